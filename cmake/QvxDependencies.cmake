@@ -1,0 +1,68 @@
+# Imported targets for the system libraries, so that every subsystem links them by one name:
+#   qvx::wxbase  wxWidgets without a display (base, net)
+#   qvx::wxgui   wxWidgets with the GUI (core, adv, aui, stc, html, xml and base)
+#   qvx::lua     Lua 5.3 (headers under lua5.3/)
+#   qvx::boost   Boost headers (interprocess, property_tree, crc) with -lrt -pthread
+#   qvx::ftdi    libftdi1, when present (QVX_HAVE_LIBFTDI is then defined)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_program(WX_CONFIG NAMES wx-config REQUIRED)
+
+function(qvx_wx_target name components)
+  execute_process(COMMAND ${WX_CONFIG} --cxxflags ${components}
+                  OUTPUT_VARIABLE cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${WX_CONFIG} --libs ${components}
+                  OUTPUT_VARIABLE libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(cxxflags UNIX_COMMAND "${cxxflags}")
+  separate_arguments(libs UNIX_COMMAND "${libs}")
+  set(defs "")
+  set(incs "")
+  set(opts "")
+  foreach(flag IN LISTS cxxflags)
+    if(flag MATCHES "^-D(.*)")
+      list(APPEND defs "${CMAKE_MATCH_1}")
+    elseif(flag MATCHES "^-I(.*)")
+      list(APPEND incs "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND opts "${flag}")
+    endif()
+  endforeach()
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  target_compile_definitions(${name} INTERFACE ${defs})
+  # System includes: warnings in the toolkit's headers are not ours.
+  target_include_directories(${name} SYSTEM INTERFACE ${incs})
+  target_compile_options(${name} INTERFACE ${opts})
+  target_link_libraries(${name} INTERFACE ${libs})
+endfunction()
+
+qvx_wx_target(qvx_wxbase "base,net")
+add_library(qvx::wxbase ALIAS qvx_wxbase)
+if(QVX_GUI)
+  qvx_wx_target(qvx_wxgui "std,aui,stc,propgrid")
+  add_library(qvx::wxgui ALIAS qvx_wxgui)
+endif()
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.3)
+add_library(qvx::lua ALIAS PkgConfig::LUA)
+
+find_package(Boost 1.74 REQUIRED)
+add_library(qvx_boost INTERFACE)
+target_link_libraries(qvx_boost INTERFACE Boost::headers rt Threads::Threads)
+add_library(qvx::boost ALIAS qvx_boost)
+
+pkg_check_modules(FTDI IMPORTED_TARGET GLOBAL libftdi1)
+add_library(qvx_ftdi INTERFACE)
+if(FTDI_FOUND)
+  target_link_libraries(qvx_ftdi INTERFACE PkgConfig::FTDI)
+  target_compile_definitions(qvx_ftdi INTERFACE QVX_HAVE_LIBFTDI=1)
+endif()
+add_library(qvx::ftdi ALIAS qvx_ftdi)
+
+if(QVX_TESTS)
+  find_package(GTest REQUIRED)
+  find_program(XVFB_RUN xvfb-run)
+endif()
+if(QVX_BENCHMARKS)
+  find_package(benchmark QUIET)
+endif()

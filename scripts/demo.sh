@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The main job: installs the dependencies, builds the optimised programs and
+# records a few seconds from the simulated analyzer's demo scenario (Modbus RTU
+# at 19200 8E1), printing the stream as text columns.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh release
+bin=build/release/bin
+seconds=${DEMO_SECONDS:-5}
+
+export QVX_SIMULATOR=${QVX_SIMULATOR:-demo}
+# SIGINT after a few seconds is the recorder's normal stop (as Ctrl-C would be).
+timeout -s INT "$seconds" "$bin/qvx_record" -b 19200 -p 8E1 | "$bin/qvx_format"
