@@ -1,0 +1,51 @@
+// main() of every GUI test program: a wxApp in process, an active event loop,
+// then all GoogleTest tests inside it.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        // Toolkit log messages must not open boxes that nobody closes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        return true;
+    }
+
+    int OnRun() override
+    {
+        // Tests run inside an active loop so that Yield, CallAfter and modal loops work.
+        wxEventLoopGuarantor loop;
+        result_ = RUN_ALL_TESTS();
+        return result_;
+    }
+
+    int result_ = 1;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit (no display? run under xvfb-run -a)\n");
+        return 2;
+    }
+    int result = 2;
+    if (wxTheApp->CallOnInit()) {
+        result = wxTheApp->OnRun();
+        wxTheApp->OnExit();
+    }
+    wxEntryCleanup();
+    return result;
+}
