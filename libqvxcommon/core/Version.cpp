@@ -2,9 +2,9 @@
 
 namespace qvx::common {
 
-std::string GetVersionText(bool longForm)
+std::string GetVersionText(bool shortForm)
 {
-    return longForm ? "7.0.12-2-g99e9863d" : "7.0.12";
+    return shortForm ? "7.0.12" : "7.0.12-2-g99e9863d";
 }
 
 } // namespace qvx::common
