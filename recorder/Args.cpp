@@ -1,0 +1,409 @@
+#include "recorder/Args.h"
+
+#include "recorder/SerialFormat.h"
+
+#include <wx/datetime.h>
+#include <wx/log.h>
+#include <wx/tokenzr.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qvx::app {
+
+namespace {
+
+constexpr const char* kLogo = "qvx_record [options]";
+
+#define QVX_TABS "\n\t\t\t\t"
+
+const wxCmdLineEntryDesc kOptionTable[] = {
+    {wxCMD_LINE_SWITCH, nullptr, "background", "detach program from its console", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "baudrate", "OBSOLETE! Please use bitrate parameter!", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "bit-order", "Bit order: MSB first=1 (default), MSB last=0 - only Manchester",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "b", "bitrate", "bitrate (1...20000000), default is 115200", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "clock-delay", "half-clock delay of data clock, only SSI", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "c", "config-file", "use the given config file", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "C", "create-config-file", "create the default config file qvx_tools.config",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "doubled-frame", "double transmission of data frame, only SSI", wxCMD_LINE_VAL_NONE,
+     0},
+    {wxCMD_LINE_OPTION, nullptr, "frame-bits", "Number of data frame bits/clocks, only SSI (5..63)",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_SWITCH, "h", "help", "displays help", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "i", "initiate", "force a reload of the firmware", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "io1",
+     "set the auxiliary IO1, 0...12 (only RS485 analyzer)" QVX_TABS "0  = Input with pull-down (default)" QVX_TABS
+     "1  = Input with pull-up" QVX_TABS "2  = Output static 0" QVX_TABS "3  = Output static 1" QVX_TABS
+     "4  = Output bus direction" QVX_TABS "5  = Output bus valid" QVX_TABS "6  = Output CH1 valid" QVX_TABS
+     "7  = Output CH2 valid" QVX_TABS "8  = Output CH3 valid" QVX_TABS "9  = Output CH4 valid" QVX_TABS
+     "10 = Output data error (selected by --trigger-source)" QVX_TABS
+     "11 = Output +5V/50mA power supply (only QVX-RS485-PLUS)" QVX_TABS "12 = Output data frame (only QVX-RS485-PLUS)",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "io2", "set the auxiliary IO2, 0...12 (see --io1 parameters)", wxCMD_LINE_VAL_NUMBER,
+     0},
+    {wxCMD_LINE_OPTION, "l", "log-signals", "log line signals --log-signals=1,2,3,4,5,6,7,8", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "L", "logic-mode", "Use logic signal levels for the input signals", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "memory-test", "execute test of the analyzer memory", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "nice", "reduce CPU last, default is 1, vaild are 0...10", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "n", "serno", "connect analyzer with serial number (QVXxxxxx)", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "output-buffering", "increases the output performance", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "o", "output-file", "output file, default is stdout", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "paused", "paused, continue with remote start command", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "p", "protocol", "protocol like [56789][NEOMS][12], default is 8N1", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "r", "remote", "send a remote command like 'quit'", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "sync-mode", "Set synch. mode (autonom, master, slave)", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "t", "time-delay", "firmware bulk transfer delay (0...100)", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "transmission",
+     "Set transmission mode (async, sync-ssi," QVX_TABS "manchester-1, manchester-2, manchester-t0, manchester-t1)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "trigger-source", "IO data error/frame trigger source - A, B or A+B (default)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "u", "unique-file", "save the output in a unique file", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "V", "version", "show program version", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "w", "wiring",
+     "set the bus wiring, 0...3 (only RS485 analyzer)" QVX_TABS "0 = 2-Wire-Tapping" QVX_TABS
+     "1 = 2-Wire-Segment" QVX_TABS "2 = 4-Wire-Tapping" QVX_TABS "3 = 4-Wire-Segment (only asynchron transmission",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "show-analyzers", "show all connected and free analyzers", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "disable-dataA", "switch off recording of data A (default is on)",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "disable-dataB", "switch off recording of data B (default is on)",
+     wxCMD_LINE_VAL_NONE, 0},
+    wxCMD_LINE_DESC_END,
+};
+
+#undef QVX_TABS
+
+// "^[56789][NEOSM][12]", anchored at the start only.
+bool MatchesProtocolPattern(const wxString& value)
+{
+    const std::string s = value.utf8_string();
+    return s.size() >= 3 && s[0] >= '5' && s[0] <= '9' && std::string_view("NEOSM").find(s[1]) != std::string_view::npos &&
+           (s[2] == '1' || s[2] == '2');
+}
+
+bool IsYes(const wxString& value)
+{
+    return value.Upper() == "YES";
+}
+
+// A configuration value that cannot be taken: said once, the field stays.
+void ReportBadValue(const wxString& key, const wxString& value, const char* valid)
+{
+    std::fprintf(stderr, "Ignoring %s=%s in the config file (valid are %s)\n", key.utf8_str().data(),
+                 value.utf8_str().data(), valid);
+}
+
+// A decimal value of the file in [low, high]; anything else is reported.
+bool RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid,
+                       int& field)
+{
+    long v = 0;
+    if (!ParseDecimal(value, v) || v < low || v > high) {
+        ReportBadValue(key, value, valid);
+        return false;
+    }
+    field = static_cast<int>(v);
+    return true;
+}
+
+// The documented transmission words, taken without regard to case.
+bool TransmissionFromWord(const wxString& word, int& kind)
+{
+    static const struct {
+        const char* word;
+        int kind;
+    } words[] = {
+        {"async", TransmissionAsync},
+        {"sync-ssi", TransmissionSsi},
+        {"manchester-1", TransmissionManchester1},
+        {"manchester-2", TransmissionManchester2},
+        {"manchester-t0", TransmissionManchesterT0},
+        {"manchester-t1", TransmissionManchesterT1},
+    };
+    for (const auto& w : words) {
+        if (word.CmpNoCase(w.word) == 0) {
+            kind = w.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool DebugLevelEnabled()
+{
+    const char* level = std::getenv("QVX_DEBUG_LEVEL");
+    long value = 0;
+    return level && ParseDecimal(wxString::FromUTF8(level), value) && value > 0;
+}
+
+int ParseLogSignals(const wxString& text)
+{
+    int mask = 0x300;
+    wxStringTokenizer parts(text, ",", wxTOKEN_RET_EMPTY_ALL);
+    while (parts.HasMoreTokens()) {
+        long n = 0;
+        if (ParseDecimal(parts.GetNextToken(), n) && n >= 1 && n <= 8) {
+            mask |= 1 << (n - 1);
+        }
+    }
+    return mask;
+}
+
+Args::Args(int argc_, char** argv_) : Arguments(argc_, argv_)
+{
+    SetDefaults();
+}
+
+void Args::SetDefaults()
+{
+    background = false;
+    bitRate = 115200;
+    clockDelay = false;
+    configFile.clear();
+    createConfigFile = false;
+    dataFormat = "8N1";
+    discardData = false;
+    doubledFrame = false;
+    firmwareFile.clear();
+    frameBits = 8;
+    initiate = false;
+    auxIo[0] = auxIo[1] = 0;
+    recordDataA = true;
+    recordDataB = true;
+    logicMode = false;
+    memoryTest = false;
+    msbFirst = true;
+    nice = 1;
+    outputBuffering = false;
+    outputFile.clear();
+    uniqueFile = false;
+    paused = false;
+    remoteCommand.clear();
+    serialNumber.clear();
+    showAnalyzers = false;
+    signalMask = 0;
+    syncMode = SyncAutonomous;
+    transmission = TransmissionAsync;
+    transferDelay = 1;
+    triggerSource = 3;
+    wiring = 0;
+}
+
+wxString Args::UniqueFileName()
+{
+    return wxDateTime::Now().Format("%Y%m%d-%Hh%Mm%Ss.") + "qvxlog";
+}
+
+bool Args::ParseCommandLine()
+{
+    const bool hidden = DebugLevelEnabled();
+    if (hidden) {
+        parser.AddSwitch("", "debug", "Output debug information");
+        parser.AddSwitch("", "discard-data", "read driver but do not process data");
+        parser.AddOption("f", "firmware", "use alternative firmware (WITH CAUTION)");
+    }
+    if (RunParser(kOptionTable, kLogo) != 0 || Found("h")) {
+        return false;
+    }
+    long number = 0;
+    wxString text;
+
+    background = Found("background");
+
+    long rate = bitRate;
+    if (FoundNumber("b", number)) {
+        rate = number;
+    }
+    if (FoundNumber("baudrate", number)) {
+        rate = number;
+    }
+    if (rate < 1 || rate > kMaxBitRate) {
+        return false;
+    }
+    bitRate = static_cast<int>(rate);
+
+    FoundText("c", configFile);
+    createConfigFile = Found("C");
+
+    if (hidden) {
+        debug = Found("debug");
+        discardData = Found("discard-data");
+        FoundText("f", firmwareFile);
+    }
+
+    initiate = Found("i");
+
+    const char* ioNames[2] = {"io1", "io2"};
+    for (int i = 0; i < 2; ++i) {
+        if (FoundNumber(ioNames[i], number)) {
+            if (number < 0 || number > kMaxAuxIo) {
+                return false;
+            }
+            auxIo[i] = static_cast<int>(number);
+        }
+    }
+
+    if (FoundText("l", text)) {
+        signalMask = ParseLogSignals(text);
+    }
+    logicMode = Found("L");
+    recordDataA = !Found("disable-dataA");
+    recordDataB = !Found("disable-dataB");
+
+    if (FoundText("sync-mode", text)) {
+        if (text == "master") {
+            syncMode = SyncMaster;
+        } else if (text == "slave") {
+            syncMode = SyncSlave;
+        } else if (text == "autonom") {
+            syncMode = SyncAutonomous;
+        } else if (!text.empty()) {
+            return false;
+        }
+    }
+
+    memoryTest = Found("memory-test");
+    FoundText("n", serialNumber);
+
+    if (FoundNumber("nice", number)) {
+        nice = (number >= 0 && number <= 10) ? static_cast<int>(number) : 0;
+    }
+
+    FoundText("o", outputFile);
+    outputBuffering = Found("output-buffering");
+    paused = Found("paused");
+
+    if (FoundText("p", text)) {
+        if (!MatchesProtocolPattern(text)) {
+            return false;
+        }
+        dataFormat = text;
+    }
+
+    FoundText("r", remoteCommand);
+
+    if (FoundNumber("t", number)) {
+        if (number < 0 || number > kMaxTransferDelay) {
+            return false;
+        }
+        transferDelay = static_cast<int>(number);
+    }
+
+    if (Found("u")) {
+        outputFile = UniqueFileName();
+        uniqueFile = true;
+    }
+
+    if (FoundText("transmission", text)) {
+        int kind = TransmissionAsync;
+        if (!TransmissionFromWord(text, kind)) {
+            return false;
+        }
+        transmission = kind;
+        if (kind == TransmissionSsi) {
+            if (FoundNumber("frame-bits", number)) {
+                if (number < 5 || number > 63) {
+                    return false;
+                }
+                frameBits = static_cast<int>(number);
+            }
+            clockDelay = Found("clock-delay");
+            doubledFrame = Found("doubled-frame");
+        }
+    }
+
+    if (FoundText("trigger-source", text)) {
+        if (text == "A") {
+            triggerSource = 1;
+        } else if (text == "B") {
+            triggerSource = 2;
+        } else if (text == "A+B") {
+            triggerSource = 3;
+        } else {
+            return false;
+        }
+    }
+
+    if (FoundNumber("bit-order", number)) {
+        msbFirst = number == 1;
+    }
+
+    verbose = Found("v");
+    version = Found("V");
+
+    if (FoundNumber("w", number)) {
+        if (number < 0 || number > kMaxWiring) {
+            return false;
+        }
+        wiring = static_cast<int>(number);
+    }
+
+    showAnalyzers = Found("show-analyzers");
+    return true;
+}
+
+bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
+{
+    wxLogVerbose("%s", key + "=" + value);
+
+    if (key == "BITRATE" || key == "BAUDRATE") {
+        RangedConfigValue(key, value, 1, kMaxBitRate, "1...20000000", bitRate);
+    } else if (key == "DATAFORMAT") {
+        if (MatchesProtocolPattern(value)) {
+            dataFormat = value;
+        } else {
+            ReportBadValue(key, value, "[56789][NEOMS][12]");
+        }
+    } else if (key == "DATA_A") {
+        recordDataA = IsYes(value);
+    } else if (key == "DATA_B") {
+        recordDataB = IsYes(value);
+    } else if (key == "INITIATE_ALWAYS") {
+        initiate = IsYes(value);
+    } else if (key == "AUXIO1") {
+        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo[0]);
+    } else if (key == "AUXIO2") {
+        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo[1]);
+    } else if (key == "LOGGING_SIGNALS") {
+        signalMask = ParseLogSignals(value);
+    } else if (key == "LOGIC_MODE") {
+        logicMode = IsYes(value);
+    } else if (key == "OUTPUT") {
+        SetOutputFile(value);
+    } else if (key == "SERIALNO") {
+        serialNumber = value;
+    } else if (key == "TRANSFER_DELAY") {
+        RangedConfigValue(key, value, 0, kMaxTransferDelay, "0...100", transferDelay);
+    } else if (key == "VERBOSE") {
+        verbose = IsYes(value);
+    } else if (key == "WIRING") {
+        RangedConfigValue(key, value, 0, kMaxWiring, "0...3", wiring);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Args::GetSerialFormat(int& dataBits, int& parity, int& stopBits) const
+{
+    const SerialFormat format(bitRate, dataFormat);
+    dataBits = format.dataBits;
+    parity = format.parity;
+    stopBits = format.stopBits;
+    return true;
+}
+
+bool Args::IsNineBit() const
+{
+    int bits = 8, parity = 0, stops = 1;
+    GetSerialFormat(bits, parity, stops);
+    return transmission == TransmissionAsync && bits == 9;
+}
+
+} // namespace qvx::app
