@@ -1,0 +1,7 @@
+#include "device/ftdi/FtdiBackend.h"
+
+namespace qvx::device::ftdi {
+
+Backend* LibFtdiBackend() { return nullptr; }
+
+} // namespace qvx::device::ftdi
