@@ -1,0 +1,250 @@
+#include "server/settings/PropertyStore.h"
+
+#include "server/settings/AtomicFileWriter.h"
+#include "server/settings/SettingsTrace.h"
+
+#include <boost/property_tree/info_parser.hpp>
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace qvx::app {
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+// The INFO reader's own idea of blank: ASCII white space only.
+bool IsInfoBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The INFO reader obeys "#include" (it would open any file the document names);
+// every other "#" directive is a parse error anyway, so any line that starts
+// with "#" refuses the whole document before the reader sees it.
+bool HasInfoDirective(std::string_view text, size_t& lineNumber)
+{
+    size_t line = 1;
+    bool atLineStart = true;
+    for (char c : text) {
+        if (c == '\n') {
+            ++line;
+            atLineStart = true;
+            continue;
+        }
+        if (!atLineStart)
+            continue;
+        if (IsInfoBlank(c))
+            continue;
+        if (c == '#') {
+            lineNumber = line;
+            return true;
+        }
+        atLineStart = false;
+    }
+    return false;
+}
+
+// Documents written on another system may end their lines with CR LF.
+std::string WithoutCarriageReturns(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+PropertyStore::PropertyStore(int format)
+    : format_(format == Ini || format == Xml ? format : Info)
+{
+}
+
+std::string PropertyStore::GetString(const std::string& key) const
+{
+    const auto node = tree_.get_child_optional(pt::ptree::path_type(key, '.'));
+    return node ? node->data() : std::string();
+}
+
+void PropertyStore::PutString(const std::string& key, const std::string& value)
+{
+    tree_.put(pt::ptree::path_type(key, '.'), value);
+}
+
+int PropertyStore::Remove(const std::string& key)
+{
+    const auto dot = key.find('.');
+    if (dot == std::string::npos)
+        return static_cast<int>(tree_.erase(key));
+
+    auto parent = tree_.find(key.substr(0, dot));
+    if (parent == tree_.not_found())
+        return 0;
+    pt::ptree& children = parent->second;
+    const std::string childName = key.substr(dot + 1);
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it->first == childName) {
+            children.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool PropertyStore::RemovePath(const std::string& key)
+{
+    const auto dot = key.rfind('.');
+    pt::ptree* parent = &tree_;
+    if (dot != std::string::npos) {
+        auto node = tree_.get_child_optional(pt::ptree::path_type(key.substr(0, dot), '.'));
+        if (!node)
+            return false;
+        parent = &*node;
+    }
+    const auto child = parent->find(dot == std::string::npos ? key : key.substr(dot + 1));
+    if (child == parent->not_found())
+        return false;
+    parent->erase(parent->to_iterator(child));
+    return true;
+}
+
+std::string PropertyStore::FirstChild(const std::string& key)
+{
+    cursorKey_ = key;
+    cursorIndex_ = 0;
+    return ChildAtCursor();
+}
+
+std::string PropertyStore::NextChild()
+{
+    if (!cursorKey_)
+        return {};
+    ++cursorIndex_;
+    return ChildAtCursor();
+}
+
+// The cursor is a key and a position rather than an iterator, so that changes
+// to the tree during an enumeration can never leave it dangling.
+std::string PropertyStore::ChildAtCursor()
+{
+    const pt::ptree* node = &tree_;
+    if (!cursorKey_->empty()) {
+        const auto child = tree_.get_child_optional(pt::ptree::path_type(*cursorKey_, '.'));
+        node = child ? &*child : nullptr;
+    }
+    if (node == nullptr || cursorIndex_ >= node->size()) {
+        cursorKey_.reset();
+        return {};
+    }
+    auto it = node->begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(cursorIndex_));
+    return it->first;
+}
+
+bool PropertyStore::Load(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        SettingsTrace("Cannot open document " + fileName);
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        SettingsTrace("Cannot read document " + fileName);
+        return false;
+    }
+    return LoadFromText(text);
+}
+
+bool PropertyStore::LoadFromText(std::string_view text)
+{
+    const std::string clean = WithoutCarriageReturns(text);
+    if (format_ == Info) {
+        size_t line = 0;
+        if (HasInfoDirective(clean, line)) {
+            SettingsTrace("Document refused: directive in line " + std::to_string(line));
+            return false;
+        }
+    }
+    pt::ptree fresh;
+    try {
+        std::istringstream in(clean);
+        switch (format_) {
+        case Ini:
+            pt::read_ini(in, fresh);
+            break;
+        case Xml:
+            pt::read_xml(in, fresh);
+            break;
+        default:
+            pt::read_info(in, fresh);
+            break;
+        }
+    } catch (const std::exception& e) {
+        SettingsTrace(std::string("Document not read: ") + e.what());
+        return false;
+    }
+    tree_.swap(fresh);
+    cursorKey_.reset();
+    return true;
+}
+
+bool PropertyStore::WriteText(std::string& out, std::string& error)
+{
+    if (GetString("Comment").empty())
+        PutString("Comment", DefaultComment);
+    try {
+        std::ostringstream stream;
+        switch (format_) {
+        case Ini:
+            pt::write_ini(stream, tree_);
+            break;
+        case Xml:
+            pt::write_xml(stream, tree_, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
+            break;
+        default:
+            pt::write_info(stream, tree_, pt::info_writer_make_settings(' ', 4));
+            break;
+        }
+        out = stream.str();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+std::string PropertyStore::SaveToText()
+{
+    std::string text;
+    std::string error;
+    if (!WriteText(text, error))
+        SettingsTrace("Document not written: " + error);
+    return text;
+}
+
+bool PropertyStore::Save(const std::string& fileName)
+{
+    std::string text;
+    std::string error;
+    if (!WriteText(text, error)) {
+        SettingsTrace("Document not written: " + error);
+        return false;
+    }
+    if (!WriteFileAtomically(fileName, text, error)) {
+        SettingsTrace("Cannot save document " + fileName + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qvx::app

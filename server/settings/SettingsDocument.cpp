@@ -1,0 +1,132 @@
+#include "server/settings/SettingsDocument.h"
+
+#include "server/settings/SettingsTrace.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unistd.h>
+
+namespace qvx::app {
+
+namespace {
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+std::string ProgramFolderOfThisProcess()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    std::string exe(path, static_cast<size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+} // namespace
+
+std::vector<std::string> SplitArgumentText(const std::string& text)
+{
+    std::vector<std::string> args;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!current.empty())
+                args.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty())
+        args.push_back(std::move(current));
+    return args;
+}
+
+SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format)
+    : SettingsDocument(launcher, format, ProgramFolderOfThisProcess())
+{
+}
+
+SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format, const std::string& programFolder)
+    : store_(std::make_unique<PropertyStore>(format))
+    , launcher_(launcher)
+    , folder_(WithTrailingSlash(programFolder))
+    , processId_(std::to_string(static_cast<unsigned long>(::getpid())))
+{
+}
+
+SettingsDocument::~SettingsDocument() = default;
+
+const std::vector<std::string>& SettingsDocument::ViewPrograms()
+{
+    static const std::vector<std::string> names{
+        "qvx_check", "qvx_dump", "qvx_log", "qvx_protocol", "qvx_signal", "qvx_switch"};
+    return names;
+}
+
+bool SettingsDocument::IsViewProgram(const std::string& name)
+{
+    const auto& names = ViewPrograms();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool SettingsDocument::ListChildren(const std::string& key)
+{
+    return ListChildren(key, std::cout);
+}
+
+bool SettingsDocument::ListChildren(const std::string& key, std::ostream& out)
+{
+    for (std::string child = store_->FirstChild(key); !child.empty(); child = store_->NextChild())
+        out << key << '.' << child << '\n';
+    out.flush();
+    return true;
+}
+
+std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& viewName,
+                                                            const std::string& arguments) const
+{
+    if (!IsViewProgram(viewName)) {
+        SettingsTrace("View refused: \"" + viewName + "\" is not a view program");
+        return {};
+    }
+    std::vector<std::string> argv{folder_ + viewName + GetExeSuffix(), "-x" + processId_};
+    for (auto& arg : SplitArgumentText(arguments))
+        argv.push_back(std::move(arg));
+    return argv;
+}
+
+int SettingsDocument::ReopenViews()
+{
+    std::vector<LaunchRequest> requests;
+    for (std::string child = store_->FirstChild("OpenViews"); !child.empty(); child = store_->NextChild()) {
+        const std::string arguments = store_->GetString("OpenViews." + child + ".args");
+        const std::string viewName = child.substr(0, child.find(':'));
+        auto argv = BuildViewCommand(viewName, arguments);
+        if (!argv.empty())
+            requests.push_back(LaunchRequest{std::move(argv)});
+    }
+    // Every view started again reports itself under its new process id.
+    store_->Remove("OpenViews");
+    if (launcher_ != nullptr) {
+        for (const auto& request : requests)
+            launcher_->QueueView(request);
+    }
+    return static_cast<int>(requests.size());
+}
+
+bool SettingsDocument::LaunchView(const std::string& viewName)
+{
+    auto argv = BuildViewCommand(viewName, store_->GetString("ViewDefaults." + viewName + ".args"));
+    if (argv.empty() || launcher_ == nullptr)
+        return false;
+    return launcher_->StartView(LaunchRequest{std::move(argv)});
+}
+
+} // namespace qvx::app

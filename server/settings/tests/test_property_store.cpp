@@ -1,0 +1,209 @@
+#include "server/settings/PropertyStore.h"
+#include "server/settings/SettingsTrace.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using qvx::app::PropertyStore;
+
+namespace {
+
+// Collects the trace lines of one test.
+class TraceCapture
+{
+public:
+    TraceCapture()
+        : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& line) { lines_ += line + "\n"; }))
+    {
+    }
+    ~TraceCapture() { qvx::app::SetSettingsTraceSink(previous_); }
+    const std::string& Lines() const { return lines_; }
+
+private:
+    std::string lines_;
+    qvx::app::SettingsTraceSink previous_;
+};
+
+std::vector<std::string> Children(PropertyStore& store, const std::string& key)
+{
+    std::vector<std::string> names;
+    for (auto c = store.FirstChild(key); !c.empty(); c = store.NextChild())
+        names.push_back(c);
+    return names;
+}
+
+} // namespace
+
+TEST(PropertyStore, DottedPathsKeepCreationOrder)
+{
+    PropertyStore store;
+    store.PutString("ControlSettings.Connection.UART.Bitrate", "115200");
+    store.PutString("ControlSettings.Connection.Transmission", "0");
+    store.PutString("OpenViews.qvx_log:4711.args", " -g 800x600+0+0");
+    store.PutString("ControlSettings.Connection.UART.Bitrate", "9600");
+
+    EXPECT_EQ(store.GetString("ControlSettings.Connection.UART.Bitrate"), "9600");
+    EXPECT_EQ(store.GetString("ControlSettings.Connection"), "");  // a node with children only
+    EXPECT_EQ(store.GetString("ControlSettings.Missing.Key"), "");
+    EXPECT_EQ(store.GetString("controlsettings.Connection.Transmission"), "");  // case-sensitive
+    EXPECT_EQ(Children(store, ""), (std::vector<std::string>{"ControlSettings", "OpenViews"}));
+    EXPECT_EQ(Children(store, "ControlSettings.Connection"), (std::vector<std::string>{"UART", "Transmission"}));
+    EXPECT_TRUE(Children(store, "Nowhere").empty());
+    EXPECT_EQ(store.NextChild(), "");
+}
+
+TEST(PropertyStore, RemoveTopLevelOrOneChild)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.LoadFromText("OpenViews\n{\n qvx_log:4711\n { args \"\" }\n qvx_dump:200\n { args x }\n}\n"
+                                   "Twice 1\nTwice 2\n"));
+    EXPECT_EQ(store.Remove("OpenViews.qvx_log:4711"), 1);
+    EXPECT_EQ(store.Remove("OpenViews.qvx_log:4711"), 0);
+    EXPECT_EQ(store.GetString("OpenViews.qvx_dump:200.args"), "x");
+    EXPECT_EQ(store.Remove("Nothing.qvx_dump:200"), 0);
+    EXPECT_EQ(store.Remove("Twice"), 2);
+    EXPECT_EQ(store.Remove("OpenViews"), 1);
+    EXPECT_TRUE(Children(store, "").empty());
+}
+
+TEST(PropertyStore, EnumerationSurvivesChangesToTheTree)
+{
+    PropertyStore store;
+    store.PutString("OpenViews.a", "1");
+    store.PutString("OpenViews.b", "2");
+    EXPECT_EQ(store.FirstChild("OpenViews"), "a");
+    store.Remove("OpenViews");
+    EXPECT_EQ(store.NextChild(), "");
+    EXPECT_EQ(store.FirstChild("OpenViews"), "");
+}
+
+TEST(PropertyStore, SaveAddsTheCommentOnlyWhenEmpty)
+{
+    TestFolder folder("propertystore-save");
+    PropertyStore empty;
+    ASSERT_TRUE(empty.Save(folder.File("empty.qvxprj")));
+    EXPECT_EQ(TestFolder::Read(folder.File("empty.qvxprj")), "Comment \"VORNIKA Lintavo project file\"\n");
+
+    PropertyStore own;
+    own.PutString("Comment", "mine");
+    own.PutString("A.B", "1");
+    ASSERT_TRUE(own.Save(folder.File("own.qvxprj")));
+    EXPECT_EQ(TestFolder::Read(folder.File("own.qvxprj")), "Comment mine\nA\n{\n    B 1\n}\n");
+}
+
+TEST(PropertyStore, LoadReplacesTheTreeAndKeepsItOnFailure)
+{
+    TestFolder folder("propertystore-load");
+    PropertyStore store;
+    store.PutString("Old.Key", "kept");
+
+    EXPECT_FALSE(store.Load(folder.File("missing.qvxprj")));
+    EXPECT_FALSE(store.Load(folder.Write("broken.qvxprj", "A\n{\n B 1\n")));  // unclosed brace
+    EXPECT_FALSE(store.Load(folder.Write("brace.qvxprj", "}\n")));
+    EXPECT_EQ(store.GetString("Old.Key"), "kept");
+
+    // Line ends of another system read the same.
+    ASSERT_TRUE(store.Load(folder.Write("crlf.qvxprj", "A\r\n{\r\n    B \"two words\"\r\n    C 3\r\n}\r\n")));
+    EXPECT_EQ(store.GetString("A.B"), "two words");
+    EXPECT_EQ(store.GetString("A.C"), "3");
+    EXPECT_EQ(store.GetString("Old.Key"), "");
+}
+
+TEST(PropertyStore, DirectivesAreRefusedBeforeParsing)
+{
+    TestFolder folder("propertystore-include");
+    // The file a directive would pull in: its key must never appear.
+    const std::string secret = folder.Write("secret.info", "Secret 42\n");
+    const std::string directives[] = {
+        "#include \"" + secret + "\"\n",
+        "A 1\n   #include \"" + secret + "\"\n",
+        "A\n{\n\t#include \"" + secret + "\"\n}\n",
+        "# include \"" + secret + "\"\n",
+        "A 1\r\n#include \"" + secret + "\"\r\n",
+        "#pragma once\n",
+    };
+    for (const auto& text : directives) {
+        TraceCapture trace;
+        PropertyStore store;
+        store.PutString("Before", "1");
+        EXPECT_FALSE(store.LoadFromText(text)) << text;
+        EXPECT_EQ(store.GetString("Secret"), "");
+        EXPECT_EQ(store.GetString("Before"), "1");
+        EXPECT_NE(trace.Lines().find("directive"), std::string::npos) << trace.Lines();
+    }
+    // A "#" inside a value is no directive.
+    PropertyStore store;
+    EXPECT_TRUE(store.LoadFromText("Key \"#include x\"\nOther a#b\n"));
+    EXPECT_EQ(store.GetString("Key"), "#include x");
+}
+
+TEST(PropertyStore, FailedSaveKeepsTheOldDocument)
+{
+    TestFolder folder("propertystore-atomic");
+    const std::string file = folder.Write("project.qvxprj", "Comment old\n");
+
+    PropertyStore store;
+    store.PutString("New", "1");
+    // A folder in place of the target cannot be replaced by a file.
+    std::filesystem::create_directory(folder.File("dir.qvxprj"));
+    EXPECT_FALSE(store.Save(folder.File("dir.qvxprj")));
+    EXPECT_FALSE(store.Save(folder.File("no/such/folder.qvxprj")));
+    EXPECT_EQ(TestFolder::Read(file), "Comment old\n");
+
+    ASSERT_TRUE(store.Save(file));
+    EXPECT_EQ(TestFolder::Read(file), "New 1\nComment \"VORNIKA Lintavo project file\"\n");
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(PropertyStore, SaveKeepsThePermissionsOfTheFileItReplaces)
+{
+    TestFolder folder("propertystore-mode");
+    const std::string file = folder.Write("project.qvxprj", "A 1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    PropertyStore store;
+    ASSERT_TRUE(store.Save(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(PropertyStore, ValuesSurviveTheRoundTrip)
+{
+    const std::string values[] = {"", "plain", "two words", "quote \" inside", "back\\slash", "tab\there",
+                                  "ümlaut", "C:\\App\\qvx_log.exe", " leading", "semi;colon", "{brace}"};
+    PropertyStore out;
+    int n = 0;
+    for (const auto& v : values)
+        out.PutString("Values.V" + std::to_string(n++), v);
+    PropertyStore in;
+    ASSERT_TRUE(in.LoadFromText(out.SaveToText()));
+    n = 0;
+    for (const auto& v : values)
+        EXPECT_EQ(in.GetString("Values.V" + std::to_string(n++)), v) << v;
+}
+
+TEST(PropertyStore, IniAndXmlFormats)
+{
+    PropertyStore ini(PropertyStore::Ini);
+    ini.PutString("Section.Key", "value");
+    PropertyStore iniBack(PropertyStore::Ini);
+    ASSERT_TRUE(iniBack.LoadFromText(ini.SaveToText()));
+    EXPECT_EQ(iniBack.GetString("Section.Key"), "value");
+
+    PropertyStore xml(PropertyStore::Xml);
+    xml.PutString("Root.Key", "a<b");
+    const std::string text = xml.SaveToText();
+    EXPECT_NE(text.find("encoding=\"utf-8\""), std::string::npos) << text;
+    PropertyStore xmlBack(PropertyStore::Xml);
+    ASSERT_TRUE(xmlBack.LoadFromText(text));
+    EXPECT_EQ(xmlBack.GetString("Root.Key"), "a<b");
+
+    EXPECT_EQ(PropertyStore(7).GetFormat(), PropertyStore::Info);
+}
