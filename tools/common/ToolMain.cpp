@@ -1,0 +1,47 @@
+#include "tools/common/ToolMain.h"
+
+#include "libqvxcommon/core/Version.h"
+#include "tools/common/StopSignals.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qvx::app {
+
+int StartTool(Arguments& args)
+{
+    InstallStopSignals();
+    if (!args.ParseCommandLine()) {
+        args.Usage();
+        return -1;
+    }
+    if (args.IsVersion()) {
+        std::printf("%s\n", qvx::common::GetVersionText(true).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    return -2;
+}
+
+std::vector<std::string> SplitText(const std::string& text, char separator)
+{
+    std::vector<std::string> items;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t next = text.find(separator, pos);
+        if (next == std::string::npos) {
+            items.push_back(text.substr(pos));
+            return items;
+        }
+        items.push_back(text.substr(pos, next - pos));
+        pos = next + 1;
+    }
+}
+
+bool IsYes(const wxString& value)
+{
+    return value.CmpNoCase(wxS("YES")) == 0;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,117 @@
+#include "tools/filter/PassFilter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace qvx::app {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t next = text.find(',', pos);
+        items.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+        if (next == std::string::npos)
+            return items;
+        pos = next + 1;
+    }
+}
+
+double ReadNumber(const std::string& item)
+{
+    char* end = nullptr;
+    double v = std::strtod(item.c_str(), &end);
+    return end == item.c_str() || !std::isfinite(v) ? 0.0 : v;
+}
+
+int64_t Truncate(double v)
+{
+    if (v >= 9.2e18)
+        return INT64_MAX;
+    if (v <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+} // namespace
+
+int32_t ParseSignalList(const std::string& text)
+{
+    int32_t bits = 0;
+    for (const std::string& item : Split(text)) {
+        long n = 0;
+        std::size_t i = 0;
+        while (i < item.size() && item[i] >= '0' && item[i] <= '9' && n < 1000)
+            n = n * 10 + (item[i++] - '0');
+        if (n >= 1 && n <= 8)
+            bits |= 1 << (n - 1);
+    }
+    return bits;
+}
+
+void ParseRange(const std::string& text, int32_t kind, PassRange& range)
+{
+    std::vector<std::string> items = Split(text);
+    double from = ReadNumber(items[0]);
+    double to = items.size() > 1 ? ReadNumber(items[1]) : 0.0;
+    if (from < to) {
+        range.kind = kind;
+        range.from = from;
+        range.to = to;
+    }
+}
+
+PassFilter::PassFilter(int32_t mask, const PassRange& range) : mask_(mask), kind_(range.kind)
+{
+    if (kind_ == 1) {
+        from_ = Truncate(1e9 * range.from);
+        to_ = Truncate(1e9 * range.to);
+    } else if (kind_ == 2) {
+        from_ = Truncate(range.from);
+        to_ = Truncate(range.to);
+    }
+    if (from_ > to_)
+        std::swap(from_, to_);
+}
+
+bool PassFilter::Pass(const LogEvent& event)
+{
+    int32_t cls = 0;
+    switch (event.Type()) {
+    case 0: cls = kPassDataA; break;
+    case 1: cls = kPassDataB; break;
+    case 2:
+        cls = static_cast<uint8_t>((event.LogicState() ^ previous_.LogicState()) |
+                                   (event.ValidState() ^ previous_.ValidState()));
+        break;
+    default: break;
+    }
+    previous_ = event;
+    if ((cls & mask_) == 0)
+        return false;
+    switch (kind_) {
+    case 1:
+        return static_cast<uint64_t>(from_) <= event.Timestamp() && event.Timestamp() <= static_cast<uint64_t>(to_);
+    case 2:
+        return static_cast<uint32_t>(from_) <= event.Number() && event.Number() <= static_cast<uint32_t>(to_);
+    default:
+        return true;
+    }
+}
+
+LogEvent PassFilter::Output(const LogEvent& event) const
+{
+    if (mask_ > kPassLines)
+        return event;
+    LogEvent copy = event;
+    copy.SetLogicState(static_cast<uint8_t>(copy.LogicState() & mask_));
+    copy.SetValidState(static_cast<uint8_t>(copy.ValidState() & mask_));
+    return copy;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "views/event/export/ExportFormat.h"
+
+#include <string>
+
+namespace qvx::app {
+
+// The formatter's default format: number, time, type and change text, tab-separated.
+inline constexpr const char* kDefaultFormat = "P#009T#009t#009a";
+
+// Builds the columns of a format string into the format: one letter per column,
+// "%" binary and "@" text mode, "#ddd" a byte, "[...]" a date format, "xN" the
+// level of line N, "i" the default columns; any other character is copied.
+// With lineFeed a line end closes every row (text mode only). False on a bad
+// "#ddd", a date letter outside the allowed set, a missing "]", "x0" or "x9".
+bool CompileFormat(const std::string& format, bool lineFeed, ExportFormat& target);
+
+} // namespace qvx::app

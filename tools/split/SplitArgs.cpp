@@ -1,0 +1,121 @@
+#include "tools/split/SplitArgs.h"
+
+#include "tools/common/ToolMain.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <sys/stat.h>
+
+namespace qvx::app::split {
+
+namespace {
+
+const wxCmdLineEntryDesc kOptions[] = {
+    {wxCMD_LINE_OPTION, "a", "suffix-length", "use suffixes of length num, default is 2", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "c", "config-file", "use the given config file", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "d", "numeric-suffix", "use numeric suffixes instead of alphabetic", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "D", "date-time-suffix", "use date/time as suffix like YYYYMMDD_HHhMMmSSs", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "dir", "use dir for output files", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "h", "help", "displays help", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, "k", "keep-max-files", "only keep the last N recorded/split files, default is keep all", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "n", "number", "put num events (each 24 byte) per output file", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "t", "split-time", "split record in a new file each num seconds", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "V", "version", "show program version", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_PARAM, nullptr, nullptr, "prefix", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+};
+
+bool IsWritableFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+bool Args::ParseCommandLine()
+{
+    if (RunParser(kOptions, wxS("qvx_split [options] [prefix]")) != 0) {
+        if (Found("V")) {
+            version = true;
+            return true;
+        }
+        return false;
+    }
+    if (Found("h"))
+        return false;
+    FoundText("c", configPath);
+    long value = 0;
+    if (FoundNumber("a", value)) {
+        if (static_cast<unsigned long>(value) > 8)
+            return false;
+        suffixLength = static_cast<int32_t>(value);
+    }
+    dateTimeSuffix = Found("D");
+    numericSuffix = Found("d");
+    wxString dir;
+    if (FoundText("dir", dir)) {
+        std::string folder = dir.ToStdString(wxConvUTF8);
+        if (!IsWritableFolder(folder)) {
+            std::fprintf(stderr, "qvx_split: the folder \"%s\" does not exist or is not writable\n", folder.c_str());
+            return false;
+        }
+        outputFolder = folder.back() == '/' ? folder : folder + "/";
+    }
+    if (FoundNumber("k", value)) {
+        if (value <= 0 || value > 2147483647)
+            return false;
+        keepMaxFiles = static_cast<int32_t>(value);
+    }
+    // A count or time of 0 would close every file before its first event.
+    if (FoundNumber("n", value)) {
+        if (value <= 0 || value > kMaxEventsPerFile)
+            return false;
+        number = static_cast<int32_t>(value);
+    }
+    if (FoundNumber("t", value)) {
+        if (value <= 0 || value > 2147483647)
+            return false;
+        splitTime = static_cast<int32_t>(value);
+    }
+    verbose = Found("v");
+    version = Found("V");
+    if (parser.GetParamCount() == 1) {
+        prefix = parser.GetParam(0).ToStdString(wxConvUTF8);
+        prefixGiven = true;
+    }
+    return true;
+}
+
+bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
+{
+    if (key == wxS("DATETIME_SUFFIX")) {
+        dateTimeSuffix = IsYes(value);
+        return true;
+    }
+    if (key == wxS("NUMERIC_SUFFIX")) {
+        numericSuffix = IsYes(value);
+        return true;
+    }
+    if (key == wxS("PREFIX")) {
+        prefix = value.ToStdString(wxConvUTF8);
+        prefixGiven = true;
+        return true;
+    }
+    if (key == wxS("SPLIT_NUMBER") || key == wxS("SPLIT_TIME")) {
+        long n = 0;
+        if (!ParseDecimal(value, n))
+            return false;
+        if (n <= 0 || n > 2147483647) {
+            configError = key.ToStdString() + "=" + value.ToStdString(wxConvUTF8) +
+                          " is refused: it must be a number of at least 1";
+            return false;
+        }
+        (key == wxS("SPLIT_NUMBER") ? number : splitTime) = static_cast<int32_t>(n);
+        return true;
+    }
+    return false;
+}
+
+} // namespace qvx::app::split

@@ -1,0 +1,73 @@
+#include "tools/trigger/TriggerArgs.h"
+
+namespace qvx::app::trigger {
+
+namespace {
+
+const wxCmdLineEntryDesc kOptions[] = {
+    {wxCMD_LINE_OPTION, "c", "config-file", "use the given config file", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "D", "define", "Pass a Lua variable to the script", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "debug", "output debug informations", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "h", "help", "displays help", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "multi-trigger", "do not stop after first trigger", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "pass-through", "bypass the triggering, output all data", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "pre-trigger", "pre trigger depth (0...1000000), default is 4096", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "post-trigger", "post trigger depth (0...1000000), default is infinity", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "sli", "Use single lua interpreter for all channels (EXPERIMENTAL!)", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "trigger-source", "sources are data (default) or signal", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "V", "version", "show program version", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_PARAM, nullptr, nullptr, "script", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+};
+
+bool Depth(const Arguments&, long value, int32_t& out)
+{
+    if (value < 0 || value > 999999)
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool Args::ParseCommandLine()
+{
+    if (RunParser(kOptions, wxS("qvx_trigger [options] script")) != 0) {
+        if (Found("V")) {
+            version = true;
+            return true;
+        }
+        return false;
+    }
+    if (Found("h"))
+        return false;
+    FoundText("c", configPath);
+    wxString text;
+    if (FoundText("D", text))
+        define = text.ToStdString(wxConvUTF8);
+    debug = Found("debug");
+    multiTrigger = Found("multi-trigger");
+    passThrough = Found("pass-through");
+    long value = 0;
+    if (FoundNumber("pre-trigger", value) && !Depth(*this, value, preTrigger))
+        return false;
+    if (FoundNumber("post-trigger", value) && !Depth(*this, value, postTrigger))
+        return false;
+    singleInterpreter = Found("sli");
+    if (FoundText("trigger-source", text))
+        triggerSource = text == wxS("signal") ? 1 : 0;
+    verbose = Found("v");
+    version = Found("V");
+    if (parser.GetParamCount() != 1)
+        return false;
+    scriptPath = parser.GetParam(0).ToStdString(wxConvUTF8);
+    return true;
+}
+
+bool Args::ApplyConfigKey(const wxString&, const wxString&)
+{
+    return false;
+}
+
+} // namespace qvx::app::trigger

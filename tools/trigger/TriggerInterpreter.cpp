@@ -1,0 +1,128 @@
+#include "tools/trigger/TriggerInterpreter.h"
+
+#include "viewer/lua/LuaHost.h"
+
+#include <wx/strconv.h>
+#include <wx/string.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace qvx::app {
+
+TriggerInterpreter::TriggerInterpreter(const RecordValueSource& header, bool debugFlag)
+    : L_(luaL_newstate()), debug_(debugFlag)
+{
+    if (L_ && LuaOpenTriggerHost(L_, header) != LUA_OK) {
+        error_ = LuaErrorText(L_);
+        lua_settop(L_, 0);
+        lua_close(L_);
+        L_ = nullptr;
+    }
+}
+
+TriggerInterpreter::~TriggerInterpreter()
+{
+    if (L_)
+        lua_close(L_);
+}
+
+bool TriggerInterpreter::Open(const std::string& script, const std::string& chunkName)
+{
+    loaded_ = false;
+    if (!L_) {
+        if (error_.empty())
+            error_ = "cannot create a Lua state";
+        return false;
+    }
+    if (script.empty()) {
+        error_.clear();
+        return false;
+    }
+    if (LuaRunText(L_, script, 0, chunkName.c_str()) != LUA_OK) {
+        error_ = LuaErrorText(L_);
+        lua_settop(L_, 0);
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+bool TriggerInterpreter::RunChunk(const std::string& chunk, const std::string& chunkName)
+{
+    if (!L_)
+        return false;
+    int top = lua_gettop(L_);
+    bool ok = LuaRunText(L_, chunk, LUA_MULTRET, chunkName.c_str()) == LUA_OK;
+    if (!ok)
+        error_ = LuaErrorText(L_);
+    lua_settop(L_, top);
+    return ok;
+}
+
+int TriggerInterpreter::Call(const LogEvent& event, const LogEvent& slot, const LogEvent& last)
+{
+    if (!L_)
+        return -1;
+    LuaSetCurrentEvent(L_, &event);
+    lua_pushboolean(L_, debug_);
+    LuaSetGlobalRaw(L_, "DEBUG");
+    lua_pushinteger(L_, event.Data());
+    lua_pushnumber(L_, static_cast<double>(event.Timestamp() - slot.Timestamp()) / 1e9);
+    lua_pushinteger(L_, event.Type() + 1);
+    lua_pushboolean(L_, event.Type() != last.Type());
+    if (LuaCallGlobal(L_, functionName_.c_str(), 4, 1) != LUA_OK) {
+        error_ = LuaErrorText(L_);
+        lua_settop(L_, 0);
+        return -1;
+    }
+    int result = lua_toboolean(L_, -1) ? 1 : 0;
+    lua_pop(L_, 1);
+    return result;
+}
+
+int TriggerInterpreter::Finalize()
+{
+    if (!L_)
+        return -1;
+    LuaSetCurrentEvent(L_, nullptr);
+    LuaGetGlobalRaw(L_, "finalize");
+    bool absent = lua_isnil(L_, -1);
+    lua_pop(L_, 1);
+    if (absent)
+        return -1;
+    if (LuaCallGlobal(L_, "finalize", 0, 1) != LUA_OK) {
+        error_ = LuaErrorText(L_);
+        lua_settop(L_, 0);
+        return -1;
+    }
+    int result = lua_toboolean(L_, -1) ? 1 : 0;
+    lua_pop(L_, 1);
+    return result;
+}
+
+bool ReadScriptText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    auto starts = [&bytes](const char* bom, std::size_t n) { return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0; };
+    if (starts("\xEF\xBB\xBF", 3)) {
+        text = bytes.substr(3);
+    } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+        bool little = bytes[0] == '\xFF';
+        wxMBConvUTF16LE le;
+        wxMBConvUTF16BE be;
+        wxString s(bytes.data() + 2, little ? static_cast<const wxMBConv&>(le) : static_cast<const wxMBConv&>(be),
+                   bytes.size() - 2);
+        text = s.ToStdString(wxConvUTF8);
+    } else {
+        text = bytes;
+    }
+    return true;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,135 @@
+#include "views/event/export/ExportColumns.h"
+
+namespace qvx::app {
+
+namespace {
+
+constexpr double kNsPerSecond = 1e9;
+
+} // namespace
+
+ExportWriter& ExportObjectAlteration::Write(ExportWriter& out)
+{
+    Owner().WriteAlteration(out);
+    return out;
+}
+
+ExportWriter& ExportObjectSignalAlteration::Write(ExportWriter& out)
+{
+    Owner().WriteSignalAlteration(out);
+    return out;
+}
+
+ExportWriter& ExportObjectData::Write(ExportWriter& out)
+{
+    uint16_t value = Owner().Current().Data();
+    if (Bit(1)) {
+        if (Bit(8))
+            out.PutHex(value, Bit(0x20) ? 3 : 2);
+        else
+            out.PutUnsigned(value);
+    } else if (Bit(0x10)) {
+        out.PutRaw(static_cast<uint8_t>(value & 0xFF));
+    } else {
+        out.PutRaw(value);
+    }
+    return out;
+}
+
+ExportWriter& ExportObjectDataState::Write(ExportWriter& out)
+{
+    const LogEvent& e = Owner().Current();
+    if (flags_ == 1) {
+        out.PutHex(Owner().GetDataStateValue(), 4);
+    } else {
+        out.PutRaw(static_cast<uint16_t>(e.LogicState() * 256 + e.ValidState()));
+    }
+    return out;
+}
+
+ExportWriter& ExportObjectDateTimeUsec::Write(ExportWriter& out)
+{
+    if (Bit(2))
+        out.PutRaw(static_cast<uint32_t>(Owner().Current().Timestamp() / 1000));
+    else
+        out.Put(Owner().GetDateTimeUsecText());
+    return out;
+}
+
+ExportWriter& ExportObjectError::Write(ExportWriter& out)
+{
+    if (Bit(2))
+        out.Put(static_cast<char>('0' + (Owner().Current().Error() & 3)));
+    else
+        out.Put(Owner().GetErrorText());
+    return out;
+}
+
+ExportWriter& ExportObjectLinefeed::Write(ExportWriter& out)
+{
+    if (flags_ == 1)
+        out.Put('\n');
+    return out;
+}
+
+ExportWriter& ExportObjectPosition::Write(ExportWriter& out)
+{
+    uint32_t number = Owner().Current().Number();
+    if (Bit(2))
+        out.PutRaw(number);
+    else
+        out.PutUnsigned(number);
+    return out;
+}
+
+ExportWriter& ExportObjectTimestamp::Write(ExportWriter& out)
+{
+    uint64_t t = Owner().Current().Timestamp();
+    if (flags_ == 2)
+        out.PutRaw(static_cast<double>(t) / kNsPerSecond);
+    else
+        out.PutNanosecondsAsSeconds(t);
+    return out;
+}
+
+ExportWriter& ExportObjectTimeToLastEvent::Write(ExportWriter& out)
+{
+    if (Bit(2))
+        out.PutRaw(static_cast<double>(Owner().NanosecondsToLast()) / kNsPerSecond);
+    else
+        out.Put(Owner().GetTimeToLastText());
+    return out;
+}
+
+ExportWriter& ExportObjectTimeToSameLastEvent::Write(ExportWriter& out)
+{
+    if (Bit(2))
+        out.PutRaw(static_cast<double>(Owner().NanosecondsToSameLast()) / kNsPerSecond);
+    else
+        out.Put(Owner().GetTimeToSameLastText());
+    return out;
+}
+
+ExportWriter& ExportObjectType::Write(ExportWriter& out)
+{
+    uint8_t type = Owner().Current().Type();
+    if (flags_ == 2) {
+        out.PutRaw(type);
+    } else {
+        static const char kTypes[] = "ABL";
+        out.Put(type <= 2 ? kTypes[type] : '?');
+    }
+    return out;
+}
+
+ExportWriter& ExportObjectSignalState::Write(ExportWriter& out)
+{
+    int level = Owner().GetSignalLevel(line_);
+    if (Bit(2))
+        out.PutRaw(static_cast<int8_t>(level));
+    else
+        out.PutSigned(level);
+    return out;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,240 @@
+#include "views/event/export/ExportFormat.h"
+
+#include "libqvxcommon/core/TimeSpan.h"
+#include "viewer/text/ByteText.h"
+
+#include <utility>
+
+namespace qvx::app {
+
+namespace {
+
+constexpr uint64_t kNsPerSecond = 1000000000u;
+
+const char* const kErrorShort[4] = {"", "F", "P", "B"};
+const char* const kErrorLong[4] = {"", "!Frame", "!Parity", "!Break"};
+
+char ChangeSign(int level)
+{
+    return level < 0 ? '-' : level == 0 ? '!' : '+';
+}
+
+char LevelSymbol(int level)
+{
+    return level < 0 ? 'v' : level == 0 ? '-' : '^';
+}
+
+std::string SecondsText(uint64_t nanoseconds)
+{
+    qvx::common::TimeSpanNs span;
+    span.SetNanoseconds(nanoseconds);
+    return span.FormatSeconds();
+}
+
+} // namespace
+
+ExportFormat::ExportFormat(std::string separator) : separator_(std::move(separator))
+{
+    for (int i = 0; i < 8; ++i)
+        signalNames_[i] = "Sig" + std::to_string(i + 1);
+}
+
+ExportFormat::~ExportFormat() = default;
+
+void ExportFormat::Add(std::unique_ptr<ExportObject> item)
+{
+    item->owner_ = this;
+    items_.push_back(std::move(item));
+}
+
+void ExportFormat::SetSignalNames(const std::vector<std::string>& names)
+{
+    for (std::size_t i = 0; i < signalNames_.size(); ++i)
+        signalNames_[i] = i < names.size() ? names[i] : std::string();
+}
+
+void ExportFormat::SetEvent(const LogEvent& event)
+{
+    if (event.Type() > 2)
+        return;
+    previous_ = current_;
+    previousOfType_[current_.Type() <= 2 ? current_.Type() : 0] = current_;
+    current_ = event;
+}
+
+const LogEvent& ExportFormat::GetPreviousOfSameType() const
+{
+    unsigned type = current_.Type();
+    return previousOfType_[type <= 2 ? type : 0];
+}
+
+const std::string& ExportFormat::SignalName(int index) const
+{
+    static const std::string empty;
+    return index >= 0 && index < 8 ? signalNames_[index] : empty;
+}
+
+int ExportFormat::LineLevel(const LogEvent& event, int line)
+{
+    if (line < 0 || line > 7 || !((event.ValidState() >> line) & 1))
+        return 0;
+    return ((event.LogicState() >> line) & 1) ? -1 : 1;
+}
+
+std::string ExportFormat::GetPositionText() const
+{
+    return std::to_string(current_.Number());
+}
+
+std::string ExportFormat::GetTypeText() const
+{
+    switch (current_.Type()) {
+    case 0: return "A";
+    case 1: return "B";
+    case 2: return "L";
+    default: return "?";
+    }
+}
+
+std::string ExportFormat::GetErrorText() const
+{
+    return kErrorShort[current_.Error() & 3];
+}
+
+uint16_t ExportFormat::GetDataStateValue() const
+{
+    if (current_.Type() <= 1)
+        return current_.Data();
+    return static_cast<uint16_t>(current_.LogicState() * 256 + current_.ValidState());
+}
+
+void ExportFormat::WriteAlteration(ExportWriter& out) const
+{
+    unsigned type = current_.Type();
+    if (type == 2) {
+        const LogEvent& before = GetPreviousOfSameType();
+        out.Put('"');
+        bool any = false;
+        for (int i = 0; i < 8; ++i) {
+            int now = LineLevel(current_, i);
+            if (LineLevel(before, i) == now)
+                continue;
+            if (any)
+                out.Put(' ');
+            out.Put(ChangeSign(now));
+            out.Put(signalNames_[i]);
+            any = true;
+        }
+        out.Put('"');
+    } else if (type <= 1) {
+        char buffer[ByteTextBufferSize];
+        uint16_t value = current_.Data();
+        out.Put('"');
+        out.Put(FormatByteText(buffer, value, ByteTextDecimal, 0));
+        out.Put(" 0x");
+        out.Put(FormatByteText(buffer, value, ByteTextHex, 0));
+        out.Put(" '");
+        out.Put(FormatByteText(buffer, value, ByteTextCharacter, ByteTextControlNames));
+        out.Put("' ");
+        out.Put(kErrorLong[current_.Error() & 3]);
+        out.Put('"');
+    }
+}
+
+void ExportFormat::WriteSignalAlteration(ExportWriter& out) const
+{
+    const LogEvent& before = GetPreviousOfSameType();
+    out.Put('"');
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            out.Put(',');
+        out.Put(LevelSymbol(LineLevel(before, i)));
+        out.Put(LevelSymbol(LineLevel(current_, i)));
+        out.Put(signalNames_[i]);
+    }
+    out.Put('"');
+}
+
+std::string ExportFormat::GetAlterationText() const
+{
+    StringExportWriter out;
+    WriteAlteration(out);
+    return out.Text();
+}
+
+std::string ExportFormat::GetSignalAlterationText() const
+{
+    StringExportWriter out;
+    WriteSignalAlteration(out);
+    return out.Text();
+}
+
+std::string ExportFormat::GetTimeText() const
+{
+    return SecondsText(current_.Timestamp());
+}
+
+uint64_t ExportFormat::NanosecondsToLast() const
+{
+    return current_.Timestamp() - previous_.Timestamp();
+}
+
+uint64_t ExportFormat::NanosecondsToSameLast() const
+{
+    return current_.Timestamp() - GetPreviousOfSameType().Timestamp();
+}
+
+std::string ExportFormat::GetTimeToLastText() const
+{
+    return SecondsText(NanosecondsToLast());
+}
+
+std::string ExportFormat::GetTimeToSameLastText() const
+{
+    return SecondsText(NanosecondsToSameLast());
+}
+
+uint64_t ExportFormat::AbsoluteSeconds() const
+{
+    return uint64_t{startTime_} + current_.Timestamp() / kNsPerSecond;
+}
+
+std::string ExportFormat::GetDateTimeText() const
+{
+    qvx::common::TimeSpanNs span;
+    span.SetNanoseconds(AbsoluteSeconds() * kNsPerSecond);
+    return span.FormatDateTime();
+}
+
+std::string ExportFormat::GetDateTimeUsecText() const
+{
+    std::string time = GetTimeText();
+    std::size_t dot = time.find('.');
+    return GetDateTimeText() + "+" + (dot == std::string::npos ? std::string() : time.substr(dot + 1));
+}
+
+int32_t ExportFormat::GetDayMilliseconds() const
+{
+    uint64_t r = current_.Timestamp() % kNsPerSecond;
+    return static_cast<int32_t>((AbsoluteSeconds() % 86400) * 1000 + r / 1000000);
+}
+
+int32_t ExportFormat::GetExcelDays() const
+{
+    return static_cast<int32_t>(AbsoluteSeconds() / 86400 + kSpreadsheetDayOf1970);
+}
+
+ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format)
+{
+    const std::string& separator = format.Separator();
+    bool first = true;
+    for (const auto& item : format.Items()) {
+        if (!first && !separator.empty())
+            out.Put(separator);
+        first = false;
+        item->Write(out);
+    }
+    return out;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+#include "views/event/export/ExportObject.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvx::app {
+
+using qvx::common::LogEvent;
+
+// Turns events into rows, one column object per output column. It keeps the
+// event history that time differences and line changes need, the record start
+// time for absolute dates and the eight signal names.
+class ExportFormat {
+public:
+    explicit ExportFormat(std::string separator);
+    ~ExportFormat();
+    ExportFormat(const ExportFormat&) = delete;
+    ExportFormat& operator=(const ExportFormat&) = delete;
+
+    // Takes ownership and makes this format the item's owner.
+    void Add(std::unique_ptr<ExportObject> item);
+    void Add(ExportObject* item) { Add(std::unique_ptr<ExportObject>(item)); }
+    // Lines 1 to 8 take the first eight names; missing names read as empty.
+    void SetSignalNames(const std::vector<std::string>& names);
+    // Seconds since 1970, unsigned so that dates after 2038 stay right.
+    void SetStartTime(uint32_t seconds) { startTime_ = seconds; }
+    // Events of a type above 2 (markers) leave everything as it is.
+    void SetEvent(const LogEvent& event);
+
+    const std::string& Separator() const { return separator_; }
+    const std::vector<std::unique_ptr<ExportObject>>& Items() const { return items_; }
+    const LogEvent& Current() const { return current_; }
+    const LogEvent& Previous() const { return previous_; }
+    const LogEvent& GetPreviousOfSameType() const;
+    uint32_t StartTime() const { return startTime_; }
+    const std::string& SignalName(int index) const; // 0..7
+
+    // Level of line 0..7: 0 not valid, -1 logic bit set, +1 logic bit clear.
+    static int LineLevel(const LogEvent& event, int line);
+    int GetSignalLevel(int line) const { return LineLevel(current_, line - 1); } // 1..8
+
+    std::string GetPositionText() const;
+    std::string GetTypeText() const;
+    std::string GetErrorText() const;
+    uint16_t GetDataStateValue() const;
+    std::string GetAlterationText() const;
+    std::string GetSignalAlterationText() const;
+    std::string GetTimeText() const;
+    // From the previous event of any type.
+    std::string GetTimeToLastText() const;
+    // From the previous event of the current event's type.
+    std::string GetTimeToSameLastText() const;
+    std::string GetDateTimeText() const;
+    std::string GetDateTimeUsecText() const;
+    int32_t GetDayMilliseconds() const;
+    int32_t GetExcelDays() const;
+
+    // Whole seconds since 1970 of the current event (start time + event seconds).
+    uint64_t AbsoluteSeconds() const;
+    // Nanoseconds from the previous event / the previous event of the same type.
+    uint64_t NanosecondsToLast() const;
+    uint64_t NanosecondsToSameLast() const;
+
+    // Writers used by the columns; they produce the same bytes as the texts above.
+    void WriteAlteration(ExportWriter& out) const;
+    void WriteSignalAlteration(ExportWriter& out) const;
+
+private:
+    std::string separator_;
+    LogEvent current_{};
+    std::array<LogEvent, 3> previousOfType_{};
+    LogEvent previous_{};
+    uint32_t startTime_ = 0;
+    std::vector<std::unique_ptr<ExportObject>> items_;
+    std::array<std::string, 8> signalNames_;
+};
+
+// Writes one row: every item in order, the separator before each but the first.
+ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format);
+
+// Days between 1900-01-01 (counted as spreadsheets count it) and 1970-01-01.
+inline constexpr int32_t kSpreadsheetDayOf1970 = 25569;
+
+} // namespace qvx::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "views/event/export/ExportWriter.h"
+
+namespace qvx::app {
+
+class ExportFormat;
+
+// One output column. It writes its part of a row for the current event of the
+// format that holds it; it keeps no state between rows.
+class ExportObject {
+public:
+    // The format deletes its items through this base.
+    virtual ~ExportObject() = default;
+    virtual ExportWriter& Write(ExportWriter& out) = 0;
+
+    const ExportFormat& Owner() const { return *owner_; }
+
+private:
+    friend class ExportFormat;
+    const ExportFormat* owner_ = nullptr;
+};
+
+} // namespace qvx::app

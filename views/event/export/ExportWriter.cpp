@@ -1,0 +1,117 @@
+#include "views/event/export/ExportWriter.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
+
+namespace qvx::app {
+
+ExportWriter::ExportWriter(std::size_t capacity) : buffer_(capacity < 64 ? 64 : capacity) {}
+
+void ExportWriter::Drain()
+{
+    if (fill_ == 0)
+        return;
+    if (!failed_ && !WriteOut(buffer_.data(), fill_)) {
+        failed_ = true;
+        error_ = errno;
+    }
+    // After a failure the bytes are dropped: the caller ends on the error.
+    fill_ = 0;
+}
+
+void ExportWriter::PutBytes(const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        if (fill_ == buffer_.size())
+            Drain();
+        std::size_t n = buffer_.size() - fill_;
+        if (n > size)
+            n = size;
+        std::memcpy(buffer_.data() + fill_, p, n);
+        fill_ += n;
+        p += n;
+        size -= n;
+    }
+}
+
+void ExportWriter::PutUnsigned(uint64_t value)
+{
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, value);
+    PutBytes(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
+void ExportWriter::PutSigned(int64_t value)
+{
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, value);
+    PutBytes(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
+void ExportWriter::PutHex(uint64_t value, int width)
+{
+    static const char kHex[] = "0123456789abcdef";
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = kHex[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && n < 16);
+    while (n < width && n < 16)
+        digits[n++] = '0';
+    char out[20];
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    PutBytes(out, static_cast<std::size_t>(n));
+}
+
+void ExportWriter::PutZeroFilled(uint64_t value, int width)
+{
+    char out[24];
+    if (width > 20)
+        width = 20;
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    PutBytes(out, static_cast<std::size_t>(width));
+}
+
+void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
+{
+    PutUnsigned(nanoseconds / 1000000000u);
+    Put('.');
+    PutZeroFilled(nanoseconds % 1000000000u, 9);
+}
+
+bool ExportWriter::Flush()
+{
+    Drain();
+    return !failed_;
+}
+
+bool StringExportWriter::WriteOut(const char* data, std::size_t size)
+{
+    text_.append(data, size);
+    return true;
+}
+
+bool FdExportWriter::WriteOut(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx::app {
+
+// The buffered byte writer that export columns write into. Numbers are formatted
+// here, never through a locale, so every row is the same on every machine. A
+// derived class says where full buffers go; failures are kept, not thrown, so
+// the caller decides what a failed write means (errno of the first failure).
+class ExportWriter {
+public:
+    explicit ExportWriter(std::size_t capacity = 64 * 1024);
+    virtual ~ExportWriter() = default;
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
+
+    void Put(char c)
+    {
+        if (fill_ == buffer_.size())
+            Drain();
+        buffer_[fill_++] = c;
+    }
+    void Put(std::string_view text) { PutBytes(text.data(), text.size()); }
+    void PutBytes(const void* data, std::size_t size);
+    // Little-endian bytes of a value, as it lies in memory.
+    template <typename T>
+    void PutRaw(const T& value) { PutBytes(&value, sizeof value); }
+
+    void PutUnsigned(uint64_t value);
+    void PutSigned(int64_t value);
+    // Lower-case hexadecimal, zero-filled to at least width digits.
+    void PutHex(uint64_t value, int width);
+    // value / 10^9 with nine decimals: whole part, ".", nine digits.
+    void PutNanosecondsAsSeconds(uint64_t nanoseconds);
+    // Zero-filled decimal of exactly width digits (higher digits are lost).
+    void PutZeroFilled(uint64_t value, int width);
+
+    // Hands everything buffered to the sink. False once any write failed.
+    bool Flush();
+    bool Failed() const { return failed_; }
+    int Error() const { return error_; }
+    std::size_t Buffered() const { return fill_; }
+
+protected:
+    // Writes the bytes completely or returns false with errno set.
+    virtual bool WriteOut(const char* data, std::size_t size) = 0;
+
+private:
+    void Drain();
+
+    std::vector<char> buffer_;
+    std::size_t fill_ = 0;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// Collects the output in memory (tests, clipboard-sized exports).
+class StringExportWriter : public ExportWriter {
+public:
+    StringExportWriter() : ExportWriter(4096) {}
+    ~StringExportWriter() override { Flush(); }
+    // Everything written so far.
+    const std::string& Text()
+    {
+        Flush();
+        return text_;
+    }
+
+protected:
+    bool WriteOut(const char* data, std::size_t size) override;
+
+private:
+    std::string text_;
+};
+
+// Writes to a file descriptor (standard output, a pipe, a file); retries
+// interrupted and partial writes. The descriptor stays the caller's.
+class FdExportWriter : public ExportWriter {
+public:
+    explicit FdExportWriter(int fd, std::size_t capacity = 256 * 1024) : ExportWriter(capacity), fd_(fd) {}
+    ~FdExportWriter() override { Flush(); }
+    int Fd() const { return fd_; }
+
+protected:
+    bool WriteOut(const char* data, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
+} // namespace qvx::app
