@@ -1,0 +1,72 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/ipc/SharedArrayBase.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+namespace qvx::ipc {
+
+inline constexpr const char* kSharedArrayRangeError = "SharedArray: Index out of range";
+
+template <class T>
+class SharedArray : public SharedArrayBase {
+    static_assert(std::is_trivially_copyable_v<T>, "items are stored as their raw bytes");
+
+public:
+    SharedArray(const wxString& path, int mode) : SharedArrayBase(path, mode) {}
+    // A further read-only view of another array's file (one per thread); not yet open.
+    explicit SharedArray(const SharedArrayBase& other) : SharedArrayBase(other.GetFileName(), 0) {}
+    SharedArray(const SharedArray& other) : SharedArrayBase(other.GetFileName(), 0) {}
+    SharedArray& operator=(const SharedArray&) = delete;
+
+    using SharedArrayBase::Create;
+    using SharedArrayBase::Open;
+    bool Create(std::uint32_t items) { return SharedArrayBase::Create(items, sizeof(T)); }
+    bool Open()
+    {
+        if (!SharedArrayBase::Open(sizeof(T)))
+            return false;
+        appended = 0;
+        return true;
+    }
+
+    // Item i, valid until the window moves; std::out_of_range at or beyond the
+    // count, and never beyond the file whatever the count says.
+    T* At(std::uint32_t i)
+    {
+        if (i >= LoadCount() || i >= capacity)
+            throw std::out_of_range(kSharedArrayRangeError);
+        if (i < windowFirst || i >= windowEnd)
+            MoveWindowAround(i);
+        return std::launder(reinterpret_cast<T*>(windowAddress) + (i - windowFirst));
+    }
+
+    // Writer: item number Appended() := event, then the count follows.
+    // std::out_of_range when the file (or the disk) is full; nothing is written.
+    void Append(const T& event)
+    {
+        if (appended - windowFirst >= writeSpan && !PrepareWrite(appended))
+            throw std::out_of_range(kSharedArrayRangeError);
+        std::memcpy(windowAddress + static_cast<std::size_t>(appended - windowFirst) * sizeof(T), &event,
+                    sizeof(T));
+        ++appended;
+        StoreCount(appended);
+    }
+
+    void Clear() override
+    {
+        SharedArrayBase::Clear();
+        appended = 0;
+    }
+
+    std::uint32_t Appended() const { return appended; }
+
+private:
+    std::uint32_t appended = 0;
+};
+
+} // namespace qvx::ipc

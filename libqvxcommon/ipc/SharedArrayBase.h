@@ -1,0 +1,85 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace qvx::ipc {
+
+struct SharedArrayImpl;
+
+// An array of fixed-size items over a memory-mapped record file, mapped in
+// sliding windows, with the number of valid items in a named 4-byte shared
+// object beside it ("qvx-log-" + CRC of the path). One writer process appends;
+// any number of readers (each thread its own instance) follow the count.
+//
+// The writer holds an exclusive lock on the file for as long as it lives, so
+// a record file whose lock is free belongs to no one. Disk space is reserved
+// ahead of the writer in chunks; when a reservation fails the array is full,
+// as at its capacity, so a full disk never faults a mapped page.
+class SharedArrayBase {
+public:
+    static constexpr std::uint32_t kWindowItems = 4096;
+    static constexpr std::uint64_t kMaxFileBytes = 4294967295u;
+
+    SharedArrayBase(const wxString& path, int mode);
+    virtual ~SharedArrayBase();
+
+    SharedArrayBase(const SharedArrayBase&) = delete;
+    SharedArrayBase& operator=(const SharedArrayBase&) = delete;
+
+    // Writer: count := 0 and the window back to the start of the file.
+    virtual void Clear();
+    // Writer only: makes the file items × itemSize bytes long (sparse). false for
+    // a reader, no items, or more than kMaxFileBytes; SharedException
+    // "Cannot create memory mapped file" when the file cannot be made.
+    virtual bool Create(std::uint32_t items, std::uint32_t itemSize);
+    virtual std::uint32_t Count() const;
+    virtual std::uint32_t Capacity() const;
+    // True when the count differs from the one this instance saw at its last call.
+    virtual bool HasNewItems();
+    // Maps the first window and the count; SharedException on failure.
+    virtual bool Open(std::uint32_t itemSize);
+
+    bool SetCount(std::uint32_t count);
+    const wxString& GetFileName() const;
+    bool IsWriter() const;
+    // The last reservation of disk space failed: the array took no more items.
+    bool IsDiskFull() const;
+
+protected:
+    std::uint32_t LoadCount() const
+    {
+        return countAddress ? std::atomic_ref<std::uint32_t>(*countAddress).load(std::memory_order_acquire) : 0;
+    }
+    // Release: a reader that sees the count sees the items below it complete.
+    void StoreCount(std::uint32_t count)
+    {
+        std::atomic_ref<std::uint32_t>(*countAddress).store(count, std::memory_order_release);
+    }
+
+    // Centres the window on item i (readers walking either way remap seldom).
+    void MoveWindowAround(std::uint32_t i);
+    // Writer: prepares item i for writing (window, reserved space); false when full.
+    bool PrepareWrite(std::uint32_t i);
+
+    unsigned char* windowAddress = nullptr; // item windowFirst
+    std::uint32_t capacity = 0;
+    std::uint32_t windowLength = 0;
+    std::uint32_t windowFirst = 0;
+    std::uint32_t windowEnd = 0;
+    std::uint32_t itemBytes = 0;
+    std::uint32_t* countAddress = nullptr;
+    // Items windowFirst .. windowFirst + writeSpan may be written without checks.
+    std::uint32_t writeSpan = 0;
+
+private:
+    void MoveWindow(std::uint32_t first);
+    void UpdateWriteSpan();
+
+    std::unique_ptr<SharedArrayImpl> impl;
+};
+
+} // namespace qvx::ipc
