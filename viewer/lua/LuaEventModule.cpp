@@ -1,0 +1,255 @@
+#include "viewer/lua/LuaEventModule.h"
+
+#include "viewer/lua/LuaBudget.h"
+#include "viewer/lua/LuaNumbers.h"
+#include "viewer/lua/SharedStore.h"
+
+#include <cstring>
+#include <string>
+
+namespace qvx::app {
+
+using qvx::common::LogEvent;
+
+const char* const CurrentEventGlobal = "__ev__";
+
+namespace {
+
+// ---- event ---------------------------------------------------------------------------
+
+bool CurrentEvent(lua_State* L, LogEvent& event) {
+    lua_getglobal(L, CurrentEventGlobal);
+    const void* p = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (p == nullptr) {
+        return false;
+    }
+    std::memcpy(&event, p, sizeof(LogEvent));  // the host's pointer need not be aligned
+    return true;
+}
+
+int Data(lua_State* L) {
+    LogEvent e;
+    if (!CurrentEvent(L, e)) {
+        lua_pushnil(L);
+    } else {
+        lua_pushinteger(L, e.Data());
+    }
+    return 1;
+}
+
+int Dir(lua_State* L) {
+    LogEvent e;
+    if (!CurrentEvent(L, e)) {
+        lua_pushnil(L);
+    } else {
+        lua_pushinteger(L, e.Type() + 1);
+    }
+    return 1;
+}
+
+int IsBreak(lua_State* L) {
+    LogEvent e;
+    lua_pushboolean(L, CurrentEvent(L, e) && e.Error() == 3);
+    return 1;
+}
+
+int IsError(lua_State* L) {
+    LogEvent e;
+    lua_pushinteger(L, CurrentEvent(L, e) ? e.Error() : 0);
+    return 1;
+}
+
+int Level(lua_State* L) {
+    const int top = lua_gettop(L);
+    LogEvent e;
+    if (top == 0 || lua_type(L, top) != LUA_TNUMBER || !CurrentEvent(L, e)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const std::int64_t line = lua_isinteger(L, top) ? (lua_tointeger(L, top) >= 1 && lua_tointeger(L, top) <= 8
+                                                           ? lua_tointeger(L, top)
+                                                           : 0)
+                                                    : TruncateInRange(lua_tonumber(L, top), 1, 8, 0);
+    if (line < 1 || line > 8) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const unsigned bit = 1u << (line - 1);
+    if ((e.ValidState() & bit) == 0) {
+        lua_pushinteger(L, 0);
+    } else {
+        lua_pushinteger(L, (e.LogicState() & bit) != 0 ? -1 : 1);
+    }
+    return 1;
+}
+
+int Number(lua_State* L) {
+    LogEvent e;
+    if (!CurrentEvent(L, e)) {
+        lua_pushnil(L);
+    } else {
+        lua_pushinteger(L, static_cast<lua_Integer>(e.Number()));
+    }
+    return 1;
+}
+
+int Time(lua_State* L) {
+    LogEvent e;
+    if (!CurrentEvent(L, e)) {
+        lua_pushnil(L);
+    } else {
+        lua_pushnumber(L, static_cast<lua_Number>(e.Timestamp()) / 1000000000.0);
+    }
+    return 1;
+}
+
+// ---- shared --------------------------------------------------------------------------
+// The store works with strings and a lock, so it is used only from the helpers below,
+// which return before any Lua call that could raise an error.
+
+// Text of a value found by Lookup; one per thread, so nothing on the C stack owns it.
+std::string& Scratch() {
+    thread_local std::string text;
+    return text;
+}
+
+struct Found {
+    SharedValue::Kind kind;
+    bool boolValue;
+    double doubleValue;
+    std::int32_t intValue;
+};
+
+bool Lookup(const char* key, size_t keyLength, Found& found) noexcept {
+    try {
+        SharedValue value;
+        if (!SharedStore::Instance().Get(std::string(key, keyLength), value)) {
+            return false;
+        }
+        found.kind = value.kind;
+        found.boolValue = value.boolValue;
+        found.doubleValue = value.doubleValue;
+        found.intValue = value.intValue;
+        if (value.kind == SharedValue::Text) {
+            Scratch().swap(value.textValue);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, double d, std::int32_t i,
+           const char* text, size_t textLength) noexcept {
+    try {
+        SharedValue value;
+        value.kind = kind;
+        value.boolValue = b;
+        value.doubleValue = d;
+        value.intValue = i;
+        if (kind == SharedValue::Text) {
+            value.textValue.assign(text, textLength);
+        }
+        SharedStore::Instance().Set(std::string(key, keyLength), value);
+    } catch (...) {
+        // out of memory: the value is not stored
+    }
+}
+
+bool IsKey(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER;
+}
+
+int Get(lua_State* L) {
+    const int top = lua_gettop(L);
+    if (top == 0 || !IsKey(L, top)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    size_t keyLength = 0;
+    const char* key = lua_tolstring(L, top, &keyLength);
+    Found found{};
+    if (!Lookup(key, keyLength, found)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    switch (found.kind) {
+    case SharedValue::Boolean: lua_pushboolean(L, found.boolValue); break;
+    case SharedValue::Integer: lua_pushinteger(L, found.intValue); break;
+    case SharedValue::Double: lua_pushnumber(L, found.doubleValue); break;
+    case SharedValue::Text: {
+        const std::string& text = Scratch();
+        lua_pushlstring(L, text.data(), text.size());
+        break;
+    }
+    default: lua_pushnil(L); break;
+    }
+    return 1;
+}
+
+int Set(lua_State* L) {
+    if (lua_gettop(L) != 2 || !IsKey(L, 1)) {
+        return 0;
+    }
+    size_t keyLength = 0;
+    const char* key = lua_tolstring(L, 1, &keyLength);
+    switch (lua_type(L, 2)) {
+    case LUA_TBOOLEAN:
+        Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
+        break;
+    case LUA_TNUMBER:
+        if (lua_isinteger(L, 2)) {
+            // kept as a 32-bit integer: the low 32 bits
+            const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_tointeger(L, 2)));
+            Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
+        } else {
+            Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
+        }
+        break;
+    case LUA_TSTRING: {
+        int isnum = 0;
+        const lua_Number number = lua_tonumberx(L, 2, &isnum);
+        if (isnum) {
+            Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
+        } else {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, 2, &length);
+            Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
+        }
+        break;
+    }
+    default:
+        break;  // nil, tables, functions and userdata are not stored
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RegisterEventModule(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"data", Data},     {"dir", Dir},       {"isbreak", IsBreak}, {"iserror", IsError},
+        {"level", Level},   {"number", Number}, {"time", Time},       {nullptr, nullptr},
+    };
+    luaL_newlib(L, functions);
+    lua_setglobal(L, "event");
+}
+
+void LuaSetCurrentEvent(lua_State* L, const LogEvent* event) {
+    if (event != nullptr) {
+        lua_pushlightuserdata(L, const_cast<LogEvent*>(event));
+    } else {
+        lua_pushnil(L);
+    }
+    LuaSetGlobalRaw(L, CurrentEventGlobal);
+}
+
+void RegisterSharedModule(lua_State* L) {
+    static const luaL_Reg functions[] = {{"get", Get}, {"set", Set}, {nullptr, nullptr}};
+    luaL_newlib(L, functions);
+    lua_setglobal(L, "shared");
+}
+
+}  // namespace qvx::app
