@@ -16,6 +16,17 @@ enum RecorderTransmission : int {
     TransmissionManchesterT1 = 6,
 };
 
+// The Manchester variant (0 I, 1 II, 2 T0, 3 T1) of a Manchester transmission.
+constexpr int ManchesterType(int transmission)
+{
+    switch (transmission) {
+    case TransmissionManchester2: return 1;
+    case TransmissionManchesterT0: return 2;
+    case TransmissionManchesterT1: return 3;
+    default: return 0;
+    }
+}
+
 enum RecorderSyncMode : int { SyncAutonomous = 0, SyncMaster = 1, SyncSlave = 2 };
 
 // The signal mask of a comma-separated list of line numbers 1..8, on top of

@@ -1,0 +1,347 @@
+#include "recorder/RecorderMain.h"
+
+#include "device/Analyzer.h"
+#include "device/AnalyzerFinder.h"
+#include "device/DeviceDescriptor.h"
+#include "device/FtdiPort.h"
+#include "device/RawEventDecoder.h"
+#include "libqvxcommon/core/ProtocolParameters.h"
+#include "libqvxcommon/core/Version.h"
+#include "recorder/Args.h"
+#include "recorder/BuildRecordHeader.h"
+#include "recorder/RecordLoop.h"
+#include "recorder/RemoteChannel.h"
+#include "recorder/SerialFormat.h"
+#include "recorder/StopFlag.h"
+#include "recorder/StreamOutput.h"
+#include "recorder/toolchain/ConfigFile.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace qvx::app {
+
+namespace {
+
+void Error(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+void Answer(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Verbose texts (and the configuration keys as they are read) on standard
+// error, without time stamps.
+void SetUpLog(bool verbose)
+{
+    static bool done = false;
+    if (!done) {
+        delete wxLog::SetActiveTarget(new wxLogStderr(stderr));
+        wxLog::DisableTimestamp();
+        done = true;
+    }
+    wxLog::SetVerbose(verbose);
+}
+
+// Starts the same program detached (new session) with the given arguments;
+// the vector is passed whole, so an argument with a blank stays one.
+bool StartDetached(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> vector;
+    for (const auto& a : arguments) {
+        vector.push_back(const_cast<char*>(a.c_str()));
+    }
+    vector.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        execv("/proc/self/exe", vector.data());
+        _exit(127);
+    }
+    return true;
+}
+
+bool ReadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& image)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool FileExists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The standard models count in microseconds, the PLUS models in 10 ns.
+bool IsStandardModel(const std::string& description)
+{
+    return description == "QVX-RS232" || description == "QVX-RS485" || description == "QVX-B";
+}
+
+int DownloadFirmware(device::AnalyzerFinder& finder)
+{
+    int percent = 0;
+    int step = 0;
+    while ((step = finder.DownloadFirmwareStep(percent)) == 0) {
+    }
+    if (step < 0 && finder.UsesPlaceholderImage()) {
+        Error("The analyzer needs its firmware, and this build has no firmware image of the maker: "
+              "give the maker's image with -f (the option exists with QVX_DEBUG_LEVEL above 0)");
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!finder.CheckFirmwareState()) {
+        Error("Firmware transfer fails");
+        return -1;
+    }
+    finder.SetHighSpeedMode();
+    return 0;
+}
+
+void Configure(device::Analyzer& analyzer, const Args& args)
+{
+    analyzer.SendWiring(args.GetWiring());
+    analyzer.SendAuxIo(1, args.GetAuxIo(0));
+    analyzer.SendAuxIo(2, args.GetAuxIo(1));
+    analyzer.SendEventMask(args.GetSignalMask());
+    analyzer.SendModeWord(args.IsLogicMode(), (args.GetTriggerSource() & 1) != 0, (args.GetTriggerSource() & 2) != 0,
+                          args.IsRecordDataA(), args.IsRecordDataB());
+
+    switch (args.GetTransmission()) {
+    case TransmissionSsi: {
+        const common::SsiParameters defaults; // its bit rate stays 0
+        analyzer.SendCommand(analyzer.SsiTransmissionText(static_cast<std::uint32_t>(defaults.bitrate),
+                                                          args.GetFrameBits(), args.IsClockDelay() ? 1 : 0,
+                                                          args.IsDoubledFrame()));
+        break;
+    }
+    case TransmissionManchester1:
+    case TransmissionManchester2:
+    case TransmissionManchesterT0:
+    case TransmissionManchesterT1:
+        analyzer.SendCommand(analyzer.ManchesterTransmissionText(static_cast<std::uint32_t>(args.GetBitRate()),
+                                                                 args.IsMsbFirst(),
+                                                                 ManchesterType(args.GetTransmission())));
+        break;
+    default: {
+        // One rate for analyzer and header: the format's, which falls back
+        // to 19200 for a rate below 1.
+        const SerialFormat format(args.GetBitRate(), args.GetDataFormat());
+        analyzer.SendCommand(analyzer.AsyncTransmissionText(static_cast<std::uint32_t>(format.bitRate),
+                                                            format.dataBits, format.parity, false, false));
+        break;
+    }
+    }
+}
+
+int Run(int argc, char** argv)
+{
+    InstallStopHandlers();
+
+    Args args(argc, argv);
+    if (!args.ParseCommandLine()) {
+        args.Usage();
+        return -1;
+    }
+    SetUpLog(args.IsVerbose());
+
+    if (args.IsVersion()) {
+        Answer(common::GetVersionText(false) + "\n");
+        return 0;
+    }
+    if (args.IsCreateConfigFile()) {
+        Answer("Create " + ConfigFileName().utf8_string() + "...");
+        const bool ok = WriteDefaultConfigFile(ConfigFileName());
+        Answer(ok ? "OK\n" : "FAILED!\n");
+        return ok ? 0 : -1;
+    }
+    const std::string configPath = args.GetConfigFile().utf8_string();
+    if (!configPath.empty()) {
+        // The path goes into the record header as one line of its own.
+        if (configPath.find_first_of("\r\n") != std::string::npos) {
+            Error("The config file path must not contain a line break");
+            return -1;
+        }
+        if (!ReadConfigFile(args.GetConfigFile(), args)) {
+            Error("Can't open " + configPath);
+            return -1;
+        }
+        SetUpLog(args.IsVerbose());
+    }
+    if (args.IsBackground()) {
+        if (!StartDetached(BackgroundArguments(argc, argv))) {
+            Error("Cannot start the recorder in the background");
+            return -1;
+        }
+        return 0;
+    }
+    if (!args.GetRemoteCommand().empty()) {
+        const wxString& word = args.GetRemoteCommand();
+        if (RemoteChannel::CommandFromWord(word) == RemoteNone) {
+            Error("Wrong command: " + word.utf8_string());
+            return -1;
+        }
+        RemoteChannel sender;
+        if (!sender.OpenForSending()) {
+            return 1;
+        }
+        sender.Post(word);
+        return 0;
+    }
+
+    std::vector<std::uint8_t> image;
+    const std::string firmwarePath = args.GetFirmwareFile().utf8_string();
+    if (!firmwarePath.empty()) {
+        if (!FileExists(firmwarePath)) {
+            Error("Cannot open/read the given firmware file!");
+            return -1;
+        }
+        if (!ReadFirmwareFile(firmwarePath, image)) {
+            image.clear(); // the built-in image stays in use
+        }
+    }
+
+    device::AnalyzerFinder finder(image.empty() ? nullptr : image.data(), image.size(), args.GetTransferDelay(),
+                                  true);
+    const std::string serial = args.GetSerialNumber().utf8_string();
+    const int found = finder.Search(serial, 0);
+    const std::vector<device::DeviceDescriptor> analyzers = finder.Devices();
+
+    if (args.IsShowAnalyzers()) {
+        Answer(FormatAnalyzerList(analyzers));
+        return 0;
+    }
+    if (found < 1) {
+        Error(serial.empty() ? "No analyzer found" : "No analyzer found with S/N:" + serial);
+        return -1;
+    }
+    if (found > 1) {
+        Error("Found more than one analyzer. Please select one\nwith parameter --serno=QVXxxxxx or -nQVXxxxxx\n"
+              "Found analyzers:");
+        std::fputs(FormatAnalyzerList(analyzers).c_str(), stderr);
+        return -1;
+    }
+    if (finder.SelectedDevice().serialNumber.empty() && !analyzers.empty()) {
+        finder.SetSelectedDevice(analyzers.front());
+    }
+
+    if ((args.IsInitiate() || !finder.CheckFirmwareState()) && DownloadFirmware(finder) != 0) {
+        return -1;
+    }
+
+    device::FtdiPort port;
+    const device::DeviceDescriptor selected = finder.SelectedDevice();
+    std::unique_ptr<device::Analyzer> analyzer = finder.CreateAnalyzer(&port);
+    if (!analyzer || !port.IsOpen()) {
+        Error("Cannot open the analyzer " + selected.LogText());
+        return -1;
+    }
+    analyzer->SetDescription(finder.FirmwareVersion());
+    analyzer->SetVerbose(args.IsDebug());
+
+    // Refused before the analyzer starts: a header that would not fit.
+    if (BuildRecordHeader(analyzer->ModelCode(), selected.serialNumber, analyzer->Description(), args,
+                          UINT32_MAX)
+            .empty()) {
+        Error("The record header cannot hold these settings (is the config file path too long?)");
+        return -1;
+    }
+
+    device::RawEventDecoder decoder;
+    if (IsStandardModel(selected.description)) {
+        decoder.SetTimeScale(1000);
+    } else {
+        decoder.SetTimeScale(10);
+        analyzer->EnablePlusFeature(true);
+    }
+
+    if (args.IsMemoryTest()) {
+        const bool ok = analyzer->TestMemory();
+        Error(std::string("Analyzer memory test: ") + (ok ? "OK" : "FAILED!"));
+        return ok ? 0 : -1;
+    }
+
+    Configure(*analyzer, args);
+    if (args.IsDebug()) {
+        Error(device::Analyzer::TakeCommandLog());
+    }
+
+    StreamOutput output;
+    const std::string outputPath = args.GetOutputFile().utf8_string();
+    if (!outputPath.empty()) {
+        if (!output.OpenFile(outputPath, args.IsUniqueFile())) {
+            Error("Cannot open/access output file");
+            return -1;
+        }
+        wxLogVerbose("Output file: %s", wxString::FromUTF8(output.Path()));
+    }
+
+    RemoteChannel remote;
+    if (!remote.Create()) {
+        return 1;
+    }
+
+    if (args.IsDiscardData()) {
+        return DiscardLoop(*analyzer, port);
+    }
+    RecordSetup setup{args, *analyzer, port, decoder, remote, output, selected.serialNumber};
+    const int result = RecordLoop(setup);
+    analyzer.reset(); // its shutdown command goes before the port closes
+    return result;
+}
+
+} // namespace
+
+std::string FormatAnalyzerList(const std::vector<device::DeviceDescriptor>& analyzers)
+{
+    std::string text;
+    for (const auto& d : analyzers) {
+        text += "Found " + d.description + " with S/N " + d.serialNumber + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> BackgroundArguments(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) != "--background") {
+            arguments.emplace_back(argv[i]);
+        }
+    }
+    return arguments;
+}
+
+int RecorderMain(int argc, char** argv)
+{
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        Error("Cannot initialise the wx base library");
+        return -1;
+    }
+    return Run(argc, argv);
+}
+
+} // namespace qvx::app
