@@ -1,0 +1,11 @@
+#include "libqvxcommon/core/AppConstants.h"
+
+namespace qvx::common {
+
+const AppConstants& AppConstants::Instance()
+{
+    static const AppConstants instance;
+    return instance;
+}
+
+} // namespace qvx::common
