@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libqvxcommon/ipc/SharedTypeBase.h"
+
 #include <wx/string.h>
 
 #include <atomic>

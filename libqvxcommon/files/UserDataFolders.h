@@ -1,0 +1,48 @@
+#pragma once
+
+#include <wx/string.h>
+
+namespace qvx::common {
+
+// The manual viewer command that globals.qvxprj gets on Linux: "{DEST}" and
+// "{FILE}" are filled in, then the text is split at blanks into an argument vector.
+inline constexpr const char* kDefaultLinuxPdfViewerCommand = "xdg-open {FILE}";
+
+// The user's data folder: the user configuration folder ($XDG_CONFIG_HOME or
+// ~/.config), then vendor, application and short version.
+wxString MakeUserDataFolder(const wxString& vendor, const wxString& application, const wxString& shortVersion);
+
+// The user's copies of the shipped default projects and templates, and the
+// global settings document. Constructing it completes what is missing.
+class UserDataFolders {
+public:
+    UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder);
+
+    // Copies missing shipped files into "Defaults" and "Templates" and writes
+    // "Defaults/globals.qvxprj" when there is none; never overwrites a file.
+    void SetupUserDataFolders();
+
+    const wxString& GetUserDataFolder() const { return userDataFolder; }
+    const wxString& GetInstalledFolder() const { return installedFolder; }
+
+private:
+    wxString userDataFolder;
+    wxString installedFolder;
+};
+
+// Copies every file below source (recursively, hidden files and folders
+// excepted) to the same place below target unless it is there already;
+// returns how many were copied.
+int CopyMissingFiles(const wxString& source, const wxString& target);
+
+// Copies source to target when target does not exist, making its folder.
+bool CopyFileIfMissing(const wxString& source, const wxString& target);
+
+// The global settings document, byte for byte.
+wxString GlobalsFileText(const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
+
+// Writes the global settings document (created or overwritten); false on failure.
+bool WriteGlobalsFile(const wxString& path,
+                      const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
+
+} // namespace qvx::common

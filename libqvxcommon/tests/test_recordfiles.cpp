@@ -1,0 +1,157 @@
+#include "libqvxcommon/files/RecordFiles.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace qvx::common;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / ("qvx-records-" + std::to_string(getpid()) + "-" + test->name());
+        fs::create_directories(folder);
+        where = wxString::FromUTF8(folder.string());
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // A file left by a crashed writer: ours, with data, no lock.
+    fs::path MakeStale(const std::string& name)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path) << std::string(240, 'x');
+        chmod(path.c_str(), 0600);
+        return path;
+    }
+
+    // A file that belongs to another user.
+    bool MakeForeign(const std::string& name)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path) << "data";
+        return chown(path.c_str(), 65534, 65534) == 0;
+    }
+
+    fs::path folder;
+    wxString where;
+};
+
+} // namespace
+
+TEST(RecordFileName, ProcessIdAndCrcOfTheLoginName)
+{
+    EXPECT_EQ(MakeRecordFileName(),
+              wxString::Format("qvx-log-%d.", static_cast<int>(getpid())) + qvx::ipc::Crc32Text(qvx::ipc::LoginName()));
+    EXPECT_TRUE(IsRecordFileName(MakeRecordFileName()));
+}
+
+TEST(RecordFileName, PatternOfRecordFiles)
+{
+    struct Case {
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"qvx-log-123.456", true},   {"qvx-log-4294967295.4294967295", true}, {"qvx-log-1.2-7", true},
+        {"qvx-log-1.2-99", true},    {"qvx-log-1.2-100", false},             {"qvx-log-1.", false},
+        {"qvx-log-.2", false},       {"qvx-log-1.2x", false},                 {"qvx123", false},
+        {"qvx-log-1.2.qvxlog", false}, {"my-qvx-log-1.2", false},             {"qvx-log-12345678901.1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsRecordFileName(c.name), c.matches) << c.name;
+}
+
+TEST_F(RecordFilesTest, CreatesANewOwnerOnlyFileOnlyOnce)
+{
+    const wxString path = CreateTempFile(where, "qvx-log-1.2");
+    ASSERT_EQ(path, wxString::FromUTF8((folder / "qvx-log-1.2").string()));
+    struct stat info{};
+    ASSERT_EQ(stat(path.utf8_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(CreateTempFile(where, "qvx-log-1.2"), "") << "a file that is being set up stays";
+    EXPECT_EQ(CreateTempFile(where, "../escape"), "");
+    EXPECT_EQ(CreateTempFile(where, ""), "");
+    EXPECT_EQ(CreateTempFile(wxString::FromUTF8((folder / "missing").string()), "x"), "");
+}
+
+TEST_F(RecordFilesTest, EmptyFolderMeansTheTempFolder)
+{
+    const char* old = std::getenv("TMP");
+    const std::string saved = old ? old : "";
+    setenv("TMP", folder.c_str(), 1);
+    const wxString path = CreateTempFile("", "plain");
+    if (old)
+        setenv("TMP", saved.c_str(), 1);
+    else
+        unsetenv("TMP");
+    EXPECT_EQ(path, wxString::FromUTF8((folder / "plain").string()));
+}
+
+TEST_F(RecordFilesTest, StaleFileOfACrashedServerIsReplacedALiveOneIsNot)
+{
+    const std::string name = MakeRecordFileName().utf8_string();
+    MakeStale(name);
+    const wxString path = CreateTempFile(where, name);
+    ASSERT_FALSE(path.empty()) << "a reused process id must not block the record file";
+    EXPECT_EQ(fs::file_size(folder / name), 0u);
+
+    qvx::ipc::SharedArray<qvx::common::LogEvent> live(path, qvx::ipc::kSharedWriter);
+    ASSERT_TRUE(live.Create(100));
+    ASSERT_TRUE(live.Open());
+    EXPECT_EQ(CreateTempFile(where, name), "");
+    const wxString other = CreateRecordFile(where);
+    EXPECT_EQ(other, path + "-1") << "a blocked name gives way to another";
+    EXPECT_EQ(fs::file_size(folder / name), 2400u) << "the live record is untouched";
+}
+
+TEST_F(RecordFilesTest, ForeignFileUnderOurNameIsLeftAndAnotherNameUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const std::string name = MakeRecordFileName().utf8_string();
+    ASSERT_TRUE(MakeForeign(name));
+    const wxString path = CreateRecordFile(where);
+    EXPECT_EQ(path, wxString::FromUTF8((folder / (name + "-1")).string()));
+    EXPECT_EQ(fs::file_size(folder / name), 4u);
+}
+
+TEST_F(RecordFilesTest, CleanUpRemovesOnlyOurOwnUnlockedRecordFiles)
+{
+    MakeStale("qvx-log-11.22");
+    MakeStale("qvx-log-11.22-3");
+    MakeStale("not-a-record");
+    std::ofstream(folder / "qvx-log-33.44"); // empty and young: still being set up
+
+    const wxString livePath = wxString::FromUTF8((folder / "qvx-log-55.66").string());
+    qvx::ipc::SharedArray<qvx::common::LogEvent> live(livePath, qvx::ipc::kSharedWriter);
+    ASSERT_TRUE(live.Create(10));
+    ASSERT_TRUE(live.Open());
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(MakeForeign("qvx-log-77.88"));
+    }
+
+    EXPECT_EQ(RemoveStaleRecordFiles(where), 2);
+    EXPECT_FALSE(fs::exists(folder / "qvx-log-11.22"));
+    EXPECT_FALSE(fs::exists(folder / "qvx-log-11.22-3"));
+    EXPECT_TRUE(fs::exists(folder / "not-a-record"));
+    EXPECT_TRUE(fs::exists(folder / "qvx-log-33.44"));
+    EXPECT_TRUE(fs::exists(folder / "qvx-log-55.66"));
+    if (root) {
+        EXPECT_TRUE(fs::exists(folder / "qvx-log-77.88"));
+    }
+}
