@@ -1,0 +1,48 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvx::testing_tools {
+
+using qvx::common::LogEvent;
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::vector<std::string> env;       // extra NAME=value entries
+    std::string workDir;                // empty: the test's own
+    long closeOutputAfter = -1;         // close our end of the output pipe after so many bytes
+};
+
+// Runs a program of the build's program folder through real pipes: input on
+// its standard input, both outputs collected, the exit code returned.
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                   const RunOptions& options = {});
+
+// Runs a shell pipe line of programs (names are resolved in the program folder).
+ToolResult RunPipeline(const std::string& commandLine, const std::string& input, const RunOptions& options = {});
+
+LogEvent MakeEvent(uint8_t type, uint64_t ns, uint16_t data = 0, uint8_t logic = 0, uint8_t valid = 0,
+                   uint32_t number = 0, uint16_t error = 0);
+
+// A header block made of the given text, zero-padded to 3072 bytes.
+std::string HeaderBlock(const std::string& text);
+// The usual header of our tests: version, highres 1, the given start time and extra lines.
+std::string StandardHeader(uint32_t startTime = 0, const std::string& extra = "");
+std::string EventBytes(const std::vector<LogEvent>& events);
+std::vector<LogEvent> ParseEvents(const std::string& bytes);
+
+// A fresh folder under the test output folder, unique per process and name.
+std::string MakeTempFolder(const std::string& name);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+} // namespace qvx::testing_tools
