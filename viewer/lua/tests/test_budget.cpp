@@ -1,0 +1,151 @@
+// The instruction budget: one counter per host call, shared by everything the call runs.
+
+#include "viewer/lua/LuaHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qvx::app;
+
+namespace {
+
+class Budget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LuaSetMaxOps(DefaultMaxOps);
+        L = luaL_newstate();
+        ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
+    }
+    void TearDown() override {
+        lua_close(L);
+        LuaSetMaxOps(DefaultMaxOps);
+    }
+
+    // Runs a chunk; "" on success, else the error text.
+    std::string Run(const std::string& text, const char* name = "=test") {
+        const int status = LuaRunText(L, text, 0, name);
+        std::string error = status == LUA_OK ? "" : LuaErrorText(L);
+        lua_settop(L, 0);
+        return error;
+    }
+
+    static bool IsBudgetError(const std::string& error) {
+        const std::string tail = BudgetErrorText;
+        return error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(Budget, ChunkWithinAndBeyondTheDefaultLimit) {
+    EXPECT_EQ(Run("for i = 1, 4000 do end"), "");
+    const std::string error = Run("local x = 0\nfor i = 1, 20000 do x = x + 1 end");
+    EXPECT_TRUE(IsBudgetError(error)) << error;
+    EXPECT_EQ(error.rfind("test:2: ", 0), 0u) << "position of the running function: " << error;
+}
+
+TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates) {
+    const std::string loop = "for i = 1, 50000 do end";
+    EXPECT_TRUE(IsBudgetError(Run(loop)));
+    LuaSetMaxOps(MaxSetMaxOps);
+    EXPECT_EQ(Run(loop), "");
+    lua_State* other = luaL_newstate();
+    ASSERT_EQ(LuaOpenEditorHost(other), LUA_OK);
+    EXPECT_EQ(LuaRunText(other, loop), LUA_OK);
+    lua_close(other);
+}
+
+TEST_F(Budget, ConfigSetmaxopRaisesTheLimitOfLaterCalls) {
+    lua_State* view = luaL_newstate();
+    ASSERT_EQ(LuaOpenDataViewHost(view, DataViewModules([](lua_State*) {}, [](lua_State*) {})), LUA_OK);
+    ASSERT_EQ(LuaRunText(view, "config.setmaxop(1000000)"), LUA_OK);
+    EXPECT_EQ(LuaMaxOps(), 1000000);
+    EXPECT_EQ(LuaRunText(view, "for i = 1, 500000 do end"), LUA_OK);
+    lua_close(view);
+}
+
+TEST_F(Budget, EveryHostCallStartsWithAFullBudget) {
+    ASSERT_EQ(Run("function work() for i = 1, 7000 do end return 1 end for i = 1, 2500 do end"), "");
+    for (int call = 0; call < 5; ++call) {
+        ASSERT_EQ(LuaCallGlobal(L, "work", 0, 1), LUA_OK) << LuaErrorText(L);
+        lua_pop(L, 1);
+    }
+}
+
+// Nested protected calls, callbacks and coroutines draw on the one counter of the call;
+// each case would run if every entry from C got a fresh budget.
+TEST_F(Budget, OneCounterForEverythingACallRuns) {
+    const char* cases[] = {
+        "while true do pcall(function() end) end",
+        "while true do pcall(error, 'x') end",
+        "for k = 1, 10 do pcall(function() for i = 1, 3000 do end end) end",
+        "for k = 1, 10 do coroutine.wrap(function() for i = 1, 3000 do end end)() end",
+        "local co = coroutine.wrap(function() while true do coroutine.yield() end end)\n"
+        "while true do co() end",
+        "local t = {} for i = 1, 3000 do t[i] = -i end\n"
+        "table.sort(t, function(a, b) for i = 1, 3 do end return a < b end)",
+        "local t = setmetatable({}, {__index = function(t, k) for i = 1, 500 do end return k end})\n"
+        "for i = 1, 100 do local _ = t[i] end",
+        "for i = 1, 20 do string.gsub('abcdefghij', '.', function(c) for k = 1, 100 do end end) end",
+        "while true do xpcall(function() error('x') end, function(m) return m end) end",
+    };
+    for (const char* text : cases) {
+        const std::string error = Run(text);
+        EXPECT_TRUE(IsBudgetError(error)) << text << " -> " << error;
+    }
+}
+
+TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError) {
+    const std::string error = Run("caught = pcall(function() while true do end end)\nafter = true");
+    EXPECT_TRUE(IsBudgetError(error)) << error;
+    LuaGetGlobalRaw(L, "after");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    // The next host call is fresh again.
+    EXPECT_EQ(Run("after = true"), "");
+}
+
+TEST_F(Budget, TheHookCannotBeRemoved) {
+    const std::string error = Run("pcall(debug.sethook)\npcall(debug.sethook, print, 'l')\nwhile true do end");
+    EXPECT_TRUE(IsBudgetError(error)) << error;
+    EXPECT_NE(Run("debug.sethook()").find("budget"), std::string::npos);
+}
+
+TEST_F(Budget, BinaryChunksAreRefused) {
+    const std::string binary("\x1bLuaS\0\x19\x93\r\n\x1a\n", 12);
+    EXPECT_NE(LuaLoadText(L, binary, "=bin"), LUA_OK);
+    EXPECT_NE(LuaErrorText(L).find("binary"), std::string::npos) << LuaErrorText(L);
+    lua_settop(L, 0);
+}
+
+// Host access to globals works whatever metatable a script gives _G.
+TEST_F(Budget, HostGlobalsIgnoreScriptMetatables) {
+    ASSERT_EQ(Run("function trigger(x) return x + 1 end\n"
+                  "setmetatable(_G, {__index = function() error('index') end,"
+                  " __newindex = function() error('newindex') end})"),
+              "");
+    qvx::common::LogEvent event;
+    LuaSetCurrentEvent(L, &event);
+    LuaSetCurrentEvent(L, nullptr);
+    lua_pushinteger(L, 41);
+    ASSERT_EQ(LuaCallGlobal(L, "trigger", 1, 1), LUA_OK) << LuaErrorText(L);
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_pop(L, 1);
+    EXPECT_NE(LuaCallGlobal(L, "missing", 0, 1), LUA_OK);
+    lua_pop(L, 1);
+}
+
+TEST(ErrorText, AnyErrorValue) {
+    lua_State* L = luaL_newstate();
+    lua_pushstring(L, "plain");
+    EXPECT_EQ(LuaErrorText(L), "plain");
+    lua_pushinteger(L, 12);
+    EXPECT_EQ(LuaErrorText(L), "12");
+    EXPECT_TRUE(lua_isinteger(L, -1)) << "the value itself is not converted";
+    lua_newtable(L);
+    EXPECT_EQ(LuaErrorText(L), "(error object is a table value)");
+    lua_close(L);
+}
+
+}  // namespace
