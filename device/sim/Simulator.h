@@ -1,0 +1,50 @@
+#pragma once
+
+#include "device/sim/Scenario.h"
+#include "device/sim/SimulatedAnalyzer.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qvx::device::sim {
+
+// The simulated devices of this process, built from one scenario. With
+// real-time pacing a thread of its own produces their streams.
+class SimulatedBus {
+public:
+    // commandLogPath: a file that receives one line "serial<TAB>command" per
+    // command (appended, flushed at once); "" for none.
+    SimulatedBus(const Scenario& scenario, const std::string& commandLogPath);
+    ~SimulatedBus();
+    SimulatedBus(const SimulatedBus&) = delete;
+    SimulatedBus& operator=(const SimulatedBus&) = delete;
+
+    size_t DeviceCount() const { return devices_.size(); }
+    SimulatedAnalyzer& Device(size_t index) { return *devices_.at(index); }
+    SimulatedAnalyzer* Find(const std::string& serialNumber);
+    bool RealTime() const { return realTime_; }
+
+private:
+    void PaceLoop();
+
+    bool realTime_;
+    std::FILE* log_ = nullptr;
+    std::vector<std::unique_ptr<SimulatedAnalyzer>> devices_;
+    std::atomic<bool> stop_{false};
+    std::thread pacer_;
+};
+
+// Replaces the process's simulated bus (tests); null text removes it. Returns
+// the new bus, or null with the parse error in *error.
+std::shared_ptr<SimulatedBus> InstallScenario(const std::string& text, std::string* error = nullptr,
+                                              const std::string& commandLogPath = "");
+void RemoveScenario();
+// The bus in use: the installed one, else the one QVX_SIMULATOR names ("demo",
+// "stress" or a scenario file), created on first use; null without either.
+std::shared_ptr<SimulatedBus> ActiveBus();
+
+} // namespace qvx::device::sim
