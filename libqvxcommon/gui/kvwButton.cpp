@@ -235,6 +235,7 @@ void kvwButton::DrawFrame(wxDC& dc, bool raised)
 {
     const int w = width_;
     const int h = height_;
+    kvw_drawing::UseCrispLines(dc);
     if (!transparent_) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(kvw_drawing::kFrameFill));

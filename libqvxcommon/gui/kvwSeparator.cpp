@@ -12,6 +12,7 @@ void kvwSeparator::OnEraseBackground(wxEraseEvent&)
 void kvwSeparator::Render()
 {
     wxMemoryDC dc(bitmap_);
+    kvw_drawing::UseCrispLines(dc);
     DrawBackground(dc);
     const int middle = width_ / 2;
     dc.SetPen(wxPen(kvw_drawing::kGrooveLight, 1, wxPENSTYLE_SOLID));

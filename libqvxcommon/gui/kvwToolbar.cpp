@@ -166,6 +166,7 @@ void kvwToolbar::DrawBackground(wxDC& dc)
 void kvwToolbar::DrawBand(wxDC& dc, int width, int height)
 {
     const auto& colours = BandColours();
+    kvw_drawing::UseCrispLines(dc);
     dc.SetBackground(wxBrush(colours.back()));
     dc.Clear();
     for (std::size_t i = 0; i < colours.size(); ++i) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "libqvxcommon/testing/CommandRecorder.h"
+#include "libqvxcommon/testing/GuiPrinters.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
 #include "libqvxcommon/testing/ScreenCapture.h"
 
