@@ -1,6 +1,7 @@
 // The mapping of AnalyzerSettings to the dotted keys of a settings document.
 #include "server/settings/AnalyzerSettings.h"
 
+#include "device/AnalyzerModels.h"
 #include "server/settings/DecimalText.h"
 #include "server/settings/PropertyStore.h"
 #include "server/settings/SettingsDocument.h"
@@ -19,20 +20,6 @@ std::string NumberedKey(const char* family, int n)
     char key[32];
     std::snprintf(key, sizeof key, "%s%02d", family, n);
     return key;
-}
-
-std::string ModelName(int model)
-{
-    switch (model) {
-    case 1:
-        return "QVX-RS485";
-    case 2:
-        return "QVX-RS232-PLUS";
-    case 3:
-        return "QVX-RS485-PLUS";
-    default:
-        return "QVX-RS232";
-    }
 }
 
 class KeyWriter
@@ -107,7 +94,7 @@ void AnalyzerSettings::WriteTo(PropertyStore& store, const std::string& prefix) 
 {
     KeyWriter w(store, prefix);
     w.Text("Analyzer.SerialNumber", serialNumber_);
-    w.Text("Analyzer.Type", ModelName(model_));
+    w.Text("Analyzer.Type", qvx::device::AnalyzerModelName(model_));
     w.Number("Connection.Transmission", transmission_);
     w.Number("Connection.UART.Bitrate", uart_.bitrate);
     w.Number("Connection.UART.Databits", uart_.dataBits);

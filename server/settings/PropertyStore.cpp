@@ -62,6 +62,66 @@ std::string WithoutCarriageReturns(std::string_view text)
     return out;
 }
 
+// Two lines that the INFO writer produces would not read back: a bare key that
+// starts with "#" (it reads as a directive) and, after a quoted key, bare data
+// that starts with a backslash (the reader takes it for a line continuation).
+// Both get quotes; the escapes inside stay as the writer made them.
+std::string MakeInfoLineReadable(std::string_view line)
+{
+    size_t first = 0;
+    while (first < line.size() && line[first] == ' ')
+        ++first;
+    if (first == line.size() || line[first] == '{' || line[first] == '}')
+        return std::string(line);
+
+    std::string out(line.substr(0, first));
+    size_t keyEnd = first;
+    const bool quotedKey = line[first] == '"';
+    if (quotedKey) {
+        bool escaped = false;
+        for (keyEnd = first + 1; keyEnd < line.size(); ++keyEnd) {
+            if (!escaped && line[keyEnd] == '"') {
+                ++keyEnd;
+                break;
+            }
+            escaped = !escaped && line[keyEnd] == '\\';
+        }
+        out.append(line.substr(first, keyEnd - first));
+    } else {
+        while (keyEnd < line.size() && line[keyEnd] != ' ')
+            ++keyEnd;
+        const std::string_view key = line.substr(first, keyEnd - first);
+        if (key.front() == '#')
+            out.append("\"").append(key).append("\"");
+        else
+            out.append(key);
+    }
+    std::string_view rest = line.substr(keyEnd);
+    if (quotedKey && rest.size() > 1 && rest[0] == ' ' && rest[1] == '\\')
+        out.append(" \"").append(rest.substr(1)).append("\"");
+    else
+        out.append(rest);
+    return out;
+}
+
+std::string MakeInfoTextReadable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const bool newline = end != std::string::npos;
+        if (!newline)
+            end = text.size();
+        out += MakeInfoLineReadable(std::string_view(text).substr(pos, end - pos));
+        if (newline)
+            out += '\n';
+        pos = end + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 PropertyStore::PropertyStore(int format)
@@ -215,7 +275,7 @@ bool PropertyStore::WriteText(std::string& out, std::string& error)
             pt::write_info(stream, tree_, pt::info_writer_make_settings(' ', 4));
             break;
         }
-        out = stream.str();
+        out = format_ == Info ? MakeInfoTextReadable(stream.str()) : stream.str();
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -189,6 +189,19 @@ TEST(PropertyStore, ValuesSurviveTheRoundTrip)
         EXPECT_EQ(in.GetString("Values.V" + std::to_string(n++)), v) << v;
 }
 
+TEST(PropertyStore, KeysThatLookLikeDirectivesAreQuoted)
+{
+    PropertyStore out;
+    ASSERT_TRUE(out.LoadFromText("\"#include\" x\nA\n{\n    \"#b\\\\c\" \"1 2\"\n}\n"));
+    EXPECT_EQ(out.GetString("#include"), "x");
+    const std::string text = out.SaveToText();
+    EXPECT_EQ(text, "\"#include\" x\nA\n{\n    \"#b\\\\c\" \"1 2\"\n}\nComment \"VORNIKA Lintavo project file\"\n");
+    PropertyStore in;
+    ASSERT_TRUE(in.LoadFromText(text));
+    EXPECT_TRUE(in.Tree() == out.Tree());
+    EXPECT_EQ(in.GetString("A.#b\\c"), "1 2");
+}
+
 TEST(PropertyStore, IniAndXmlFormats)
 {
     PropertyStore ini(PropertyStore::Ini);
@@ -206,4 +219,17 @@ TEST(PropertyStore, IniAndXmlFormats)
     EXPECT_EQ(xmlBack.GetString("Root.Key"), "a<b");
 
     EXPECT_EQ(PropertyStore(7).GetFormat(), PropertyStore::Info);
+}
+
+TEST(PropertyStore, QuotedKeyBeforeEscapedDataReadsBack)
+{
+    PropertyStore out;
+    out.PutString("two words", "\ax");
+    out.PutString("plain", "\a");
+    PropertyStore in;
+    const std::string text = out.SaveToText();
+    ASSERT_TRUE(in.LoadFromText(text)) << text;
+    EXPECT_TRUE(in.Tree() == out.Tree()) << text;
+    EXPECT_EQ(in.GetString("two words"), "\ax");
+    EXPECT_EQ(text.substr(0, 17), "\"two words\" \"\\ax\"");
 }
