@@ -34,6 +34,7 @@ void WorkerThread::Delete() {
     stop_.store(true, std::memory_order_release);
     if (thread_.joinable())
         thread_.join();
+    reading_.store(false, std::memory_order_release);
 }
 
 void WorkerThread::SetReadAhead(int bytes) {
@@ -55,6 +56,7 @@ int WorkerConnected::Entry() {
         port_->SetFlowControl(true);
         port_->Purge();
     }
+    reading_.store(true, std::memory_order_release);
     bool fullTraced = false;
     bool failureTraced = false;
     while (!TestDestroy()) {
@@ -99,6 +101,7 @@ int WorkerConnected::Entry() {
 WorkerDisconnected::~WorkerDisconnected() { Delete(); }
 
 int WorkerDisconnected::Entry() {
+    reading_.store(true, std::memory_order_release);
     // Short naps so that a stop request is seen promptly.
     while (!TestDestroy())
         zrb::SleepMs(10);

@@ -31,6 +31,8 @@ public:
     void Delete();
     bool IsRunning() const { return thread_.joinable(); }
     bool TestDestroy() const { return stop_.load(std::memory_order_acquire); }
+    // True once the reader has set up the port (flow control, purge) and reads.
+    bool IsReading() const { return reading_.load(std::memory_order_acquire); }
 
     // Read size = min(bytes, 65536) cut down to a multiple of 510.
     void SetReadAhead(int bytes);
@@ -46,6 +48,7 @@ protected:
     zrb::Fifo* fifo_;
     std::atomic<uint32_t> fifoCounter_{0};
     std::atomic<int> readSize_{kDefaultReadSize};
+    std::atomic<bool> reading_{false};
 
 private:
     std::atomic<bool> stop_{false};
