@@ -64,6 +64,12 @@ int TriggerInterpreter::Call(const LogEvent& event, const LogEvent& slot, const 
 {
     if (!L_)
         return -1;
+    if (LuaGetGlobalRaw(L_, functionName_.c_str()) != LUA_TFUNCTION) {
+        error_ = "attempt to call a " + std::string(luaL_typename(L_, -1)) + " value (global '" + functionName_ + "')";
+        lua_settop(L_, 0);
+        return -1;
+    }
+    lua_pop(L_, 1);
     LuaSetCurrentEvent(L_, &event);
     lua_pushboolean(L_, debug_);
     LuaSetGlobalRaw(L_, "DEBUG");

@@ -1,0 +1,159 @@
+// qvx_trigger through real pipes with small Lua trigger scripts.
+#include "tools/tests/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvx::testing_tools;
+
+namespace {
+
+// Data events 0..19 (every fourth on input B, value = number), with a line-state
+// event after every fifth.
+std::vector<LogEvent> Fixture()
+{
+    std::vector<LogEvent> events;
+    uint32_t n = 0;
+    for (int i = 0; i < 20; ++i) {
+        events.push_back(MakeEvent(i % 4 == 3 ? 1 : 0, 1000000u * (n + 1), static_cast<uint16_t>(i), 0, 0, n));
+        ++n;
+        if (i % 5 == 4) {
+            events.push_back(MakeEvent(2, 1000000u * (n + 1), 0, static_cast<uint8_t>(i), 0xFF, n));
+            ++n;
+        }
+    }
+    return events;
+}
+
+std::vector<uint32_t> Numbers(const std::string& bytes)
+{
+    std::vector<uint32_t> n;
+    for (const LogEvent& e : ParseEvents(bytes))
+        n.push_back(e.Type() == 6 ? 1000 + e.Data() : e.Number());
+    return n;
+}
+
+std::string Script(const std::string& name, const std::string& text)
+{
+    std::string dir = MakeTempFolder("trigger-" + name);
+    WriteFile(dir + "/script.lua", text);
+    return dir + "/script.lua";
+}
+
+struct TriggerCase {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+    std::vector<uint32_t> written; // markers as 1000 + data
+};
+
+class TriggerRuns : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(TriggerRuns, WritesTheWindow)
+{
+    const TriggerCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back(Script(c.name, c.script));
+    std::string header = StandardHeader();
+    ToolResult r = RunTool("qvx_trigger", args, header + EventBytes(Fixture()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (c.written.empty()) {
+        EXPECT_TRUE(r.out.empty());
+        return;
+    }
+    ASSERT_GE(r.out.size(), 3072u);
+    EXPECT_EQ(r.out.substr(0, 3072), header);
+    EXPECT_EQ(Numbers(r.out.substr(3072)), c.written);
+}
+
+// Data value = index of the data event; event numbers count line-state events too.
+const char* const kAt10 = "function trigger(d) return d == 9 end";   // the 10th data event, number 10
+const char* const kAt5And9 = "function trigger(d) return d == 4 or d == 8 end";
+
+INSTANTIATE_TEST_SUITE_P(Table, TriggerRuns, ::testing::Values(
+    TriggerCase{"never", "function trigger() return false end", {}, {}},
+    TriggerCase{"defaults", kAt10, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+    TriggerCase{"pre2_post3", kAt10, {"--pre-trigger=2", "--post-trigger=3"}, {8, 9, 10, 11, 12}},
+    TriggerCase{"post0", kAt10, {"--pre-trigger=1", "--post-trigger=0"}, {9, 10}},
+    TriggerCase{"post1", kAt10, {"--pre-trigger=1", "--post-trigger=1"}, {9, 10}},
+    TriggerCase{"multi", kAt5And9, {"--multi-trigger", "--pre-trigger=2", "--post-trigger=1"},
+                {2, 3, 4, 1000, 1001, 7, 8, 9, 1000, 1001}},
+    TriggerCase{"zero_is_true", "function trigger(d) if d == 2 then return 0 end end", {"--pre-trigger=0", "--post-trigger=2"}, {2, 3}},
+    TriggerCase{"signal_source", "function trigger(d, dt, dir) return dir == 3 end", {"--trigger-source=signal", "--pre-trigger=1", "--post-trigger=2"}, {4, 5, 6}},
+    TriggerCase{"define_after_main", "limit = 1\nfunction trigger(d) return d == limit end", {"-D", "limit=5", "--pre-trigger=0", "--post-trigger=1"}, {6}},
+    TriggerCase{"pass_through", "function trigger() error('ignored') end", {"--pass-through"},
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Trigger, ArgumentsAndModules)
+{
+    std::string script = Script("args", R"(
+count = { 0, 0, 0 }
+function trigger(data, dt, dir, changed)
+  if event.number() == 3 then
+    io.stderr:write(string.format("data=%d dt=%.6f dir=%d changed=%s level1=%s time=%.3f start=%d\n",
+      data, dt, dir, tostring(changed), tostring(event.level(1)), event.time(), record.starttime()))
+  end
+  shared.set("last", data)
+  return false
+end
+function finalize()
+  io.stderr:write("finalize ev=" .. tostring(event.number()) .. " last=" .. tostring(shared.get("last")) .. "\n")
+end
+)");
+    // A start time after 2038 stays unsigned.
+    ToolResult r = RunTool("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(Fixture()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Event 3 is the first data event of input B: dt from time 0, the type changed.
+    EXPECT_NE(r.err.find("data=3 dt=0.004000 dir=2 changed=true level1=0 time=0.004 start=4026531840\n"), std::string::npos) << r.err;
+    std::size_t first = r.err.find("finalize ev=nil last=19\n");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    std::size_t second = r.err.find("finalize ev=nil last=19\n", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("finalize ev=nil last=19\n", second + 1), std::string::npos) << r.err;
+}
+
+struct FailureCase {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+};
+
+TEST(Trigger, Failures)
+{
+    const FailureCase cases[] = {
+        {"runtime_error", "function trigger(d)\n  if d == 3 then\n    error('bad value')\n  end\nend", {}, 255, "script.lua:3: bad value"},
+        {"endless", "function trigger() while true do end end", {}, 255, "overrun of allowed executions"},
+        {"no_function", "x = 1", {}, 255, "global 'trigger'"},
+        {"load_error", "x = = 1", {}, 255, "Script error!\n"},
+        {"empty", "", {}, 255, "Script error!\n"},
+        {"define_error", "function trigger() return false end", {"-D", "x = = 2"}, 0, "-D"},
+        {"debug", "function trigger() return true end", {"--debug"}, 0, "--debug"},
+    };
+    for (const FailureCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(Script(c.name, c.script));
+        ToolResult r = RunTool("qvx_trigger", args, StandardHeader() + EventBytes(Fixture()));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        if (std::string(c.name) == "debug" || std::string(c.name) == "define_error") {
+            EXPECT_TRUE(r.out.empty()) << c.name;
+        }
+    }
+}
+
+TEST(Trigger, CommandLine)
+{
+    const std::vector<std::string> refused[] = {{"--pre-trigger=1000000", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
+    for (const auto& args : refused)
+        EXPECT_EQ(RunTool("qvx_trigger", args, "").exitCode, 255);
+    ToolResult r = RunTool("qvx_trigger", {"/no/such/script.lua"}, StandardHeader());
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_NE(r.err.find("Script file not found! /no/such/script.lua"), std::string::npos);
+    r = RunTool("qvx_trigger", {"-V"}, "");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.out.empty());
+}
+
+} // namespace
