@@ -18,6 +18,7 @@ constexpr int HookStep = 1000;
 struct Budget {
     long long remaining;  // instructions still allowed in this host call
     bool spent;           // stays set until the next host call
+    int depth;            // host calls running; a nested one shares the outer budget
 };
 
 // Address used as the registry key of the state's budget.
@@ -65,6 +66,7 @@ Budget* EnsureBudget(lua_State* L) {
         budget = static_cast<Budget*>(lua_newuserdata(L, sizeof(Budget)));
         budget->remaining = 0;
         budget->spent = false;
+        budget->depth = 0;
         lua_rawsetp(L, LUA_REGISTRYINDEX, &BudgetKey);
     }
     return budget;
@@ -88,8 +90,17 @@ void LuaInstallBudget(lua_State* L) {
 }
 
 int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh) {
-    LuaInstallBudget(L);
-    return lua_pcall(L, nargs, nresults, msgh);
+    Budget* budget = EnsureBudget(L);
+    if (budget->depth == 0) {
+        budget->remaining = LuaMaxOps();
+        budget->spent = false;
+        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(budget->remaining));
+    }
+    // A host function that calls back into Lua while a script runs gets no fresh budget.
+    ++budget->depth;
+    const int status = lua_pcall(L, nargs, nresults, msgh);  // catches every error: depth stays right
+    --budget->depth;
+    return status;
 }
 
 int LuaLoadText(lua_State* L, const std::string& text, const char* chunkname) {

@@ -144,7 +144,12 @@ std::string WriteSharedValue(const SharedValue& value) {
         return text;
     }
     case SharedValue::Text:
-        return "\"" + EscapeSharedText(value.textValue) + "\"";
+    {
+        std::string text = EscapeSharedText(value.textValue);
+        text.insert(text.begin(), '"');
+        text.push_back('"');
+        return text;
+    }
     case SharedValue::Empty:
     default:
         return std::string();

@@ -96,6 +96,26 @@ TEST_F(Budget, OneCounterForEverythingACallRuns) {
     }
 }
 
+// A host function that calls back into the script while it runs (a callback through
+// LuaCallWithBudget) shares the running call's budget.
+int CallBack(lua_State* L) {
+    lua_settop(L, 1);
+    const int status = LuaCallWithBudget(L, 0, 0);
+    if (status != LUA_OK) {
+        return lua_error(L);
+    }
+    return 0;
+}
+
+TEST_F(Budget, NestedHostCallsShareTheBudget) {
+    lua_register(L, "callback", CallBack);
+    EXPECT_EQ(Run("callback(function() for i = 1, 3000 do end end)"), "");
+    const std::string error = Run("for k = 1, 10 do callback(function() for i = 1, 3000 do end end) end");
+    EXPECT_TRUE(IsBudgetError(error)) << error;
+    EXPECT_TRUE(IsBudgetError(Run("while true do pcall(callback, function() end) end")));
+    EXPECT_EQ(Run("callback(function() end)"), "") << "the next host call is fresh";
+}
+
 TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError) {
     const std::string error = Run("caught = pcall(function() while true do end end)\nafter = true");
     EXPECT_TRUE(IsBudgetError(error)) << error;
