@@ -151,7 +151,7 @@ private:
     std::uint32_t gotoCounter_;
     std::uint32_t commandCounter_;
     std::uint32_t resetCounter_;
-    std::uint8_t unused20_[4];
+    [[maybe_unused]] std::uint8_t unused20_[4];
     std::int64_t gotoTime_;
     WclString serialNumber_;
     WclString signalNames_[SignalCount];
@@ -161,12 +161,12 @@ private:
     WclString programFolder_;
     WclString dataFolder_;
     WclString projectName_;
-    std::uint8_t reserved11488_[512];
+    [[maybe_unused]] std::uint8_t reserved11488_[512];
     std::int32_t transmission_;
     std::int32_t bitrate_;
     std::uint16_t dataBits_;
     std::uint8_t parity_;
-    std::uint8_t unused12011_;
+    [[maybe_unused]] std::uint8_t unused12011_;
     std::int32_t eventMask_;
     std::int32_t controlPort_;
     // Unaligned for a LogEvent: kept as bytes and copied in and out.
@@ -174,13 +174,13 @@ private:
     std::uint8_t syncEvent2_[sizeof(LogEvent)];
     std::uint32_t startTime_;
     std::int32_t startTimeOffset_;
-    std::uint8_t unused12076_[4];
+    [[maybe_unused]] std::uint8_t unused12076_[4];
     std::int64_t runTime_;
-    std::uint8_t reserved12088_[8];
-    std::uint8_t reserved12096_[8 * sizeof(qvx::common::Region)];
+    [[maybe_unused]] std::uint8_t reserved12088_[8];
+    [[maybe_unused]] std::uint8_t reserved12096_[8 * sizeof(qvx::common::Region)];
     std::int32_t eventCounters_[TypeCounterCount];
     std::uint32_t latestEventNumbers_[TypeCounterCount];
-    std::uint8_t unused16416_[4];
+    [[maybe_unused]] std::uint8_t unused16416_[4];
     std::uint16_t currentLineState_;
     std::uint16_t initialLineState_;
     std::int32_t commandWord_;
@@ -188,7 +188,7 @@ private:
     std::int32_t busWiring_;
     std::int32_t auxIo_[2];
     std::uint32_t dataIndex_[DataIndexRows][DataIndexColumns];
-    std::uint8_t unused136444_[4];
+    [[maybe_unused]] std::uint8_t unused136444_[4];
 
     friend struct LogInfoLayout;
 };

@@ -50,7 +50,7 @@ private:
     std::uint8_t defined_;
     std::uint8_t visible_;
     WclString name_;
-    std::uint8_t unused_[6];
+    [[maybe_unused]] std::uint8_t unused_[6];
 
     friend struct RegionLayout;
 };
