@@ -112,4 +112,20 @@ TEST(TriggerHost, HeaderTablesAndEventPerCall) {
     lua_close(L);
 }
 
+// A header without a bit rate: pauses are 0, not an infinity or NaN.
+TEST(TriggerHost, PausesWithoutABitRate) {
+    qvx::common::RecordHeader recordHeader("7.0.12", 0, 0, 8, 0, 1023, 0);
+    HeaderValueSource header(recordHeader);
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(LuaOpenTriggerHost(L, header), LUA_OK);
+    EXPECT_EQ(LuaRunText(L,
+                         "assert(transmission.bitrate() == 0)\n"
+                         "for _, n in ipairs({0, 1, 100, -3}) do\n"
+                         "  assert(transmission.bitpause(n) == 0 and transmission.bytepause(n) == 0)\n"
+                         "end"),
+              LUA_OK)
+        << LuaErrorText(L);
+    lua_close(L);
+}
+
 }  // namespace
