@@ -3,6 +3,7 @@
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 #include <ostream>
 
@@ -21,3 +22,5 @@ inline void PrintTo(const wxRect& r, std::ostream* os)
 {
     *os << "(" << r.x << "," << r.y << " " << r.width << " x " << r.height << ")";
 }
+
+inline void PrintTo(const wxString& s, std::ostream* os) { *os << '"' << s.utf8_string() << '"'; }

@@ -1,6 +1,7 @@
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 namespace qvx::guitest {
@@ -22,6 +23,12 @@ int ModalDialogAnswerer::Enter(wxDialog* dialog)
                     dialog->GetTitle(), wxString(), wxID_CANCEL};
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
         seen.message = box->GetMessage();
+    if (auto* files = dynamic_cast<wxFileDialogBase*>(dialog)) {
+        // The native file chooser keeps its title to itself; the message is the title.
+        seen.message = files->GetMessage();
+        if (seen.title.empty())
+            seen.title = files->GetMessage();
+    }
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog \"" << seen.title.utf8_string() << "\": "
                       << seen.message.utf8_string();

@@ -2,13 +2,15 @@
 // Answers modal dialogs during a test instead of showing them. While an
 // answerer exists, every ShowModal() (message boxes, file dialogs, our own
 // dialogs) is handed to the next queued answer; the dialog is never shown and
-// ShowModal returns the answer's result. A dialog that arrives with no answer
+// ShowModal returns the answer's result. GTK's native file chooser can be
+// answered but not filled in without being shown: windows that ask for a file
+// name should take it through a function that a test can replace. A dialog that arrives with no answer
 // queued fails the test and returns wxID_CANCEL, so a test never hangs.
 //
 //   ModalDialogAnswerer answers;
 //   answers.Answer(wxID_YES);                                  // the next dialog says Yes
 //   answers.Answer([](wxDialog* d) {                           // or fill it in first
-//       static_cast<wxFileDialog*>(d)->SetPath("/tmp/x.qvx"); return wxID_OK; });
+//       wxStaticCast(d, MyNameDialog)->SetName("RxD"); return wxID_OK; });
 //   frame->DoSomethingThatAsks();
 //   EXPECT_EQ(answers.Seen().size(), 2u);
 

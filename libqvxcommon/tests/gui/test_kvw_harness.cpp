@@ -2,10 +2,13 @@
 
 #include "libqvxcommon/testing/GuiTest.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 using namespace qvx::guitest;
 
@@ -38,4 +41,42 @@ TEST(GuiHarness, ModalDialogIsAnsweredNotShown)
     ASSERT_EQ(answers.Seen().size(), 1u);
     EXPECT_EQ(answers.Seen()[0].message, "Save changes?");
     EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST(GuiHarness, HandlerFillsInTheDialog)
+{
+    TestFrame frame;
+    ModalDialogAnswerer answers;
+    wxDialog dialog(frame.Get(), wxID_ANY, "Name");
+    auto* name = new wxTextCtrl(&dialog, wxID_ANY);
+    answers.Answer([name](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Name");
+        name->ChangeValue("RxD");
+        return wxID_OK;
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(name->GetValue(), "RxD");
+}
+
+TEST(GuiHarness, FileDialogsAreSeenByTheirMessage)
+{
+    TestFrame frame;
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_CANCEL);
+    wxFileDialog dialog(frame.Get(), "Save record", "/tmp", "", "*.qvxlog", wxFD_SAVE);
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Save record");
+    EXPECT_EQ(answers.Seen()[0].className, "wxFileDialog");
+}
+
+TEST(GuiHarness, UnexpectedDialogFailsInsteadOfHanging)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDialogAnswerer none;
+            wxMessageDialog box(nullptr, "Really?", "Question", wxYES_NO);
+            EXPECT_EQ(box.ShowModal(), wxID_CANCEL);
+        },
+        "unexpected modal dialog");
 }
