@@ -27,7 +27,7 @@ bool KeyValueText::Parse(std::string_view text)
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (stripCr && !line.empty() && line.back() == '\r')
+        while (stripCr && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!line.empty()) {
             const std::size_t sep = line.find(keySeparator_);

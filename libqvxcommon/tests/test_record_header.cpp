@@ -34,12 +34,13 @@ std::string TempPath(const char* name)
 TEST(KeyValueText, ParsesLfAndCrlfLines)
 {
     KeyValueText kv("\n", ':');
-    kv.Parse("a:1\r\nb:x:y\n\nc\nd:\r\na:2\r\n");
+    kv.Parse("a:1\r\nb:x:y\n\nc\nd:\r\na:2\r\r\nf:\r\r");
     EXPECT_EQ(kv.Get("a"), "2");
     EXPECT_EQ(kv.Get("b"), "x:y");
     EXPECT_TRUE(kv.Has("c"));
     EXPECT_EQ(kv.Get("c"), "");
     EXPECT_EQ(kv.Get("d"), "");
+    EXPECT_EQ(kv.Get("f"), "");
     EXPECT_FALSE(kv.Has("e"));
     EXPECT_EQ(kv["e"], "");
     EXPECT_TRUE(kv.Has("e"));
