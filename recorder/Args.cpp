@@ -382,6 +382,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         RangedConfigValue(key, value, 0, kMaxTransferDelay, "0...100", transferDelay);
     } else if (key == "VERBOSE") {
         verbose = IsYes(value);
+        wxLog::SetVerbose(verbose); // the keys after it are shown already
     } else if (key == "WIRING") {
         RangedConfigValue(key, value, 0, kMaxWiring, "0...3", wiring);
     } else {
