@@ -113,7 +113,9 @@ RecorderProcess::RecorderProcess(RecorderSandbox& sandbox_, std::vector<std::str
             environment.push_back(entry);
         }
     }
-    environment.push_back("QVX_SIMULATOR=" + sandbox.scenarioPath);
+    if (!sandbox.scenarioPath.empty()) {
+        environment.push_back("QVX_SIMULATOR=" + sandbox.scenarioPath);
+    }
     environment.push_back("QVX_SIMULATOR_LOG=" + sandbox.logPath);
     environment.push_back("QVX_REMOTE_CHANNEL=" + sandbox.channelGroup);
     for (const auto& [k, v] : sandbox.env) {

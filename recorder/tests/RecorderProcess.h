@@ -33,7 +33,7 @@ public:
     bool WaitForCommandCount(const std::string& command, int count, std::chrono::seconds timeout) const;
 
     std::string logPath;
-    std::string scenarioPath;
+    std::string scenarioPath; // empty: no simulated analyzer at all
     std::string channelGroup;
 
 private:
