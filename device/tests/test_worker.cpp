@@ -1,0 +1,152 @@
+#include "DeviceTestSupport.h"
+
+#include "device/AnalyzerModels.h"
+#include "device/BugTrace.h"
+#include "device/WorkerThread.h"
+#include "libqvxcommon/core/ProtocolParameters.h"
+
+using namespace qvx::device;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// Buffers the process trace (level 3) for one test.
+struct TraceCapture {
+    TraceCapture() {
+        BugTrace::Global().SetFileName(test::UniqueTempPath("qvx-trace"));
+        BugTrace::Global().SetLevel(3);
+    }
+    ~TraceCapture() {
+        BugTrace::Global().SetLevel(0);
+        std::filesystem::remove(BugTrace::Global().FileName());
+        BugTrace::Global().SetFileName("");
+    }
+};
+
+TEST(WorkerThread, ReadAheadIsCutToMultiplesOf510) {
+    WorkerDisconnected worker(nullptr, nullptr);
+    EXPECT_EQ(worker.ReadSize(), 8192);
+    const std::pair<int, int> cases[] = {{100000, 65280}, {8192, 8160}, {1024, 1020}, {510, 510}, {500, 0}, {-5, 0}};
+    for (auto [bytes, size] : cases) {
+        worker.SetReadAhead(bytes);
+        EXPECT_EQ(worker.ReadSize(), size) << bytes;
+    }
+}
+
+TEST(WorkerThread, ReadsOfTheReadSize) {
+    test::ScopedScenario scenario("device \"QVX-RS232\" RS000001 loaded\n");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("RS000001"));
+    std::string queries;
+    for (int i = 0; i < 5000; ++i)
+        queries += "05R";
+    port.WriteString(queries); // 20,000 answer bytes wait
+    std::vector<char> buffer(8192);
+    EXPECT_EQ(port.Read(buffer.data(), 8192), 8192);
+    EXPECT_EQ(port.Read(buffer.data(), 8192), 8192);
+    EXPECT_EQ(port.Read(buffer.data(), 8192), 3616);
+}
+
+TEST(WorkerThread, StopsPromptlyWithAFullFifoWhileTheDeviceStreams) {
+    TraceCapture trace;
+    test::ScopedScenario scenario(R"(
+clock realtime
+device "QVX-RS232-PLUS" FULL0001 loaded
+line A 2000000 8N1
+flood A forever
+)");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("FULL0001"));
+    zrb::Fifo fifo(1024);
+    {
+        QvxRS232c analyzer(&port, port.Descriptor());
+        WorkerConnected reader(&port, &fifo);
+        ASSERT_TRUE(reader.Run());
+        ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
+        analyzer.SendTransmission(qvx::common::UartParameters{2000000, 8, 0, false, false});
+        analyzer.SendModeWord(false, false, false, true, false);
+        analyzer.SendStart();
+        // Nobody empties the fifo: it fills again and again.
+        ASSERT_TRUE(WaitUntil([&] { return reader.FifoCounter() >= 3; }));
+        reader.Delete(); // returns although the fifo is full and the device streams on
+        EXPECT_FALSE(reader.IsRunning());
+        reader.ResetCounter();
+        EXPECT_EQ(reader.FifoCounter(), 0u);
+        analyzer.SendStop();
+    }
+    EXPECT_EQ(Count(BugTrace::Global().Buffer(), "Worker fifo full!"), 1);
+    EXPECT_EQ(Count(BugTrace::Global().Buffer(), "Start worker thread"), 1);
+}
+
+TEST(WorkerThread, AStopEmptiesWhatThePortStillHolds) {
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232" DRAIN001 loaded
+line A 1000000 8N1
+repeat 2000
+  send A 55
+end
+)");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("DRAIN001"));
+    zrb::Fifo fifo(64);
+    QvxRS232 analyzer(&port, port.Descriptor());
+    WorkerConnected reader(&port, &fifo);
+    ASSERT_TRUE(reader.Run());
+    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
+    analyzer.SendTransmission(qvx::common::UartParameters{1000000, 8, 0, false, false});
+    analyzer.SendModeWord(false, false, false, true, false);
+    analyzer.SendStart();
+    ASSERT_TRUE(WaitUntil([&] { return reader.FifoCounter() >= 1; }));
+    reader.Delete();
+    char buffer[64];
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+}
+
+TEST(WorkerThread, FailingReadsAreTracedOnceAndPaused) {
+    TraceCapture trace;
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232" FAIL0001 loaded
+fault read-error
+)");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("FAIL0001"));
+    QvxRS232 analyzer(&port, port.Descriptor());
+    analyzer.SendModeWord(false, false, false, true, true);
+    analyzer.SendStart();
+    zrb::Fifo fifo(4096);
+    WorkerConnected reader(&port, &fifo);
+    ASSERT_TRUE(reader.Run());
+    ASSERT_TRUE(WaitUntil([&] { return reader.ReadFailures() >= 3; }));
+    reader.Delete();
+    EXPECT_EQ(Count(BugTrace::Global().Buffer(), "USB Read returns -1 (I/O Error)"), 1);
+}
+
+TEST(WorkerThread, OfflineReadersRunOverPortsThatAreNotOpen) {
+    FtdiPort unopened;
+    zrb::Fifo fifo(100);
+    WorkerConnected connected(&unopened, &fifo);
+    WorkerDisconnected disconnected(&unopened, &fifo);
+    ASSERT_TRUE(connected.Run());
+    ASSERT_TRUE(disconnected.Run());
+    EXPECT_FALSE(connected.Run()); // already running
+    ASSERT_TRUE(WaitUntil([&] { return connected.IsReading() && disconnected.IsReading(); }));
+    connected.Delete();
+    disconnected.Delete();
+    EXPECT_EQ(fifo.ReadAvailable(), 0u);
+    EXPECT_EQ(connected.ReadFailures(), 0u);
+}
+
+} // namespace
