@@ -1,9 +1,9 @@
 #include "server/settings/AnalyzerSettings.h"
 
+#include "server/settings/DesktopFolder.h"
 #include "server/settings/SignalNameTable.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -350,9 +350,7 @@ bool AnalyzerSettings::SetGuiDisplayRefreshTime(int ms)
 
 std::string AnalyzerSettings::DefaultAutosaveDirectory()
 {
-    // TODO desktop folder helper
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? home : "";
+    return DesktopFolder();
 }
 
 bool AnalyzerSettings::IsUsableAutosaveDirectory(const std::string& folder)

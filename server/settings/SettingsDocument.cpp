@@ -1,5 +1,6 @@
 #include "server/settings/SettingsDocument.h"
 
+#include "libqvxcommon/files/FilePaths.h"
 #include "server/settings/SettingsTrace.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@ std::string WithTrailingSlash(std::string folder)
     if (folder.empty() || folder.back() != '/')
         folder.push_back('/');
     return folder;
-}
-
-std::string ProgramFolderOfThisProcess()
-{
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    std::string exe(path, static_cast<size_t>(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
 } // namespace
@@ -49,7 +39,7 @@ std::vector<std::string> SplitArgumentText(const std::string& text)
 }
 
 SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format)
-    : SettingsDocument(launcher, format, ProgramFolderOfThisProcess())
+    : SettingsDocument(launcher, format, qvx::common::GetProgramFolder().utf8_string())
 {
 }
 

@@ -1,7 +1,9 @@
 #include "server/settings/AnalyzerSettings.h"
+#include "server/settings/DesktopFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using qvx::app::AnalyzerSettings;
@@ -30,6 +32,21 @@ TEST(AnalyzerSettings, FreshRecordHasTheDefaults)
     EXPECT_TRUE(s.UnsavedDataWarning());
     EXPECT_FALSE(s.AllowExternalSync());
     EXPECT_EQ(s.AutosaveDirectory(), AnalyzerSettings::DefaultAutosaveDirectory());
+}
+
+TEST(AnalyzerSettings, AutosaveFolderDefaultsToTheDesktop)
+{
+    const auto previous = qvx::app::SetDesktopFolderSource([] { return std::string("/home/u/Desktop"); });
+    AnalyzerSettings s;
+    EXPECT_EQ(s.AutosaveDirectory(), "/home/u/Desktop");
+    s.SetAutosaveDirectory("/srv/records");
+    s.Reset();
+    EXPECT_EQ(s.AutosaveDirectory(), "/home/u/Desktop");
+    qvx::app::SetDesktopFolderSource(previous);
+    // Without a source: the home folder.
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+        EXPECT_EQ(AnalyzerSettings::DefaultAutosaveDirectory(), home);
+    }
 }
 
 TEST(AnalyzerSettings, RangeSettersRefuseOutsideTheirRange)

@@ -1,4 +1,5 @@
 #include "server/settings/AnalyzerSettings.h"
+#include "server/settings/DesktopFolder.h"
 #include "server/settings/PropertyStore.h"
 #include "server/settings/SettingsDocument.h"
 #include "server/settings/SettingsTrace.h"
@@ -304,7 +305,8 @@ TEST(SettingsKeys, UnusableAutosaveFolderKeepsTheDefault)
 {
     TestFolder folder("settingskeys-autosave");
     QuietTrace trace;
-    const std::string fallback = AnalyzerSettings::DefaultAutosaveDirectory();
+    const std::string fallback = folder.File("Desktop");
+    const auto previous = qvx::app::SetDesktopFolderSource([&] { return fallback; });
     struct Case {
         const char* what;
         std::optional<std::string> stored;
@@ -325,6 +327,7 @@ TEST(SettingsKeys, UnusableAutosaveFolderKeepsTheDefault)
         EXPECT_EQ(ReadBack(text, start).AutosaveDirectory(), c.expected) << c.what;
     }
     EXPECT_NE(trace.lines.find("/no/such/folder/of/a/colleague"), std::string::npos);
+    qvx::app::SetDesktopFolderSource(previous);
 }
 
 TEST(SettingsKeys, FilePrefixMustNotNameAFolder)
