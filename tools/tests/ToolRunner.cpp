@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/RecordHeader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -209,6 +210,126 @@ std::string ReadFile(const std::string& path)
 void WriteFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+} // namespace qvx::testing_tools
+
+namespace qvx::testing_tools {
+
+PipelineProcess::PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env)
+{
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+        envStrings.emplace_back(*e);
+    std::vector<std::string> extra = env;
+    extra.push_back(std::string("PATH=") + QVX_BIN_DIR + ":/usr/bin:/bin");
+    for (const std::string& entry : extra) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+        envStrings.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string script = "set -o pipefail; " + commandLine;
+    std::vector<std::string> argv{"/bin/bash", "-c", script};
+    std::vector<char*> args;
+    for (auto& s : argv)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0)
+        throw std::runtime_error("cannot start the pipe line");
+    pid_ = pid;
+    outFd_ = outPipe[0];
+    errFd_ = errPipe[0];
+}
+
+PipelineProcess::~PipelineProcess()
+{
+    if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (outFd_ >= 0)
+        close(outFd_);
+    if (errFd_ >= 0)
+        close(errFd_);
+}
+
+bool PipelineProcess::ReadSome(int timeoutMs)
+{
+    pollfd fds[2];
+    int n = 0;
+    if (outFd_ >= 0)
+        fds[n++] = {outFd_, POLLIN, 0};
+    if (errFd_ >= 0)
+        fds[n++] = {errFd_, POLLIN, 0};
+    if (n == 0 || poll(fds, static_cast<nfds_t>(n), timeoutMs) <= 0)
+        return false;
+    char buffer[65536];
+    for (int i = 0; i < n; ++i) {
+        if (!fds[i].revents)
+            continue;
+        ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
+        bool isOut = fds[i].fd == outFd_;
+        if (r <= 0) {
+            close(fds[i].fd);
+            (isOut ? outFd_ : errFd_) = -1;
+        } else {
+            (isOut ? out_ : err_).append(buffer, static_cast<std::size_t>(r));
+        }
+    }
+    return true;
+}
+
+bool PipelineProcess::WaitForLines(std::size_t lines, int timeoutMs)
+{
+    auto count = [this] { return static_cast<std::size_t>(std::count(out_.begin(), out_.end(), '\n')); };
+    for (int waited = 0; count() < lines && waited < timeoutMs; waited += 50) {
+        if (!ReadSome(50) && outFd_ < 0)
+            break;
+    }
+    return count() >= lines;
+}
+
+void PipelineProcess::SignalGroup(int sig)
+{
+    kill(-pid_, sig);
+}
+
+int PipelineProcess::Wait()
+{
+    while (outFd_ >= 0 || errFd_ >= 0)
+        ReadSome(120000);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace qvx::testing_tools

@@ -46,3 +46,30 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
 } // namespace qvx::testing_tools
+
+namespace qvx::testing_tools {
+
+// A shell pipe line in a process group of its own, as a terminal runs one, so a
+// test can send it the terminal's Ctrl-C.
+class PipelineProcess {
+public:
+    PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env);
+    ~PipelineProcess();
+    // Reads standard output until it holds at least `lines` line ends or the timeout passes.
+    bool WaitForLines(std::size_t lines, int timeoutMs);
+    void SignalGroup(int sig);
+    // Reads to the end and returns the shell's exit code.
+    int Wait();
+    const std::string& Output() const { return out_; }
+    const std::string& Errors() const { return err_; }
+
+private:
+    bool ReadSome(int timeoutMs);
+    int pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    std::string out_;
+    std::string err_;
+};
+
+} // namespace qvx::testing_tools
