@@ -112,6 +112,13 @@ void RemoveScenario() {
     EnvironmentTried() = true;
 }
 
+void ReloadFromEnvironment() {
+    std::shared_ptr<SimulatedBus> old;
+    std::lock_guard<std::mutex> lock(BusMutex());
+    old.swap(Installed());
+    EnvironmentTried() = false;
+}
+
 std::shared_ptr<SimulatedBus> ActiveBus() {
     std::lock_guard<std::mutex> lock(BusMutex());
     if (!EnvironmentTried()) {

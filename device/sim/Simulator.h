@@ -43,6 +43,8 @@ private:
 std::shared_ptr<SimulatedBus> InstallScenario(const std::string& text, std::string* error = nullptr,
                                               const std::string& commandLogPath = "");
 void RemoveScenario();
+// Forgets any installed bus; the next use reads QVX_SIMULATOR again.
+void ReloadFromEnvironment();
 // The bus in use: the installed one, else the one QVX_SIMULATOR names ("demo",
 // "stress" or a scenario file), created on first use; null without either.
 std::shared_ptr<SimulatedBus> ActiveBus();

@@ -1,0 +1,350 @@
+#include "DeviceTestSupport.h"
+
+#include "device/AnalyzerFinder.h"
+#include "device/AnalyzerModels.h"
+#include "libqvxcommon/core/ProtocolParameters.h"
+
+#include <cstdlib>
+
+using namespace qvx::device;
+using qvx::common::LogEvent;
+
+namespace {
+
+// One opened simulated analyzer with its model object and a decoder.
+struct Session {
+    FtdiPort port;
+    std::unique_ptr<Analyzer> analyzer;
+    RawEventDecoder decoder;
+    uint64_t carry = 0;
+
+    explicit Session(const std::string& serial) {
+        AnalyzerFinder finder(nullptr, 0, 0, true);
+        finder.Search(serial);
+        analyzer = finder.CreateAnalyzer(&port);
+        EXPECT_TRUE(port.IsOpen()) << serial;
+    }
+    void Start(uint32_t rate, int dataBits, int parity, bool plus = false) {
+        analyzer->EnablePlusFeature(plus);
+        decoder.SetTimeScale(plus ? 10 : 1000);
+        analyzer->SendTransmission(
+            qvx::common::UartParameters{static_cast<int32_t>(rate), dataBits, parity, false, false});
+        analyzer->SendModeWord(false, true, true, true, true);
+        analyzer->SendStart();
+    }
+    std::vector<test::Decoded> Drain(bool nineBit = false) {
+        return test::DecodeAll(decoder, test::ReadAvailable(port), carry, nineBit);
+    }
+};
+
+std::vector<LogEvent> Characters(const std::vector<test::Decoded>& items) {
+    std::vector<LogEvent> out;
+    for (const auto& d : items)
+        if (d.result == 4 && d.event.Type() <= 1)
+            out.push_back(d.event);
+    return out;
+}
+
+TEST(Scenario, ParseErrorsNameTheirLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bogus 1", "line 1: unknown directive"},
+        {"\nsend A 1G", "line 2: bad byte"},
+        {"send C 41", "line 1: send needs A or B"},
+        {"repeat 3\nsend A 41", "no 'end'"},
+        {"end", "line 1: 'end' without 'repeat'"},
+        {"line A 9600 8X1", "line 1: bad line rate or framing"},
+        {"wait 3 parsecs", "line 1: bad time"},
+        {"send A \"open", "line 1: unterminated text"},
+        {"device QVX-RS232", "line 1: 'device' needs 2"},
+        {"device \"QVX-RS232\" S1 warp", "unknown device option"},
+        {"fault lightning", "unknown fault"},
+        {"buffer 10", "buffer needs"},
+    };
+    for (auto [text, message] : cases) {
+        sim::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(sim::ParseScenario(text, scenario, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+    }
+    sim::Scenario ok;
+    std::string error;
+    ASSERT_TRUE(sim::ParseScenario("# only a comment\r\nsend A \"a b\" 41 parity:42 idle:1ms break &\n", ok, error)) << error;
+    ASSERT_EQ(ok.devices.size(), 1u); // a default analyzer
+    ASSERT_EQ(ok.devices[0].script.size(), 1u);
+    EXPECT_EQ(ok.devices[0].script[0].units.size(), 7u);
+    EXPECT_TRUE(ok.devices[0].script[0].parallel);
+    for (const char* builtin : {"demo", "stress"})
+        EXPECT_TRUE(sim::ParseScenario(sim::BuiltinScenarioText(builtin), ok, error)) << builtin << error;
+}
+
+TEST(SimulatedAnalyzer, AReceiverWithOtherFramingReportsErrors) {
+    struct Case {
+        const char* line;
+        const char* byte;
+        uint32_t rate;
+        int dataBits, parity;
+        int error;      // of the first character
+        uint16_t data;  // of the first character; 0xFFFF: not the sent byte
+    };
+    const Case cases[] = {
+        {"line A 9600 8N1", "41", 9600, 8, 0, 0, 0x41},   // matching: clean
+        {"line A 9600 8N1", "41", 9600, 8, 2, 2, 0x41},   // the stop bit read as even parity
+        {"line A 9600 7E1", "43", 9600, 8, 0, 0, 0xC3},   // the parity bit read as data bit 7
+        {"line A 9600 8N1", "41", 19200, 8, 0, 1, 0xFFFF}, // twice the rate: framing error, wrong data
+        {"line A 9600 9N1", "41", 9600, 9, 0, 0, 0x41},   // nine bits, ninth bit clear
+    };
+    for (const Case& c : cases) {
+        test::ScopedScenario scenario(std::string("device \"QVX-RS232\" RX000001 loaded\n") + c.line +
+                                      "\nwait 1ms\nsend A " + c.byte + "\nwait 5ms\n");
+        Session s("RX000001");
+        s.Start(c.rate, c.dataBits, c.parity);
+        const auto chars = Characters(s.Drain(c.dataBits == 9));
+        ASSERT_FALSE(chars.empty()) << c.line << " rx " << c.rate;
+        EXPECT_EQ(chars[0].Error(), c.error) << c.line << " rx " << c.rate;
+        if (c.data != 0xFFFF) {
+            EXPECT_EQ(chars[0].Data(), c.data) << c.line;
+        } else {
+            EXPECT_NE(chars[0].Data(), 0x41) << c.line;
+        }
+    }
+}
+
+TEST(SimulatedAnalyzer, NineBitCharactersCarryTheirNinthBitInTheParityFlag) {
+    test::ScopedScenario scenario("device \"QVX-RS232\" NINE0001 loaded\nline B 9600 9N1\nsend B 1A5 05\n");
+    Session s("NINE0001");
+    s.Start(9600, 9, 0);
+    const auto chars = Characters(s.Drain(true));
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].Data(), 0x1A5);
+    EXPECT_EQ(chars[0].Error(), 0);
+    EXPECT_EQ(chars[1].Data(), 0x05);
+}
+
+TEST(SimulatedAnalyzer, MeterItemsEncodeTheLineRate) {
+    struct Case {
+        const char* description;
+        uint32_t lineRate;
+        int expected;
+    };
+    const Case cases[] = {{"QVX-RS232", 19200, 19200}, {"QVX-RS485", 1000000, 1000000}, {"QVX-RS232-PLUS", 115200, 115200}};
+    for (const Case& c : cases) {
+        test::ScopedScenario scenario(std::string("device \"") + c.description + "\" MTR00001 loaded\nline A " +
+                                      std::to_string(c.lineRate) + " 8E1\n");
+        Session s("MTR00001");
+        s.analyzer->SendModeWord(false, true, false, true, false);
+        s.analyzer->SendBitrate(c.lineRate);
+        s.analyzer->SendMeterRestart(true, false);
+        int rate = 0;
+        int status = -1;
+        for (const auto& d : s.Drain()) {
+            if (d.event.Type() == 8 && rate == 0)
+                rate = s.analyzer->DecodeMeterValue(static_cast<uint8_t>(d.event.Data()));
+            if (d.event.Type() == 5)
+                status = d.event.Data();
+        }
+        EXPECT_EQ(rate, c.expected) << c.description;
+        EXPECT_EQ(status, 0x07) << c.description; // framing status word of 8E1
+    }
+}
+
+TEST(SimulatedAnalyzer, PlusFeatureFollowsTheModeWords) {
+    test::ScopedScenario scenario("device \"QVX-RS485-PLUS\" PLUS0001 loaded\n");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("PLUS0001"));
+    auto& device = scenario.Device();
+    EXPECT_TRUE(device.PlusFeature()); // on from power-up
+    const std::pair<const char*, bool> steps[] = {
+        {"28BFH", true},     // the server's start-up: digits only, plus unchanged
+        {"28bfhlm", false},  // a mode word without 0x4000 switches it off
+        {"28BFH", false},
+        {"68bfhlm", true},
+        {"2000h", true},     // shutdown: streaming off, plus unchanged
+    };
+    for (auto [command, plus] : steps) {
+        port.WriteString(command);
+        EXPECT_EQ(device.PlusFeature(), plus) << command;
+    }
+    EXPECT_FALSE(device.Streaming());
+}
+
+TEST(SimulatedAnalyzer, QuietUntilStreamingAndMalformedTextIsSkipped) {
+    test::ScopedScenario scenario("device \"QVX-RS232\" QUIET001 loaded\nline A 9600 8N1\nsend A 41\n");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("QUIET001"));
+    port.WriteString("5w");
+    EXPECT_TRUE(test::ReadAvailable(port).empty()); // no stream before a mode word
+    port.WriteString("6w");
+    const std::string garbage = std::string("zz\x01", 3) + "123456789012345678w" + "28b3hlm" + "5w";
+    port.WriteString(garbage);
+    const auto commands = scenario.Device().Commands();
+    EXPECT_EQ(commands.back(), "5w");
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "!z"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "28b3hlm"), commands.end());
+    EXPECT_EQ(scenario.Device().RecordState(), 3);
+    // Another FTDI device takes no notice of commands.
+    test::ScopedScenario other("device \"FT232R USB UART\" FT000001\n");
+    FtdiPort uart;
+    ASSERT_TRUE(uart.Open("FT000001"));
+    uart.WriteString("05R");
+    EXPECT_TRUE(test::ReadAvailable(uart).empty());
+    EXPECT_TRUE(other.Device().Commands().empty());
+}
+
+TEST(SimulatedAnalyzer, PlaysTheMasterOfASlave) {
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232-PLUS" SLAVE001 loaded link 2
+outside-start 0ms 1600000000
+line A 1000000 8N1
+wait 10us
+send A 33
+wait 10us
+outside-stop
+send A 34
+)");
+    Session s("SLAVE001");
+    int version = 0, link = 0;
+    ASSERT_TRUE(s.analyzer->QueryStatus(version, link));
+    EXPECT_EQ(link, 2);
+    s.analyzer->EnablePlusFeature(true);
+    s.decoder.SetTimeScale(10);
+    s.analyzer->SendTransmission(qvx::common::UartParameters{1000000, 8, 0, false, false});
+    s.analyzer->SendModeWord(false, false, false, true, true); // no "5w": the master starts us
+    bool complete = false;
+    std::vector<int> states;
+    std::vector<LogEvent> chars;
+    for (const auto& d : s.Drain()) {
+        if (d.event.Type() == 252)
+            complete = s.analyzer->CollectNibble(static_cast<uint8_t>(d.event.Data()));
+        if (d.event.Type() == 253)
+            states.push_back(d.event.Data());
+        if (d.result == 4 && d.event.Type() == 0)
+            chars.push_back(d.event);
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(s.analyzer->CollectedValue(), 1600000000u);
+    EXPECT_EQ(states, (std::vector<int>{3, 1}));
+    ASSERT_EQ(chars.size(), 1u); // the second character came after the master's stop
+    EXPECT_EQ(chars[0].Data(), 0x33);
+    EXPECT_EQ(chars[0].Timestamp(), 10000u + 9500u);
+}
+
+TEST(SimulatedAnalyzer, InjectedLostWordAndOverrunGap) {
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232-PLUS" FAULT001 loaded
+line A 1000000 8N1
+send A 01
+fault lost-word
+send A 02 03 04
+fault overrun 1ms
+send A 05
+wait 1ms
+send A 06
+)");
+    Session s("FAULT001");
+    s.Start(1000000, 8, 0, true);
+    const auto items = s.Drain();
+    int negatives = 0;
+    std::vector<LogEvent> gaps;
+    std::vector<LogEvent> chars;
+    for (const auto& d : items) {
+        negatives += d.result < 0;
+        if (d.result == 4 && d.event.Type() == 6)
+            gaps.push_back(d.event);
+        if (d.result == 4 && d.event.Type() == 0)
+            chars.push_back(d.event);
+    }
+    EXPECT_GT(negatives, 0); // the lost word puts the decoder out of step once
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_EQ(gaps[0].Data(), 0);  // beginning of the overrun
+    EXPECT_GT(gaps[1].Data(), 10); // its end: the periods that passed
+    ASSERT_GE(chars.size(), 3u);
+    EXPECT_EQ(chars.front().Data(), 0x01);
+    EXPECT_EQ(chars.back().Data(), 0x06); // 05 fell into the overrun
+    // Times after the gap stay exact: 06 starts at 4 frames + 1 ms + 1 frame.
+    EXPECT_EQ(chars.back().Timestamp(), 50000u + 1000000u + 9500u);
+}
+
+TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead) {
+    test::ScopedScenario scenario("device \"QVX-RS232\" LOG00001 loaded\ndevice \"QVX-RS485\" LOG00002 loaded\n");
+    FtdiPort a, b;
+    ASSERT_TRUE(a.Open("LOG00001"));
+    ASSERT_TRUE(b.Open("LOG00002"));
+    a.WriteString("5w6w");
+    b.WriteString("02w2000h");
+    // Flushed at once: readable while the device lives, by any process.
+    EXPECT_EQ(scenario.LogText(), "LOG00001\t5w\nLOG00001\t6w\nLOG00002\t02w\nLOG00002\t2000h\n");
+}
+
+TEST(SimulatedAnalyzer, EnvironmentSelectsTheScenario) {
+    const std::string file = test::UniqueTempPath("qvx-scenario");
+    const std::string log = test::UniqueTempPath("qvx-envlog");
+    std::ofstream(file) << "device \"QVX-RS485\" ENV00001 loaded\n";
+    struct Case {
+        std::string value;
+        std::string serial; // "" none
+    };
+    const Case cases[] = {{file, "ENV00001"}, {"demo", "QVX00001"}, {"", ""}, {file + ".missing", ""}};
+    for (const Case& c : cases) {
+        setenv("QVX_SIMULATOR", c.value.c_str(), 1);
+        setenv("QVX_SIMULATOR_LOG", log.c_str(), 1);
+        sim::ReloadFromEnvironment();
+        std::vector<DeviceDescriptor> list;
+        FtdiPort::ListDevices(list, IsAnalyzerDescription);
+        if (c.serial.empty()) {
+            EXPECT_TRUE(list.empty()) << c.value;
+        } else {
+            ASSERT_EQ(list.size(), 1u) << c.value;
+            EXPECT_EQ(list[0].serialNumber, c.serial);
+        }
+    }
+    {
+        setenv("QVX_SIMULATOR", file.c_str(), 1);
+        sim::ReloadFromEnvironment();
+        FtdiPort port;
+        ASSERT_TRUE(port.Open("ENV00001"));
+        port.WriteString("7w");
+    }
+    unsetenv("QVX_SIMULATOR");
+    unsetenv("QVX_SIMULATOR_LOG");
+    sim::RemoveScenario();
+    std::ifstream in(log);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("ENV00001\t7w"), std::string::npos);
+    std::filesystem::remove(file);
+    std::filesystem::remove(log);
+}
+
+TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps) {
+    const std::string text = sim::BuiltinScenarioText("demo");
+    test::ScopedScenario scenario(text);
+    Session s("QVX00001");
+    s.Start(19200, 8, 2, true);
+    // Until the first question and its answer have arrived.
+    std::vector<uint8_t> bytes = test::ReadUntil(s.port, [](const std::vector<uint8_t>& b) {
+        RawEventDecoder probe;
+        uint64_t carry = 0;
+        int answers = 0;
+        for (const auto& d : test::DecodeAll(probe, b, carry))
+            answers += d.result == 4 && d.event.Type() == 1;
+        return answers >= 25;
+    });
+    s.analyzer->SendStop();
+    const auto items = test::DecodeAll(s.decoder, bytes, s.carry);
+    int a = 0, b = 0, lines = 0, gaps = 0;
+    for (const auto& d : items) {
+        if (d.result < 0)
+            ADD_FAILURE() << "undecodable item";
+        if (d.result != 4)
+            continue;
+        a += d.event.Type() == 0;
+        b += d.event.Type() == 1;
+        lines += d.event.Type() == 2;
+        gaps += d.event.Type() == 6;
+    }
+    EXPECT_GE(a, 8);
+    EXPECT_GE(b, 20);
+    EXPECT_GE(lines, 3);
+    EXPECT_EQ(gaps, 0);
+}
+
+} // namespace
