@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -53,11 +54,19 @@ bool WriteAll(int fd, std::string_view text)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& fileName, std::string_view text, std::string& error)
+bool WriteFileAtomically(const std::string& requestedName, std::string_view text, std::string& error)
 {
-    if (fileName.empty()) {
+    if (requestedName.empty()) {
         error = "no file name";
         return false;
+    }
+    // A link to a project elsewhere stays a link: the file it names is replaced.
+    std::string fileName = requestedName;
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(requestedName, linkError)) {
+        const auto target = std::filesystem::weakly_canonical(requestedName, linkError);
+        if (!linkError)
+            fileName = target.string();
     }
     std::string pattern = fileName + ".XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());

@@ -233,3 +233,16 @@ TEST(PropertyStore, QuotedKeyBeforeEscapedDataReadsBack)
     EXPECT_EQ(in.GetString("two words"), "\ax");
     EXPECT_EQ(text.substr(0, 17), "\"two words\" \"\\ax\"");
 }
+
+TEST(PropertyStore, SaveThroughALinkReplacesTheLinkedFile)
+{
+    TestFolder folder("propertystore-link");
+    const std::string real = folder.Write("real.qvxprj", "Old 1\n");
+    const std::string link = folder.File("link.qvxprj");
+    std::filesystem::create_symlink(real, link);
+    PropertyStore store;
+    store.PutString("New", "2");
+    ASSERT_TRUE(store.Save(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TestFolder::Read(real), "New 2\nComment \"VORNIKA Lintavo project file\"\n");
+}

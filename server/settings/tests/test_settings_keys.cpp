@@ -183,6 +183,7 @@ TEST(SettingsKeys, NamesInForceComeBackAsTheIndividualList)
 {
     AnalyzerSettings dte;  // RS-232, scheme DTE
     AnalyzerSettings back = ReadBack(KeysOf(dte));
+    EXPECT_EQ(KeysOf(back), KeysOf(dte));
     EXPECT_EQ(back.GetSignalNames(), dte.GetSignalNames());
     back.SetNamingScheme(0);
     EXPECT_EQ(back.GetSignalNames(), dte.GetSignalNames());
