@@ -1,4 +1,5 @@
 #include "libqvxcommon/core/RecordHeader.h"
+#include "libqvxcommon/ipc/SharedType.h"
 
 #include "libqvxcommon/core/KeyValueText.h"
 #include "libqvxcommon/core/LogInfo.h"
@@ -359,6 +360,12 @@ bool ReadRecordAnalyzerType(const std::string& path, std::int32_t& analyzer)
         return false;
     analyzer = header.Analyzer();
     return true;
+}
+
+RecordHeader::RecordHeader(std::string version, const qvx::ipc::SharedType<LogInfo>& holder)
+    : RecordHeader(holder.Get() != nullptr ? RecordHeader(version, *holder.Get())
+                                           : RecordHeader(version, 0, 115200, 8, 0, 1023, 0))
+{
 }
 
 } // namespace qvx::common

@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+namespace qvx::ipc {
+template <class T>
+class SharedType;
+} // namespace qvx::ipc
+
 namespace qvx::common {
 
 class LogInfo;
@@ -34,6 +39,9 @@ public:
     // Filled from the record information block; the caller then sets the line
     // states and the parameter record of the active transmission.
     RecordHeader(std::string version, const LogInfo& info);
+    // The same from the block a holder maps; the reader's defaults (with this
+    // version) when it maps none.
+    RecordHeader(std::string version, const qvx::ipc::SharedType<LogInfo>& holder);
 
     // The header text (not padded); always true.
     bool Write(std::string& out) const;

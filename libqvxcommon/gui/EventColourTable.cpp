@@ -24,6 +24,26 @@ EventColourTable::EventColourTable(const LogInfo& info, const wxColour& selectio
 {
 }
 
+namespace {
+
+const LogInfo& EmptyLogInfo()
+{
+    static const LogInfo* empty = [] {
+        auto* info = new LogInfo;
+        info->Clear();
+        return info;
+    }();
+    return *empty;
+}
+
+} // namespace
+
+EventColourTable::EventColourTable(const qvx::ipc::SharedType<LogInfo>& holder, const wxColour& selection,
+                                   float blendFactor)
+    : EventColourTable(holder.Get() != nullptr ? *holder.Get() : EmptyLogInfo(), selection, blendFactor)
+{
+}
+
 wxColour EventColourTable::BlendRegions(const LogEvent& e, wxColour c) const
 {
     const auto t = static_cast<std::int64_t>(e.Timestamp());
