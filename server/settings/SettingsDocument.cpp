@@ -92,6 +92,17 @@ std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& v
     return argv;
 }
 
+std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string& scriptPath) const
+{
+    std::vector<std::string> argv{folder_ + "qvx_editor" + GetExeSuffix()};
+    for (auto& arg : SplitArgumentText(store_->GetString("ViewDefaults.qvx_editor.args")))
+        argv.push_back(std::move(arg));
+    argv.push_back("-x" + processId_);
+    if (!scriptPath.empty())
+        argv.push_back(scriptPath);
+    return argv;
+}
+
 int SettingsDocument::ReopenViews()
 {
     std::vector<LaunchRequest> requests;

@@ -58,6 +58,11 @@ public:
     // stored argument text split at blanks. Empty when the name is refused.
     std::vector<std::string> BuildViewCommand(const std::string& viewName, const std::string& arguments) const;
 
+    // The start of the script editor (the server feeds it further files through
+    // its standard input): its stored default arguments, "-x" + process id, then
+    // the script path as one argument when there is one.
+    std::vector<std::string> BuildEditorCommand(const std::string& scriptPath) const;
+
     // The programs that documents may start: the tool chain's views. The script
     // editor is started only by the server's editor path.
     static bool IsViewProgram(const std::string& name);

@@ -141,3 +141,13 @@ TEST_F(DocumentFixture, ListChildrenWritesOneLinePerChild)
     EXPECT_TRUE(document.ListChildren("Missing", none));
     EXPECT_EQ(none.str(), "");
 }
+
+TEST_F(DocumentFixture, EditorCommandKeepsThePathWhole)
+{
+    EXPECT_EQ(document.BuildEditorCommand(""), (Argv{"/opt/qvx/bin/qvx_editor", "-x4711"}));
+    document.PutString("ViewDefaults.qvx_editor.args", " -f Courier%20New -s 12");
+    EXPECT_EQ(document.BuildEditorCommand("/home/u/my scripts/a \"b\".lua"),
+              (Argv{"/opt/qvx/bin/qvx_editor", "-f", "Courier%20New", "-s", "12", "-x4711",
+                    "/home/u/my scripts/a \"b\".lua"}));
+    EXPECT_TRUE(launcher.started.empty());
+}
