@@ -1,5 +1,6 @@
 #include "server/settings/PropertyStore.h"
 
+#include "libqvxcommon/core/TextEncoding.h"
 #include "server/settings/AtomicFileWriter.h"
 #include "server/settings/SettingsTrace.h"
 
@@ -227,7 +228,10 @@ bool PropertyStore::Load(const std::string& fileName)
 
 bool PropertyStore::LoadFromText(std::string_view text)
 {
-    const std::string clean = WithoutCarriageReturns(text);
+    // Projects written by the older Windows programs hold Windows-1252 texts;
+    // the tree holds UTF-8 only.
+    const std::string clean =
+        WithoutCarriageReturns(format_ == Xml ? std::string(text) : qvx::common::ToUtf8Text(text));
     if (format_ == Info) {
         size_t line = 0;
         if (HasInfoDirective(clean, line)) {

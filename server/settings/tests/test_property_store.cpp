@@ -246,3 +246,14 @@ TEST(PropertyStore, SaveThroughALinkReplacesTheLinkedFile)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TestFolder::Read(real), "New 2\nComment \"VORNIKA Lintavo project file\"\n");
 }
+
+TEST(PropertyStore, WindowsTextsReadAsUtf8)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.LoadFromText("Signals\r\n{\r\n    Name01 D\xFCsseldorf\r\n    Name02 \x80uro\r\n}\r\n"));
+    EXPECT_EQ(store.GetString("Signals.Name01"), "D\xC3\xBCsseldorf");
+    EXPECT_EQ(store.GetString("Signals.Name02"), "\xE2\x82\xACuro");
+    // UTF-8 stays as it is.
+    ASSERT_TRUE(store.LoadFromText("Name \"D\xC3\xBCsseldorf\"\n"));
+    EXPECT_EQ(store.GetString("Name"), "D\xC3\xBCsseldorf");
+}
