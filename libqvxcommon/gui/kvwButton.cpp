@@ -331,6 +331,13 @@ void kvwButton::SendCommand(wxCommandEvent& command)
         parent->GetEventHandler()->ProcessEvent(command);
 }
 
+bool kvwButton::IsPress(const wxMouseEvent& event)
+{
+    // The toolkit reports the second press of a fast double click only as a
+    // double click; it is a press like any other.
+    return event.ButtonDown() || event.GetEventType() == wxEVT_LEFT_DCLICK;
+}
+
 void kvwButton::TrackPress(const wxMouseEvent& event)
 {
     leftPressed_ = event.GetEventType() == wxEVT_LEFT_DOWN || event.GetEventType() == wxEVT_LEFT_DCLICK;
@@ -347,13 +354,15 @@ void kvwButton::OnMouse(wxMouseEvent& event)
 {
     if (!active_)
         return;
-    if (event.ButtonDown()) {
+    if (IsPress(event)) {
         TrackPress(event);
         state_ = kDown;
         Redraw();
     } else if (event.ButtonUp()) {
         const bool click = FinishPress(event);
-        state_ = kHover;
+        // A release outside (after a drag off the button) leaves no hover
+        // look behind: no leave event follows once the pointer is gone.
+        state_ = IsInside(event.GetPosition()) ? kHover : kNormal;
         Redraw();
         if (click) {
             wxCommandEvent command = MakeCommand();
@@ -367,9 +376,5 @@ void kvwButton::OnMouse(wxMouseEvent& event)
             state_ = kNormal;
             Redraw();
         }
-    } else if (event.GetEventType() == wxEVT_LEFT_DCLICK) {
-        // The toolkit may report the second press of a fast double click only
-        // as a double click; its release still completes a click.
-        TrackPress(event);
     }
 }

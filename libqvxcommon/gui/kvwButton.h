@@ -74,6 +74,7 @@ protected:
     bool IsInside(const wxPoint& pos) const;
     wxCommandEvent MakeCommand() const;
     void SendCommand(wxCommandEvent& command);
+    static bool IsPress(const wxMouseEvent& event);
     // Remembers whether a press is a left press that may become a click.
     void TrackPress(const wxMouseEvent& event);
     // For a release: true when it completes a left press that began on this

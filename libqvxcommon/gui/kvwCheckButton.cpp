@@ -20,7 +20,7 @@ void kvwCheckButton::OnMouse(wxMouseEvent& event)
 {
     if (!active_)
         return;
-    if (event.ButtonDown()) {
+    if (IsPress(event)) {
         TrackPress(event);
         state_ = kDown;
         Redraw();
@@ -47,7 +47,5 @@ void kvwCheckButton::OnMouse(wxMouseEvent& event)
             state_ = kNormal;
             Redraw();
         }
-    } else if (event.GetEventType() == wxEVT_LEFT_DCLICK) {
-        TrackPress(event);
     }
 }

@@ -23,7 +23,7 @@ void kvwRadioButton::OnMouse(wxMouseEvent& event)
 {
     if (!active_ || checked_)
         return;
-    if (event.ButtonDown()) {
+    if (IsPress(event)) {
         TrackPress(event);
         state_ = kDown;
         Redraw();
@@ -48,8 +48,6 @@ void kvwRadioButton::OnMouse(wxMouseEvent& event)
             state_ = kNormal;
             Redraw();
         }
-    } else if (event.GetEventType() == wxEVT_LEFT_DCLICK) {
-        TrackPress(event);
     }
 }
 

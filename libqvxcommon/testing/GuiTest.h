@@ -19,7 +19,9 @@
 //   }
 //
 // Events are delivered directly to the window's event handler (no synthetic X
-// input, no dependence on window positions). Modal dialogs are answered by a
+// input, no dependence on window positions). For the real input path, the
+// toolkit's wxUIActionSimulator (XTest) works under Xvfb too: give the window
+// focus, send keys or clicks and WaitUntil the result shows. Modal dialogs are answered by a
 // ModalDialogAnswerer (ModalDialogAnswerer.h); screen shots of the Xvfb screen go
 // through CaptureScreen (ScreenCapture.h). Never wait on timing: use WaitUntil
 // with a generous timeout.

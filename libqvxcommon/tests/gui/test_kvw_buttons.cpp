@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -107,17 +108,17 @@ TEST(KvwButton, MouseSequencesSendExactlyTheClicks)
     const wxPoint in(10, 10);
     const std::vector<Case> cases{
         {"left click inside", {{wxEVT_ENTER_WINDOW, in}, {wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, in}}, 1, 1},
-        {"release right of the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {40, 10}}}, 0, 1},
-        {"release below the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {10, 32}}}, 0, 1},
-        {"release left of the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {-3, 10}}}, 0, 1},
-        {"release above the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {10, -1}}}, 0, 1},
+        {"release right of the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {40, 10}}}, 0, 0},
+        {"release below the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {10, 32}}}, 0, 0},
+        {"release left of the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {-3, 10}}}, 0, 0},
+        {"release above the button", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, {10, -1}}}, 0, 0},
         {"release without a press", {{wxEVT_ENTER_WINDOW, in}, {wxEVT_LEFT_UP, in}}, 0, 1},
         {"right click", {{wxEVT_RIGHT_DOWN, in}, {wxEVT_RIGHT_UP, in}}, 0, 1},
         {"right press, left release", {{wxEVT_RIGHT_DOWN, in}, {wxEVT_LEFT_UP, in}}, 0, 1},
         {"pressed only", {{wxEVT_LEFT_DOWN, in}}, 0, 2},
         {"out and back in before release",
          {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 10}}, {wxEVT_ENTER_WINDOW, in}, {wxEVT_LEFT_UP, in}}, 1, 1},
-        {"press, leave, release outside", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 40}}, {wxEVT_LEFT_UP, {40, 40}}}, 0, 1},
+        {"press, leave, release outside", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 40}}, {wxEVT_LEFT_UP, {40, 40}}}, 0, 0},
         {"double click", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, in}, {wxEVT_LEFT_DCLICK, in}, {wxEVT_LEFT_UP, in}}, 2, 1},
         {"hover then leave", {{wxEVT_ENTER_WINDOW, in}, {wxEVT_MOTION, in}, {wxEVT_LEAVE_WINDOW, {40, 10}}}, 0, 0},
         {"wheel", {{wxEVT_MOUSEWHEEL, in}}, 0, 0},
@@ -135,18 +136,6 @@ TEST(KvwButton, MouseSequencesSendExactlyTheClicks)
         EXPECT_EQ(button->GetState(), c.state);
         button->Destroy();
     }
-}
-
-TEST(KvwButton, ReleasedOutsideStaysHoverUntilLeaving)
-{
-    ButtonFixture f;
-    auto* button = f.Make(new kvwButton(f.panel, 7, wxPoint(0, 0), wxDefaultSize, kBlue));
-    SendMouse(button, wxEVT_LEFT_DOWN, {5, 5});
-    SendMouse(button, wxEVT_LEFT_UP, {50, 5});
-    EXPECT_EQ(button->GetState(), kvwButton::kHover);
-    SendMouse(button, wxEVT_LEAVE_WINDOW, {50, 5});
-    EXPECT_EQ(button->GetState(), kvwButton::kNormal);
-    EXPECT_EQ(f.commands.Count(), 0u);
 }
 
 TEST(KvwButton, CommandGoesToTheParentAsMenuCommand)
@@ -357,4 +346,25 @@ TEST(KvwSeparator, DrawsItsGroove)
     EXPECT_EQ(PixelAt(bitmap, 1, 10), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SendMouse(separator, wxEVT_ENTER_WINDOW, {4, 4});  // no hover look
     EXPECT_EQ(PixelAt(separator->GetBuffer(), 1, 0), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+}
+
+// Through the X server: a real click sends one command, a press dragged off does not.
+TEST(KvwButton, RealMouseClicks)
+{
+    ButtonFixture f;
+    auto* button = f.Make(new kvwButton(f.panel, 77, wxPoint(20, 20), wxDefaultSize, kBlue));
+    f.frame->Raise();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button->ClientToScreen(wxPoint(10, 10)));
+    ASSERT_TRUE(WaitUntil([&] { return button->GetState() == kvwButton::kHover; }));
+    mouse.MouseClick();
+    ASSERT_TRUE(WaitUntil([&] { return f.commands.Count() == 1; }));
+    EXPECT_EQ(f.commands.Last().id, 77);
+
+    mouse.MouseDown();
+    ASSERT_TRUE(WaitUntil([&] { return button->GetState() == kvwButton::kDown; }));
+    mouse.MouseMove(button->ClientToScreen(wxPoint(-15, 10)));
+    mouse.MouseUp();
+    ASSERT_TRUE(WaitUntil([&] { return button->GetState() == kvwButton::kNormal; }));
+    EXPECT_EQ(f.commands.Count(), 1u);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -192,4 +193,30 @@ TEST(KvwTextEntry, ValuesSetByTheProgramAreKept)
     EXPECT_EQ(f.entry->GetValue(), "42");
     PressKey(f.entry, '7', '7');
     EXPECT_EQ(f.entry->GetValue(), "427");
+}
+
+// The same through the X server: real key presses, as the toolkit delivers them.
+TEST(KvwTextEntry, RealKeyPressesFollowThePattern)
+{
+    EntryFixture f;
+    f.entry->SetPattern(kNumber);
+    f.frame->Raise();
+    f.entry->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == f.entry; }));
+    wxUIActionSimulator keys;
+    auto valueBecomes = [&](const wxString& text) { return WaitUntil([&] { return f.entry->GetValue() == text; }); };
+
+    keys.Text("12");
+    ASSERT_TRUE(valueBecomes("12"));
+    keys.Char(WXK_HOME);  // once arrived as '9'
+    keys.Char('3');
+    ASSERT_TRUE(valueBecomes("312"));
+    keys.Char(WXK_END);   // once '8'
+    keys.Char(WXK_LEFT);  // once ':'
+    keys.Char(WXK_BACK);
+    ASSERT_TRUE(valueBecomes("32"));
+    keys.Char('x');
+    keys.Char(WXK_DELETE);
+    ASSERT_TRUE(valueBecomes("3"));
+    EXPECT_EQ(f.entry->GetInsertionPoint(), 1);
 }
