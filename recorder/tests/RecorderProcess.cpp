@@ -251,8 +251,10 @@ int RecorderProcess::Wait(std::chrono::seconds timeout)
         int raw = 0;
         const pid_t done = waitpid(pid, &raw, WNOHANG);
         if (done == pid) {
-            while (stdoutFd >= 0) {
-                Pump(1000);
+            // The rest of the output; a detached child may hold the pipe on.
+            const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (stdoutFd >= 0 && std::chrono::steady_clock::now() < drainEnd) {
+                Pump(100);
             }
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             return status;
@@ -266,9 +268,10 @@ std::string RecorderProcess::ErrorText() const
     return RecorderSandbox::ReadFile(errPath);
 }
 
-RunResult RunRecorder(RecorderSandbox& sandbox, std::vector<std::string> arguments, std::chrono::seconds timeout)
+RunResult RunRecorder(RecorderSandbox& sandbox, std::vector<std::string> arguments, std::chrono::seconds timeout,
+                      bool pipeStdout)
 {
-    RecorderProcess process(sandbox, std::move(arguments));
+    RecorderProcess process(sandbox, std::move(arguments), RecorderProcess::Options{pipeStdout, true});
     process.CloseStdin();
     const int status = process.Wait(timeout);
     return {status, process.Output(), process.ErrorText()};

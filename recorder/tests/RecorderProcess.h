@@ -92,8 +92,10 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+// pipeStdout false: standard output goes to a file of the sandbox (for a run
+// that leaves a detached child behind, which would hold a pipe open).
 RunResult RunRecorder(RecorderSandbox& sandbox, std::vector<std::string> arguments,
-                      std::chrono::seconds timeout = std::chrono::seconds(30));
+                      std::chrono::seconds timeout = std::chrono::seconds(30), bool pipeStdout = true);
 
 // The record stream: its header and the events after it.
 struct RecordStream {

@@ -1,0 +1,156 @@
+// End to end: stopping qvx_record by signals and remote commands, several
+// recorders on one channel, and the detached start.
+#include "recorder/tests/RecorderProcess.h"
+#include "recorder/tests/Scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kHeader = qvx::common::RecordHeaderSize;
+
+int Count(const std::vector<std::string>& commands, const std::string& c)
+{
+    return static_cast<int>(std::count(commands.begin(), commands.end(), c));
+}
+
+// A stream that ended cleanly: whole events numbered without gaps.
+void ExpectWholeNumberedStream(const std::string& bytes, std::size_t atLeast)
+{
+    const RecordStream stream = ParseStream(bytes);
+    ASSERT_TRUE(stream.headerOk);
+    EXPECT_EQ(stream.trailingBytes, 0u);
+    EXPECT_GE(stream.events.size(), atLeast);
+    for (std::size_t i = 0; i < stream.events.size(); ++i) {
+        ASSERT_EQ(stream.events[i].Number(), i);
+    }
+}
+
+TEST(RecorderControl, SignalsStopARecordingCleanly)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        RecorderSandbox sandbox;
+        sandbox.SetScenario(scenarios::kEndless);
+        RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+        ASSERT_TRUE(recorder.WaitForOutput(kHeader + 40 * 24)) << recorder.ErrorText();
+        recorder.Signal(sig);
+        ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+        ExpectWholeNumberedStream(recorder.Output(), 40);
+        const auto commands = sandbox.Commands();
+        EXPECT_EQ(Count(commands, "5w"), 1);
+        EXPECT_EQ(Count(commands, "6w"), 2) << "the stop sequence reached the analyzer";
+        EXPECT_EQ(recorder.ErrorText(), "");
+    }
+}
+
+TEST(RecorderControl, SignalWhileAMasterWaitsForEnter)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master"});
+    ASSERT_TRUE(recorder.WaitForError("press ENTER"));
+    recorder.Signal(SIGTERM);
+    ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    const RecordStream stream = ParseStream(recorder.Output());
+    EXPECT_TRUE(stream.headerOk);
+    EXPECT_TRUE(stream.events.empty());
+    EXPECT_GE(Count(sandbox.Commands(), "6w"), 1);
+}
+
+TEST(RecorderControl, OutputFileIsCompleteAfterASignal)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "-o", "out.qvxlog", "--output-buffering"});
+    const std::string path = sandbox.Path("out.qvxlog");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!fs::exists(path) || fs::file_size(path) < kHeader + 24) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Buffered output still lands in the file at the stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    recorder.Signal(SIGINT);
+    ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    ExpectWholeNumberedStream(RecorderSandbox::ReadFile(path), 1);
+}
+
+TEST(RecorderControl, RemoteQuitEndsTheRecording)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+    ASSERT_TRUE(recorder.WaitForOutput(kHeader + 24));
+    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    ExpectWholeNumberedStream(recorder.Output(), 1);
+    EXPECT_EQ(Count(sandbox.Commands(), "6w"), 2);
+}
+
+TEST(RecorderControl, CommandsReachTheRecorderThatStays)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    RecorderProcess first(sandbox, {"-b", "19200", "-p", "8E1"});
+    RecorderProcess second(sandbox, {"-b", "19200", "-p", "8E1"});
+    ASSERT_TRUE(first.WaitForOutput(kHeader + 24));
+    ASSERT_TRUE(second.WaitForOutput(kHeader + 24));
+    // The first one ends and takes the channel's name with it.
+    first.Signal(SIGINT);
+    ASSERT_EQ(first.Wait(), 0);
+    // Give the second a few of its checks of the name, then command it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(second.WaitForOutput(second.Output().size() + 24));
+    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
+    ExpectWholeNumberedStream(second.Output(), 1);
+}
+
+TEST(RecorderControl, OneCommandReachesEveryRecorder)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    RecorderProcess first(sandbox, {"-b", "19200", "-p", "8E1"});
+    RecorderProcess second(sandbox, {"-b", "19200", "-p", "8E1"});
+    ASSERT_TRUE(first.WaitForOutput(kHeader + 24));
+    ASSERT_TRUE(second.WaitForOutput(kHeader + 24));
+    EXPECT_EQ(RunRecorder(sandbox, {"-r", "quit"}).status, 0);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST(RecorderControl, BackgroundRunsDetachedWithTheSameArguments)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    // Whatever happens below, the detached recorder is told to end.
+    struct QuitAtEnd {
+        RecorderSandbox& sandbox;
+        ~QuitAtEnd() { RunRecorder(sandbox, {"--remote=quit"}, std::chrono::seconds(30), false); }
+    } quitAtEnd{sandbox};
+    // A name with a blank stays one argument in the detached run.
+    const RunResult start =
+        RunRecorder(sandbox, {"--background", "-b", "19200", "--background", "-p", "8E1", "-o", "out file.qvxlog"},
+                    std::chrono::seconds(30), false);
+    EXPECT_EQ(start.status, 0) << start.err;
+    const std::string path = sandbox.Path("out file.qvxlog");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!fs::exists(path) || fs::file_size(path) < kHeader + 24) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(sandbox.Path("out"))) << "the name was split";
+    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    // The second stop command follows the file's close.
+    ASSERT_TRUE(sandbox.WaitForCommandCount("6w", 2, std::chrono::seconds(20)));
+    ExpectWholeNumberedStream(RecorderSandbox::ReadFile(path), 1);
+}
+
+} // namespace
