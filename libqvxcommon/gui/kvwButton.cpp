@@ -82,6 +82,7 @@ void kvwButton::UpdatePicturePosition()
 void kvwButton::Deactivate()
 {
     active_ = false;
+    leftPressed_ = false;  // a press before deactivation never becomes a click
     Redraw();
 }
 

@@ -131,11 +131,15 @@ void kvwToolbar::RenderChildren(bool refresh)
 {
     // Transparent buttons show the background: they must follow it.
     for (wxWindow* child : GetChildren()) {
-        if (auto* button = dynamic_cast<kvwButton*>(child); button && button->IsTransparent()) {
+        auto* button = dynamic_cast<kvwButton*>(child);
+        if (button && button->IsTransparent()) {
             if (refresh)
                 button->Redraw();
             else
                 button->RenderBuffer();
+        } else if (refresh && !button) {
+            // Other children (a status panel) fetch the background when they paint.
+            child->Refresh(false);
         }
     }
 }

@@ -166,6 +166,16 @@ TEST(KvwButton, DeactivatedButtonIgnoresTheMouseAndShowsItsDisabledPicture)
         EXPECT_EQ(b->GetState(), kvwButton::kNormal);
     }
     EXPECT_EQ(f.commands.Count(), 0u);
+    // A press made before deactivation is no click after it.
+    withoutDisabled->Activate();
+    SendMouse(withoutDisabled, wxEVT_LEFT_DOWN, {4, 4});
+    withoutDisabled->Deactivate();
+    SendMouse(withoutDisabled, wxEVT_LEFT_UP, {4, 4});
+    withoutDisabled->Activate();
+    SendMouse(withoutDisabled, wxEVT_LEFT_UP, {4, 4});
+    EXPECT_EQ(f.commands.Count(), 0u);
+    withoutDisabled->Deactivate();
+    withoutDisabled->Release();
     EXPECT_EQ(PixelAt(withDisabled->GetBuffer(), 14, 2), *wxRED);
     EXPECT_EQ(PixelAt(withoutDisabled->GetBuffer(), 14, 2), *wxBLUE);
     withDisabled->Activate();
