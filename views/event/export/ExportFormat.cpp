@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/TimeSpan.h"
 #include "viewer/text/ByteText.h"
 
+#include <string_view>
 #include <utility>
 
 namespace qvx::app {
@@ -12,7 +13,7 @@ namespace {
 constexpr uint64_t kNsPerSecond = 1000000000u;
 
 const char* const kErrorShort[4] = {"", "F", "P", "B"};
-const char* const kErrorLong[4] = {"", "!Frame", "!Parity", "!Break"};
+constexpr std::string_view kErrorLong[4] = {"", "!Frame", "!Parity", "!Break"};
 
 char ChangeSign(int level)
 {
@@ -127,14 +128,31 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         }
         out.Put('"');
     } else if (type <= 1) {
-        char buffer[ByteTextBufferSize];
+        // The forms of FormatByteText (decimal, upper-case hex of at least two
+        // digits, the character with control names), written without lengths to find.
+        static const char kHexUpper[] = "0123456789ABCDEF";
         uint16_t value = current_.Data();
         out.Put('"');
-        out.Put(FormatByteText(buffer, value, ByteTextDecimal, 0));
-        out.Put(" 0x");
-        out.Put(FormatByteText(buffer, value, ByteTextHex, 0));
-        out.Put(" '");
-        out.Put(FormatByteText(buffer, value, ByteTextCharacter, ByteTextControlNames));
+        out.PutUnsigned(value);
+        char hex[6] = {' ', '0', 'x', kHexUpper[(value >> 4) & 0xF], kHexUpper[value & 0xF], ' '};
+        if (value >= 256) {
+            out.PutBytes(hex, 3);
+            out.Put(kHexUpper[(value >> 8) & 0xF]);
+            out.PutBytes(hex + 3, 3);
+        } else {
+            out.PutBytes(hex, 6);
+        }
+        out.Put('\'');
+        if (value < 32) {
+            out.Put(ControlCharacterName(value));
+        } else {
+            char buffer[ByteTextBufferSize];
+            unsigned b = value & 0xFFu;
+            if (b < 0x80)
+                out.Put(static_cast<char>(b));
+            else
+                out.Put(FormatByteText(buffer, value, ByteTextCharacter, 0));
+        }
         out.Put("' ");
         out.Put(kErrorLong[current_.Error() & 3]);
         out.Put('"');

@@ -21,7 +21,7 @@ void ExportWriter::Drain()
     fill_ = 0;
 }
 
-void ExportWriter::PutBytes(const void* data, std::size_t size)
+void ExportWriter::PutBytesSlow(const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -39,45 +39,54 @@ void ExportWriter::PutBytes(const void* data, std::size_t size)
 
 void ExportWriter::PutUnsigned(uint64_t value)
 {
-    char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, value);
-    PutBytes(digits, static_cast<std::size_t>(r.ptr - digits));
+    char* p = Reserve(24);
+    auto r = std::to_chars(p, p + 24, value);
+    Commit(static_cast<std::size_t>(r.ptr - p));
 }
 
 void ExportWriter::PutSigned(int64_t value)
 {
-    char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, value);
-    PutBytes(digits, static_cast<std::size_t>(r.ptr - digits));
+    char* p = Reserve(24);
+    auto r = std::to_chars(p, p + 24, value);
+    Commit(static_cast<std::size_t>(r.ptr - p));
 }
 
 void ExportWriter::PutHex(uint64_t value, int width)
 {
     static const char kHex[] = "0123456789abcdef";
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = kHex[value & 0xF];
+    int n = 1;
+    for (uint64_t v = value >> 4; v != 0; v >>= 4)
+        ++n;
+    if (width > 16)
+        width = 16;
+    if (n < width)
+        n = width;
+    char* p = Reserve(16);
+    for (int i = n - 1; i >= 0; --i) {
+        p[i] = kHex[value & 0xF];
         value >>= 4;
-    } while (value != 0 && n < 16);
-    while (n < width && n < 16)
-        digits[n++] = '0';
-    char out[20];
-    for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
-    PutBytes(out, static_cast<std::size_t>(n));
+    }
+    Commit(static_cast<std::size_t>(n));
 }
 
 void ExportWriter::PutZeroFilled(uint64_t value, int width)
 {
-    char out[24];
     if (width > 20)
         width = 20;
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    char* p = Reserve(20);
+    if (value < 4294967296u) {
+        uint32_t v = static_cast<uint32_t>(value);
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+    } else {
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
     }
-    PutBytes(out, static_cast<std::size_t>(width));
+    Commit(static_cast<std::size_t>(width)); // higher digits than the width are lost
 }
 
 void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,28 @@ public:
         buffer_[fill_++] = c;
     }
     void Put(std::string_view text) { PutBytes(text.data(), text.size()); }
-    void PutBytes(const void* data, std::size_t size);
+    void PutBytes(const void* data, std::size_t size)
+    {
+        if (size <= buffer_.size() - fill_) {
+            std::memcpy(buffer_.data() + fill_, data, size);
+            fill_ += size;
+        } else {
+            PutBytesSlow(data, size);
+        }
+    }
     // Little-endian bytes of a value, as it lies in memory.
     template <typename T>
     void PutRaw(const T& value) { PutBytes(&value, sizeof value); }
+
+    // Room for at least n (at most 64) bytes at the end of the buffer; Commit
+    // takes the bytes written there.
+    char* Reserve(std::size_t n)
+    {
+        if (buffer_.size() - fill_ < n)
+            Drain();
+        return buffer_.data() + fill_;
+    }
+    void Commit(std::size_t n) { fill_ += n; }
 
     void PutUnsigned(uint64_t value);
     void PutSigned(int64_t value);
@@ -53,6 +72,7 @@ protected:
 
 private:
     void Drain();
+    void PutBytesSlow(const void* data, std::size_t size);
 
     std::vector<char> buffer_;
     std::size_t fill_ = 0;
