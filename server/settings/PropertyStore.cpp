@@ -77,7 +77,7 @@ std::string MakeInfoLineReadable(std::string_view line)
 
     std::string out(line.substr(0, first));
     size_t keyEnd = first;
-    const bool quotedKey = line[first] == '"';
+    bool quotedKey = line[first] == '"';
     if (quotedKey) {
         bool escaped = false;
         for (keyEnd = first + 1; keyEnd < line.size(); ++keyEnd) {
@@ -92,7 +92,8 @@ std::string MakeInfoLineReadable(std::string_view line)
         while (keyEnd < line.size() && line[keyEnd] != ' ')
             ++keyEnd;
         const std::string_view key = line.substr(first, keyEnd - first);
-        if (key.front() == '#')
+        quotedKey = key.front() == '#';
+        if (quotedKey)
             out.append("\"").append(key).append("\"");
         else
             out.append(key);

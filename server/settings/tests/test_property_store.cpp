@@ -257,3 +257,14 @@ TEST(PropertyStore, WindowsTextsReadAsUtf8)
     ASSERT_TRUE(store.LoadFromText("Name \"D\xC3\xBCsseldorf\"\n"));
     EXPECT_EQ(store.GetString("Name"), "D\xC3\xBCsseldorf");
 }
+
+TEST(PropertyStore, DirectiveLikeKeyBeforeEscapedDataReadsBack)
+{
+    PropertyStore out;
+    out.PutString("#key", "\ax");
+    const std::string text = out.SaveToText();
+    EXPECT_EQ(text.substr(0, 13), "\"#key\" \"\\ax\"\n");
+    PropertyStore in;
+    ASSERT_TRUE(in.LoadFromText(text)) << text;
+    EXPECT_TRUE(in.Tree() == out.Tree()) << text;
+}
