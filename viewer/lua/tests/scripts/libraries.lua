@@ -22,6 +22,7 @@ assert(utf8 == nil, "utf8 must not be opened")
 assert(io.popen == nil, "io.popen must be gone")
 assert(package.loadlib == nil)
 assert(package.cpath == "")
+assert(loadstring == nil and package.loaders == nil, "no other way to load a chunk")
 assert(#package.searchers == 2, "only the preload and the Lua searchers")
 
 local osnames = {}
