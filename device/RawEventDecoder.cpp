@@ -18,8 +18,28 @@ int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event, uint64
 
     event.SetLogicState(lastLogic_);
     event.SetValidState(lastValid_);
-    event.SetData(0);
     event.SetType(code);
+
+    // Characters are nearly all of the stream: their own short road.
+    if (code <= 1) {
+        uint8_t& pending = code == 0 ? pendingA_ : pendingB_;
+        uint16_t data = d;
+        unsigned error = pending;
+        if (pending == 2 && nineBit) {
+            data = static_cast<uint16_t>(0x100 | d);
+            error = 0;
+        }
+        pending = 0;
+        event.SetData(data);
+        event.SetError(static_cast<uint16_t>(error));
+        event.SetTopBit(line4Level_);
+        if ((w1 & 0x70) != 0x70)
+            return kInvalid;
+        const uint64_t t13 = ((w1 >> 8) & 0x7F) | ((w1 & 0x0F) << 7) | (((w0 >> 1) & 3) << 11);
+        event.SetTimestamp(((carry << 13) | t13) * timeScale_);
+        return kEvent;
+    }
+    event.SetData(0);
 
     switch (code) {
     case 0:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace qvx::device {
 
@@ -15,6 +16,12 @@ namespace {
 // After a stop request the port is drained for at most this many blocks, so a
 // device that keeps streaming cannot hold the thread.
 constexpr int kMaxDrainBlocks = 64;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 } // namespace
 
@@ -26,7 +33,10 @@ bool WorkerThread::Run() {
     if (thread_.joinable())
         return false;
     stop_.store(false, std::memory_order_release);
-    thread_ = std::thread([this] { Entry(); });
+    thread_ = std::thread([this] {
+        Entry();
+        cpuSeconds_.store(ThreadCpuSeconds(), std::memory_order_release);
+    });
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
     void SetReadAhead(int bytes);
     int ReadSize() const { return readSize_.load(std::memory_order_relaxed); }
     virtual void ResetCounter() = 0;
+    // CPU time the thread used, known once it has ended.
+    double CpuSeconds() const { return cpuSeconds_.load(std::memory_order_acquire); }
     // Times the reader found the fifo full since the last reset.
     uint32_t FifoCounter() const { return fifoCounter_.load(std::memory_order_relaxed); }
 
@@ -52,6 +54,7 @@ protected:
 
 private:
     std::atomic<bool> stop_{false};
+    std::atomic<double> cpuSeconds_{0};
     std::thread thread_;
 };
 

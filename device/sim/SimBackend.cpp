@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -43,6 +44,9 @@ void SimulatedBus::PaceLoop() {
     while (!stop_.load(std::memory_order_relaxed)) {
         for (auto& d : devices_)
             d->Pace();
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        pacerCpu_.store(static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9, std::memory_order_release);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }

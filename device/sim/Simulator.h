@@ -27,6 +27,8 @@ public:
     SimulatedAnalyzer& Device(size_t index) { return *devices_.at(index); }
     SimulatedAnalyzer* Find(const std::string& serialNumber);
     bool RealTime() const { return realTime_; }
+    // CPU time of the pacing thread so far.
+    double PacerCpuSeconds() const { return pacerCpu_.load(std::memory_order_acquire); }
 
 private:
     void PaceLoop();
@@ -35,6 +37,7 @@ private:
     std::FILE* log_ = nullptr;
     std::vector<std::unique_ptr<SimulatedAnalyzer>> devices_;
     std::atomic<bool> stop_{false};
+    std::atomic<double> pacerCpu_{0};
     std::thread pacer_;
 };
 
