@@ -21,7 +21,15 @@ namespace {
 
 // Space is reserved this far ahead of the writer: small enough that a tmpfs
 // holds little memory ahead, large enough that reserving is rare.
-constexpr std::uint64_t kReserveChunkBytes = 16u << 20;
+constexpr std::uint64_t kReserveChunkBytes = 32u << 20;
+
+#ifdef MADV_POPULATE_READ
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateRead = 22; // Linux 5.14
+constexpr int kPopulateWrite = 23;
+#endif
 
 const std::uint64_t kPageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 
@@ -51,11 +59,13 @@ struct SharedArrayImpl {
     std::uint32_t createdItems = 0;
     void* mapping = nullptr;    // page-aligned start of the window's mapping
     std::size_t mappingBytes = 0;
+    std::uint64_t mappingOffset = 0;
     std::unique_ptr<CountObject> count;
     std::uint64_t reservedBytes = 0;
     std::uint64_t fileBytes = 0;
     bool diskFull = false;
     std::uint32_t lastSeenCount = 0;
+    std::uint32_t windowItems = SharedArrayBase::kDefaultWindowItems;
 
     bool Writer() const { return mode == kSharedWriter; }
 
@@ -68,6 +78,21 @@ struct SharedArrayImpl {
         }
         mapping = nullptr;
         mappingBytes = 0;
+    }
+
+    // The writer takes the reserved part of its window writable at once: a
+    // shared file page faults on its first write, and faults are dear on
+    // virtual machines.
+    void PopulateWritable(std::uint64_t from, std::uint64_t to) const
+    {
+        if (mapping == nullptr)
+            return;
+        from = std::max(from, mappingOffset);
+        to = std::min(to, mappingOffset + mappingBytes);
+        from -= from % kPageBytes;
+        if (from < to)
+            madvise(static_cast<char*>(mapping) + (from - mappingOffset), static_cast<std::size_t>(to - from),
+                    kPopulateWrite);
     }
 
     void CloseFile()
@@ -198,7 +223,7 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
             throw SharedException("the record file holds no items");
         itemBytes = itemSize;
         capacity = static_cast<std::uint32_t>(items);
-        windowLength = std::min(capacity, kWindowItems);
+        windowLength = std::min(capacity, impl->windowItems);
 
         impl->count = std::make_unique<CountObject>(CountObjectName(impl->path), impl->mode);
         impl->count->Open(sizeof(std::uint32_t));
@@ -244,6 +269,18 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl->fd, static_cast<off_t>(aligned));
     if (mapping == MAP_FAILED)
         throw SharedException("Cannot map the record file: " + ErrorText(errno));
+    // A reader takes the recorded part of the window in one go instead of a
+    // fault per page; never the tail beyond the count, which on a tmpfs would
+    // take memory for nothing.
+    const std::uint32_t recorded = std::min(LoadCount(), first + length);
+    if (!impl->Writer() && recorded > first) {
+        const std::size_t recordedBytes =
+            static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(recorded - first) * itemBytes);
+        madvise(mapping, recordedBytes, kPopulateRead); // a hint: failure costs only speed
+    }
+    impl->mappingOffset = aligned;
+    if (impl->Writer())
+        impl->PopulateWritable(0, impl->reservedBytes);
     impl->mapping = mapping;
     impl->mappingBytes = bytes;
     windowAddress = static_cast<unsigned char*>(mapping) + (offset - aligned);
@@ -272,10 +309,13 @@ bool SharedArrayBase::PrepareWrite(std::uint32_t i)
 {
     if (!impl->Writer() || i >= capacity || impl->fd < 0)
         return false;
+    const std::uint64_t reservedBefore = impl->reservedBytes;
     if (!impl->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes))
         return false;
     if (i < windowFirst || i >= windowEnd || windowAddress == nullptr)
         MoveWindow(i);
+    else if (impl->reservedBytes > reservedBefore)
+        impl->PopulateWritable(reservedBefore, impl->reservedBytes);
     UpdateWriteSpan();
     return i - windowFirst < writeSpan;
 }
@@ -304,6 +344,11 @@ bool SharedArrayBase::HasNewItems()
     const bool changed = now != impl->lastSeenCount;
     impl->lastSeenCount = now;
     return changed;
+}
+
+void SharedArrayBase::SetWindowItems(std::uint32_t items)
+{
+    impl->windowItems = std::max<std::uint32_t>(items, 1);
 }
 
 bool SharedArrayBase::SetCount(std::uint32_t count)

@@ -23,7 +23,10 @@ struct SharedArrayImpl;
 // as at its capacity, so a full disk never faults a mapped page.
 class SharedArrayBase {
 public:
-    static constexpr std::uint32_t kWindowItems = 4096;
+    // Items mapped at a time. Mapping and unmapping cost far more than the
+    // pages they cover on virtual machines, so the default window is large
+    // (24 MiB of events); memory stays flat however long the record grows.
+    static constexpr std::uint32_t kDefaultWindowItems = 1u << 20;
     static constexpr std::uint64_t kMaxFileBytes = 4294967295u;
 
     SharedArrayBase(const wxString& path, int mode);
@@ -46,6 +49,11 @@ public:
     virtual bool Open(std::uint32_t itemSize);
 
     bool SetCount(std::uint32_t count);
+    // Window size in items for the next Open (at least 1).
+    void SetWindowItems(std::uint32_t items);
+    // The items the window maps now: [WindowFirst(), WindowEnd()).
+    std::uint32_t WindowFirst() const { return windowFirst; }
+    std::uint32_t WindowEnd() const { return windowEnd; }
     const wxString& GetFileName() const;
     bool IsWriter() const;
     // The last reservation of disk space failed: the array took no more items.

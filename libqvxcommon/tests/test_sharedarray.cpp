@@ -116,10 +116,14 @@ TEST_F(SharedArrayTest, SmallFileIsOneWindowAndAtStopsAtTheCount)
 TEST_F(SharedArrayTest, AppendsAcrossWindowsLandAtTheirFileOffsets)
 {
     EventArray writer(path, kSharedWriter);
+    writer.SetWindowItems(4096);
     ASSERT_TRUE(writer.Create(20000));
     ASSERT_TRUE(writer.Open());
-    for (std::uint32_t n = 0; n < 4097; ++n)
+    for (std::uint32_t n = 0; n < 4096; ++n)
         writer.Append(MakeEvent(n));
+    EXPECT_EQ(writer.WindowFirst(), 0u);
+    writer.Append(MakeEvent(4096));
+    EXPECT_EQ(writer.WindowFirst(), 4096u) << "the window moves once, after item 4095";
     // Walk about with At in between: appending still writes item number Appended().
     writer.At(10);
     writer.Append(MakeEvent(4097));
@@ -144,14 +148,57 @@ TEST_F(SharedArrayTest, ReadersWalkingEitherWayReadEveryItem)
     for (std::uint32_t n = 0; n < 30000; ++n)
         writer.Append(MakeEvent(n));
     EventArray reader(writer);
+    reader.SetWindowItems(4096);
     ASSERT_TRUE(reader.Open());
-    // Jumps as the edge cases name them: 10000 from a fresh window, then back to 1000.
-    for (std::uint32_t n : {10000u, 7952u, 12047u, 1000u, 0u, 29999u, 12048u})
-        EXPECT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
+    EXPECT_EQ(reader.WindowEnd(), 4096u);
+    // The window centres on a jump: 10000 from a fresh window, then back to 1000.
+    EXPECT_TRUE(SameBytes(*reader.At(10000), MakeEvent(10000)));
+    EXPECT_EQ(reader.WindowFirst(), 7952u);
+    EXPECT_EQ(reader.WindowEnd(), 12048u);
+    EXPECT_TRUE(SameBytes(*reader.At(1000), MakeEvent(1000)));
+    EXPECT_EQ(reader.WindowFirst(), 0u);
+    EXPECT_EQ(reader.WindowEnd(), 4096u);
+    EXPECT_TRUE(SameBytes(*reader.At(29999), MakeEvent(29999)));
+    EXPECT_EQ(reader.WindowEnd(), 30000u) << "the last window ends with the file";
     for (std::uint32_t n = 0; n < 30000; ++n)
         ASSERT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
     for (std::uint32_t n = 30000; n-- > 0;)
         ASSERT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
+}
+
+TEST_F(SharedArrayTest, DefaultWindowsMoveToo)
+{
+    constexpr std::uint32_t kItems = SharedArrayBase::kDefaultWindowItems + 10;
+    EventArray writer(path, kSharedWriter);
+    ASSERT_TRUE(writer.Create(kItems));
+    ASSERT_TRUE(writer.Open());
+    for (std::uint32_t n = 0; n < kItems; ++n)
+        writer.Append(MakeEvent(n));
+    EventArray reader(writer);
+    ASSERT_TRUE(reader.Open());
+    for (std::uint32_t n : {0u, kItems - 1, SharedArrayBase::kDefaultWindowItems, 5u})
+        EXPECT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
+}
+
+TEST_F(SharedArrayTest, ItemsBeyondTwoGigabytesOfALargestFileAreReachable)
+{
+    constexpr std::uint32_t kLargest = 178956970; // 4,294,967,280 bytes
+    EventArray writer(path, kSharedWriter);
+    ASSERT_TRUE(writer.Create(kLargest));
+    ASSERT_TRUE(writer.Open());
+    const int fd = open(path.utf8_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (std::uint32_t n : {100000000u, kLargest - 1}) {
+        const LogEvent e = MakeEvent(n);
+        ASSERT_EQ(pwrite(fd, &e, sizeof e, static_cast<off_t>(n) * 24), 24);
+    }
+    close(fd);
+    ASSERT_TRUE(writer.SetCount(kLargest));
+    EventArray reader(writer);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.Capacity(), kLargest);
+    EXPECT_TRUE(SameBytes(*reader.At(kLargest - 1), MakeEvent(kLargest - 1)));
+    EXPECT_TRUE(SameBytes(*reader.At(100000000), MakeEvent(100000000)));
 }
 
 TEST_F(SharedArrayTest, CountAboveTheCapacityNeverReadsOutsideTheFile)
@@ -312,6 +359,7 @@ TEST_F(SharedArrayTest, ReaderProcessFollowsAWriterProcessThroughTheRecordInform
         try {
             info.Open();
             info->Clear();
+            events.SetWindowItems(4096);
             events.Create(kEvents + 1000);
             events.Open();
             info->SetArrayFileName(path);
@@ -343,6 +391,7 @@ TEST_F(SharedArrayTest, ReaderProcessFollowsAWriterProcessThroughTheRecordInform
         try {
             info->Open();
             events = new EventArray(info->Get()->GetArrayFileName(), kSharedReader);
+            events->SetWindowItems(4096);
             events->Open();
         } catch (...) {
             _exit(3);
