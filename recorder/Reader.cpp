@@ -4,6 +4,7 @@
 #include "device/FtdiPort.h"
 
 #include <chrono>
+#include <pthread.h>
 
 namespace qvx::app {
 
@@ -76,6 +77,7 @@ bool Reader::PutAll(const char* data, int n)
 
 void Reader::Entry()
 {
+    pthread_setname_np(pthread_self(), "qvx-reader");
     Clock::time_point failingSince{};
     bool failing = false;
     while (!stopRequested.load(std::memory_order_acquire)) {

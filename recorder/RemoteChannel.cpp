@@ -17,6 +17,14 @@ namespace {
 
 constexpr auto kNameCheckInterval = std::chrono::milliseconds(100);
 
+// The name as shm_open takes it.
+std::string ShmPath(const wxString& name)
+{
+    std::string path(1, '/');
+    path.append(name.utf8_string());
+    return path;
+}
+
 // A sender's handle leaves the name to the recorders that listen on it.
 class SenderHandle : public ipc::SharedType<Info> {
 public:
@@ -101,7 +109,7 @@ void RemoteChannel::RememberIdentity()
 {
     device = 0;
     inode = 0;
-    const std::string path = "/" + name.utf8_string();
+    const std::string path = ShmPath(name);
     const int fd = shm_open(path.c_str(), O_RDONLY, 0);
     if (fd < 0) {
         return;
@@ -116,7 +124,7 @@ void RemoteChannel::RememberIdentity()
 
 bool RemoteChannel::NameStillOurs() const
 {
-    const std::string path = "/" + name.utf8_string();
+    const std::string path = ShmPath(name);
     const int fd = shm_open(path.c_str(), O_RDONLY, 0);
     if (fd < 0) {
         return false;

@@ -15,7 +15,8 @@ std::string WithSuffix(const std::string& path, int n)
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    const std::string suffix = "-" + std::to_string(n);
+    std::string suffix(1, '-');
+    suffix.append(std::to_string(n));
     return hasExt ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
 }
 
