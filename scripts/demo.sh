@@ -11,4 +11,5 @@ seconds=${DEMO_SECONDS:-5}
 
 export QVX_SIMULATOR=${QVX_SIMULATOR:-demo}
 # SIGINT after a few seconds is the recorder's normal stop (as Ctrl-C would be).
-timeout -s INT "$seconds" "$bin/qvx_record" -b 19200 -p 8E1 | "$bin/qvx_format"
+# --preserve-status: the recorder's own exit status (0 after a clean stop), not timeout's 124.
+timeout --preserve-status -s INT "$seconds" "$bin/qvx_record" -b 19200 -p 8E1 | "$bin/qvx_format"
