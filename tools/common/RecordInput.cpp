@@ -50,6 +50,21 @@ std::size_t RecordInput::ReadBlock(void* target, std::size_t size)
     return done;
 }
 
+RecordInput::Status RecordInput::Batch(const char*& data, std::size_t& count)
+{
+    while (end_ - pos_ < sizeof(LogEvent)) {
+        if (!Refill()) {
+            if (error_ != 0)
+                return Status::Error;
+            return end_ == pos_ ? Status::End : Status::Partial;
+        }
+    }
+    count = (end_ - pos_) / sizeof(LogEvent);
+    data = buffer_.data() + pos_;
+    pos_ += count * sizeof(LogEvent);
+    return Status::Event;
+}
+
 RecordInput::Status RecordInput::NextSlow(LogEvent& event)
 {
     while (end_ - pos_ < sizeof(LogEvent)) {

@@ -36,6 +36,11 @@ public:
         return NextSlow(event);
     }
 
+    // All whole events waiting in the buffer (reading more when none waits), as
+    // bytes that stay valid until the next read; they count as taken. Status
+    // as for Next when there is none.
+    Status Batch(const char*& data, std::size_t& count);
+
     // errno of a failed read, 0 when none failed.
     int Error() const { return error_; }
 

@@ -7,6 +7,8 @@
 
 #include <wx/init.h>
 
+#include <cstring>
+
 using namespace qvx::app;
 
 namespace {
@@ -31,12 +33,34 @@ int main(int argc, char** argv)
     out.PutBytes(header.data(), header.size());
 
     PassFilter filter(args.mask, args.range);
-    LogEvent raw;
+    // Runs of events that pass unchanged go out straight from the input buffer.
+    const bool copyRuns = filter.WritesUnchanged() && !start.convertOldEvents;
+    const char* data = nullptr;
+    std::size_t count = 0;
     RecordInput::Status status;
-    while ((status = in.Next(raw)) == RecordInput::Status::Event && !out.Failed()) {
-        LogEvent event = TakeEvent(start, raw);
-        if (filter.Pass(event))
-            out.PutRaw(filter.Output(event));
+    while ((status = in.Batch(data, count)) == RecordInput::Status::Event && !out.Failed()) {
+        std::size_t runStart = 0;
+        std::size_t runLength = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            LogEvent raw;
+            std::memcpy(&raw, data + i * sizeof raw, sizeof raw);
+            LogEvent event = TakeEvent(start, raw);
+            bool pass = filter.Pass(event);
+            if (pass && copyRuns) {
+                if (runLength == 0)
+                    runStart = i;
+                ++runLength;
+                continue;
+            }
+            if (runLength > 0) {
+                out.PutLarge(data + runStart * sizeof raw, runLength * sizeof raw);
+                runLength = 0;
+            }
+            if (pass)
+                out.PutRaw(filter.Output(event));
+        }
+        if (runLength > 0)
+            out.PutLarge(data + runStart * sizeof(LogEvent), runLength * sizeof(LogEvent));
     }
     return FinishRun(kTool, in, status, out);
 }

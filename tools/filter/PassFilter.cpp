@@ -86,12 +86,12 @@ bool PassFilter::Pass(const LogEvent& event)
     case 0: cls = kPassDataA; break;
     case 1: cls = kPassDataB; break;
     case 2:
-        cls = static_cast<uint8_t>((event.LogicState() ^ previous_.LogicState()) |
-                                   (event.ValidState() ^ previous_.ValidState()));
+        cls = static_cast<uint8_t>((event.LogicState() ^ previousLogic_) | (event.ValidState() ^ previousValid_));
         break;
     default: break;
     }
-    previous_ = event;
+    previousLogic_ = event.LogicState();
+    previousValid_ = event.ValidState();
     if ((cls & mask_) == 0)
         return false;
     switch (kind_) {

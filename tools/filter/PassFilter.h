@@ -37,13 +37,17 @@ public:
     bool Pass(const LogEvent& event);
     // The event as written: without a data bit in the mask the unselected lines read as 0.
     LogEvent Output(const LogEvent& event) const;
+    // With a data bit in the mask every passed event is written as it is.
+    bool WritesUnchanged() const { return mask_ > kPassLines; }
 
 private:
     int32_t mask_;
     int32_t kind_;
     int64_t from_ = 0;
     int64_t to_ = 0;
-    LogEvent previous_{};
+    // The line bytes of the previous event (any type): all a line-state class needs.
+    uint8_t previousLogic_ = 0;
+    uint8_t previousValid_ = 0;
 };
 
 } // namespace qvx::app

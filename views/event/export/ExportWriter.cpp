@@ -96,6 +96,19 @@ void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
     PutZeroFilled(nanoseconds % 1000000000u, 9);
 }
 
+void ExportWriter::PutLarge(const void* data, std::size_t size)
+{
+    if (size < buffer_.size() / 4) {
+        PutBytes(data, size);
+        return;
+    }
+    Drain();
+    if (!failed_ && !WriteOut(static_cast<const char*>(data), size)) {
+        failed_ = true;
+        error_ = errno;
+    }
+}
+
 bool ExportWriter::Flush()
 {
     Drain();

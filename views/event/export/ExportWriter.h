@@ -39,7 +39,16 @@ public:
     }
     // Little-endian bytes of a value, as it lies in memory.
     template <typename T>
-    void PutRaw(const T& value) { PutBytes(&value, sizeof value); }
+    void PutRaw(const T& value)
+    {
+        // A fixed size: the copy compiles to a few moves.
+        if (sizeof value <= buffer_.size() - fill_) {
+            std::memcpy(buffer_.data() + fill_, &value, sizeof value);
+            fill_ += sizeof value;
+        } else {
+            PutBytesSlow(&value, sizeof value);
+        }
+    }
 
     // Room for at least n (at most 64) bytes at the end of the buffer; Commit
     // takes the bytes written there.
@@ -59,6 +68,9 @@ public:
     void PutNanosecondsAsSeconds(uint64_t nanoseconds);
     // Zero-filled decimal of exactly width digits (higher digits are lost).
     void PutZeroFilled(uint64_t value, int width);
+
+    // Large blocks go to the sink without a copy into the buffer.
+    void PutLarge(const void* data, std::size_t size);
 
     // Hands everything buffered to the sink. False once any write failed.
     bool Flush();
