@@ -57,6 +57,8 @@ void Reader::Pause() const
 
 bool Reader::PutAll(const char* data, int n)
 {
+    Clock::time_point stuckSince{};
+    bool stuck = false;
     while (n > 0) {
         const int put = fifo->Write(data, n);
         data += put;
@@ -65,10 +67,21 @@ bool Reader::PutAll(const char* data, int n)
             break;
         }
         // A full fifo keeps the bytes here (the driver's buffer backs up
-        // behind them). A stop request does not drop them: the consumer goes
-        // on emptying the fifo until this thread ends, unless it abandons it.
+        // behind them). After a stop request the consumer goes on emptying
+        // the fifo until this thread ends; should it no longer do so, the
+        // wait ends instead of hanging the stop.
         if (abandoned.load(std::memory_order_acquire)) {
             return false;
+        }
+        if (stopRequested.load(std::memory_order_acquire)) {
+            const auto now = Clock::now();
+            if (put > 0 || !stuck) {
+                stuck = true;
+                stuckSince = now;
+            } else if (now - stuckSince >= std::chrono::milliseconds(kDrainLimitMs)) {
+                abandoned.store(true, std::memory_order_release); // no drain either
+                return false;
+            }
         }
         Pause();
     }

@@ -154,3 +154,25 @@ TEST(RecorderControl, BackgroundRunsDetachedWithTheSameArguments)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecorderControl, DiscardModeReportsItsReadsUntilStopped)
+{
+    RecorderSandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    sandbox.env = {{"QVX_DEBUG_LEVEL", "1"}};
+    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--debug", "--discard-data"});
+    // The debug flag shows the set-up commands, then the diagnostic mode runs.
+    ASSERT_TRUE(sandbox.WaitForCommandCount("5w", 1, std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    recorder.Signal(SIGINT);
+    ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    const std::string err = recorder.ErrorText();
+    EXPECT_NE(err.find("MIN rd: "), std::string::npos) << err;
+    EXPECT_NE(err.find("MAX rd: "), std::string::npos) << err;
+    EXPECT_NE(err.find("hlm"), std::string::npos) << "the command log of the set-up: " << err;
+    EXPECT_EQ(recorder.Output(), "") << "no header and no events in this mode";
+}
+
+} // namespace
