@@ -46,6 +46,13 @@ void FillArray(EventArray& array, std::uint32_t events)
     }
 }
 
+// QVX_BENCH_WINDOW overrides the window size (items) to compare sizes.
+void ApplyWindow(EventArray& array)
+{
+    if (const char* items = std::getenv("QVX_BENCH_WINDOW"))
+        array.SetWindowItems(static_cast<std::uint32_t>(std::strtoul(items, nullptr, 10)));
+}
+
 long PeakKilobytes()
 {
     rusage usage{};
@@ -124,6 +131,7 @@ void AppendThenReadInSecondProcess(benchmark::State& state)
     long readerPeakKb = 0, readerStartKb = 0;
     for (auto _ : state) {
         EventArray writer(path, qvx::ipc::kSharedWriter);
+        ApplyWindow(writer);
         writer.Create(events);
         writer.Open();
         auto start = std::chrono::steady_clock::now();
@@ -143,6 +151,7 @@ void AppendThenReadInSecondProcess(benchmark::State& state)
             } result{};
             result.startKb = PeakKilobytes();
             EventArray reader(path, qvx::ipc::kSharedReader);
+            ApplyWindow(reader);
             reader.Open();
             const auto begin = std::chrono::steady_clock::now();
             const std::uint32_t count = reader.Count();

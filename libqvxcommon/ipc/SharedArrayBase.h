@@ -23,10 +23,11 @@ struct SharedArrayImpl;
 // as at its capacity, so a full disk never faults a mapped page.
 class SharedArrayBase {
 public:
-    // Items mapped at a time. Mapping and unmapping cost far more than the
-    // pages they cover on virtual machines, so the default window is large
-    // (24 MiB of events); memory stays flat however long the record grows.
-    static constexpr std::uint32_t kDefaultWindowItems = 1u << 20;
+    // Items mapped at a time. On virtual machines small mappings cost far more
+    // than the pages they cover (a 4096-item window reads and writes below a
+    // million events a second there), so the default window is large: 96 MiB
+    // of events. Memory stays flat however long the record grows.
+    static constexpr std::uint32_t kDefaultWindowItems = 1u << 22;
     static constexpr std::uint64_t kMaxFileBytes = 4294967295u;
 
     SharedArrayBase(const wxString& path, int mode);
