@@ -146,12 +146,14 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         if (value < 32) {
             out.Put(ControlCharacterName(value));
         } else {
-            char buffer[ByteTextBufferSize];
+            // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
             unsigned b = value & 0xFFu;
-            if (b < 0x80)
+            if (b < 0x80) {
                 out.Put(static_cast<char>(b));
-            else
-                out.Put(FormatByteText(buffer, value, ByteTextCharacter, 0));
+            } else {
+                out.Put(static_cast<char>(0xC0 | (b >> 6)));
+                out.Put(static_cast<char>(0x80 | (b & 0x3F)));
+            }
         }
         out.Put("' ");
         out.Put(kErrorLong[current_.Error() & 3]);

@@ -37,11 +37,37 @@ void ExportWriter::PutBytesSlow(const void* data, std::size_t size)
     }
 }
 
+namespace {
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+} // namespace
+
 void ExportWriter::PutUnsigned(uint64_t value)
 {
-    char* p = Reserve(24);
-    auto r = std::to_chars(p, p + 24, value);
-    Commit(static_cast<std::size_t>(r.ptr - p));
+    char digits[20];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    while (value >= 100) {
+        unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        unsigned pair = static_cast<unsigned>(value) * 2;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    std::size_t n = static_cast<std::size_t>(end - p);
+    char* out = Reserve(sizeof digits);
+    std::memcpy(out, p, n);
+    Commit(n);
 }
 
 void ExportWriter::PutSigned(int64_t value)
