@@ -216,14 +216,18 @@ void WriteFile(const std::string& path, const std::string& content)
 
 namespace qvx::testing_tools {
 
-PipelineProcess::PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env)
+PipelineProcess::PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env, bool withInput)
 {
-    int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+    std::signal(SIGPIPE, SIG_IGN);
+    int inPipe[2] = {-1, -1}, outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC) || (withInput && pipe2(inPipe, O_CLOEXEC)))
         throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (withInput)
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawnattr_t attributes;
@@ -262,6 +266,10 @@ PipelineProcess::PipelineProcess(const std::string& commandLine, const std::vect
     posix_spawnattr_destroy(&attributes);
     close(outPipe[1]);
     close(errPipe[1]);
+    if (withInput) {
+        close(inPipe[0]);
+        inFd_ = inPipe[1];
+    }
     if (rc != 0)
         throw std::runtime_error("cannot start the pipe line");
     pid_ = pid;
@@ -275,10 +283,38 @@ PipelineProcess::~PipelineProcess()
         kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    CloseInput();
     if (outFd_ >= 0)
         close(outFd_);
     if (errFd_ >= 0)
         close(errFd_);
+}
+
+void PipelineProcess::WriteInput(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (inFd_ >= 0 && done < bytes.size()) {
+        ssize_t n = write(inFd_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PipelineProcess::CloseInput()
+{
+    if (inFd_ >= 0)
+        close(inFd_);
+    inFd_ = -1;
+}
+
+bool PipelineProcess::WaitForBytes(std::size_t n, int timeoutMs)
+{
+    for (int waited = 0; out_.size() < n && waited < timeoutMs; waited += 50) {
+        if (!ReadSome(50) && outFd_ < 0)
+            break;
+    }
+    return out_.size() >= n;
 }
 
 bool PipelineProcess::ReadSome(int timeoutMs)
@@ -324,6 +360,7 @@ void PipelineProcess::SignalGroup(int sig)
 
 int PipelineProcess::Wait()
 {
+    CloseInput();
     while (outFd_ >= 0 || errFd_ >= 0)
         ReadSome(120000);
     int status = 0;

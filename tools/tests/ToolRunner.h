@@ -53,8 +53,13 @@ namespace qvx::testing_tools {
 // test can send it the terminal's Ctrl-C.
 class PipelineProcess {
 public:
-    PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env);
+    // withInput: the test writes the pipe line's standard input (else /dev/null).
+    PipelineProcess(const std::string& commandLine, const std::vector<std::string>& env, bool withInput = false);
     ~PipelineProcess();
+    void WriteInput(const std::string& bytes);
+    void CloseInput();
+    // Reads standard output until it holds at least n bytes or the timeout passes.
+    bool WaitForBytes(std::size_t n, int timeoutMs);
     // Reads standard output until it holds at least `lines` line ends or the timeout passes.
     bool WaitForLines(std::size_t lines, int timeoutMs);
     void SignalGroup(int sig);
@@ -66,6 +71,7 @@ public:
 private:
     bool ReadSome(int timeoutMs);
     int pid_ = -1;
+    int inFd_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
     std::string out_;

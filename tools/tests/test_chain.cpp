@@ -74,3 +74,38 @@ TEST(Chain, InterruptKeepsTheTail)
 }
 
 } // namespace
+
+namespace {
+
+// After the first Ctrl-C a tool still takes everything the tool before it
+// sends until that one closes the pipe; a second Ctrl-C ends it at once.
+TEST(Interrupt, FirstFinishesTheInputSecondEndsAtOnce)
+{
+    const std::string header = StandardHeader();
+    auto event = [](uint32_t n) { return EventBytes({MakeEvent(0, n, 'x', 0, 0, n)}); };
+    {
+        PipelineProcess filter("exec qvx_filter -a", {}, true);
+        filter.WriteInput(header + event(0));
+        ASSERT_TRUE(filter.WaitForBytes(3072 + 24, 60000)) << filter.Errors();
+        filter.SignalGroup(SIGINT);
+        filter.WriteInput(event(1) + event(2));
+        ASSERT_TRUE(filter.WaitForBytes(3072 + 3 * 24, 60000)) << filter.Errors();
+        filter.WriteInput(event(3));
+        filter.CloseInput();
+        EXPECT_EQ(filter.Wait(), 0) << filter.Errors();
+        EXPECT_EQ(filter.Output().size(), 3072u + 4u * 24u);
+    }
+    {
+        PipelineProcess filter("exec qvx_filter -a", {}, true);
+        filter.WriteInput(header + event(0));
+        ASSERT_TRUE(filter.WaitForBytes(3072 + 24, 60000)) << filter.Errors();
+        filter.SignalGroup(SIGINT);
+        // Once this event came through, the first signal was taken.
+        filter.WriteInput(event(1));
+        ASSERT_TRUE(filter.WaitForBytes(3072 + 2 * 24, 60000)) << filter.Errors();
+        filter.SignalGroup(SIGINT);
+        EXPECT_EQ(filter.Wait(), 128 + SIGINT); // the input is still open
+    }
+}
+
+} // namespace
