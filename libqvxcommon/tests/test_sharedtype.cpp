@@ -23,6 +23,15 @@ struct Block {
     std::uint32_t words[64];
 };
 
+// Like the recorder's command block: its constructor, run by every opener,
+// clears the command and leaves the counter alone.
+struct CommandBlock {
+    std::uint32_t counter;
+    std::uint32_t command;
+    CommandBlock() : command(0) {}
+};
+static_assert(sizeof(CommandBlock) == 8);
+
 // Names unique per test process, so that parallel runs never meet.
 wxString UniqueName(const char* what)
 {
@@ -65,6 +74,19 @@ TEST(SharedType, WriterCreatesOwnerOnlyZeroFilledObjectThatReadersSee)
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader->words[7], 0xCAFEu);
     EXPECT_NE(reader.GetAddress(), writer.GetAddress());
+}
+
+TEST(SharedType, ValuesWithAConstructorAreConstructedInPlaceOnEveryOpen)
+{
+    const wxString name = UniqueName("command");
+    SharedType<CommandBlock> first(name, kSharedWriter);
+    ASSERT_TRUE(first.Open());
+    first->command = 2;
+    first->counter = 5;
+    SharedType<CommandBlock> second(name, kSharedWriter);
+    ASSERT_TRUE(second.Open());
+    EXPECT_EQ(first->command, 0u);
+    EXPECT_EQ(second->counter, 5u);
 }
 
 TEST(SharedType, ReaderOfMissingObjectThrowsTheLayersText)
