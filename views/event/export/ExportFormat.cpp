@@ -144,7 +144,7 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         }
         out.Put('\'');
         if (value < 32) {
-            out.Put(ControlCharacterName(value));
+            out.Put(std::string_view(ControlCharacterName(value)));
         } else {
             // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
             unsigned b = value & 0xFFu;

@@ -100,19 +100,17 @@ void ExportWriter::PutZeroFilled(uint64_t value, int width)
     if (width > 20)
         width = 20;
     char* p = Reserve(20);
-    if (value < 4294967296u) {
-        uint32_t v = static_cast<uint32_t>(value);
-        for (int i = width - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-    } else {
-        for (int i = width - 1; i >= 0; --i) {
-            p[i] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
+    int i = width;
+    // Two digits at a time; higher digits than the width are lost.
+    while (i >= 2) {
+        unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        p[--i] = kDigitPairs[pair + 1];
+        p[--i] = kDigitPairs[pair];
     }
-    Commit(static_cast<std::size_t>(width)); // higher digits than the width are lost
+    if (i == 1)
+        p[0] = static_cast<char>('0' + value % 10);
+    Commit(static_cast<std::size_t>(width));
 }
 
 void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
