@@ -1,5 +1,7 @@
 #include "tools/split/SplitFiles.h"
 
+#include "libqvxcommon/core/AppConstants.h"
+
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +17,7 @@ const char* const kTool = "qvx_split";
 
 std::string RecordExtension()
 {
-    return "qvxlog";
+    return qvx::common::AppConstants::Instance().RecordExtension().ToStdString();
 }
 
 } // namespace
