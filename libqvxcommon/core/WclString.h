@@ -16,6 +16,9 @@ public:
     TextArg(std::string_view text) : view_(text) {}
     TextArg(const std::string& text) : view_(text) {}
     TextArg(const wxString& text);
+    // The view may point into the object's own storage.
+    TextArg(const TextArg&) = delete;
+    TextArg& operator=(const TextArg&) = delete;
 
     std::string_view Utf8() const { return view_; }
 
