@@ -182,7 +182,7 @@ std::string Analyzer::SsiTransmissionText(uint32_t bitRate, int bitsPerFrame, in
                                           bool doubleFrame) const {
     unsigned v = (clockDelay == 1 ? 0x80u : 0u) | (doubleFrame ? 0x40u : 0u) |
                  (static_cast<unsigned>(bitsPerFrame) & 0x3F);
-    return "05J" + BitrateCommand(bitRate) + HexText(v, 2) + "O";
+    return std::string("05J").append(BitrateCommand(bitRate)).append(HexText(v, 2)).append("O");
 }
 
 std::string Analyzer::ManchesterTransmissionText(uint32_t bitRate, bool msbFirst, int type) const {

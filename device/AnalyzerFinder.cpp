@@ -47,7 +47,10 @@ long long AnalyzerFinder::ElapsedMs() const {
 void AnalyzerFinder::Log(const std::string& text) {
     if (!logging_)
         return;
-    log_ += "\n" + std::to_string(ElapsedMs()) + "ms\t" + text;
+    log_ += '\n';
+    log_ += std::to_string(ElapsedMs());
+    log_ += "ms\t";
+    log_ += text;
 }
 
 int AnalyzerFinder::Search(const std::string& serialNumber, int) {
@@ -61,15 +64,15 @@ int AnalyzerFinder::Search(const std::string& serialNumber, int) {
         Log("Search for any FTDI device");
         FtdiPort::ListDevices(devices_, AcceptAnyDevice);
         for (const auto& d : devices_)
-            Log("Found: " + d.LogText());
+            Log(std::string("Found: ").append(d.LogText()));
         Log("Search for any VORNIKA analyzer");
         devices_.clear();
         FtdiPort::ListDevices(devices_, IsAnalyzerDescription);
         for (const auto& d : devices_)
-            Log("Found: " + d.LogText());
+            Log(std::string("Found: ").append(d.LogText()));
     }
     if (devices_.size() == 1) {
-        Log("Found single analyzer: " + devices_[0].LogText());
+        Log(std::string("Found single analyzer: ").append(devices_[0].LogText()));
         selected_ = devices_[0];
     }
     return static_cast<int>(devices_.size());
@@ -83,7 +86,7 @@ bool AnalyzerFinder::SelectDevice(size_t index) {
 }
 
 std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port) {
-    Log("Accessing " + selected_.LogText());
+    Log(std::string("Accessing ").append(selected_.LogText()));
     if (!port || !port->Open(selected_.serialNumber))
         return std::make_unique<QvxNull>(port, selected_);
     const std::string& d = selected_.description;
@@ -148,7 +151,7 @@ bool AnalyzerFinder::CheckFirmwareState() {
     FtdiPort port;
     if (!port.Open(selected_.serialNumber))
         return false;
-    Log("Open " + selected_.LogText());
+    Log(std::string("Open ").append(selected_.LogText()));
     zrb::SleepMs(200);
     Log("Check firmware state");
     uint8_t buffer[1024];
@@ -214,7 +217,7 @@ int AnalyzerFinder::DownloadFirmwareStep(int& percent) {
         downloadPort_ = std::make_unique<FtdiPort>();
     if (!downloadPort_->IsOpen()) {
         if (!downloadPort_->Open(selected_.serialNumber)) {
-            Log("Cannot open analyzer " + selected_.LogText());
+            Log(std::string("Cannot open analyzer ").append(selected_.LogText()));
             return -1;
         }
         lastProgress_ = std::chrono::steady_clock::now();
@@ -230,7 +233,7 @@ int AnalyzerFinder::DownloadFirmwareStep(int& percent) {
     const int written = downloadPort_->Write(cursor_, block);
     if (written <= 0) {
         if (std::chrono::steady_clock::now() - lastProgress_ > stallTimeout_) {
-            Log("Firmware download stalled: no progress from " + selected_.LogText());
+            Log(std::string("Firmware download stalled: no progress from ").append(selected_.LogText()));
             downloadPort_.reset();
             return -1;
         }

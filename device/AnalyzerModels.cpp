@@ -17,7 +17,7 @@ std::string TerminationText(int termination, int inverting, bool useTermination)
     return text;
 }
 
-std::string DirectBitrate(uint32_t bitRate) { return "0" + HexText(bitRate, 7) + "V"; }
+std::string DirectBitrate(uint32_t bitRate) { return std::string("0").append(HexText(bitRate, 7)).append("V"); }
 
 } // namespace
 

@@ -249,8 +249,9 @@ void SimulatedAnalyzer::ReceiveByte(uint8_t b) {
             if (configBytes_ == expected) {
                 configuring_ = false;
                 firmwareLoaded_ = syncSeen_;
-                LogCommand(std::string(syncSeen_ ? "firmware loaded, " : "firmware refused, ") +
-                           std::to_string(configBytes_) + " bytes");
+                LogCommand(std::string(syncSeen_ ? "firmware loaded, " : "firmware refused, ")
+                               .append(std::to_string(configBytes_))
+                               .append(" bytes"));
             }
             return;
         }
@@ -268,7 +269,7 @@ void SimulatedAnalyzer::ReceiveByte(uint8_t b) {
         if (!pendingLog_.empty())
             FlushPendingLog();
         if (static_cast<int>(digits_.size()) >= kMaxDigits) {
-            LogCommand("!" + digits_);
+            LogCommand(std::string("!").append(digits_));
             digits_.clear();
         }
         digits_ += static_cast<char>(b);
@@ -277,7 +278,7 @@ void SimulatedAnalyzer::ReceiveByte(uint8_t b) {
     const bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
     if (!letter) {
         FlushPendingLog();
-        LogCommand("!" + Printable(digits_ + static_cast<char>(b)));
+        LogCommand(std::string("!").append(Printable(digits_ + static_cast<char>(b))));
         digits_.clear();
         return;
     }
@@ -416,7 +417,7 @@ void SimulatedAnalyzer::Command(const std::string& digits, char letter) {
         known = false;
         break;
     }
-    LogCommand(known ? text : "!" + text);
+    LogCommand(known ? text : std::string("!").append(text));
 }
 
 void SimulatedAnalyzer::ApplyModeWord(unsigned word, bool) {
