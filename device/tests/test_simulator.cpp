@@ -264,6 +264,38 @@ send A 06
     EXPECT_EQ(chars.back().Timestamp(), 50000u + 1000000u + 9500u);
 }
 
+TEST(SimulatedAnalyzer, AHostThatReadsTooSlowlyGetsAGap) {
+    test::ScopedScenario scenario(R"(
+clock realtime
+buffer 4096
+device "QVX-RS232-PLUS" OVER0001 loaded
+line A 1000000 8N1
+flood A forever
+)");
+    Session s("OVER0001");
+    s.Start(1000000, 8, 0, true);
+    // Nobody reads: the bounded device buffer overflows.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (scenario.Device().GapItems() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(scenario.Device().GapItems(), 1u);
+    std::vector<int> gaps;
+    const auto bytes = test::ReadUntil(s.port, [&](const std::vector<uint8_t>& b) {
+        RawEventDecoder probe;
+        uint64_t carry = 0;
+        gaps.clear();
+        for (const auto& d : test::DecodeAll(probe, b, carry))
+            if (d.result == 4 && d.event.Type() == 6)
+                gaps.push_back(d.event.Data());
+        return gaps.size() >= 2;
+    });
+    s.analyzer->SendStop();
+    ASSERT_GE(gaps.size(), 2u);
+    EXPECT_EQ(gaps[0], 0); // where the loss began; the next gap item is its end
+    for (const auto& d : s.Drain())
+        EXPECT_GE(d.result, 0);
+}
+
 TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead) {
     test::ScopedScenario scenario("device \"QVX-RS232\" LOG00001 loaded\ndevice \"QVX-RS485\" LOG00002 loaded\n");
     FtdiPort a, b;
