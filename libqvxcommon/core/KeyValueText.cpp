@@ -8,7 +8,7 @@ KeyValueText::KeyValueText(std::string lineSeparator, char keySeparator)
     : lineSeparator_(std::move(lineSeparator)), keySeparator_(keySeparator)
 {
     if (lineSeparator_.empty())
-        lineSeparator_ = "\n";
+        lineSeparator_.push_back('\n');
 }
 
 std::string KeyValueText::Get(const std::string& key) const
@@ -45,12 +45,18 @@ bool KeyValueText::Parse(std::string_view text)
 
 std::string KeyValueText::ToText() const
 {
-    std::string out = text_;
+    std::size_t size = text_.size();
+    for (const auto& [key, value] : values_)
+        size += key.size() + 1 + value.size() + lineSeparator_.size();
+    std::string out;
+    out.reserve(size);
+    out.append(text_);
+    const char separator[1] = {keySeparator_};
     for (const auto& [key, value] : values_) {
-        out += key;
-        out += keySeparator_;
-        out += value;
-        out += lineSeparator_;
+        out.append(key);
+        out.append(separator, 1);
+        out.append(value);
+        out.append(lineSeparator_);
     }
     return out;
 }
