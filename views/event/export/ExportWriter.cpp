@@ -48,9 +48,26 @@ const char kDigitPairs[] =
 
 void ExportWriter::PutUnsigned(uint64_t value)
 {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* p = end;
+    static constexpr uint64_t kPowers[] = {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+                                           100000000u, 1000000000u, 10000000000u, 100000000000u,
+                                           1000000000000u, 10000000000000u, 100000000000000u,
+                                           1000000000000000u, 10000000000000000u, 100000000000000000u,
+                                           1000000000000000000u, 10000000000000000000u};
+    std::size_t n = 1;
+    while (n < 20 && value >= kPowers[n - 1])
+        ++n;
+    // Straight into the buffer, from the last digit back.
+    char* p = Reserve(20) + n;
+    if (value <= 0xFFFFFFFFu) {
+        uint32_t v = static_cast<uint32_t>(value);
+        while (v >= 100) {
+            unsigned pair = (v % 100) * 2;
+            v /= 100;
+            *--p = kDigitPairs[pair + 1];
+            *--p = kDigitPairs[pair];
+        }
+        value = v;
+    }
     while (value >= 100) {
         unsigned pair = static_cast<unsigned>(value % 100) * 2;
         value /= 100;
@@ -64,9 +81,6 @@ void ExportWriter::PutUnsigned(uint64_t value)
     } else {
         *--p = static_cast<char>('0' + value);
     }
-    std::size_t n = static_cast<std::size_t>(end - p);
-    char* out = Reserve(sizeof digits);
-    std::memcpy(out, p, n);
     Commit(n);
 }
 
@@ -102,6 +116,16 @@ void ExportWriter::PutZeroFilled(uint64_t value, int width)
     char* p = Reserve(20);
     int i = width;
     // Two digits at a time; higher digits than the width are lost.
+    if (value <= 0xFFFFFFFFu) {
+        uint32_t v = static_cast<uint32_t>(value);
+        while (i >= 2) {
+            unsigned pair = (v % 100) * 2;
+            v /= 100;
+            p[--i] = kDigitPairs[pair + 1];
+            p[--i] = kDigitPairs[pair];
+        }
+        value = v;
+    }
     while (i >= 2) {
         unsigned pair = static_cast<unsigned>(value % 100) * 2;
         value /= 100;
