@@ -138,6 +138,8 @@ TEST(AnalyzerTransport, SendsLogsAndFailsWithoutPort) {
     auto offline = Make(0);
     offline->SetVerbose(true);
     EXPECT_FALSE(offline->SendStart()); // no port: false, nothing logged
+    EXPECT_FALSE(offline->SetLatencyTimer(16));
+    EXPECT_FALSE(offline->SetUsbTransferSize(4096));
     EXPECT_EQ(Analyzer::TakeCommandLog(), "");
 
     test::ScopedScenario scenario("device \"QVX-RS232\" CMD00001 loaded\n");
