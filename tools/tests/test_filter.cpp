@@ -97,6 +97,37 @@ TEST(Filter, ConfigurationFileKeys)
     EXPECT_NE(r.err.find(dir + "/signals.config"), std::string::npos) << r.err;
 }
 
+struct KeyCase {
+    const char* config;
+    std::vector<std::string> args;
+    std::vector<uint32_t> passed;
+};
+
+TEST(Filter, EveryConfigurationKey)
+{
+    const KeyCase cases[] = {
+        {"PASS_ALL=YES", {}, {0, 1, 2, 3, 4}},
+        {"PASS_ALL=NO", {}, {}},
+        {"PASS_DATA_A=yes", {}, {0, 3}},
+        {"PASS_DATA_B=Yes", {}, {1}},
+        {"PASS_ALL_SIGNALS=YES", {}, {2, 4}},
+        {"PASS_SIGNALS=1", {}, {2}},
+        {"PASS_SELECTION=1,3", {"-a"}, {1, 2, 3}},
+        {"PASS_SELECTION=3,1", {"-a", "-s", "0,1"}, {0, 1}},
+        {"PASS_TIME=1.5,2", {"-a", "-s", "0,1"}, {1, 2}},
+        {"UNKNOWN=YES", {"-B"}, {1}},
+    };
+    std::string dir = MakeTempFolder("filter-keys");
+    for (const KeyCase& c : cases) {
+        WriteFile(dir + "/tools.config", std::string(c.config) + "\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-c", dir + "/tools.config"});
+        ToolResult r = RunTool("qvx_filter", args, StandardHeader() + EventBytes(Fixture()));
+        ASSERT_EQ(r.exitCode, 0) << c.config << r.err;
+        EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), c.passed) << c.config;
+    }
+}
+
 TEST(Filter, UnreadableConfigurationFileIsAnError)
 {
     if (geteuid() == 0)

@@ -155,6 +155,19 @@ TEST(Split, ConfigurationKeysReplaceTheCommandLine)
     EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"part_00.qvxlog", "part_01.qvxlog", "tools.config"}));
 }
 
+TEST(Split, DateTimeAndTimeKeys)
+{
+    std::string dir = MakeTempFolder("split-config-time");
+    WriteFile(dir + "/tools.config", "DATETIME_SUFFIX=YES\nNUMERIC_SUFFIX=yes\nSPLIT_TIME=60\n");
+    ToolResult r = RunTool("qvx_split", {"--dir", dir, "-c", dir + "/tools.config"},
+                           StandardHeader() + EventBytes(EventsAtSeconds({1, 61, 62})));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "19700101-00h00m01s\n19700101-00h01m01s\n");
+    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"19700101-00h00m01s.qvxlog", "19700101-00h01m01s.qvxlog",
+                                                        "tools.config"}));
+    EXPECT_EQ(EventsIn(dir + "/19700101-00h01m01s.qvxlog"), 2u);
+}
+
 TEST(Split, VersionStopsTheParse)
 {
     ToolResult r = RunTool("qvx_split", {"-V", "-n"}, "");
