@@ -93,8 +93,7 @@ bool IsYes(const wxString& value)
 // A configuration value that cannot be taken: said once, the field stays.
 void ReportBadValue(const wxString& key, const wxString& value, const char* valid)
 {
-    std::fprintf(stderr, "Ignoring %s=%s in the config file (valid are %s)\n", key.utf8_str().data(),
-                 value.utf8_str().data(), valid);
+    wxLogWarning("Ignoring %s=%s in the config file (valid are %s)", key, value, valid);
 }
 
 // A decimal value of the file in [low, high]; anything else is reported.
