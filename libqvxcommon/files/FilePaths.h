@@ -22,6 +22,11 @@ std::int64_t GetFreeDiskSpace(const wxString& path);
 // TMP, else TEMP, else "/tmp".
 wxString GetTempFolder();
 
+// The user's desktop folder: the XDG desktop folder (user-dirs.dirs, else
+// ~/Desktop) when it exists, else the home folder. Read the way xdg-user-dir
+// reads it, without starting a process.
+wxString GetDesktopFolder();
+
 // The folder of the running program; the tool chain starts its programs from here.
 wxString GetProgramFolder();
 

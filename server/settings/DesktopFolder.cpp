@@ -1,9 +1,8 @@
 #include "server/settings/DesktopFolder.h"
 
-#include <cstdlib>
+#include "libqvxcommon/files/FilePaths.h"
+
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
 #include <utility>
 
 namespace qvx::app {
@@ -22,15 +21,6 @@ DesktopFolderSource& Source()
     return source;
 }
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr)
-        return user->pw_dir;
-    return {};
-}
-
 } // namespace
 
 DesktopFolderSource SetDesktopFolderSource(DesktopFolderSource source)
@@ -46,7 +36,7 @@ std::string DesktopFolder()
         std::lock_guard lock(SourceMutex());
         source = Source();
     }
-    return source ? source() : HomeFolder();
+    return source ? source() : std::string(qvx::common::GetDesktopFolder().utf8_str());
 }
 
 } // namespace qvx::app

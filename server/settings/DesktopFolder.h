@@ -5,9 +5,8 @@
 
 namespace qvx::app {
 
-// The user's desktop folder, the default folder of automatic saving. The server
-// points the source at the toolkit's standard paths (the XDG desktop folder);
-// until then, and in headless programs, it is the home folder.
+// The user's desktop folder, the default folder of automatic saving: the XDG
+// desktop folder when it exists, else the home folder. Tests replace the source.
 using DesktopFolderSource = std::function<std::string()>;
 
 // Replaces the source and returns the previous one (tests restore it).
