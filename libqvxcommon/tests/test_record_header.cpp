@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qvx::common;
 
@@ -348,4 +349,53 @@ TEST(RecordHeader, ReadRecordAnalyzerType)
     EXPECT_EQ(analyzer, -1);
     std::filesystem::remove(path);
     EXPECT_FALSE(ReadRecordAnalyzerType(path, analyzer));
+}
+
+TEST(RecordHeader, RecordFileOfHeaderAndEvents)
+{
+    // The one file format: 3072 header bytes, then 24-byte events.
+    const std::string path = TempPath("events.qvxlog");
+    RecordHeader header("7.0.12", 0, 9600, 8, 0, 1023, 1700000000);
+    RecordHeaderBlock block;
+    ASSERT_TRUE(header.WriteBlock(block));
+    std::vector<LogEvent> events(3);
+    for (std::uint32_t i = 0; i < events.size(); ++i) {
+        events[i].SetType(static_cast<std::uint8_t>(i % 2));
+        events[i].SetTimestamp(1000 * i);
+        events[i].SetData(static_cast<std::uint16_t>(0x41 + i));
+        events[i].SetNumber(i);
+    }
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(block.data(), block.size());
+        for (const auto& e : events) {
+            char raw[24];
+            e.CopyTo(raw);
+            out.write(raw, sizeof raw);
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), RecordHeaderSize + 3 * 24);
+
+    std::ifstream in(path, std::ios::binary);
+    RecordHeaderBlock readBlock;
+    in.read(readBlock.data(), readBlock.size());
+    RecordHeader back;
+    ASSERT_TRUE(back.Read(readBlock.data(), readBlock.size()));
+    EXPECT_EQ(back.HighRes(), 1);
+    for (const auto& expected : events) {
+        char raw[24];
+        ASSERT_TRUE(in.read(raw, sizeof raw));
+        EXPECT_EQ(LogEvent::FromBytes(raw), expected);
+    }
+    std::filesystem::remove(path);
+
+    // An older header (highres missing) announces microsecond events.
+    RecordHeader older;
+    ASSERT_TRUE(ReadText(older, "version:5.2\nbitrate:9600\n"));
+    EXPECT_NE(older.HighRes(), 1);
+    LogEvent old;
+    old.SetTimestamp(7);
+    LogEvent converted;
+    converted.FromOldEvent(old);
+    EXPECT_EQ(converted.Timestamp(), 7000u);
 }
