@@ -40,7 +40,8 @@ bool SplitFiles::Open(uint64_t seconds)
         std::printf("%s\n", namer_.LastSuffix().c_str());
         std::fflush(stdout);
     }
-    const std::string extension = "." + RecordExtension();
+    std::string extension(1, '.');
+    extension += RecordExtension();
     std::string name = stem + extension;
     if (::access(name.c_str(), F_OK) != 0)
         collisions_ = 0;
