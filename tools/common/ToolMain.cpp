@@ -17,7 +17,7 @@ int StartTool(Arguments& args)
         return -1;
     }
     if (args.IsVersion()) {
-        std::printf("%s\n", qvx::common::GetVersionText(true).c_str());
+        std::printf("%s\n", qvx::common::GetVersionText(false).c_str());
         std::fflush(stdout);
         return 0;
     }

@@ -193,7 +193,7 @@ TEST(Filter, CommandLine)
     EXPECT_EQ(r.exitCode, 255);
     r = RunTool("qvx_filter", {"-V", "-a"}, "");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("7."), std::string::npos);
+    EXPECT_EQ(r.out, "7.0.12-2-g99e9863d\n") << "the long version text";
 }
 
 // A reader downstream that goes away ends the tool quietly with 0.
