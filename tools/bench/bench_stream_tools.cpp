@@ -74,7 +74,7 @@ BENCHMARK(BM_PassFilter);
 
 void BM_TriggerCall(benchmark::State& state)
 {
-    StreamHeaderValues header(0, 0, 0, 115200, 8, 0);
+    HeaderValueSource header(HeaderValues{});
     TriggerInterpreter lua(header, false);
     lua.Open("function trigger(data, dt, dir, changed) return data == 1000 end", "=bench");
     std::vector<LogEvent> events = Events(4096);

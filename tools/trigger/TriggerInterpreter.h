@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libqvxcommon/core/LogEvent.h"
-#include "viewer/lua/RecordValueSource.h"
+#include "viewer/lua/HeaderValueSource.h"
 
 #include <string>
 
@@ -10,27 +10,6 @@ struct lua_State;
 namespace qvx::app {
 
 using qvx::common::LogEvent;
-
-// The record and transmission values of the stream header, the start time as
-// the unsigned 32-bit value it is (dates after 2038 stay right).
-class StreamHeaderValues final : public RecordValueSource {
-public:
-    StreamHeaderValues(uint32_t analyzer, uint32_t busWiring, uint32_t startTime, uint32_t bitRate,
-                       uint32_t dataLength, uint32_t parity)
-        : analyzer_(analyzer), busWiring_(busWiring), startTime_(startTime), bitRate_(bitRate),
-          dataLength_(dataLength), parity_(parity) {}
-
-    std::optional<std::int64_t> BitRate() const override { return bitRate_; }
-    std::optional<std::int64_t> DataBits() const override { return dataLength_; }
-    std::optional<std::int64_t> Parity() const override { return parity_; }
-    std::optional<std::int64_t> Analyzer() const override { return analyzer_; }
-    std::optional<std::int64_t> BusWiring() const override { return busWiring_; }
-    std::optional<std::int64_t> StartTime() const override { return startTime_; }
-    bool SignalName(int, SignalNameText&) const override { return false; }
-
-private:
-    uint32_t analyzer_, busWiring_, startTime_, bitRate_, dataLength_, parity_;
-};
 
 // One Lua state running the user's trigger script. Every call into Lua runs
 // under the interpreter's instruction budget, so a script that never returns

@@ -65,8 +65,8 @@ int main(int argc, char** argv)
         return signalSource ? e.Type() == 2 : e.Type() <= 1;
     };
 
-    StreamHeaderValues header(start.analyzer, start.busWiring, start.startTime, start.bitRate, start.dataLength,
-                              start.parity);
+    HeaderValueSource header(HeaderValues{start.bitRate, start.dataLength, start.parity, start.analyzer,
+                                          start.busWiring, start.startTime});
     const std::string chunkName = "@" + args.scriptPath;
     std::array<std::unique_ptr<TriggerInterpreter>, 3> interpreters;
     for (auto& interpreter : interpreters) {

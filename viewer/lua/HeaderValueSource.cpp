@@ -4,12 +4,16 @@
 
 namespace qvx::app {
 
+HeaderValueSource::HeaderValueSource(const HeaderValues& values)
+    : bitRate_(values.bitRate),
+      dataBits_(values.dataBits),
+      parity_(values.parity),
+      analyzer_(values.analyzer),
+      busWiring_(values.busWiring),
+      startTime_(values.startTime) {}
+
 HeaderValueSource::HeaderValueSource(const qvx::common::RecordHeader& header)
-    : bitRate_(header.Bitrate()),
-      dataBits_(header.DataLength()),
-      parity_(header.Parity()),
-      analyzer_(header.Analyzer()),
-      busWiring_(header.BusWiring()),
-      startTime_(static_cast<std::int32_t>(header.StartTime())) {}
+    : HeaderValueSource(HeaderValues{header.Bitrate(), header.DataLength(), header.Parity(), header.Analyzer(),
+                                     header.BusWiring(), header.StartTime()}) {}
 
 }  // namespace qvx::app

@@ -73,7 +73,8 @@ TEST(TriggerHost, ScriptOutputGoesToStandardError) {
 }
 
 TEST(TriggerHost, HeaderTablesAndEventPerCall) {
-    qvx::common::RecordHeader recordHeader("7.0.12", 3, 9600, 7, 1, 1023, 0x123456789LL);
+    // 0xF3456789 seconds lie in 2099: the start time stays unsigned.
+    qvx::common::RecordHeader recordHeader("7.0.12", 3, 9600, 7, 1, 1023, 0xF3456789LL);
     recordHeader.SetBusWiring(4);
     HeaderValueSource header(recordHeader);
     lua_State* L = luaL_newstate();
@@ -81,7 +82,7 @@ TEST(TriggerHost, HeaderTablesAndEventPerCall) {
     ASSERT_EQ(LuaRunText(L,
                          "assert(transmission.baudrate() == 9600 and transmission.databits() == 7)\n"
                          "assert(transmission.parity() == 1 and record.analyzer() == 3)\n"
-                         "assert(record.buswiring() == 4 and record.starttime() == 0x23456789)\n"
+                         "assert(record.buswiring() == 4 and record.starttime() == 0xF3456789)\n"
                          "assert(math.abs(transmission.bytepause(1) - 10 / 9600) < 1e-12)\n"
                          "seen = 0\n"
                          "function trigger(data, dt, dir, changed)\n"

@@ -35,7 +35,7 @@ assert(transmission.bitpause("x") == nil and transmission.bitpause() == nil and 
 assert(record.analyzer() == 2 and record.buswiring() == 5)
 
 if fromHeader then
-  assert(record.starttime() == -2147483647, "low 32 bits, sign-extended: " .. record.starttime())
+  assert(record.starttime() == 2147483649, "the start time is unsigned: " .. record.starttime())
   assert(record.signalnames() == nil, "a header has no signal names")
 else
   assert(record.starttime() == 1700000000)
