@@ -7,8 +7,6 @@
 
 #include <wx/init.h>
 
-#include <cstring>
-
 using namespace qvx::app;
 
 namespace {
@@ -39,28 +37,21 @@ int main(int argc, char** argv)
     std::size_t count = 0;
     RecordInput::Status status;
     while ((status = in.Batch(data, count)) == RecordInput::Status::Event && !out.Failed()) {
-        std::size_t runStart = 0;
-        std::size_t runLength = 0;
+        if (copyRuns) {
+            // Each run ends at an event that does not pass (already taken) or at the end.
+            for (std::size_t i = 0; i < count;) {
+                std::size_t run = filter.PassRun(data + i * sizeof(LogEvent), count - i);
+                if (run > 0)
+                    out.PutLarge(data + i * sizeof(LogEvent), run * sizeof(LogEvent));
+                i += run + 1;
+            }
+            continue;
+        }
         for (std::size_t i = 0; i < count; ++i) {
-            LogEvent raw;
-            std::memcpy(&raw, data + i * sizeof raw, sizeof raw);
-            LogEvent event = TakeEvent(start, raw);
-            bool pass = filter.Pass(event);
-            if (pass && copyRuns) {
-                if (runLength == 0)
-                    runStart = i;
-                ++runLength;
-                continue;
-            }
-            if (runLength > 0) {
-                out.PutLarge(data + runStart * sizeof raw, runLength * sizeof raw);
-                runLength = 0;
-            }
-            if (pass)
+            LogEvent event = TakeEvent(start, LogEvent::FromBytes(data + i * sizeof(LogEvent)));
+            if (filter.Pass(event))
                 out.PutRaw(filter.Output(event));
         }
-        if (runLength > 0)
-            out.PutLarge(data + runStart * sizeof(LogEvent), runLength * sizeof(LogEvent));
     }
     return FinishRun(kTool, in, status, out);
 }

@@ -66,42 +66,20 @@ void ParseRange(const std::string& text, int32_t kind, PassRange& range)
     }
 }
 
-PassFilter::PassFilter(int32_t mask, const PassRange& range) : mask_(mask), kind_(range.kind)
+PassFilter::PassFilter(int32_t mask, const PassRange& range) : mask_(mask)
 {
-    if (kind_ == 1) {
-        from_ = Truncate(1e9 * range.from);
-        to_ = Truncate(1e9 * range.to);
-    } else if (kind_ == 2) {
-        from_ = Truncate(range.from);
-        to_ = Truncate(range.to);
+    int64_t from = 0;
+    int64_t to = 0;
+    if (range.kind == 1) {
+        from = Truncate(1e9 * range.from);
+        to = Truncate(1e9 * range.to);
+    } else if (range.kind == 2) {
+        from = Truncate(range.from);
+        to = Truncate(range.to);
     }
-    if (from_ > to_)
-        std::swap(from_, to_);
-}
-
-bool PassFilter::Pass(const LogEvent& event)
-{
-    int32_t cls = 0;
-    switch (event.Type()) {
-    case 0: cls = kPassDataA; break;
-    case 1: cls = kPassDataB; break;
-    case 2:
-        cls = static_cast<uint8_t>((event.LogicState() ^ previousLogic_) | (event.ValidState() ^ previousValid_));
-        break;
-    default: break;
-    }
-    previousLogic_ = event.LogicState();
-    previousValid_ = event.ValidState();
-    if ((cls & mask_) == 0)
-        return false;
-    switch (kind_) {
-    case 1:
-        return static_cast<uint64_t>(from_) <= event.Timestamp() && event.Timestamp() <= static_cast<uint64_t>(to_);
-    case 2:
-        return static_cast<uint32_t>(from_) <= event.Number() && event.Number() <= static_cast<uint32_t>(to_);
-    default:
-        return true;
-    }
+    if (from > to)
+        std::swap(from, to);
+    state_ = State{mask, range.kind, from, to, 0, 0};
 }
 
 LogEvent PassFilter::Output(const LogEvent& event) const
