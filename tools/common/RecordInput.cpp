@@ -1,6 +1,7 @@
 #include "tools/common/RecordInput.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace qvx::app {
@@ -16,7 +17,9 @@ bool RecordInput::Refill()
         end_ -= pos_;
         pos_ = 0;
     }
-    if (beforeWait_)
+    // Input that is already waiting (always so for a file) is read without a
+    // flush; only a read that may block hands the output on first.
+    if (beforeWait_ && !InputWaiting())
         beforeWait_();
     for (;;) {
         ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
@@ -31,6 +34,12 @@ bool RecordInput::Refill()
         ended_ = true;
         return false;
     }
+}
+
+bool RecordInput::InputWaiting() const
+{
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
 }
 
 std::size_t RecordInput::ReadBlock(void* target, std::size_t size)

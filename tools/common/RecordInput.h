@@ -11,9 +11,10 @@ namespace qvx::app {
 
 using qvx::common::LogEvent;
 
-// Buffered reader of the record stream on a file descriptor. Before every read
-// that may wait for the peer it runs the before-wait hook: the tools flush their
-// output there, so each event reaches a live reader at once without a write per event.
+// Buffered reader of the record stream on a file descriptor. Before a read
+// that may wait for the peer (no input is waiting) it runs the before-wait
+// hook: the tools flush their output there, so each event reaches a live
+// reader at once without a write per event or per read.
 class RecordInput {
 public:
     enum class Status { Event, End, Partial, Error };
@@ -48,6 +49,8 @@ private:
     Status NextSlow(LogEvent& event);
     // Moves what is left to the front and reads more; false at end or error.
     bool Refill();
+    // True when input is waiting, so a read would not block.
+    bool InputWaiting() const;
 
     int fd_;
     std::vector<char> buffer_;
