@@ -3,6 +3,8 @@
 #include "libqvxcommon/core/TimeSpan.h"
 #include "viewer/text/ByteText.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -75,13 +77,6 @@ const std::string& ExportFormat::SignalName(int index) const
     return index >= 0 && index < 8 ? signalNames_[index] : empty;
 }
 
-int ExportFormat::LineLevel(const LogEvent& event, int line)
-{
-    if (line < 0 || line > 7 || !((event.ValidState() >> line) & 1))
-        return 0;
-    return ((event.LogicState() >> line) & 1) ? -1 : 1;
-}
-
 std::string ExportFormat::GetPositionText() const
 {
     return std::to_string(current_.Number());
@@ -114,50 +109,60 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
     unsigned type = current_.Type();
     if (type == 2) {
         const LogEvent& before = GetPreviousOfSameType();
+        // A level differs where the valid bit differs, or where both are valid and the logic bit differs.
+        unsigned validNow = current_.ValidState();
+        unsigned validBefore = before.ValidState();
+        unsigned changed = (validNow ^ validBefore) |
+                           (validNow & validBefore & (current_.LogicState() ^ before.LogicState()));
         out.Put('"');
-        bool any = false;
-        for (int i = 0; i < 8; ++i) {
-            int now = LineLevel(current_, i);
-            if (LineLevel(before, i) == now)
-                continue;
-            if (any)
+        for (bool first = true; changed != 0; changed &= changed - 1, first = false) {
+            int i = std::countr_zero(changed);
+            if (!first)
                 out.Put(' ');
-            out.Put(ChangeSign(now));
+            out.Put(ChangeSign(LineLevel(current_, i)));
             out.Put(signalNames_[i]);
-            any = true;
         }
         out.Put('"');
     } else if (type <= 1) {
         // The forms of FormatByteText (decimal, upper-case hex of at least two
-        // digits, the character with control names), written without lengths to find.
+        // digits, the character with control names), written straight into
+        // reserved room: the whole text is at most 30 bytes.
         static const char kHexUpper[] = "0123456789ABCDEF";
         uint16_t value = current_.Data();
-        out.Put('"');
-        out.PutUnsigned(value);
-        char hex[6] = {' ', '0', 'x', kHexUpper[(value >> 4) & 0xF], kHexUpper[value & 0xF], ' '};
-        if (value >= 256) {
-            out.PutBytes(hex, 3);
-            out.Put(kHexUpper[(value >> 8) & 0xF]);
-            out.PutBytes(hex + 3, 3);
-        } else {
-            out.PutBytes(hex, 6);
-        }
-        out.Put('\'');
+        char* start = out.Reserve(64);
+        char* p = start;
+        *p++ = '"';
+        p = ExportWriter::WriteDecimal(p, value);
+        *p++ = ' ';
+        *p++ = '0';
+        *p++ = 'x';
+        if (value >= 256)
+            *p++ = kHexUpper[(value >> 8) & 0xF];
+        *p++ = kHexUpper[(value >> 4) & 0xF];
+        *p++ = kHexUpper[value & 0xF];
+        *p++ = ' ';
+        *p++ = '\'';
         if (value < 32) {
-            out.Put(std::string_view(ControlCharacterName(value)));
+            std::string_view name = ControlCharacterName(value);
+            std::memcpy(p, name.data(), name.size());
+            p += name.size();
         } else {
             // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
             unsigned b = value & 0xFFu;
             if (b < 0x80) {
-                out.Put(static_cast<char>(b));
+                *p++ = static_cast<char>(b);
             } else {
-                out.Put(static_cast<char>(0xC0 | (b >> 6)));
-                out.Put(static_cast<char>(0x80 | (b & 0x3F)));
+                *p++ = static_cast<char>(0xC0 | (b >> 6));
+                *p++ = static_cast<char>(0x80 | (b & 0x3F));
             }
         }
-        out.Put("' ");
-        out.Put(kErrorLong[current_.Error() & 3]);
-        out.Put('"');
+        *p++ = '\'';
+        *p++ = ' ';
+        std::string_view error = kErrorLong[current_.Error() & 3];
+        std::memcpy(p, error.data(), error.size());
+        p += error.size();
+        *p++ = '"';
+        out.Commit(static_cast<std::size_t>(p - start));
     }
 }
 

@@ -42,7 +42,12 @@ public:
     const std::string& SignalName(int index) const; // 0..7
 
     // Level of line 0..7: 0 not valid, -1 logic bit set, +1 logic bit clear.
-    static int LineLevel(const LogEvent& event, int line);
+    static int LineLevel(const LogEvent& event, int line)
+    {
+        if (line < 0 || line > 7 || !((event.ValidState() >> line) & 1))
+            return 0;
+        return ((event.LogicState() >> line) & 1) ? -1 : 1;
+    }
     int GetSignalLevel(int line) const { return LineLevel(current_, line - 1); } // 1..8
 
     std::string GetPositionText() const;

@@ -1,5 +1,6 @@
 #include "views/event/export/ExportWriter.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -39,49 +40,66 @@ void ExportWriter::PutBytesSlow(const void* data, std::size_t size)
 
 namespace {
 
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
+
+constexpr uint64_t kHundredMillion = 100000000u;
+
+// The eight decimal digits of value (below 10^8), zero-filled, as one word whose
+// bytes in memory are the digits from the highest down. All four pairs are split
+// at once in the lanes of one word: no loop, no chain of divisions.
+uint64_t EightDigits(uint32_t value)
+{
+    uint64_t merged = (value / 10000) | (uint64_t{value % 10000} << 32);
+    uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Fu; // lanes / 100
+    uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
+    uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;      // lanes / 10
+    uint64_t digits = tens + ((pairs - 10 * tens) << 8);
+    return digits | 0x3030303030303030u;
+}
+
+// The last count (1..8) digits of value at p; stores a whole word, so p needs 8 bytes of room.
+char* PutLastDigits(char* p, uint32_t value, int count)
+{
+    uint64_t word = EightDigits(value) >> (8 * (8 - count));
+    std::memcpy(p, &word, sizeof word);
+    return p + count;
+}
 
 } // namespace
 
-void ExportWriter::PutUnsigned(uint64_t value)
+int ExportWriter::DecimalLength(uint64_t value)
 {
-    static constexpr uint64_t kPowers[] = {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+    static constexpr uint64_t kPowers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
                                            100000000u, 1000000000u, 10000000000u, 100000000000u,
                                            1000000000000u, 10000000000000u, 100000000000000u,
                                            1000000000000000u, 10000000000000000u, 100000000000000000u,
                                            1000000000000000000u, 10000000000000000000u};
-    std::size_t n = 1;
-    while (n < 20 && value >= kPowers[n - 1])
-        ++n;
-    // Straight into the buffer, from the last digit back.
-    char* p = Reserve(20) + n;
-    if (value <= 0xFFFFFFFFu) {
-        uint32_t v = static_cast<uint32_t>(value);
-        while (v >= 100) {
-            unsigned pair = (v % 100) * 2;
-            v /= 100;
-            *--p = kDigitPairs[pair + 1];
-            *--p = kDigitPairs[pair];
-        }
-        value = v;
+    // The low bit never changes the length; with it 0 has one digit.
+    value |= 1;
+    int guess = (std::bit_width(value) * 1233) >> 12; // about log10
+    return guess + (value >= kPowers[guess]);
+}
+
+char* ExportWriter::WriteDigits(char* p, uint64_t value, int count)
+{
+    // Left to right: the spare bytes of each word store are overwritten by the next.
+    if (count > 16) {
+        p = PutLastDigits(p, static_cast<uint32_t>(value / (kHundredMillion * kHundredMillion)), count - 16);
+        count = 16;
     }
-    while (value >= 100) {
-        unsigned pair = static_cast<unsigned>(value % 100) * 2;
-        value /= 100;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
+    if (count > 8) {
+        p = PutLastDigits(p, static_cast<uint32_t>(value / kHundredMillion % kHundredMillion), count - 8);
+        count = 8;
     }
-    if (value >= 10) {
-        unsigned pair = static_cast<unsigned>(value) * 2;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
-    } else {
-        *--p = static_cast<char>('0' + value);
-    }
-    Commit(n);
+    if (count > 0)
+        p = PutLastDigits(p, static_cast<uint32_t>(value % kHundredMillion), count);
+    return p;
+}
+
+void ExportWriter::PutUnsigned(uint64_t value)
+{
+    char* p = Reserve(kNumberRoom);
+    Commit(static_cast<std::size_t>(WriteDecimal(p, value) - p));
 }
 
 void ExportWriter::PutSigned(int64_t value)
@@ -113,35 +131,21 @@ void ExportWriter::PutZeroFilled(uint64_t value, int width)
 {
     if (width > 20)
         width = 20;
-    char* p = Reserve(20);
-    int i = width;
-    // Two digits at a time; higher digits than the width are lost.
-    if (value <= 0xFFFFFFFFu) {
-        uint32_t v = static_cast<uint32_t>(value);
-        while (i >= 2) {
-            unsigned pair = (v % 100) * 2;
-            v /= 100;
-            p[--i] = kDigitPairs[pair + 1];
-            p[--i] = kDigitPairs[pair];
-        }
-        value = v;
-    }
-    while (i >= 2) {
-        unsigned pair = static_cast<unsigned>(value % 100) * 2;
-        value /= 100;
-        p[--i] = kDigitPairs[pair + 1];
-        p[--i] = kDigitPairs[pair];
-    }
-    if (i == 1)
-        p[0] = static_cast<char>('0' + value % 10);
+    if (width <= 0)
+        return;
+    char* p = Reserve(kNumberRoom);
+    WriteDigits(p, value, width);
     Commit(static_cast<std::size_t>(width));
 }
 
 void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
 {
-    PutUnsigned(nanoseconds / 1000000000u);
-    Put('.');
-    PutZeroFilled(nanoseconds % 1000000000u, 9);
+    // One reservation for the whole number.
+    char* start = Reserve(2 * kNumberRoom);
+    char* p = WriteDecimal(start, nanoseconds / 1000000000u);
+    *p++ = '.';
+    p = WriteDigits(p, nanoseconds % 1000000000u, 9);
+    Commit(static_cast<std::size_t>(p - start));
 }
 
 void ExportWriter::PutLarge(const void* data, std::size_t size)
