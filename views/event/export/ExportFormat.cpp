@@ -4,7 +4,6 @@
 #include "viewer/text/ByteText.h"
 
 #include <bit>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -32,6 +31,38 @@ std::string SecondsText(uint64_t nanoseconds)
     qvx::common::TimeSpanNs span;
     span.SetNanoseconds(nanoseconds);
     return span.FormatSeconds();
+}
+
+// The forms of FormatByteText (decimal, upper-case hex of at least two digits,
+// the character with control names) and the error, quoted.
+std::string CharacterText(uint16_t value, unsigned error)
+{
+    static const char kHexUpper[] = "0123456789ABCDEF";
+    StringExportWriter out;
+    out.Put('"');
+    out.PutUnsigned(value);
+    out.Put(" 0x");
+    if (value >= 256)
+        out.Put(kHexUpper[(value >> 8) & 0xF]);
+    out.Put(kHexUpper[(value >> 4) & 0xF]);
+    out.Put(kHexUpper[value & 0xF]);
+    out.Put(" '");
+    if (value < 32) {
+        out.Put(std::string_view(ControlCharacterName(value)));
+    } else {
+        // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
+        unsigned b = value & 0xFFu;
+        if (b < 0x80) {
+            out.Put(static_cast<char>(b));
+        } else {
+            out.Put(static_cast<char>(0xC0 | (b >> 6)));
+            out.Put(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    out.Put("' ");
+    out.Put(kErrorLong[error]);
+    out.Put('"');
+    return out.Text();
 }
 
 } // namespace
@@ -124,45 +155,12 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         }
         out.Put('"');
     } else if (type <= 1) {
-        // The forms of FormatByteText (decimal, upper-case hex of at least two
-        // digits, the character with control names), written straight into
-        // reserved room: the whole text is at most 30 bytes.
-        static const char kHexUpper[] = "0123456789ABCDEF";
         uint16_t value = current_.Data();
-        char* start = out.Reserve(64);
-        char* p = start;
-        *p++ = '"';
-        p = ExportWriter::WriteDecimal(p, value);
-        *p++ = ' ';
-        *p++ = '0';
-        *p++ = 'x';
-        if (value >= 256)
-            *p++ = kHexUpper[(value >> 8) & 0xF];
-        *p++ = kHexUpper[(value >> 4) & 0xF];
-        *p++ = kHexUpper[value & 0xF];
-        *p++ = ' ';
-        *p++ = '\'';
-        if (value < 32) {
-            std::string_view name = ControlCharacterName(value);
-            std::memcpy(p, name.data(), name.size());
-            p += name.size();
-        } else {
-            // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
-            unsigned b = value & 0xFFu;
-            if (b < 0x80) {
-                *p++ = static_cast<char>(b);
-            } else {
-                *p++ = static_cast<char>(0xC0 | (b >> 6));
-                *p++ = static_cast<char>(0x80 | (b & 0x3F));
-            }
-        }
-        *p++ = '\'';
-        *p++ = ' ';
-        std::string_view error = kErrorLong[current_.Error() & 3];
-        std::memcpy(p, error.data(), error.size());
-        p += error.size();
-        *p++ = '"';
-        out.Commit(static_cast<std::size_t>(p - start));
+        unsigned error = current_.Error() & 3;
+        std::string& text = characterTexts_[error << 9 | value];
+        if (text.empty())
+            text = CharacterText(value, error);
+        out.Put(text);
     }
 }
 
@@ -252,9 +250,15 @@ int32_t ExportFormat::GetExcelDays() const
 ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format)
 {
     const std::string& separator = format.Separator();
+    if (separator.empty()) {
+        // The formatter's case: nothing to test between the items.
+        for (const auto& item : format.Items())
+            item->Write(out);
+        return out;
+    }
     bool first = true;
     for (const auto& item : format.Items()) {
-        if (!first && !separator.empty())
+        if (!first)
             out.Put(separator);
         first = false;
         item->Write(out);

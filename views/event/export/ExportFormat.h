@@ -84,6 +84,9 @@ private:
     uint32_t startTime_ = 0;
     std::vector<std::unique_ptr<ExportObject>> items_;
     std::array<std::string, 8> signalNames_;
+    // The change text of a character depends on its 9-bit value and error code
+    // alone: each is built once, when first needed, then copied.
+    mutable std::array<std::string, 4 * 512> characterTexts_;
 };
 
 // Writes one row: every item in order, the separator before each but the first.

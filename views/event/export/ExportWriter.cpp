@@ -8,31 +8,35 @@
 
 namespace qvx::app {
 
-ExportWriter::ExportWriter(std::size_t capacity) : buffer_(capacity < 64 ? 64 : capacity) {}
+ExportWriter::ExportWriter(std::size_t capacity)
+    : buffer_(capacity < 64 ? 64 : capacity), next_(buffer_.data()), limit_(buffer_.data() + buffer_.size())
+{
+}
 
 void ExportWriter::Drain()
 {
-    if (fill_ == 0)
+    std::size_t fill = Buffered();
+    if (fill == 0)
         return;
-    if (!failed_ && !WriteOut(buffer_.data(), fill_)) {
+    if (!failed_ && !WriteOut(buffer_.data(), fill)) {
         failed_ = true;
         error_ = errno;
     }
     // After a failure the bytes are dropped: the caller ends on the error.
-    fill_ = 0;
+    next_ = buffer_.data();
 }
 
 void ExportWriter::PutBytesSlow(const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        if (fill_ == buffer_.size())
+        if (next_ == limit_)
             Drain();
-        std::size_t n = buffer_.size() - fill_;
+        std::size_t n = Room();
         if (n > size)
             n = size;
-        std::memcpy(buffer_.data() + fill_, p, n);
-        fill_ += n;
+        std::memcpy(next_, p, n);
+        next_ += n;
         p += n;
         size -= n;
     }
@@ -42,25 +46,45 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
 
-constexpr uint64_t kHundredMillion = 100000000u;
+constexpr uint32_t kHundredMillion = 100000000u;
 
-// The eight decimal digits of value (below 10^8), zero-filled, as one word whose
-// bytes in memory are the digits from the highest down. All four pairs are split
-// at once in the lanes of one word: no loop, no chain of divisions.
-uint64_t EightDigits(uint32_t value)
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+uint32_t DigitPair(uint32_t value)
 {
-    uint64_t merged = (value / 10000) | (uint64_t{value % 10000} << 32);
-    uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007Fu; // lanes / 100
-    uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
-    uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;      // lanes / 10
-    uint64_t digits = tens + ((pairs - 10 * tens) << 8);
-    return digits | 0x3030303030303030u;
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * value, sizeof pair);
+    return pair;
 }
 
-// The last count (1..8) digits of value at p; stores a whole word, so p needs 8 bytes of room.
+// The eight decimal digits of value (below 10^8), zero-filled, as one word
+// whose bytes in memory are the digits from the highest down. The four pairs
+// are looked up independently of each other: no chain of divisions.
+uint64_t EightDigits(uint32_t value)
+{
+    uint32_t high = value / 10000;
+    uint32_t low = value % 10000;
+    return uint64_t{DigitPair(high / 100)} | uint64_t{DigitPair(high % 100)} << 16 |
+           uint64_t{DigitPair(low / 100)} << 32 | uint64_t{DigitPair(low % 100)} << 48;
+}
+
+// The last count (1..8) digits of value (below 10^8) at p; stores a whole
+// word, so p needs 8 bytes of room.
 char* PutLastDigits(char* p, uint32_t value, int count)
 {
-    uint64_t word = EightDigits(value) >> (8 * (8 - count));
+    uint64_t word;
+    if (count <= 2) {
+        word = DigitPair(value % 100) >> (8 * (2 - count));
+    } else if (count <= 4) {
+        // Short numbers (data values, seconds) need only two pairs.
+        uint32_t last = value % 10000;
+        word = (DigitPair(last / 100) | DigitPair(last % 100) << 16) >> (8 * (4 - count));
+    } else {
+        word = EightDigits(value) >> (8 * (8 - count));
+    }
     std::memcpy(p, &word, sizeof word);
     return p + count;
 }
@@ -82,17 +106,26 @@ int ExportWriter::DecimalLength(uint64_t value)
 
 char* ExportWriter::WriteDigits(char* p, uint64_t value, int count)
 {
-    // Left to right: the spare bytes of each word store are overwritten by the next.
+    // Left to right: the spare bytes of each word store are overwritten by the
+    // next. Values of 32 bits (nearly all) take 32-bit arithmetic.
+    if (count <= 8 && value < kHundredMillion)
+        return PutLastDigits(p, static_cast<uint32_t>(value), count);
+    const bool small = value <= 0xFFFFFFFFu;
     if (count > 16) {
-        p = PutLastDigits(p, static_cast<uint32_t>(value / (kHundredMillion * kHundredMillion)), count - 16);
+        p = PutLastDigits(p, static_cast<uint32_t>(value / (uint64_t{kHundredMillion} * kHundredMillion)), count - 16);
         count = 16;
     }
     if (count > 8) {
-        p = PutLastDigits(p, static_cast<uint32_t>(value / kHundredMillion % kHundredMillion), count - 8);
+        uint32_t high = small ? static_cast<uint32_t>(value) / kHundredMillion
+                              : static_cast<uint32_t>(value / kHundredMillion % kHundredMillion);
+        p = PutLastDigits(p, high, count - 8);
         count = 8;
     }
-    if (count > 0)
-        p = PutLastDigits(p, static_cast<uint32_t>(value % kHundredMillion), count);
+    if (count > 0) {
+        uint32_t low = small ? static_cast<uint32_t>(value) % kHundredMillion
+                             : static_cast<uint32_t>(value % kHundredMillion);
+        p = PutLastDigits(p, low, count);
+    }
     return p;
 }
 

@@ -23,16 +23,16 @@ public:
 
     void Put(char c)
     {
-        if (fill_ == buffer_.size())
+        if (next_ == limit_)
             Drain();
-        buffer_[fill_++] = c;
+        *next_++ = c;
     }
     void Put(std::string_view text) { PutBytes(text.data(), text.size()); }
     void PutBytes(const void* data, std::size_t size)
     {
-        if (size <= buffer_.size() - fill_) {
-            std::memcpy(buffer_.data() + fill_, data, size);
-            fill_ += size;
+        if (size <= Room()) {
+            std::memcpy(next_, data, size);
+            next_ += size;
         } else {
             PutBytesSlow(data, size);
         }
@@ -42,9 +42,9 @@ public:
     void PutRaw(const T& value)
     {
         // A fixed size: the copy compiles to a few moves.
-        if (sizeof value <= buffer_.size() - fill_) {
-            std::memcpy(buffer_.data() + fill_, &value, sizeof value);
-            fill_ += sizeof value;
+        if (sizeof value <= Room()) {
+            std::memcpy(next_, &value, sizeof value);
+            next_ += sizeof value;
         } else {
             PutBytesSlow(&value, sizeof value);
         }
@@ -54,11 +54,11 @@ public:
     // takes the bytes written there.
     char* Reserve(std::size_t n)
     {
-        if (buffer_.size() - fill_ < n)
+        if (Room() < n)
             Drain();
-        return buffer_.data() + fill_;
+        return next_;
     }
-    void Commit(std::size_t n) { fill_ += n; }
+    void Commit(std::size_t n) { next_ += n; }
 
     // Room a number written by WriteDigits or WriteDecimal may touch: the
     // digits are stored a word at a time, past their end.
@@ -85,18 +85,21 @@ public:
     bool Flush();
     bool Failed() const { return failed_; }
     int Error() const { return error_; }
-    std::size_t Buffered() const { return fill_; }
+    std::size_t Buffered() const { return static_cast<std::size_t>(next_ - buffer_.data()); }
 
 protected:
     // Writes the bytes completely or returns false with errno set.
     virtual bool WriteOut(const char* data, std::size_t size) = 0;
 
 private:
+    std::size_t Room() const { return static_cast<std::size_t>(limit_ - next_); }
     void Drain();
     void PutBytesSlow(const void* data, std::size_t size);
 
     std::vector<char> buffer_;
-    std::size_t fill_ = 0;
+    // The free part of the buffer as two pointers: a put compares and stores, nothing more.
+    char* next_;
+    char* limit_;
     bool failed_ = false;
     int error_ = 0;
 };
