@@ -60,15 +60,6 @@ public:
     }
     void Commit(std::size_t n) { next_ += n; }
 
-    // Room a number written by WriteDigits or WriteDecimal may touch: the
-    // digits are stored a word at a time, past their end.
-    static constexpr std::size_t kNumberRoom = 24;
-    // Decimal digits of value (1 for 0).
-    static int DecimalLength(uint64_t value);
-    // The last count (0..20) decimal digits of value, zero-filled, at p; returns their end.
-    static char* WriteDigits(char* p, uint64_t value, int count);
-    static char* WriteDecimal(char* p, uint64_t value) { return WriteDigits(p, value, DecimalLength(value)); }
-
     void PutUnsigned(uint64_t value);
     void PutSigned(int64_t value);
     // Lower-case hexadecimal, zero-filled to at least width digits.
@@ -92,6 +83,15 @@ protected:
     virtual bool WriteOut(const char* data, std::size_t size) = 0;
 
 private:
+    // Room a number written by WriteDigits or WriteDecimal may touch: the
+    // digits are stored a word at a time, past their end.
+    static constexpr std::size_t kNumberRoom = 24;
+    // Decimal digits of value (1 for 0).
+    static int DecimalLength(uint64_t value);
+    // The last count (0..20) decimal digits of value, zero-filled, at p; returns their end.
+    static char* WriteDigits(char* p, uint64_t value, int count);
+    static char* WriteDecimal(char* p, uint64_t value) { return WriteDigits(p, value, DecimalLength(value)); }
+
     std::size_t Room() const { return static_cast<std::size_t>(limit_ - next_); }
     void Drain();
     void PutBytesSlow(const void* data, std::size_t size);
