@@ -1,5 +1,6 @@
 // The whole console chain with the recorder on the simulated analyzer: real
 // programs, real pipes and a terminal's Ctrl-C sent to the whole process group.
+#include "recorder/tests/Scenarios.h"
 #include "tools/tests/ToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,9 @@ using namespace qvx::testing_tools;
 
 namespace {
 
-// A short exchange at 19200 8E1 on a virtual clock: 11 bytes on A, 9 on B.
-const char* const kScenario = R"(clock virtual
-device "QVX-RS232" QVX00007 loaded
-line A 19200 8E1
-line B 19200 8E1
-valid 0F
-lines 05
-wait 1ms
-send A 01 03 00 00 00 0A C5 CD
-wait 5ms
-send B 01 03 04 00 2A 00 2B 5A 7F
-wait 5ms
-send A 11 22 33
-)";
-
 std::vector<std::string> Environment(const std::string& dir)
 {
-    WriteFile(dir + "/scenario.txt", kScenario);
+    WriteFile(dir + "/scenario.txt", scenarios::kScripted);
     return {"QVX_SIMULATOR=" + dir + "/scenario.txt", "QVX_SIMULATOR_LOG=" + dir + "/simulator.log",
             "QVX_REMOTE_CHANNEL=tools-chain-" + std::to_string(getpid()), "TMP=" + dir, "HOME=" + dir};
 }
