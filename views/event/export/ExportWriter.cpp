@@ -177,7 +177,10 @@ void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
     char* start = Reserve(2 * kNumberRoom);
     char* p = WriteDecimal(start, nanoseconds / 1000000000u);
     *p++ = '.';
-    p = WriteDigits(p, nanoseconds % 1000000000u, 9);
+    // Nine decimals: one digit, then a word of eight.
+    uint32_t fraction = static_cast<uint32_t>(nanoseconds % 1000000000u);
+    *p++ = static_cast<char>('0' + fraction / kHundredMillion);
+    p = PutLastDigits(p, fraction % kHundredMillion, 8);
     Commit(static_cast<std::size_t>(p - start));
 }
 
