@@ -1,5 +1,8 @@
 #include "tools/filter/PassFilter.h"
 
+#include "tools/common/ToolMain.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -8,19 +11,6 @@
 namespace qvx::app {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> items;
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t next = text.find(',', pos);
-        items.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos)
-            return items;
-        pos = next + 1;
-    }
-}
 
 double ReadNumber(const std::string& item)
 {
@@ -43,7 +33,7 @@ int64_t Truncate(double v)
 int32_t ParseSignalList(const std::string& text)
 {
     int32_t bits = 0;
-    for (const std::string& item : Split(text)) {
+    for (const std::string& item : SplitText(text, ',')) {
         long n = 0;
         std::size_t i = 0;
         while (i < item.size() && item[i] >= '0' && item[i] <= '9' && n < 1000)
@@ -56,7 +46,7 @@ int32_t ParseSignalList(const std::string& text)
 
 void ParseRange(const std::string& text, int32_t kind, PassRange& range)
 {
-    std::vector<std::string> items = Split(text);
+    std::vector<std::string> items = SplitText(text, ',');
     double from = ReadNumber(items[0]);
     double to = items.size() > 1 ? ReadNumber(items[1]) : 0.0;
     if (from < to) {
@@ -79,6 +69,11 @@ PassFilter::PassFilter(int32_t mask, const PassRange& range) : mask_(mask)
     }
     if (from > to)
         std::swap(from, to);
+    // Times and event numbers are unsigned in the stream: a bound below 0 or
+    // past the event number's 32 bits must not wrap when compared.
+    const int64_t top = range.kind == 2 ? int64_t{UINT32_MAX} : INT64_MAX;
+    from = std::clamp<int64_t>(from, 0, top);
+    to = std::clamp<int64_t>(to, 0, top);
     state_ = State{mask, range.kind, from, to, 0, 0};
 }
 
