@@ -1,8 +1,11 @@
 #include "tools/filter/FilterArgs.h"
 
+#include "libqvxcommon/core/TextEncoding.h"
 #include "tools/common/ToolMain.h"
 
 namespace qvx::app::filter {
+
+using qvx::common::ToUtf8;
 
 namespace {
 
@@ -22,11 +25,6 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
-std::string Utf8(const wxString& s)
-{
-    return s.ToStdString(wxConvUTF8);
-}
-
 } // namespace
 
 bool Args::ParseCommandLine()
@@ -45,11 +43,11 @@ bool Args::ParseCommandLine()
         mask |= kPassLines;
     wxString text;
     if (FoundText("pass-signals", text))
-        mask |= ParseSignalList(Utf8(text));
+        mask |= ParseSignalList(ToUtf8(text));
     if (FoundText("s", text))
-        ParseRange(Utf8(text), 2, range);
+        ParseRange(ToUtf8(text), 2, range);
     if (FoundText("t", text))
-        ParseRange(Utf8(text), 1, range);
+        ParseRange(ToUtf8(text), 1, range);
     FoundText("c", configPath);
     debug = Found("debug");
     verbose = Found("v");
@@ -60,15 +58,15 @@ bool Args::ParseCommandLine()
 bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
 {
     if (key == wxS("PASS_SIGNALS")) {
-        mask |= ParseSignalList(Utf8(value));
+        mask |= ParseSignalList(ToUtf8(value));
         return true;
     }
     if (key == wxS("PASS_SELECTION")) {
-        ParseRange(Utf8(value), 2, range);
+        ParseRange(ToUtf8(value), 2, range);
         return true;
     }
     if (key == wxS("PASS_TIME")) {
-        ParseRange(Utf8(value), 1, range);
+        ParseRange(ToUtf8(value), 1, range);
         return true;
     }
     int32_t bits = key == wxS("PASS_ALL")           ? kPassLines | kPassDataA | kPassDataB

@@ -1,8 +1,11 @@
 #include "tools/format/FormatArgs.h"
 
+#include "libqvxcommon/core/TextEncoding.h"
 #include "tools/common/ToolMain.h"
 
 namespace qvx::app::format {
+
+using qvx::common::ToUtf8;
 
 namespace {
 
@@ -22,11 +25,6 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
-std::string Utf8(const wxString& s)
-{
-    return s.ToStdString(wxConvUTF8);
-}
-
 } // namespace
 
 bool Args::ParseCommandLine()
@@ -41,11 +39,11 @@ bool Args::ParseCommandLine()
         lineFeed = false;
     wxString text;
     if (FoundText("F", text))
-        format = Utf8(text);
+        format = ToUtf8(text);
     if (FoundText("o", text))
-        outputFile = Utf8(text);
+        outputFile = ToUtf8(text);
     if (FoundText("s", text))
-        signalNames = Utf8(text);
+        signalNames = ToUtf8(text);
     if (Found("signals-rs232-dte"))
         signalNames = "DCD,RxD,TxD,DTR,DSR,RTS,CTS,RI";
     if (Found("signals-rs232-dce"))
@@ -64,7 +62,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         return true;
     }
     if (key == wxS("FORMAT")) {
-        format = Utf8(value);
+        format = ToUtf8(value);
         return true;
     }
     if (key == wxS("VERBOSE")) {
