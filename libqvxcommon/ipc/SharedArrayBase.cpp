@@ -279,10 +279,10 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
         madvise(mapping, recordedBytes, kPopulateRead); // a hint: failure costs only speed
     }
     impl->mappingOffset = aligned;
-    if (impl->Writer())
-        impl->PopulateWritable(0, impl->reservedBytes);
     impl->mapping = mapping;
     impl->mappingBytes = bytes;
+    if (impl->Writer())
+        impl->PopulateWritable(0, impl->reservedBytes);
     windowAddress = static_cast<unsigned char*>(mapping) + (offset - aligned);
     windowFirst = first;
     windowEnd = first + length;
