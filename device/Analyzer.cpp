@@ -3,6 +3,7 @@
 #include "device/FtdiPort.h"
 #include "device/Timer.h"
 
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -248,7 +249,8 @@ int Analyzer::DecodeStandardMeter(uint8_t b) {
         meterCount1_ = 256;
     if (meterCount1_ != 0 && meterCount2_ != 0) {
         const float rate = static_cast<float>(meterCount1_) * 32e6f / static_cast<float>(meterCount2_);
-        return static_cast<int>(std::ceil(rate));
+        // A tiny second count (a garbled meter) would not fit an int.
+        return rate >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(std::ceil(rate));
     }
     return 0;
 }

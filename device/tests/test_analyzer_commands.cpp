@@ -3,6 +3,7 @@
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 
+#include <climits>
 #include <functional>
 
 using namespace qvx::device;
@@ -118,6 +119,15 @@ TEST(AnalyzerMeter, StandardAndPlusDecoding) {
     // Two analyzers keep their own accumulators.
     auto other = Make(3);
     EXPECT_EQ(other->DecodeMeterValue(0x75), 5);
+}
+
+TEST(AnalyzerMeter, GarbledStandardCountsGiveTheLargestRate) {
+    // First count 255, second count 1: far above what an int holds.
+    auto a = Make(0);
+    const uint8_t bytes[] = {0x0F, 0x1F, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+    for (uint8_t b : bytes)
+        EXPECT_EQ(a->DecodeMeterValue(b), 0);
+    EXPECT_EQ(a->DecodeMeterValue(0x91), INT_MAX);
 }
 
 TEST(AnalyzerStartTime, CollectsNibblesAndIgnoresOtherTags) {
