@@ -72,21 +72,6 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
     event.SetData(0);
 
     switch (code) {
-    case 0:
-    case 1: {
-        // Each character carries only its own error and flag bits.
-        event.SetTopBit(line4Level_);
-        event.SetData(d);
-        uint8_t& pending = pending_[code];
-        if (pending == 2 && nineBit) {
-            event.SetData(static_cast<uint16_t>(0x100 | d));
-            event.SetError(0);
-        } else {
-            event.SetError(pending);
-        }
-        pending = 0;
-        break;
-    }
     case 2:
         event.SetLogicState(d);
         event.SetValidState(lastValid_);
