@@ -46,7 +46,8 @@ bool ReadConfigFile(const wxString& path, Arguments& args)
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         args.ApplyConfigKey(FromFileText(key).Upper(), FromFileText(value));
     }
-    return true;
+    // A read error (a folder, a failing disk) is no file that was read.
+    return !in.bad();
 }
 
 bool WriteDefaultConfigFile(const wxString& fileName)

@@ -16,7 +16,7 @@ wxString ConfigFileName();
 
 // Reads the file at path and hands every key line to args.ApplyConfigKey with
 // the key upper-cased (nothing trimmed) and the value unchanged. False when
-// the file cannot be opened; nothing is applied then.
+// the file cannot be opened (nothing is applied then) or read to its end.
 bool ReadConfigFile(const wxString& path, Arguments& args);
 
 // Writes the commented default file to the given name (truncating it).

@@ -96,6 +96,14 @@ TEST_F(ConfigFileTest, MissingFileAppliesNothing)
     EXPECT_TRUE(args.pairs.empty());
 }
 
+TEST_F(ConfigFileTest, UnreadableFileIsAFailure)
+{
+    // A folder opens like a file but gives a read error.
+    RecordingArgs args;
+    EXPECT_FALSE(ReadConfigFile(dir.string(), args));
+    EXPECT_TRUE(args.pairs.empty());
+}
+
 TEST_F(ConfigFileTest, DefaultFileIsStableAndReadable)
 {
     const auto path = (dir / "qvx_tools.config").string();
