@@ -187,10 +187,13 @@ int RecordLoop(RecordSetup& s)
             // What the analyzer sent up to its stop is drained into the fifo
             // and still written.
             reader.RequestStop();
-            if (failure != Failure::None) {
-                reader.Abandon();
-                break;
-            }
+        }
+        // A failure, also one during the drain, ends the loop at once: a
+        // failed output would else be retried without a pause until the
+        // reader has drained the port.
+        if (failure != Failure::None) {
+            reader.Abandon();
+            break;
         }
         if (!items.Next(event, carry, nineBit, result)) {
             if (stopping) {
