@@ -4,6 +4,7 @@
 #include "device/Fifo.h"
 #include "device/FtdiPort.h"
 #include "device/RawEventDecoder.h"
+#include "device/Timer.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
@@ -14,11 +15,9 @@
 #include "recorder/StreamOutput.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,20 +31,12 @@ constexpr int kRemotePollMs = 50;
 constexpr int kItemsPerRemotePoll = 1024;
 
 using common::LogEvent;
+using zrb::SleepMs;
 
 void Message(const char* text)
 {
     std::fputs(text, stderr);
     std::fflush(stderr);
-}
-
-void SleepMs(int ms)
-{
-    if (ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    } else {
-        std::this_thread::yield();
-    }
 }
 
 std::uint32_t NowSeconds()
