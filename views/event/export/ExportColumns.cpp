@@ -6,6 +6,20 @@ namespace {
 
 constexpr double kNsPerSecond = 1e9;
 
+// The text of a time difference (seconds, nine decimals, "s"; "-1" for seconds
+// past 31 bits) straight into the row: these columns are written for every event.
+void PutSpanSeconds(ExportWriter& out, uint64_t nanoseconds)
+{
+    const uint64_t seconds = nanoseconds / 1000000000u;
+    if (seconds <= 2147483646u)
+        out.PutUnsigned(seconds);
+    else
+        out.Put("-1");
+    out.Put('.');
+    out.PutZeroFilled(nanoseconds % 1000000000u, 9);
+    out.Put('s');
+}
+
 } // namespace
 
 ExportWriter& ExportObjectAlteration::Write(ExportWriter& out)
@@ -97,7 +111,7 @@ ExportWriter& ExportObjectTimeToLastEvent::Write(ExportWriter& out)
     if (Bit(2))
         out.PutRaw(static_cast<double>(Owner().NanosecondsToLast()) / kNsPerSecond);
     else
-        out.Put(Owner().GetTimeToLastText());
+        PutSpanSeconds(out, Owner().NanosecondsToLast());
     return out;
 }
 
@@ -106,7 +120,7 @@ ExportWriter& ExportObjectTimeToSameLastEvent::Write(ExportWriter& out)
     if (Bit(2))
         out.PutRaw(static_cast<double>(Owner().NanosecondsToSameLast()) / kNsPerSecond);
     else
-        out.Put(Owner().GetTimeToSameLastText());
+        PutSpanSeconds(out, Owner().NanosecondsToSameLast());
     return out;
 }
 

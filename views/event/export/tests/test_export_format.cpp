@@ -155,6 +155,25 @@ TEST(ExportFormat, TimeDifferencesMeasureFromTheNamedEvent)
               "0.005000000s");
 }
 
+// The columns write the same text as the getters, also for the largest gap and
+// for an event older than the one before it (the difference wraps).
+TEST(ExportFormat, TimeDifferenceColumnsMatchTheirTexts)
+{
+    const std::vector<std::vector<LogEvent>> cases = {
+        {MakeEvent(0, 0), MakeEvent(0, 0)},
+        {MakeEvent(0, 1), MakeEvent(1, 999999999)},
+        {MakeEvent(0, 1000000000), MakeEvent(0, 72057594037927935u)},
+        {MakeEvent(0, 3000000000), MakeEvent(0, 1000000000)},
+    };
+    for (const auto& events : cases) {
+        ExportFormat format("");
+        for (const LogEvent& e : events)
+            format.SetEvent(e);
+        EXPECT_EQ(Row(std::make_unique<ExportObjectTimeToLastEvent>(1), events), format.GetTimeToLastText());
+        EXPECT_EQ(Row(std::make_unique<ExportObjectTimeToSameLastEvent>(1), events), format.GetTimeToSameLastText());
+    }
+}
+
 struct DayCase {
     uint32_t start;
     uint64_t ns;
