@@ -127,7 +127,8 @@ TEST(Trigger, Failures)
         {"endless", "function trigger() while true do end end", {}, 255, "overrun of allowed executions"},
         {"no_function", "x = 1", {}, 255, "global 'trigger'"},
         {"load_error", "x = = 1", {}, 255, "Script error!\n"},
-        {"empty", "", {}, 255, "Script error!\n"},
+        {"empty", "", {}, 255, "Script error!\nthe script is empty"},
+        {"bad_utf16", "\xFF\xFE" "a", {}, 255, "Cannot read the script file!"},
         {"define_error", "function trigger() return false end", {"-D", "x = = 2"}, 0, "-D"},
         {"debug", "function trigger() return true end", {"--debug"}, 0, "--debug"},
     };

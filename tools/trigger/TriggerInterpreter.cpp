@@ -36,7 +36,7 @@ bool TriggerInterpreter::Open(const std::string& script, const std::string& chun
         return false;
     }
     if (script.empty()) {
-        error_.clear();
+        error_ = "the script is empty";
         return false;
     }
     if (LuaRunText(L_, script, 0, chunkName.c_str()) != LUA_OK) {
@@ -124,6 +124,9 @@ bool ReadScriptText(const std::string& path, std::string& text)
         wxMBConvUTF16BE be;
         wxString s(bytes.data() + 2, little ? static_cast<const wxMBConv&>(le) : static_cast<const wxMBConv&>(be),
                    bytes.size() - 2);
+        // A conversion that fails gives no text: say so instead of running nothing.
+        if (s.empty() && bytes.size() > 2)
+            return false;
         text = s.ToStdString(wxConvUTF8);
     } else {
         text = bytes;

@@ -51,8 +51,10 @@ int main(int argc, char** argv)
         return -1;
     }
     std::string script;
-    if (!ReadScriptText(args.scriptPath, script))
-        script.clear();
+    if (!ReadScriptText(args.scriptPath, script)) {
+        std::fprintf(stderr, "Cannot read the script file! %s\n", args.scriptPath.c_str());
+        return -1;
+    }
 
     RecordInput in(0);
     FdExportWriter out(1);
