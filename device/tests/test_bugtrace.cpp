@@ -3,7 +3,7 @@
 #include "device/BugTrace.h"
 
 #include <fcntl.h>
-#include <regex>
+#include <gmock/gmock.h>
 
 using qvx::device::BugTrace;
 
@@ -34,7 +34,7 @@ TEST(BugTrace, StampedLinesAndDumps) {
     BugTrace trace;
     trace.SetLevel(3);
     trace.Write("hello");
-    EXPECT_TRUE(std::regex_match(trace.Buffer(), std::regex("\\[\\d{2}:\\d{2}:\\d{2}\\]  hello\n")));
+    EXPECT_THAT(trace.Buffer(), ::testing::MatchesRegex("\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\]  hello\n"));
     const char bytes[2] = {'a', 'b'};
     trace.DumpBytes(bytes, 2, 26);
     EXPECT_NE(trace.Buffer().find("  \nBug/Error sequence at:0x1a\n\n"), std::string::npos);

@@ -4,7 +4,7 @@
 #include "device/AnalyzerModels.h"
 #include "device/FirmwareImages.h"
 
-#include <regex>
+#include <gmock/gmock.h>
 
 using namespace qvx::device;
 
@@ -25,8 +25,8 @@ TEST(FirmwareImages, PlaceholdersHaveTheLayoutOfTheRealImages) {
         const uint8_t preamble[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
         EXPECT_EQ(std::memcmp(p, preamble, 13), 0);
         EXPECT_EQ(p[c.dateAt - 3], 'c');
-        EXPECT_TRUE(std::regex_match(std::string(reinterpret_cast<const char*>(p + c.dateAt), 10),
-                                     std::regex("\\d{4}/\\d{2}/\\d{2}")));
+        EXPECT_THAT(std::string(reinterpret_cast<const char*>(p + c.dateAt), 10),
+                    ::testing::MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2}"));
         EXPECT_EQ(p[c.dataAt - 5], 'e');
         for (size_t i = 0; i < c.leadingFF; ++i)
             EXPECT_EQ(p[c.dataAt + i], 0xFF);
@@ -67,9 +67,8 @@ device "QVX-RS485-PLUS" TWO00002 loaded
         EXPECT_EQ(finder.Search(c.serial), c.found) << c.serial;
         EXPECT_EQ(finder.SelectedDevice().serialNumber, c.selected) << c.serial;
         if (c.serial == "NOSUCH") {
-            EXPECT_TRUE(std::regex_match(finder.GetLog(),
-                                         std::regex("\n[0-9]+ms\tSearch for VORNIKA analyzer with S/N NOSUCH")))
-                << finder.GetLog();
+            EXPECT_THAT(finder.GetLog(),
+                        ::testing::MatchesRegex("\n[0-9]+ms\tSearch for VORNIKA analyzer with S/N NOSUCH"));
         }
         if (c.serial.empty()) {
             EXPECT_NE(finder.GetLog().find("Found: FT232R USB UART [S/N:OTHER001]"), std::string::npos);
