@@ -12,18 +12,21 @@ namespace qvx::device {
 namespace {
 
 // The command log of the process; every sender appends while it is verbose.
-std::mutex& LogMutex() {
+std::mutex& LogMutex()
+{
     static std::mutex m;
     return m;
 }
-std::string& CommandLog() {
+std::string& CommandLog()
+{
     static std::string log;
     return log;
 }
 
 } // namespace
 
-std::string HexText(uint64_t value, int width) {
+std::string HexText(uint64_t value, int width)
+{
     static const char digits[] = "0123456789abcdef";
     std::string text;
     do {
@@ -37,14 +40,30 @@ std::string HexText(uint64_t value, int width) {
 
 Analyzer::Analyzer(FtdiPort* port, const DeviceDescriptor& device) : port_(port), device_(device) {}
 
-Analyzer::~Analyzer() { SendShutdownMode(); }
+Analyzer::~Analyzer()
+{
+    SendShutdownMode();
+}
 
-bool Analyzer::EnablePlusFeature(bool) { return false; }
-std::string Analyzer::BusName() const { return "RS232"; }
-int Analyzer::ModelCode() const { return 0; }
-int Analyzer::DecodeMeterValue(uint8_t b) { return DecodeStandardMeter(b); }
+bool Analyzer::EnablePlusFeature(bool)
+{
+    return false;
+}
+std::string Analyzer::BusName() const
+{
+    return "RS232";
+}
+int Analyzer::ModelCode() const
+{
+    return 0;
+}
+int Analyzer::DecodeMeterValue(uint8_t b)
+{
+    return DecodeStandardMeter(b);
+}
 
-std::string Analyzer::AuxIoCommand(int io, int mode) const {
+std::string Analyzer::AuxIoCommand(int io, int mode) const
+{
     static const char table[17] = "0912345678BFC\0\0\0";
     std::string text;
     const char c = table[mode & 15];
@@ -54,7 +73,8 @@ std::string Analyzer::AuxIoCommand(int io, int mode) const {
     return text;
 }
 
-std::string Analyzer::BitrateCommand(uint32_t bitRate) const {
+std::string Analyzer::BitrateCommand(uint32_t bitRate) const
+{
     int i = 0;
     double x = 0;
     for (i = 0; i < 16; ++i) {
@@ -68,52 +88,69 @@ std::string Analyzer::BitrateCommand(uint32_t bitRate) const {
     return HexText(static_cast<uint64_t>(i), 1) + HexText(n, 4) + "V";
 }
 
-std::string Analyzer::WiringCommand(int wiring) const {
+std::string Analyzer::WiringCommand(int wiring) const
+{
     static const char digits[] = "1213";
     return std::string(1, digits[wiring & 3]) + "0S";
 }
 
-std::string Analyzer::RelayCommand(int) const { return {}; }
-std::string Analyzer::TerminationCommand(int, int) const { return {}; }
+std::string Analyzer::RelayCommand(int) const
+{
+    return {};
+}
+std::string Analyzer::TerminationCommand(int, int) const
+{
+    return {};
+}
 
-std::string Analyzer::DataFormatCommand(int dataBits, int parity) const {
+std::string Analyzer::DataFormatCommand(int dataBits, int parity) const
+{
     unsigned v = 0;
     if (dataBits == 9) {
         v = 0x37;
     } else {
         switch (parity) {
-        case 1: v = 0x0C; break;
-        case 2: v = 0x04; break;
-        case 3: v = 0x1C; break;
-        case 4: v = 0x14; break;
-        default: v = 0x00; break;
+            case 1: v = 0x0C; break;
+            case 2: v = 0x04; break;
+            case 3: v = 0x1C; break;
+            case 4: v = 0x14; break;
+            default: v = 0x00; break;
         }
         v |= static_cast<unsigned>(dataBits - 1) & 3;
     }
     return HexText(v, 2) + "o";
 }
 
-std::string Analyzer::EventMaskCommand(int mask) const {
+std::string Analyzer::EventMaskCommand(int mask) const
+{
     return HexText(static_cast<unsigned>(mask) & 0xFF, 2) + "k";
 }
 
-std::string Analyzer::StandardModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB,
-                                       bool plusBit) const {
+std::string Analyzer::StandardModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB, bool plusBit) const
+{
     unsigned word = 0x288C;
-    if (logic) word |= 0x0200;
-    if (meterA) word |= 0x0010;
-    if (meterB) word |= 0x0020;
-    if (dataA) word |= 0x0001;
-    if (dataB) word |= 0x0002;
-    if (plusBit) word |= 0x4000;
+    if (logic)
+        word |= 0x0200;
+    if (meterA)
+        word |= 0x0010;
+    if (meterB)
+        word |= 0x0020;
+    if (dataA)
+        word |= 0x0001;
+    if (dataB)
+        word |= 0x0002;
+    if (plusBit)
+        word |= 0x4000;
     return HexText(word, 4) + "hlm";
 }
 
-std::string Analyzer::ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) const {
+std::string Analyzer::ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) const
+{
     return StandardModeWord(logic, meterA, meterB, dataA, dataB, false);
 }
 
-std::string Analyzer::RegisterValueCommand(int bank, uint32_t value) const {
+std::string Analyzer::RegisterValueCommand(int bank, uint32_t value) const
+{
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (int i = 0; i < 8; ++i) {
@@ -124,10 +161,17 @@ std::string Analyzer::RegisterValueCommand(int bank, uint32_t value) const {
     return text;
 }
 
-bool Analyzer::SetLatencyTimer(int milliseconds) { return port_ && port_->SetLatencyTimer(milliseconds); }
-bool Analyzer::SetUsbTransferSize(int bytes) { return port_ && port_->SetUsbParameters(bytes); }
+bool Analyzer::SetLatencyTimer(int milliseconds)
+{
+    return port_ && port_->SetLatencyTimer(milliseconds);
+}
+bool Analyzer::SetUsbTransferSize(int bytes)
+{
+    return port_ && port_->SetUsbParameters(bytes);
+}
 
-bool Analyzer::SendCommand(std::string text) {
+bool Analyzer::SendCommand(std::string text)
+{
     if (!port_)
         return false;
     if (verbose_)
@@ -137,78 +181,137 @@ bool Analyzer::SendCommand(std::string text) {
     return port_->Write(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
 }
 
-bool Analyzer::SendCommandText(const std::string& text) { return SendCommand(text); }
+bool Analyzer::SendCommandText(const std::string& text)
+{
+    return SendCommand(text);
+}
 
-void Analyzer::AppendCommandLog(const std::string& text) {
+void Analyzer::AppendCommandLog(const std::string& text)
+{
     std::lock_guard<std::mutex> lock(LogMutex());
     CommandLog() += text;
 }
 
-std::string Analyzer::TakeCommandLog() {
+std::string Analyzer::TakeCommandLog()
+{
     std::lock_guard<std::mutex> lock(LogMutex());
     std::string out;
     out.swap(CommandLog());
     return out;
 }
 
-bool Analyzer::SendStart() { return SendCommand("5w"); }
-bool Analyzer::SendStop() { return SendCommand("6w"); }
-bool Analyzer::SendPause() { return SendCommand("7w"); }
-bool Analyzer::SendMasterMode(bool master) { return SendCommand(master ? "1w" : "2w"); }
-bool Analyzer::SendEndDevice(bool endDevice) { return SendCommand(endDevice ? "4w" : "3w"); }
-bool Analyzer::SendShutdownMode() { return SendCommand("02w2000h"); }
-bool Analyzer::SendFlash(bool on) { return SendCommand(on ? "0806R" : "0006R"); }
-bool Analyzer::SendFactoryCircuit() { return SendCommand("2000S"); }
+bool Analyzer::SendStart()
+{
+    return SendCommand("5w");
+}
+bool Analyzer::SendStop()
+{
+    return SendCommand("6w");
+}
+bool Analyzer::SendPause()
+{
+    return SendCommand("7w");
+}
+bool Analyzer::SendMasterMode(bool master)
+{
+    return SendCommand(master ? "1w" : "2w");
+}
+bool Analyzer::SendEndDevice(bool endDevice)
+{
+    return SendCommand(endDevice ? "4w" : "3w");
+}
+bool Analyzer::SendShutdownMode()
+{
+    return SendCommand("02w2000h");
+}
+bool Analyzer::SendFlash(bool on)
+{
+    return SendCommand(on ? "0806R" : "0006R");
+}
+bool Analyzer::SendFactoryCircuit()
+{
+    return SendCommand("2000S");
+}
 
-bool Analyzer::SendBitrate(uint32_t bitRate) { return SendCommand(BitrateCommand(bitRate)); }
-bool Analyzer::SendAuxIo(int io, int mode) { return SendCommand(AuxIoCommand(io, mode)); }
-bool Analyzer::SendWiring(int wiring) { return SendCommand(WiringCommand(wiring)); }
-bool Analyzer::SendRelay(int mask) { return SendCommand(RelayCommand(mask)); }
-bool Analyzer::SendTermination(int termination, int inverting) {
+bool Analyzer::SendBitrate(uint32_t bitRate)
+{
+    return SendCommand(BitrateCommand(bitRate));
+}
+bool Analyzer::SendAuxIo(int io, int mode)
+{
+    return SendCommand(AuxIoCommand(io, mode));
+}
+bool Analyzer::SendWiring(int wiring)
+{
+    return SendCommand(WiringCommand(wiring));
+}
+bool Analyzer::SendRelay(int mask)
+{
+    return SendCommand(RelayCommand(mask));
+}
+bool Analyzer::SendTermination(int termination, int inverting)
+{
     return SendCommand(TerminationCommand(termination, inverting));
 }
-bool Analyzer::SendEventMask(int mask) { return SendCommand(EventMaskCommand(mask)); }
-bool Analyzer::SendModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) {
+bool Analyzer::SendEventMask(int mask)
+{
+    return SendCommand(EventMaskCommand(mask));
+}
+bool Analyzer::SendModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB)
+{
     return SendCommand(ModeWordCommand(logic, meterA, meterB, dataA, dataB));
 }
-bool Analyzer::SendStartTime(uint32_t value) { return SendCommand(RegisterValueCommand(0, value)); }
+bool Analyzer::SendStartTime(uint32_t value)
+{
+    return SendCommand(RegisterValueCommand(0, value));
+}
 
-std::string Analyzer::AsyncTransmissionText(uint32_t bitRate, int dataBits, int parity, bool invert,
-                                            bool revert) const {
+std::string Analyzer::AsyncTransmissionText(uint32_t bitRate, int dataBits, int parity, bool invert, bool revert) const
+{
     unsigned flags = (invert ? 0x80u : 0u) | (revert ? 0x20u : 0u);
     return HexText(flags, 2) + "J" + BitrateCommand(bitRate) + DataFormatCommand(dataBits, parity);
 }
 
-std::string Analyzer::SsiTransmissionText(uint32_t bitRate, int bitsPerFrame, int clockDelay,
-                                          bool doubleFrame) const {
-    unsigned v = (clockDelay == 1 ? 0x80u : 0u) | (doubleFrame ? 0x40u : 0u) |
-                 (static_cast<unsigned>(bitsPerFrame) & 0x3F);
+std::string Analyzer::SsiTransmissionText(uint32_t bitRate, int bitsPerFrame, int clockDelay, bool doubleFrame) const
+{
+    unsigned v =
+        (clockDelay == 1 ? 0x80u : 0u) | (doubleFrame ? 0x40u : 0u) | (static_cast<unsigned>(bitsPerFrame) & 0x3F);
     return std::string("05J").append(BitrateCommand(bitRate)).append(HexText(v, 2)).append("O");
 }
 
-std::string Analyzer::ManchesterTransmissionText(uint32_t bitRate, bool msbFirst, int type) const {
+std::string Analyzer::ManchesterTransmissionText(uint32_t bitRate, bool msbFirst, int type) const
+{
     std::string text = msbFirst ? "2" : "0";
     switch (type) {
-    case 1: text += "3J"; break;
-    case 2: text += "4J"; break;
-    case 3: text += "6J"; break;
-    default: text += "2J"; break;
+        case 1: text += "3J"; break;
+        case 2: text += "4J"; break;
+        case 3: text += "6J"; break;
+        default: text += "2J"; break;
     }
     return text + BitrateCommand(bitRate);
 }
 
-std::string Analyzer::MeterStartCommand(bool sourceA, bool sourceB) {
+std::string Analyzer::MeterStartCommand(bool sourceA, bool sourceB)
+{
     return HexText(0x0800u | (sourceA ? 0x10u : 0u) | (sourceB ? 0x20u : 0u), 4) + "h";
 }
 
-std::string Analyzer::MeterRestartCommand(bool sourceA, bool sourceB) {
+std::string Analyzer::MeterRestartCommand(bool sourceA, bool sourceB)
+{
     return HexText(0x0900u | (sourceA ? 0x10u : 0u) | (sourceB ? 0x20u : 0u), 4) + "h";
 }
 
-bool Analyzer::SendMeterStart(bool a, bool b) { return SendCommand(MeterStartCommand(a, b)); }
-bool Analyzer::SendMeterRestart(bool a, bool b) { return SendCommand(MeterRestartCommand(a, b)); }
+bool Analyzer::SendMeterStart(bool a, bool b)
+{
+    return SendCommand(MeterStartCommand(a, b));
+}
+bool Analyzer::SendMeterRestart(bool a, bool b)
+{
+    return SendCommand(MeterRestartCommand(a, b));
+}
 
-bool Analyzer::QueryStatus(int& version, int& link) {
+bool Analyzer::QueryStatus(int& version, int& link)
+{
     if (!SendCommand("05R00W"))
         return false;
     zrb::SleepMs(100);
@@ -220,7 +323,8 @@ bool Analyzer::QueryStatus(int& version, int& link) {
     return true;
 }
 
-bool Analyzer::TestMemory() {
+bool Analyzer::TestMemory()
+{
     if (!SendCommand("0FR"))
         return false;
     zrb::SleepMs(500);
@@ -230,7 +334,8 @@ bool Analyzer::TestMemory() {
     return ((answer[0] << 8 | answer[1]) & 0xF9FF) == 0xD001;
 }
 
-int Analyzer::DecodeStandardMeter(uint8_t b) {
+int Analyzer::DecodeStandardMeter(uint8_t b)
+{
     const unsigned tag = b >> 4;
     const unsigned nibble = b & 0x0F;
     if (tag == 0) {
@@ -255,7 +360,8 @@ int Analyzer::DecodeStandardMeter(uint8_t b) {
     return 0;
 }
 
-int Analyzer::DecodePlusMeter(uint8_t b) {
+int Analyzer::DecodePlusMeter(uint8_t b)
+{
     const unsigned tag = b >> 4;
     if (tag == 0) {
         plusMeterValue_ = 0;
@@ -265,7 +371,8 @@ int Analyzer::DecodePlusMeter(uint8_t b) {
     return tag >= 7 ? static_cast<int>(plusMeterValue_) : 0;
 }
 
-bool Analyzer::CollectNibble(uint8_t b) {
+bool Analyzer::CollectNibble(uint8_t b)
+{
     const unsigned tag = b >> 4;
     // Tags 8-15 are no start-time nibbles; a shift by a negative amount is undefined.
     if (tag > 7)

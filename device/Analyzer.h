@@ -38,8 +38,7 @@ public:
     virtual std::string TerminationCommand(int termination, int inverting) const;
     virtual std::string DataFormatCommand(int dataBits, int parity) const;
     virtual std::string EventMaskCommand(int mask) const;
-    virtual std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA,
-                                        bool dataB) const;
+    virtual std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) const;
     virtual std::string RegisterValueCommand(int bank, uint32_t value) const;
 
     void SetVerbose(bool on) { verbose_ = on; }
@@ -81,17 +80,14 @@ public:
 
     // Transmission kinds: 0 asynchronous, 1 SSI, 2 Manchester (the record of that
     // kind is used); any other kind sends nothing and fails.
-    bool SendTransmission(int kind, const common::UartParameters& uart,
-                          const common::SsiParameters& ssi,
+    bool SendTransmission(int kind, const common::UartParameters& uart, const common::SsiParameters& ssi,
                           const common::ManchesterParameters& manchester);
     bool SendTransmission(const common::UartParameters& p);
     bool SendTransmission(const common::SsiParameters& p);
     bool SendTransmission(const common::ManchesterParameters& p);
     // The same texts, for callers that combine them.
-    std::string AsyncTransmissionText(uint32_t bitRate, int dataBits, int parity, bool invert,
-                                      bool revert) const;
-    std::string SsiTransmissionText(uint32_t bitRate, int bitsPerFrame, int clockDelay,
-                                    bool doubleFrame) const;
+    std::string AsyncTransmissionText(uint32_t bitRate, int dataBits, int parity, bool invert, bool revert) const;
+    std::string SsiTransmissionText(uint32_t bitRate, int bitsPerFrame, int clockDelay, bool doubleFrame) const;
     std::string ManchesterTransmissionText(uint32_t bitRate, bool msbFirst, int type) const;
 
     static std::string MeterStartCommand(bool sourceA, bool sourceB);
@@ -110,8 +106,7 @@ public:
 protected:
     int DecodeStandardMeter(uint8_t b);
     int DecodePlusMeter(uint8_t b);
-    std::string StandardModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB,
-                                 bool plusBit) const;
+    std::string StandardModeWord(bool logic, bool meterA, bool meterB, bool dataA, bool dataB, bool plusBit) const;
     void SetPlus(bool on) { plus_ = on; }
 
 private:

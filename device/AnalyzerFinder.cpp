@@ -15,21 +15,26 @@ constexpr size_t kBlockSize = 4096;
 // Header offsets that FirmwareVersion reads.
 constexpr size_t kMinHeaderSize = 122;
 
-bool AllFF(const uint8_t* p, size_t n) {
+bool AllFF(const uint8_t* p, size_t n)
+{
     return std::all_of(p, p + n, [](uint8_t b) { return b == 0xFF; });
 }
 
 } // namespace
 
-bool IsAnalyzerDescription(const std::string& d) {
-    return d == "QVX-RS232" || d == "QVX-RS485" || d == "QVX-RS232-PLUS" || d == "QVX-RS485-PLUS" ||
-           d == "QVX-B";
+bool IsAnalyzerDescription(const std::string& d)
+{
+    return d == "QVX-RS232" || d == "QVX-RS485" || d == "QVX-RS232-PLUS" || d == "QVX-RS485-PLUS" || d == "QVX-B";
 }
 
-bool AcceptAnyDevice(const std::string&) { return true; }
+bool AcceptAnyDevice(const std::string&)
+{
+    return true;
+}
 
 AnalyzerFinder::AnalyzerFinder(const uint8_t* firmware, size_t firmwareSize, int transferDelayMs, bool highSpeed)
-    : transferDelayMs_(transferDelayMs), highSpeed_(highSpeed), startClock_(std::chrono::steady_clock::now()) {
+    : transferDelayMs_(transferDelayMs), highSpeed_(highSpeed), startClock_(std::chrono::steady_clock::now())
+{
     if (firmware && firmwareSize) {
         givenImage_.assign(firmware, firmware + firmwareSize);
         firmwareData_ = firmwareStart_ = givenImage_.data();
@@ -39,12 +44,14 @@ AnalyzerFinder::AnalyzerFinder(const uint8_t* firmware, size_t firmwareSize, int
 
 AnalyzerFinder::~AnalyzerFinder() = default;
 
-long long AnalyzerFinder::ElapsedMs() const {
+long long AnalyzerFinder::ElapsedMs() const
+{
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startClock_)
         .count();
 }
 
-void AnalyzerFinder::Log(const std::string& text) {
+void AnalyzerFinder::Log(const std::string& text)
+{
     if (!logging_)
         return;
     log_ += '\n';
@@ -53,7 +60,8 @@ void AnalyzerFinder::Log(const std::string& text) {
     log_ += text;
 }
 
-int AnalyzerFinder::Search(const std::string& serialNumber, int) {
+int AnalyzerFinder::Search(const std::string& serialNumber, int)
+{
     devices_.clear();
     if (!serialNumber.empty()) {
         Log("Search for VORNIKA analyzer with S/N " + serialNumber);
@@ -78,14 +86,16 @@ int AnalyzerFinder::Search(const std::string& serialNumber, int) {
     return static_cast<int>(devices_.size());
 }
 
-bool AnalyzerFinder::SelectDevice(size_t index) {
+bool AnalyzerFinder::SelectDevice(size_t index)
+{
     if (index >= devices_.size())
         return false;
     selected_ = devices_[index];
     return true;
 }
 
-std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port) {
+std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port)
+{
     Log(std::string("Accessing ").append(selected_.LogText()));
     if (!port || !port->Open(selected_.serialNumber))
         return std::make_unique<QvxNull>(port, selected_);
@@ -110,7 +120,8 @@ std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port) {
     return std::make_unique<QvxNull>(port, selected_);
 }
 
-const uint8_t* AnalyzerFinder::ImageForSelection(size_t& size) const {
+const uint8_t* AnalyzerFinder::ImageForSelection(size_t& size) const
+{
     // The image that this model's download sends.
     const FirmwareImage image =
         IsPlusDescription(selected_.description) ? PlusFirmwareImage() : StandardFirmwareImage();
@@ -118,7 +129,8 @@ const uint8_t* AnalyzerFinder::ImageForSelection(size_t& size) const {
     return image.data;
 }
 
-std::string AnalyzerFinder::FirmwareVersion() const {
+std::string AnalyzerFinder::FirmwareVersion() const
+{
     const uint8_t* image = firmwareStart_;
     size_t size = 0;
     if (image) {
@@ -137,7 +149,8 @@ std::string AnalyzerFinder::FirmwareVersion() const {
     return {};
 }
 
-bool AnalyzerFinder::UsesPlaceholderImage() const {
+bool AnalyzerFinder::UsesPlaceholderImage() const
+{
     if (!givenImage_.empty())
         return IsPlaceholderImage(givenImage_.data(), givenImage_.size());
     if (downloadBegun_)
@@ -147,7 +160,8 @@ bool AnalyzerFinder::UsesPlaceholderImage() const {
     return IsPlaceholderImage(image, size);
 }
 
-bool AnalyzerFinder::CheckFirmwareState() {
+bool AnalyzerFinder::CheckFirmwareState()
+{
     FtdiPort port;
     if (!port.Open(selected_.serialNumber))
         return false;
@@ -172,7 +186,8 @@ bool AnalyzerFinder::CheckFirmwareState() {
     return false;
 }
 
-bool AnalyzerFinder::SetHighSpeedMode() {
+bool AnalyzerFinder::SetHighSpeedMode()
+{
     FtdiPort port;
     if (!port.Open(selected_.serialNumber))
         return false;
@@ -181,7 +196,8 @@ bool AnalyzerFinder::SetHighSpeedMode() {
     return ok;
 }
 
-int AnalyzerFinder::DownloadFirmwareStep(int& percent) {
+int AnalyzerFinder::DownloadFirmwareStep(int& percent)
+{
     if (downloadDone_) {
         // A second download in one process finds nothing left to send.
         percent = 100;

@@ -19,8 +19,7 @@ class FtdiPort;
 class AnalyzerFinder {
 public:
     // firmware: an image to download instead of the built-in ones (copied), or null.
-    AnalyzerFinder(const uint8_t* firmware, size_t firmwareSize, int transferDelayMs,
-                   bool highSpeed);
+    AnalyzerFinder(const uint8_t* firmware, size_t firmwareSize, int transferDelayMs, bool highSpeed);
     ~AnalyzerFinder();
     AnalyzerFinder(const AnalyzerFinder&) = delete;
     AnalyzerFinder& operator=(const AnalyzerFinder&) = delete;
@@ -61,7 +60,7 @@ private:
     long long ElapsedMs() const;
 
     std::vector<uint8_t> givenImage_;
-    const uint8_t* firmwareData_ = nullptr;  // behind the header once the download began
+    const uint8_t* firmwareData_ = nullptr; // behind the header once the download began
     const uint8_t* firmwareStart_ = nullptr; // header included
     size_t firmwareSize_ = 0;
     int transferDelayMs_ = 0;

@@ -35,8 +35,7 @@ public:
     std::string AuxIoCommand(int, int) const override { return {}; }
     std::string BitrateCommand(uint32_t bitRate) const override;
     std::string WiringCommand(int) const override { return {}; }
-    std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA,
-                                bool dataB) const override;
+    std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) const override;
 };
 
 class QvxRS485c : public Analyzer {
@@ -49,8 +48,7 @@ public:
     std::string BitrateCommand(uint32_t bitRate) const override;
     std::string RelayCommand(int mask) const override;
     std::string TerminationCommand(int termination, int inverting) const override;
-    std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA,
-                                bool dataB) const override;
+    std::string ModeWordCommand(bool logic, bool meterA, bool meterB, bool dataA, bool dataB) const override;
 };
 
 // An analyzer that is not connected (offline, or a device that failed to open):

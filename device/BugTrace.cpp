@@ -5,12 +5,14 @@
 
 namespace qvx::device {
 
-BugTrace& BugTrace::Global() {
+BugTrace& BugTrace::Global()
+{
     static BugTrace trace;
     return trace;
 }
 
-void BugTrace::Write(const std::string& text) {
+void BugTrace::Write(const std::string& text)
+{
     if (level_ <= 0)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -19,7 +21,8 @@ void BugTrace::Write(const std::string& text) {
         FlushLocked();
 }
 
-void BugTrace::DumpBytes(const void* bytes, size_t length, long long position) {
+void BugTrace::DumpBytes(const void* bytes, size_t length, long long position)
+{
     if (level_ <= 0)
         return;
     if (position >= 0) {
@@ -30,17 +33,20 @@ void BugTrace::DumpBytes(const void* bytes, size_t length, long long position) {
     Write(HexDump(bytes, length));
 }
 
-void BugTrace::Flush() {
+void BugTrace::Flush()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     FlushLocked();
 }
 
-std::string BugTrace::Buffer() {
+std::string BugTrace::Buffer()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return buffer_;
 }
 
-void BugTrace::FlushLocked() {
+void BugTrace::FlushLocked()
+{
     if (buffer_.empty())
         return;
     if (fileName_.empty()) {
@@ -53,7 +59,8 @@ void BugTrace::FlushLocked() {
     buffer_.clear();
 }
 
-std::string BugTrace::HexDump(const void* bytes, size_t length) {
+std::string BugTrace::HexDump(const void* bytes, size_t length)
+{
     const auto* p = static_cast<const unsigned char*>(bytes);
     std::string out;
     char cell[32];
@@ -75,7 +82,8 @@ std::string BugTrace::HexDump(const void* bytes, size_t length) {
     return out;
 }
 
-std::string BugTrace::TimeStamp() {
+std::string BugTrace::TimeStamp()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

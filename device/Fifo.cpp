@@ -4,14 +4,19 @@ namespace zrb {
 
 Fifo::Fifo(size_t size) : size_(size ? size : 1), begin_(new char[size_]) {}
 
-Fifo::~Fifo() { delete[] begin_; }
+Fifo::~Fifo()
+{
+    delete[] begin_;
+}
 
-void Fifo::Clear() {
+void Fifo::Clear()
+{
     read_.store(0, std::memory_order_relaxed);
     write_.store(0, std::memory_order_relaxed);
 }
 
-int Fifo::Get(char* out) {
+int Fifo::Get(char* out)
+{
     const size_t r = read_.load(std::memory_order_relaxed);
     if (r == write_.load(std::memory_order_acquire))
         return 0;
@@ -20,7 +25,8 @@ int Fifo::Get(char* out) {
     return 1;
 }
 
-int Fifo::Put(char byte) {
+int Fifo::Put(char byte)
+{
     const size_t w = write_.load(std::memory_order_relaxed);
     const size_t next = w + 1 == size_ ? 0 : w + 1;
     if (next == read_.load(std::memory_order_acquire))
@@ -31,7 +37,8 @@ int Fifo::Put(char byte) {
 }
 
 // Block forms: the same publication order as Get and Put, one index store per block.
-int Fifo::Read(char* buffer, int n) {
+int Fifo::Read(char* buffer, int n)
+{
     if (n <= 0)
         return 0;
     size_t r = read_.load(std::memory_order_relaxed);
@@ -53,7 +60,8 @@ int Fifo::Read(char* buffer, int n) {
     return static_cast<int>(total);
 }
 
-int Fifo::Write(const char* buffer, int n) {
+int Fifo::Write(const char* buffer, int n)
+{
     if (n <= 0)
         return 0;
     size_t w = write_.load(std::memory_order_relaxed);
@@ -76,7 +84,8 @@ int Fifo::Write(const char* buffer, int n) {
     return static_cast<int>(total);
 }
 
-unsigned Fifo::ReadAvailable() const {
+unsigned Fifo::ReadAvailable() const
+{
     const size_t r = read_.load(std::memory_order_acquire);
     const size_t w = write_.load(std::memory_order_acquire);
     return static_cast<unsigned>(w >= r ? w - r : w + size_ - r);

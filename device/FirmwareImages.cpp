@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kPlaceholderMark[] = "QVX-PLACEHOLDER-IMAGE";
 
-void PutField(std::vector<uint8_t>& image, char key, const std::string& text) {
+void PutField(std::vector<uint8_t>& image, char key, const std::string& text)
+{
     const size_t length = text.size() + 1; // with its terminating zero
     image.push_back(static_cast<uint8_t>(key));
     image.push_back(static_cast<uint8_t>(length >> 8));
@@ -23,7 +24,8 @@ void PutField(std::vector<uint8_t>& image, char key, const std::string& text) {
 // A bit-file with the real header layout: preamble, fields 'a' to 'd', then 'e'
 // with the configuration data (0xFF bytes, the sync word, our mark, filler).
 std::vector<uint8_t> BuildImage(const std::string& design, const std::string& part, const std::string& date,
-                                const std::string& time, size_t totalSize, size_t leadingFF) {
+                                const std::string& time, size_t totalSize, size_t leadingFF)
+{
     static const uint8_t preamble[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
     std::vector<uint8_t> image(preamble, preamble + sizeof preamble);
     PutField(image, 'a', design + ";HW_TIMEOUT=FALSE;UserID=0xFFFFFFFF");
@@ -49,19 +51,21 @@ std::vector<uint8_t> BuildImage(const std::string& design, const std::string& pa
 
 } // namespace
 
-FirmwareImage StandardFirmwareImage() {
-    static const std::vector<uint8_t> image =
-        BuildImage("qvxb.ncd", "3s200tq144", "2019/03/14", "10:21:07", 131057, 4);
+FirmwareImage StandardFirmwareImage()
+{
+    static const std::vector<uint8_t> image = BuildImage("qvxb.ncd", "3s200tq144", "2019/03/14", "10:21:07", 131057, 4);
     return {image.data(), image.size()};
 }
 
-FirmwareImage PlusFirmwareImage() {
+FirmwareImage PlusFirmwareImage()
+{
     static const std::vector<uint8_t> image =
         BuildImage("qvxc.ncd", "6slx9tqg144", "2021/09/30", "15:42:55", 342094, 16);
     return {image.data(), image.size()};
 }
 
-bool IsPlaceholderImage(const uint8_t* data, size_t size) {
+bool IsPlaceholderImage(const uint8_t* data, size_t size)
+{
     if (!data)
         return false;
     const size_t window = std::min<size_t>(size, 512);

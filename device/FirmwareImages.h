@@ -14,7 +14,7 @@ struct FirmwareImage {
 };
 
 FirmwareImage StandardFirmwareImage(); // 131,057 bytes
-FirmwareImage PlusFirmwareImage();     // 342,094 bytes
+FirmwareImage PlusFirmwareImage(); // 342,094 bytes
 
 // Bytes a download sends of each image (from the first 0xFF on).
 constexpr size_t kStandardDownloadSize = 130954;

@@ -9,7 +9,8 @@ namespace qvx::device {
 
 struct FtdiPort::Holder {
     FT_HANDLE handle = nullptr;
-    ~Holder() {
+    ~Holder()
+    {
         if (handle)
             FT_Close(handle);
     }
@@ -17,7 +18,8 @@ struct FtdiPort::Holder {
 
 namespace {
 
-bool ListNodes(std::vector<FT_DEVICE_LIST_INFO_NODE>& nodes) {
+bool ListNodes(std::vector<FT_DEVICE_LIST_INFO_NODE>& nodes)
+{
     uint32_t count = 0;
     if (FT_CreateDeviceInfoList(&count) != FT_OK || count == 0)
         return false;
@@ -28,7 +30,8 @@ bool ListNodes(std::vector<FT_DEVICE_LIST_INFO_NODE>& nodes) {
     return true;
 }
 
-DeviceDescriptor FromNode(const FT_DEVICE_LIST_INFO_NODE& node) {
+DeviceDescriptor FromNode(const FT_DEVICE_LIST_INFO_NODE& node)
+{
     return DeviceDescriptor(std::string(node.Description, strnlen(node.Description, sizeof node.Description)),
                             std::string(node.SerialNumber, strnlen(node.SerialNumber, sizeof node.SerialNumber)),
                             node.ID, node.Flags);
@@ -40,7 +43,8 @@ FtdiPort::FtdiPort() : holder_(std::make_unique<Holder>()) {}
 
 FtdiPort::~FtdiPort() = default;
 
-bool FtdiPort::Open(const std::string& serialNumber) {
+bool FtdiPort::Open(const std::string& serialNumber)
+{
     if (holder_->handle)
         return false;
     FT_HANDLE handle = nullptr;
@@ -57,7 +61,8 @@ bool FtdiPort::Open(const std::string& serialNumber) {
     return true;
 }
 
-bool FtdiPort::Close() {
+bool FtdiPort::Close()
+{
     if (!holder_->handle)
         return false;
     if (FT_Close(holder_->handle) != FT_OK)
@@ -66,13 +71,23 @@ bool FtdiPort::Close() {
     return true;
 }
 
-bool FtdiPort::IsOpen() const { return holder_->handle != nullptr; }
+bool FtdiPort::IsOpen() const
+{
+    return holder_->handle != nullptr;
+}
 
-bool FtdiPort::IsSimulated() const { return holder_->handle && FT_IsSimulated(holder_->handle); }
+bool FtdiPort::IsSimulated() const
+{
+    return holder_->handle && FT_IsSimulated(holder_->handle);
+}
 
-bool FtdiPort::Purge() { return holder_->handle && FT_Purge(holder_->handle, FT_PURGE_RX) == FT_OK; }
+bool FtdiPort::Purge()
+{
+    return holder_->handle && FT_Purge(holder_->handle, FT_PURGE_RX) == FT_OK;
+}
 
-int FtdiPort::Read(void* buffer, int n) {
+int FtdiPort::Read(void* buffer, int n)
+{
     if (!holder_->handle || n <= 0)
         return 0;
     uint32_t received = 0;
@@ -88,7 +103,8 @@ int FtdiPort::Read(void* buffer, int n) {
     return static_cast<int>(got);
 }
 
-int FtdiPort::Write(const void* buffer, int n) {
+int FtdiPort::Write(const void* buffer, int n)
+{
     if (!holder_->handle || n <= 0)
         return 0;
     uint32_t written = 0;
@@ -97,35 +113,44 @@ int FtdiPort::Write(const void* buffer, int n) {
     return static_cast<int>(written);
 }
 
-bool FtdiPort::SetBitMode(uint8_t mode) {
+bool FtdiPort::SetBitMode(uint8_t mode)
+{
     return holder_->handle && FT_SetBitMode(holder_->handle, 0xFF, mode) == FT_OK;
 }
 
-bool FtdiPort::SetFlowControl(bool rtsCts) {
+bool FtdiPort::SetFlowControl(bool rtsCts)
+{
     return holder_->handle &&
-           FT_SetFlowControl(holder_->handle, rtsCts ? FT_FLOW_RTS_CTS : FT_FLOW_NONE, 0, 0) == FT_OK;
+        FT_SetFlowControl(holder_->handle, rtsCts ? FT_FLOW_RTS_CTS : FT_FLOW_NONE, 0, 0) == FT_OK;
 }
 
-bool FtdiPort::SetLatencyTimer(int milliseconds) {
+bool FtdiPort::SetLatencyTimer(int milliseconds)
+{
     if (milliseconds < 2 || milliseconds > 255 || !holder_->handle)
         return false;
     return FT_SetLatencyTimer(holder_->handle, static_cast<uint8_t>(milliseconds)) == FT_OK;
 }
 
-bool FtdiPort::SetUsbParameters(int bytes) {
+bool FtdiPort::SetUsbParameters(int bytes)
+{
     if (bytes < 64 || bytes > 65535 || !holder_->handle)
         return false;
     return FT_SetUSBParameters(holder_->handle, static_cast<uint32_t>(bytes), 0) == FT_OK;
 }
 
-bool FtdiPort::CyclePort() { return holder_->handle && FT_CyclePort(holder_->handle) == FT_OK; }
-
-bool FtdiPort::SetTimeouts(int readMs, int writeMs) {
-    return holder_->handle && readMs >= 0 && writeMs >= 0 &&
-           FT_SetTimeouts(holder_->handle, static_cast<uint32_t>(readMs), static_cast<uint32_t>(writeMs)) == FT_OK;
+bool FtdiPort::CyclePort()
+{
+    return holder_->handle && FT_CyclePort(holder_->handle) == FT_OK;
 }
 
-int FtdiPort::ReadString(std::string& text, int n) {
+bool FtdiPort::SetTimeouts(int readMs, int writeMs)
+{
+    return holder_->handle && readMs >= 0 && writeMs >= 0 &&
+        FT_SetTimeouts(holder_->handle, static_cast<uint32_t>(readMs), static_cast<uint32_t>(writeMs)) == FT_OK;
+}
+
+int FtdiPort::ReadString(std::string& text, int n)
+{
     text.clear();
     if (n <= 0)
         return 0;
@@ -136,11 +161,13 @@ int FtdiPort::ReadString(std::string& text, int n) {
     return got;
 }
 
-int FtdiPort::WriteString(const std::string& text) {
+int FtdiPort::WriteString(const std::string& text)
+{
     return Write(text.data(), static_cast<int>(text.size()));
 }
 
-bool FtdiPort::FindDevice(const std::string& serialNumber, DeviceDescriptor& out) {
+bool FtdiPort::FindDevice(const std::string& serialNumber, DeviceDescriptor& out)
+{
     std::vector<FT_DEVICE_LIST_INFO_NODE> nodes;
     if (!ListNodes(nodes))
         return false;
@@ -154,7 +181,8 @@ bool FtdiPort::FindDevice(const std::string& serialNumber, DeviceDescriptor& out
     return false;
 }
 
-int FtdiPort::ListDevices(std::vector<DeviceDescriptor>& list, DeviceFilter filter) {
+int FtdiPort::ListDevices(std::vector<DeviceDescriptor>& list, DeviceFilter filter)
+{
     std::vector<FT_DEVICE_LIST_INFO_NODE> nodes;
     if (ListNodes(nodes)) {
         for (const auto& node : nodes) {

@@ -2,7 +2,8 @@
 
 namespace qvx::device {
 
-void RawEventDecoder::Reset() {
+void RawEventDecoder::Reset()
+{
     lastLogic_ = lastValid_ = line4Level_ = pending_[0] = pending_[1] = 0;
 }
 

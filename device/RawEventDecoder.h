@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-
 namespace qvx::device {
 
 // Turns one 4-byte item of the analyzer's word stream (two 16-bit little-endian
@@ -38,7 +37,8 @@ private:
 };
 
 // Inline: the decoder runs once per item of a stream of millions a second.
-inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event, uint64_t& carry, bool nineBit) {
+inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event, uint64_t& carry, bool nineBit)
+{
     const unsigned w0 = item[0] | (item[1] << 8);
     if (!(w0 & 0x0080) || (w0 & 0x8000))
         return kNoStartWord;
@@ -72,60 +72,59 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
     event.SetData(0);
 
     switch (code) {
-    case 2:
-        event.SetLogicState(d);
-        event.SetValidState(lastValid_);
-        event.SetError(0);
-        event.SetTopBit(0);
-        lastLogic_ = d;
-        if (lastValid_ & 0x10)
-            line4Level_ = (d & 0x10) ? 1 : 0;
-        break;
-    case 3:
-        event.SetValidState(d);
-        lastValid_ = d;
-        return kConsumed;
-    case 4:
-        if ((d & 0xF8) == 0x90) {
-            event.SetType(254);
-            event.SetData(d & 3);
-        } else if ((d & 0xF8) == 0x88) {
-            event.SetType(251);
-            event.SetData(d & 7);
-        } else if (d & 0x01) {
-            ++carry;
-        } else if (d & 0x1E) {
-            pending_[0] = static_cast<uint8_t>(pending_[0] | ((d >> 1) & 3));
-            pending_[1] = static_cast<uint8_t>(pending_[1] | ((d >> 3) & 3));
-        } else if (d == 0x20) {
-            event.SetType(253);
-            event.SetData(3);
-        } else if (d == 0x40) {
-            event.SetType(253);
-            event.SetData(1);
-        } else if (d == 0x60) {
-            event.SetType(253);
-            event.SetData(2);
-        }
-        return kConsumed;
-    case 5:
-    case 8:
-        event.SetData(d);
-        event.SetError(0);
-        event.SetTopBit(0);
-        break;
-    case 6:
-        event.SetData(d);
-        event.SetError(0);
-        event.SetTopBit(0);
-        carry += d;
-        break;
-    case 9:
-        event.SetType(252);
-        event.SetData(d);
-        return kConsumed;
-    default:
-        return kInvalid;
+        case 2:
+            event.SetLogicState(d);
+            event.SetValidState(lastValid_);
+            event.SetError(0);
+            event.SetTopBit(0);
+            lastLogic_ = d;
+            if (lastValid_ & 0x10)
+                line4Level_ = (d & 0x10) ? 1 : 0;
+            break;
+        case 3:
+            event.SetValidState(d);
+            lastValid_ = d;
+            return kConsumed;
+        case 4:
+            if ((d & 0xF8) == 0x90) {
+                event.SetType(254);
+                event.SetData(d & 3);
+            } else if ((d & 0xF8) == 0x88) {
+                event.SetType(251);
+                event.SetData(d & 7);
+            } else if (d & 0x01) {
+                ++carry;
+            } else if (d & 0x1E) {
+                pending_[0] = static_cast<uint8_t>(pending_[0] | ((d >> 1) & 3));
+                pending_[1] = static_cast<uint8_t>(pending_[1] | ((d >> 3) & 3));
+            } else if (d == 0x20) {
+                event.SetType(253);
+                event.SetData(3);
+            } else if (d == 0x40) {
+                event.SetType(253);
+                event.SetData(1);
+            } else if (d == 0x60) {
+                event.SetType(253);
+                event.SetData(2);
+            }
+            return kConsumed;
+        case 5:
+        case 8:
+            event.SetData(d);
+            event.SetError(0);
+            event.SetTopBit(0);
+            break;
+        case 6:
+            event.SetData(d);
+            event.SetError(0);
+            event.SetTopBit(0);
+            carry += d;
+            break;
+        case 9:
+            event.SetType(252);
+            event.SetData(d);
+            return kConsumed;
+        default: return kInvalid;
     }
 
     if ((w1 & 0x70) != 0x70)

@@ -4,7 +4,8 @@
 
 namespace zrb {
 
-void SleepMs(int milliseconds) {
+void SleepMs(int milliseconds)
+{
     if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     else
@@ -13,9 +14,13 @@ void SleepMs(int milliseconds) {
 
 Timer::Timer(unsigned intervalMs, std::atomic<int>* flag) : interval_(intervalMs ? intervalMs : 1), flag_(flag) {}
 
-Timer::~Timer() { Stop(); }
+Timer::~Timer()
+{
+    Stop();
+}
 
-bool Timer::Start() {
+bool Timer::Start()
+{
     Stop();
     unsigned generation;
     {
@@ -27,7 +32,8 @@ bool Timer::Start() {
     return true;
 }
 
-bool Timer::Stop() {
+bool Timer::Stop()
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++generation_; // a waiting thread sees it and leaves without firing
@@ -39,7 +45,8 @@ bool Timer::Stop() {
     return false;
 }
 
-void Timer::Run(unsigned generation) {
+void Timer::Run(unsigned generation)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_);
     if (wake_.wait_until(lock, deadline, [&] { return generation_ != generation; }))

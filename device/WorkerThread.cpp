@@ -17,7 +17,8 @@ namespace {
 // device that keeps streaming cannot hold the thread.
 constexpr int kMaxDrainBlocks = 64;
 
-double ThreadCpuSeconds() {
+double ThreadCpuSeconds()
+{
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
@@ -27,9 +28,13 @@ double ThreadCpuSeconds() {
 
 WorkerThread::WorkerThread(FtdiPort* port, zrb::Fifo* fifo) : port_(port), fifo_(fifo) {}
 
-WorkerThread::~WorkerThread() { Delete(); }
+WorkerThread::~WorkerThread()
+{
+    Delete();
+}
 
-bool WorkerThread::Run() {
+bool WorkerThread::Run()
+{
     if (thread_.joinable())
         return false;
     stop_.store(false, std::memory_order_release);
@@ -40,25 +45,30 @@ bool WorkerThread::Run() {
     return true;
 }
 
-void WorkerThread::Delete() {
+void WorkerThread::Delete()
+{
     stop_.store(true, std::memory_order_release);
     if (thread_.joinable())
         thread_.join();
     reading_.store(false, std::memory_order_release);
 }
 
-void WorkerThread::SetReadAhead(int bytes) {
+void WorkerThread::SetReadAhead(int bytes)
+{
     const int size = std::min(std::max(bytes, 0), kMaxReadSize);
     readSize_.store(size - size % 510, std::memory_order_relaxed);
 }
 
-WorkerConnected::WorkerConnected(FtdiPort* port, zrb::Fifo* fifo)
-    : WorkerThread(port, fifo), buffer_(kMaxReadSize) {}
+WorkerConnected::WorkerConnected(FtdiPort* port, zrb::Fifo* fifo) : WorkerThread(port, fifo), buffer_(kMaxReadSize) {}
 
 // Join here, before the buffer goes: the base destructor would be too late.
-WorkerConnected::~WorkerConnected() { Delete(); }
+WorkerConnected::~WorkerConnected()
+{
+    Delete();
+}
 
-int WorkerConnected::Entry() {
+int WorkerConnected::Entry()
+{
     BugTrace& trace = BugTrace::Global();
     if (trace.Enabled())
         trace.Write("Start worker thread");
@@ -108,9 +118,13 @@ int WorkerConnected::Entry() {
     return 0;
 }
 
-WorkerDisconnected::~WorkerDisconnected() { Delete(); }
+WorkerDisconnected::~WorkerDisconnected()
+{
+    Delete();
+}
 
-int WorkerDisconnected::Entry() {
+int WorkerDisconnected::Entry()
+{
     reading_.store(true, std::memory_order_release);
     // Short naps so that a stop request is seen promptly.
     while (!TestDestroy())

@@ -68,10 +68,10 @@ const wxCmdLineEntryDesc kOptionTable[] = {
      "1 = 2-Wire-Segment" QVX_TABS "2 = 4-Wire-Tapping" QVX_TABS "3 = 4-Wire-Segment (only asynchron transmission",
      wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_SWITCH, nullptr, "show-analyzers", "show all connected and free analyzers", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "disable-dataA", "switch off recording of data A (default is on)",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "disable-dataB", "switch off recording of data B (default is on)",
-     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "disable-dataA", "switch off recording of data A (default is on)", wxCMD_LINE_VAL_NONE,
+     0},
+    {wxCMD_LINE_SWITCH, nullptr, "disable-dataB", "switch off recording of data B (default is on)", wxCMD_LINE_VAL_NONE,
+     0},
     wxCMD_LINE_DESC_END,
 };
 
@@ -81,8 +81,8 @@ const wxCmdLineEntryDesc kOptionTable[] = {
 bool MatchesProtocolPattern(const wxString& value)
 {
     const std::string s = value.utf8_string();
-    return s.size() >= 3 && s[0] >= '5' && s[0] <= '9' && std::string_view("NEOSM").find(s[1]) != std::string_view::npos &&
-           (s[2] == '1' || s[2] == '2');
+    return s.size() >= 3 && s[0] >= '5' && s[0] <= '9' &&
+        std::string_view("NEOSM").find(s[1]) != std::string_view::npos && (s[2] == '1' || s[2] == '2');
 }
 
 bool IsYes(const wxString& value)
@@ -97,8 +97,7 @@ void ReportBadValue(const wxString& key, const wxString& value, const char* vali
 }
 
 // A decimal value of the file in [low, high]; anything else is reported.
-bool RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid,
-                       int& field)
+bool RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid, int& field)
 {
     long v = 0;
     if (!ParseDecimal(value, v) || v < low || v > high) {

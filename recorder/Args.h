@@ -20,10 +20,10 @@ enum RecorderTransmission : int {
 constexpr int ManchesterType(int transmission)
 {
     switch (transmission) {
-    case TransmissionManchester2: return 1;
-    case TransmissionManchesterT0: return 2;
-    case TransmissionManchesterT1: return 3;
-    default: return 0;
+        case TransmissionManchester2: return 1;
+        case TransmissionManchesterT0: return 2;
+        case TransmissionManchesterT1: return 3;
+        default: return 0;
     }
 }
 
@@ -88,7 +88,11 @@ public:
     int GetWiring() const { return wiring; }
 
     void SetPaused(bool on) { paused = on; }
-    void SetOutputFile(const wxString& path) { outputFile = path; uniqueFile = false; }
+    void SetOutputFile(const wxString& path)
+    {
+        outputFile = path;
+        uniqueFile = false;
+    }
 
     // The name -u generates: local date and time, then ".qvxlog".
     static wxString UniqueFileName();

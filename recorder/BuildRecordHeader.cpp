@@ -30,36 +30,36 @@ std::string BuildRecordHeader(int modelCode, const std::string& serialNumber, co
     header.SetAuxIo(1, args.GetAuxIo(1));
 
     switch (args.GetTransmission()) {
-    case TransmissionSsi: {
-        common::SsiParameters ssi;
-        ssi.bitrate = args.GetBitRate();
-        ssi.bits = args.GetFrameBits();
-        ssi.delay = args.IsClockDelay() ? 1 : 0;
-        ssi.doubleTransmission = args.IsDoubledFrame();
-        header.SetDataLength(args.GetFrameBits());
-        header.SetTransmission(common::TransmissionSsi);
-        header.SetProtocolParams(common::TransmissionSsi, &ssi);
-        break;
-    }
-    case TransmissionManchester1:
-    case TransmissionManchester2:
-    case TransmissionManchesterT0:
-    case TransmissionManchesterT1: {
-        common::ManchesterParameters manchester;
-        manchester.bitrate = args.GetBitRate();
-        manchester.msbFirst = args.IsMsbFirst();
-        manchester.type = ManchesterType(args.GetTransmission());
-        header.SetTransmission(common::TransmissionManchester);
-        header.SetProtocolParams(common::TransmissionManchester, &manchester);
-        break;
-    }
-    default: {
-        // The line format itself is in the bit rate, data length and parity fields.
-        const common::UartParameters uart;
-        header.SetTransmission(common::TransmissionUart);
-        header.SetProtocolParams(common::TransmissionUart, &uart);
-        break;
-    }
+        case TransmissionSsi: {
+            common::SsiParameters ssi;
+            ssi.bitrate = args.GetBitRate();
+            ssi.bits = args.GetFrameBits();
+            ssi.delay = args.IsClockDelay() ? 1 : 0;
+            ssi.doubleTransmission = args.IsDoubledFrame();
+            header.SetDataLength(args.GetFrameBits());
+            header.SetTransmission(common::TransmissionSsi);
+            header.SetProtocolParams(common::TransmissionSsi, &ssi);
+            break;
+        }
+        case TransmissionManchester1:
+        case TransmissionManchester2:
+        case TransmissionManchesterT0:
+        case TransmissionManchesterT1: {
+            common::ManchesterParameters manchester;
+            manchester.bitrate = args.GetBitRate();
+            manchester.msbFirst = args.IsMsbFirst();
+            manchester.type = ManchesterType(args.GetTransmission());
+            header.SetTransmission(common::TransmissionManchester);
+            header.SetProtocolParams(common::TransmissionManchester, &manchester);
+            break;
+        }
+        default: {
+            // The line format itself is in the bit rate, data length and parity fields.
+            const common::UartParameters uart;
+            header.SetTransmission(common::TransmissionUart);
+            header.SetProtocolParams(common::TransmissionUart, &uart);
+            break;
+        }
     }
     for (int i = 0; i < RecordHeader::RegionCount; ++i) {
         common::Region cleared{};

@@ -83,24 +83,23 @@ void WaitForRemoteStart(RemoteChannel& remote)
 void StartBySyncMode(RecordSetup& s)
 {
     switch (s.args.GetSyncMode()) {
-    case SyncAutonomous:
-        s.analyzer.SendStartTime(NowSeconds());
-        s.analyzer.SendStart();
-        break;
-    case SyncMaster:
-        s.analyzer.SendMasterMode(true);
-        if (s.args.IsPaused()) {
-            WaitForRemoteStart(s.remote);
-            s.args.SetPaused(false);
-        } else {
-            Message("Start the remaining slave devices, then press ENTER to begin the recording");
-            WaitForEnter();
-        }
-        s.analyzer.SendStartTime(NowSeconds());
-        s.analyzer.SendStart();
-        break;
-    default:
-        break; // a slave starts with its master
+        case SyncAutonomous:
+            s.analyzer.SendStartTime(NowSeconds());
+            s.analyzer.SendStart();
+            break;
+        case SyncMaster:
+            s.analyzer.SendMasterMode(true);
+            if (s.args.IsPaused()) {
+                WaitForRemoteStart(s.remote);
+                s.args.SetPaused(false);
+            } else {
+                Message("Start the remaining slave devices, then press ENTER to begin the recording");
+                WaitForEnter();
+            }
+            s.analyzer.SendStartTime(NowSeconds());
+            s.analyzer.SendStart();
+            break;
+        default: break; // a slave starts with its master
     }
 }
 
@@ -141,9 +140,8 @@ int RecordLoop(RecordSetup& s)
     }
 
     if (failure == Failure::None) {
-        const std::string header =
-            BuildRecordHeader(s.analyzer.ModelCode(), s.serialNumber, s.analyzer.Description(), s.args,
-                              s.analyzer.CollectedValue());
+        const std::string header = BuildRecordHeader(s.analyzer.ModelCode(), s.serialNumber, s.analyzer.Description(),
+                                                     s.args, s.analyzer.CollectedValue());
         if (header.empty()) {
             failure = Failure::Header;
         } else if (!s.output.Write(header.data(), header.size()) || !s.output.Flush()) {
@@ -221,17 +219,10 @@ int RecordLoop(RecordSetup& s)
         sincePoll = 0;
         if (!stopping) {
             switch (s.remote.Poll()) {
-            case RemoteQuit:
-                quit = true;
-                break;
-            case RemoteStart:
-                s.analyzer.SendStart();
-                break;
-            case RemoteStop:
-                s.analyzer.SendStop();
-                break;
-            default:
-                break;
+                case RemoteQuit: quit = true; break;
+                case RemoteStart: s.analyzer.SendStart(); break;
+                case RemoteStop: s.analyzer.SendStop(); break;
+                default: break;
             }
         }
         if (items.IsEmpty()) {
@@ -252,17 +243,12 @@ int RecordLoop(RecordSetup& s)
     s.analyzer.SendStop();
 
     switch (failure) {
-    case Failure::None:
-        return 0;
-    case Failure::Output:
-        std::fprintf(stderr, "Cannot write the record stream: %s\n", s.output.Error().c_str());
-        return -1;
-    case Failure::Analyzer:
-        Message("Reading from the analyzer fails: is it still connected?\n");
-        return -1;
-    case Failure::Header:
-        Message("Cannot build the record header\n");
-        return -1;
+        case Failure::None: return 0;
+        case Failure::Output:
+            std::fprintf(stderr, "Cannot write the record stream: %s\n", s.output.Error().c_str());
+            return -1;
+        case Failure::Analyzer: Message("Reading from the analyzer fails: is it still connected?\n"); return -1;
+        case Failure::Header: Message("Cannot build the record header\n"); return -1;
     }
     return -1;
 }

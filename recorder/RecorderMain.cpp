@@ -130,29 +130,29 @@ void Configure(device::Analyzer& analyzer, const Args& args)
                           args.IsRecordDataA(), args.IsRecordDataB());
 
     switch (args.GetTransmission()) {
-    case TransmissionSsi: {
-        const common::SsiParameters defaults; // its bit rate stays 0
-        analyzer.SendCommand(analyzer.SsiTransmissionText(static_cast<std::uint32_t>(defaults.bitrate),
-                                                          args.GetFrameBits(), args.IsClockDelay() ? 1 : 0,
-                                                          args.IsDoubledFrame()));
-        break;
-    }
-    case TransmissionManchester1:
-    case TransmissionManchester2:
-    case TransmissionManchesterT0:
-    case TransmissionManchesterT1:
-        analyzer.SendCommand(analyzer.ManchesterTransmissionText(static_cast<std::uint32_t>(args.GetBitRate()),
-                                                                 args.IsMsbFirst(),
-                                                                 ManchesterType(args.GetTransmission())));
-        break;
-    default: {
-        // One rate for analyzer and header: the format's, which falls back
-        // to 19200 for a rate below 1.
-        const SerialFormat format(args.GetBitRate(), args.GetDataFormat());
-        analyzer.SendCommand(analyzer.AsyncTransmissionText(static_cast<std::uint32_t>(format.bitRate),
-                                                            format.dataBits, format.parity, false, false));
-        break;
-    }
+        case TransmissionSsi: {
+            const common::SsiParameters defaults; // its bit rate stays 0
+            analyzer.SendCommand(analyzer.SsiTransmissionText(static_cast<std::uint32_t>(defaults.bitrate),
+                                                              args.GetFrameBits(), args.IsClockDelay() ? 1 : 0,
+                                                              args.IsDoubledFrame()));
+            break;
+        }
+        case TransmissionManchester1:
+        case TransmissionManchester2:
+        case TransmissionManchesterT0:
+        case TransmissionManchesterT1:
+            analyzer.SendCommand(analyzer.ManchesterTransmissionText(static_cast<std::uint32_t>(args.GetBitRate()),
+                                                                     args.IsMsbFirst(),
+                                                                     ManchesterType(args.GetTransmission())));
+            break;
+        default: {
+            // One rate for analyzer and header: the format's, which falls back
+            // to 19200 for a rate below 1.
+            const SerialFormat format(args.GetBitRate(), args.GetDataFormat());
+            analyzer.SendCommand(analyzer.AsyncTransmissionText(static_cast<std::uint32_t>(format.bitRate),
+                                                                format.dataBits, format.parity, false, false));
+            break;
+        }
     }
 }
 
@@ -223,8 +223,7 @@ int Run(int argc, char** argv)
         }
     }
 
-    device::AnalyzerFinder finder(image.empty() ? nullptr : image.data(), image.size(), args.GetTransferDelay(),
-                                  true);
+    device::AnalyzerFinder finder(image.empty() ? nullptr : image.data(), image.size(), args.GetTransferDelay(), true);
     const std::string serial = args.GetSerialNumber().utf8_string();
     const int found = finder.Search(serial, 0);
     const std::vector<device::DeviceDescriptor> analyzers = finder.Devices();
@@ -262,8 +261,7 @@ int Run(int argc, char** argv)
     analyzer->SetVerbose(args.IsDebug());
 
     // Refused before the analyzer starts: a header that would not fit.
-    if (BuildRecordHeader(analyzer->ModelCode(), selected.serialNumber, analyzer->Description(), args,
-                          UINT32_MAX)
+    if (BuildRecordHeader(analyzer->ModelCode(), selected.serialNumber, analyzer->Description(), args, UINT32_MAX)
             .empty()) {
         Error("The record header cannot hold these settings (is the config file path too long?)");
         return -1;

@@ -42,9 +42,7 @@ wxString RemoteChannelName()
     return name;
 }
 
-RemoteChannel::RemoteChannel(wxString name_) : name(std::move(name_))
-{
-}
+RemoteChannel::RemoteChannel(wxString name_) : name(std::move(name_)) {}
 
 RemoteChannel::~RemoteChannel()
 {
@@ -114,7 +112,7 @@ void RemoteChannel::RememberIdentity()
     if (fd < 0) {
         return;
     }
-    struct stat info{};
+    struct stat info {};
     if (fstat(fd, &info) == 0) {
         device = info.st_dev;
         inode = info.st_ino;
@@ -129,7 +127,7 @@ bool RemoteChannel::NameStillOurs() const
     if (fd < 0) {
         return false;
     }
-    struct stat info{};
+    struct stat info {};
     const bool same = fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode;
     close(fd);
     return same;
@@ -142,8 +140,7 @@ bool RemoteChannel::Post(const wxString& word)
         return false;
     }
     Info* info = shared->Get();
-    std::atomic_ref<std::uint32_t>(info->command).store(static_cast<std::uint32_t>(command),
-                                                       std::memory_order_relaxed);
+    std::atomic_ref<std::uint32_t>(info->command).store(static_cast<std::uint32_t>(command), std::memory_order_relaxed);
     // Raised after the command, so a listener that sees the new count reads it.
     std::atomic_ref<std::uint32_t>(info->counter).fetch_add(1, std::memory_order_release);
     return true;

@@ -16,7 +16,7 @@ struct SerialFormat {
     int dataBits = 8;
     int parity = 0; // position of the parity letter in "NOEMS"
     int stopBits = 1;
-    int flags = 0;  // 1 when an invert or revert flag was given
+    int flags = 0; // 1 when an invert or revert flag was given
 
     // Parses "<data bits><parity letter><stop bits>" from the start of text;
     // true only for data bits 5..9, stop bits 1..2 and a letter of "NOEMS".

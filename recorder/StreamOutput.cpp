@@ -22,9 +22,7 @@ std::string WithSuffix(const std::string& path, int n)
 
 } // namespace
 
-StreamOutput::StreamOutput() : buffer(kBufferSize)
-{
-}
+StreamOutput::StreamOutput() : buffer(kBufferSize) {}
 
 StreamOutput::~StreamOutput()
 {

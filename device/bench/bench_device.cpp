@@ -24,7 +24,8 @@ using namespace qvx::device;
 
 namespace {
 
-std::vector<uint8_t> MixedItems(size_t count) {
+std::vector<uint8_t> MixedItems(size_t count)
+{
     std::vector<uint8_t> bytes(count * 4);
     std::mt19937 random(7);
     for (size_t i = 0; i < count; ++i) {
@@ -38,7 +39,8 @@ std::vector<uint8_t> MixedItems(size_t count) {
     return bytes;
 }
 
-void DecodeMixedItems(benchmark::State& state) {
+void DecodeMixedItems(benchmark::State& state)
+{
     const size_t count = 1 << 20;
     const std::vector<uint8_t> bytes = MixedItems(count);
     RawEventDecoder decoder;
@@ -56,13 +58,15 @@ void DecodeMixedItems(benchmark::State& state) {
 }
 BENCHMARK(DecodeMixedItems)->Unit(benchmark::kMillisecond);
 
-double ThreadCpu() {
+double ThreadCpu()
+{
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-void StressPipeline(benchmark::State& state) {
+void StressPipeline(benchmark::State& state)
+{
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
         auto bus = sim::InstallScenario(sim::BuiltinScenarioText("stress"));

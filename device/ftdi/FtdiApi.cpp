@@ -16,25 +16,30 @@ struct OpenHandle {
 };
 
 // Live handles: a call with a closed or foreign handle gets FT_INVALID_HANDLE.
-std::mutex& HandleMutex() {
+std::mutex& HandleMutex()
+{
     static std::mutex m;
     return m;
 }
-std::unordered_set<OpenHandle*>& Handles() {
+std::unordered_set<OpenHandle*>& Handles()
+{
     static std::unordered_set<OpenHandle*> set;
     return set;
 }
 
-std::mutex& ListMutex() {
+std::mutex& ListMutex()
+{
     static std::mutex m;
     return m;
 }
-std::vector<DeviceEntry>& Snapshot() {
+std::vector<DeviceEntry>& Snapshot()
+{
     static std::vector<DeviceEntry> list;
     return list;
 }
 
-std::vector<Backend*> ActiveBackends() {
+std::vector<Backend*> ActiveBackends()
+{
     std::vector<Backend*> out;
     if (Backend* sim = SimulatorBackend())
         out.push_back(sim);
@@ -43,7 +48,8 @@ std::vector<Backend*> ActiveBackends() {
     return out;
 }
 
-Channel* Lookup(FT_HANDLE handle) {
+Channel* Lookup(FT_HANDLE handle)
+{
     std::lock_guard<std::mutex> lock(HandleMutex());
     auto* h = static_cast<OpenHandle*>(handle);
     if (!h || !Handles().count(h))
@@ -51,7 +57,8 @@ Channel* Lookup(FT_HANDLE handle) {
     return h->channel.get();
 }
 
-void CopyText(char* dst, size_t size, const std::string& src) {
+void CopyText(char* dst, size_t size, const std::string& src)
+{
     const size_t n = std::min(size - 1, src.size());
     std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
@@ -59,7 +66,8 @@ void CopyText(char* dst, size_t size, const std::string& src) {
 
 } // namespace
 
-FT_STATUS FT_CreateDeviceInfoList(uint32_t* count) {
+FT_STATUS FT_CreateDeviceInfoList(uint32_t* count)
+{
     if (!count)
         return FT_INVALID_PARAMETER;
     std::vector<DeviceEntry> list;
@@ -71,7 +79,8 @@ FT_STATUS FT_CreateDeviceInfoList(uint32_t* count) {
     return FT_OK;
 }
 
-FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* nodes, uint32_t* count) {
+FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* nodes, uint32_t* count)
+{
     if (!nodes || !count)
         return FT_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(ListMutex());
@@ -90,7 +99,8 @@ FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* nodes, uint32_t* count)
     return FT_OK;
 }
 
-FT_STATUS FT_OpenEx(const void* arg, uint32_t flags, FT_HANDLE* handle) {
+FT_STATUS FT_OpenEx(const void* arg, uint32_t flags, FT_HANDLE* handle)
+{
     if (!handle || !arg)
         return FT_INVALID_PARAMETER;
     *handle = nullptr;
@@ -114,7 +124,8 @@ FT_STATUS FT_OpenEx(const void* arg, uint32_t flags, FT_HANDLE* handle) {
     return status;
 }
 
-FT_STATUS FT_Close(FT_HANDLE handle) {
+FT_STATUS FT_Close(FT_HANDLE handle)
+{
     OpenHandle* h = static_cast<OpenHandle*>(handle);
     {
         std::lock_guard<std::mutex> lock(HandleMutex());
@@ -125,56 +136,73 @@ FT_STATUS FT_Close(FT_HANDLE handle) {
     return FT_OK;
 }
 
-#define QVX_FT_CALL(handle, call)                \
-    Channel* c = Lookup(handle);                 \
-    if (!c)                                      \
-        return FT_INVALID_HANDLE;                \
+#define QVX_FT_CALL(handle, call)                                                                                      \
+    Channel* c = Lookup(handle);                                                                                       \
+    if (!c)                                                                                                            \
+        return FT_INVALID_HANDLE;                                                                                      \
     return c->call
 
-FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t n, uint32_t* got) {
+FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t n, uint32_t* got)
+{
     if (!got || (!buffer && n))
         return FT_INVALID_PARAMETER;
     *got = 0;
     QVX_FT_CALL(handle, Read(buffer, n, *got));
 }
 
-FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, uint32_t n, uint32_t* written) {
+FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, uint32_t n, uint32_t* written)
+{
     if (!written || (!buffer && n))
         return FT_INVALID_PARAMETER;
     *written = 0;
     QVX_FT_CALL(handle, Write(buffer, n, *written));
 }
 
-FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* received) {
+FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* received)
+{
     if (!received)
         return FT_INVALID_PARAMETER;
     *received = 0;
     QVX_FT_CALL(handle, QueueStatus(*received));
 }
 
-FT_STATUS FT_Purge(FT_HANDLE handle, uint32_t mask) { QVX_FT_CALL(handle, Purge(mask)); }
+FT_STATUS FT_Purge(FT_HANDLE handle, uint32_t mask)
+{
+    QVX_FT_CALL(handle, Purge(mask));
+}
 
-FT_STATUS FT_SetUSBParameters(FT_HANDLE handle, uint32_t inSize, uint32_t outSize) {
+FT_STATUS FT_SetUSBParameters(FT_HANDLE handle, uint32_t inSize, uint32_t outSize)
+{
     QVX_FT_CALL(handle, SetUsbParameters(inSize, outSize));
 }
 
-FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, uint8_t ms) { QVX_FT_CALL(handle, SetLatencyTimer(ms)); }
+FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, uint8_t ms)
+{
+    QVX_FT_CALL(handle, SetLatencyTimer(ms));
+}
 
-FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t flow, uint8_t xon, uint8_t xoff) {
+FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t flow, uint8_t xon, uint8_t xoff)
+{
     QVX_FT_CALL(handle, SetFlowControl(flow, xon, xoff));
 }
 
-FT_STATUS FT_SetBitMode(FT_HANDLE handle, uint8_t mask, uint8_t mode) {
+FT_STATUS FT_SetBitMode(FT_HANDLE handle, uint8_t mask, uint8_t mode)
+{
     QVX_FT_CALL(handle, SetBitMode(mask, mode));
 }
 
-FT_STATUS FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs) {
+FT_STATUS FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs)
+{
     QVX_FT_CALL(handle, SetTimeouts(readMs, writeMs));
 }
 
-FT_STATUS FT_CyclePort(FT_HANDLE handle) { QVX_FT_CALL(handle, CyclePort()); }
+FT_STATUS FT_CyclePort(FT_HANDLE handle)
+{
+    QVX_FT_CALL(handle, CyclePort());
+}
 
-bool FT_IsSimulated(FT_HANDLE handle) {
+bool FT_IsSimulated(FT_HANDLE handle)
+{
     Channel* c = Lookup(handle);
     return c && c->IsSimulated();
 }

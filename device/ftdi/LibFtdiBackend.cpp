@@ -16,15 +16,20 @@ namespace {
 
 // Devices this process holds open, by USB bus and address: libftdi cannot read
 // the strings of a device that is claimed, yet an open device stays listed.
-std::mutex& OpenMutex() {
+std::mutex& OpenMutex()
+{
     static std::mutex m;
     return m;
 }
-std::map<int, DeviceEntry>& OpenDevices() {
+std::map<int, DeviceEntry>& OpenDevices()
+{
     static std::map<int, DeviceEntry> devices;
     return devices;
 }
-int UsbKey(libusb_device* dev) { return libusb_get_bus_number(dev) << 8 | libusb_get_device_address(dev); }
+int UsbKey(libusb_device* dev)
+{
+    return libusb_get_bus_number(dev) << 8 | libusb_get_device_address(dev);
+}
 
 constexpr size_t kChunk = 65536;
 
@@ -34,7 +39,8 @@ constexpr size_t kChunk = 65536;
 class LibFtdiChannel : public Channel {
 public:
     LibFtdiChannel(ftdi_context* ctx, int key) : ctx_(ctx), key_(key) { buffer_.reserve(kChunk); }
-    ~LibFtdiChannel() override {
+    ~LibFtdiChannel() override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         ftdi_usb_close(ctx_);
         ftdi_free(ctx_);
@@ -42,14 +48,16 @@ public:
         OpenDevices().erase(key_);
     }
 
-    FT_STATUS QueueStatus(uint32_t& received) override {
+    FT_STATUS QueueStatus(uint32_t& received) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!Fill())
             return FT_IO_ERROR;
         received = static_cast<uint32_t>(buffer_.size() - head_);
         return FT_OK;
     }
-    FT_STATUS Read(void* out, uint32_t n, uint32_t& got) override {
+    FT_STATUS Read(void* out, uint32_t n, uint32_t& got) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         if (buffer_.size() == head_ && !Fill())
             return FT_IO_ERROR;
@@ -62,7 +70,8 @@ public:
         }
         return FT_OK;
     }
-    FT_STATUS Write(const void* data, uint32_t n, uint32_t& written) override {
+    FT_STATUS Write(const void* data, uint32_t n, uint32_t& written) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         const int r = ftdi_write_data(ctx_, static_cast<const unsigned char*>(data), static_cast<int>(n));
         if (r < 0)
@@ -70,7 +79,8 @@ public:
         written = static_cast<uint32_t>(r);
         return FT_OK;
     }
-    FT_STATUS Purge(uint32_t mask) override {
+    FT_STATUS Purge(uint32_t mask) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         if (mask & FT_PURGE_RX) {
             buffer_.clear();
@@ -82,31 +92,37 @@ public:
             return FT_IO_ERROR;
         return FT_OK;
     }
-    FT_STATUS SetUsbParameters(uint32_t inSize, uint32_t) override {
+    FT_STATUS SetUsbParameters(uint32_t inSize, uint32_t) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return ftdi_read_data_set_chunksize(ctx_, inSize) < 0 ? FT_IO_ERROR : FT_OK;
     }
-    FT_STATUS SetLatencyTimer(uint8_t ms) override {
+    FT_STATUS SetLatencyTimer(uint8_t ms) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return ftdi_set_latency_timer(ctx_, ms) < 0 ? FT_IO_ERROR : FT_OK;
     }
-    FT_STATUS SetFlowControl(uint16_t flow, uint8_t, uint8_t) override {
+    FT_STATUS SetFlowControl(uint16_t flow, uint8_t, uint8_t) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return ftdi_setflowctrl(ctx_, flow == FT_FLOW_RTS_CTS ? SIO_RTS_CTS_HS : SIO_DISABLE_FLOW_CTRL) < 0
-                   ? FT_IO_ERROR
-                   : FT_OK;
+            ? FT_IO_ERROR
+            : FT_OK;
     }
-    FT_STATUS SetBitMode(uint8_t mask, uint8_t mode) override {
+    FT_STATUS SetBitMode(uint8_t mask, uint8_t mode) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return ftdi_set_bitmode(ctx_, mask, mode) < 0 ? FT_IO_ERROR : FT_OK;
     }
-    FT_STATUS SetTimeouts(uint32_t readMs, uint32_t writeMs) override {
+    FT_STATUS SetTimeouts(uint32_t readMs, uint32_t writeMs) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         ctx_->usb_write_timeout = static_cast<int>(writeMs);
         readTimeoutMs_ = static_cast<int>(readMs);
         return FT_OK;
     }
-    FT_STATUS CyclePort() override {
+    FT_STATUS CyclePort() override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return ftdi_usb_reset(ctx_) < 0 ? FT_IO_ERROR : FT_OK;
     }
@@ -114,7 +130,8 @@ public:
 
 private:
     // One short read into our buffer; false on a USB error (unplugged).
-    bool Fill() {
+    bool Fill()
+    {
         if (buffer_.size() - head_ >= kChunk)
             return true;
         unsigned char chunk[4096];
@@ -137,7 +154,8 @@ private:
 
 class LibFtdiBackendImpl : public Backend {
 public:
-    void List(std::vector<DeviceEntry>& out) override {
+    void List(std::vector<DeviceEntry>& out) override
+    {
         Scan([&](libusb_device* dev, const DeviceEntry& entry) {
             out.push_back(entry);
             (void)dev;
@@ -145,7 +163,8 @@ public:
         });
     }
 
-    std::unique_ptr<Channel> Open(const std::string& serialNumber, FT_STATUS& status) override {
+    std::unique_ptr<Channel> Open(const std::string& serialNumber, FT_STATUS& status) override
+    {
         status = FT_DEVICE_NOT_FOUND;
         std::unique_ptr<Channel> channel;
         Scan([&](libusb_device* dev, const DeviceEntry& entry) {
@@ -175,7 +194,8 @@ public:
 private:
     // Calls visit for each FTDI device on the bus until it returns true.
     template <typename Visit>
-    void Scan(Visit visit) {
+    void Scan(Visit visit)
+    {
         ftdi_context* ctx = ftdi_new();
         if (!ctx)
             return;
@@ -213,7 +233,8 @@ private:
 
 } // namespace
 
-Backend* LibFtdiBackend() {
+Backend* LibFtdiBackend()
+{
     static LibFtdiBackendImpl backend;
     return &backend;
 }
@@ -224,7 +245,10 @@ Backend* LibFtdiBackend() {
 
 namespace qvx::device::ftdi {
 
-Backend* LibFtdiBackend() { return nullptr; }
+Backend* LibFtdiBackend()
+{
+    return nullptr;
+}
 
 } // namespace qvx::device::ftdi
 

@@ -63,7 +63,8 @@ flood AB forever
 
 } // namespace
 
-std::string BuiltinScenarioText(const std::string& name) {
+std::string BuiltinScenarioText(const std::string& name)
+{
     if (name == "demo")
         return kDemo;
     if (name == "stress")

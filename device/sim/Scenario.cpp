@@ -13,7 +13,8 @@ namespace {
 
 // Splits one line into words; a double-quoted text is one word (quotes kept),
 // with \" and \\ inside; '#' outside quotes starts a comment.
-bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error)
+{
     words.clear();
     size_t i = 0;
     while (i < line.size()) {
@@ -54,7 +55,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::str
     return true;
 }
 
-bool ParseUnsigned(const std::string& text, uint64_t& value, int base = 10) {
+bool ParseUnsigned(const std::string& text, uint64_t& value, int base = 10)
+{
     if (text.empty() || text.size() > 20)
         return false;
     char* end = nullptr;
@@ -66,7 +68,8 @@ bool ParseUnsigned(const std::string& text, uint64_t& value, int base = 10) {
     return true;
 }
 
-bool ParseHexByte(const std::string& text, uint16_t& value, uint16_t max) {
+bool ParseHexByte(const std::string& text, uint16_t& value, uint16_t max)
+{
     std::string t = text;
     if (t.size() > 2 && (t.rfind("0x", 0) == 0 || t.rfind("0X", 0) == 0))
         t = t.substr(2);
@@ -77,14 +80,22 @@ bool ParseHexByte(const std::string& text, uint16_t& value, uint16_t max) {
     return true;
 }
 
-bool ParseInput(const std::string& text, int& input) {
-    if (text == "A" || text == "a") { input = 0; return true; }
-    if (text == "B" || text == "b") { input = 1; return true; }
+bool ParseInput(const std::string& text, int& input)
+{
+    if (text == "A" || text == "a") {
+        input = 0;
+        return true;
+    }
+    if (text == "B" || text == "b") {
+        input = 1;
+        return true;
+    }
     return false;
 }
 
 bool ParseSendUnits(const std::vector<std::string>& words, size_t from, std::vector<WireUnit>& units,
-                    std::string& error) {
+                    std::string& error)
+{
     for (size_t i = from; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() >= 2 && w.front() == '"' && w.back() == '"') {
@@ -126,12 +137,14 @@ struct Parser {
     DeviceSpec* device = nullptr;
     int lineNo = 0;
 
-    bool Fail(const std::string& message) {
+    bool Fail(const std::string& message)
+    {
         error = "line " + std::to_string(lineNo) + ": " + message;
         return false;
     }
 
-    DeviceSpec& CurrentDevice() {
+    DeviceSpec& CurrentDevice()
+    {
         if (!device) {
             scenario.devices.emplace_back();
             device = &scenario.devices.back();
@@ -140,19 +153,25 @@ struct Parser {
         return *device;
     }
 
-    bool Need(const std::vector<std::string>& w, size_t n) {
+    bool Need(const std::vector<std::string>& w, size_t n)
+    {
         if (w.size() < n)
             return Fail("'" + w[0] + "' needs " + std::to_string(n - 1) + " argument(s)");
         return true;
     }
 
-    bool Line(const std::vector<std::string>& w) {
+    bool Line(const std::vector<std::string>& w)
+    {
         const std::string& key = w[0];
         if (key == "clock") {
-            if (!Need(w, 2)) return false;
-            if (w[1] == "virtual") scenario.realTime = false;
-            else if (w[1] == "realtime") scenario.realTime = true;
-            else return Fail("clock is 'virtual' or 'realtime'");
+            if (!Need(w, 2))
+                return false;
+            if (w[1] == "virtual")
+                scenario.realTime = false;
+            else if (w[1] == "realtime")
+                scenario.realTime = true;
+            else
+                return Fail("clock is 'virtual' or 'realtime'");
             return true;
         }
         if (key == "buffer") {
@@ -165,7 +184,8 @@ struct Parser {
         if (key == "device") {
             if (blocks.size() > 1)
                 return Fail("'device' inside a repeat");
-            if (!Need(w, 3)) return false;
+            if (!Need(w, 3))
+                return false;
             scenario.devices.emplace_back();
             device = &scenario.devices.back();
             blocks = {&device->script};
@@ -180,10 +200,14 @@ struct Parser {
             device->serialNumber = w[2];
             for (size_t i = 3; i < w.size(); ++i) {
                 uint64_t v = 0;
-                if (w[i] == "loaded") device->firmwareLoaded = true;
-                else if (w[i] == "empty") device->firmwareLoaded = false;
-                else if (w[i] == "memory-fail") device->memoryOk = false;
-                else if (w[i] == "usb-fail") device->failUsbParameters = true;
+                if (w[i] == "loaded")
+                    device->firmwareLoaded = true;
+                else if (w[i] == "empty")
+                    device->firmwareLoaded = false;
+                else if (w[i] == "memory-fail")
+                    device->memoryOk = false;
+                else if (w[i] == "usb-fail")
+                    device->failUsbParameters = true;
                 else if (w[i] == "link" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 2)
                     device->link = static_cast<int>(v), ++i;
                 else if (w[i] == "version" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 15)
@@ -233,12 +257,14 @@ struct Parser {
             if (!ParseSendUnits(words, 2, s.units, why))
                 return Fail(why);
         } else if (key == "flood") {
-            if (!Need(w, 3)) return false;
+            if (!Need(w, 3))
+                return false;
             s.kind = Step::Flood;
             s.input = w[1] == "A" ? 1 : w[1] == "B" ? 2 : w[1] == "AB" ? 3 : 0;
             if (!s.input)
                 return Fail("flood needs A, B or AB");
-            if (w[2] == "forever") s.count = 0;
+            if (w[2] == "forever")
+                s.count = 0;
             else if (!ParseUnsigned(w[2], s.count) || s.count == 0)
                 return Fail("flood needs a count or 'forever'");
             s.parallel = w.size() > 3 && w[3] == "&";
@@ -253,7 +279,8 @@ struct Parser {
             s.kind = key == "lines" ? Step::Lines : Step::Valid;
             s.value = static_cast<uint8_t>(v);
         } else if (key == "cpu") {
-            if (!Need(w, 2)) return false;
+            if (!Need(w, 2))
+                return false;
             s.kind = Step::Cpu;
             for (size_t i = 1; i < w.size(); ++i) {
                 uint16_t v = 0;
@@ -262,10 +289,14 @@ struct Parser {
                 s.units.push_back({WireUnit::Byte, v, 0});
             }
         } else if (key == "fault") {
-            if (!Need(w, 2)) return false;
-            if (w[1] == "lost-word") s.kind = Step::LostWord;
-            else if (w[1] == "unplug") s.kind = Step::Unplug;
-            else if (w[1] == "read-error") s.kind = Step::ReadError;
+            if (!Need(w, 2))
+                return false;
+            if (w[1] == "lost-word")
+                s.kind = Step::LostWord;
+            else if (w[1] == "unplug")
+                s.kind = Step::Unplug;
+            else if (w[1] == "read-error")
+                s.kind = Step::ReadError;
             else if (w[1] == "overrun") {
                 if (!Need(w, 3) || !ParseTimeNs(w[2], s.ns))
                     return Fail("fault overrun needs a duration");
@@ -275,9 +306,11 @@ struct Parser {
         } else if (key == "outside-stop") {
             s.kind = Step::OutsideStop;
         } else if (key == "repeat") {
-            if (!Need(w, 2)) return false;
+            if (!Need(w, 2))
+                return false;
             s.kind = Step::Repeat;
-            if (w[1] == "forever") s.count = 0;
+            if (w[1] == "forever")
+                s.count = 0;
             else if (!ParseUnsigned(w[1], s.count) || s.count == 0)
                 return Fail("repeat needs a count or 'forever'");
             if (blocks.size() > 16)
@@ -300,7 +333,8 @@ struct Parser {
 
 } // namespace
 
-bool ParseTimeNs(const std::string& text, uint64_t& ns) {
+bool ParseTimeNs(const std::string& text, uint64_t& ns)
+{
     size_t i = 0;
     while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
         ++i;
@@ -310,11 +344,16 @@ bool ParseTimeNs(const std::string& text, uint64_t& ns) {
     if (std::count(number.begin(), number.end(), '.') > 1)
         return false;
     double scale = 0;
-    if (unit == "ns") scale = 1;
-    else if (unit == "us") scale = 1e3;
-    else if (unit == "ms") scale = 1e6;
-    else if (unit == "s") scale = 1e9;
-    else return false;
+    if (unit == "ns")
+        scale = 1;
+    else if (unit == "us")
+        scale = 1e3;
+    else if (unit == "ms")
+        scale = 1e6;
+    else if (unit == "s")
+        scale = 1e9;
+    else
+        return false;
     const double v = std::strtod(number.c_str(), nullptr) * scale;
     if (!(v >= 0) || v > 1e15) // at most about eleven days
         return false;
@@ -322,7 +361,8 @@ bool ParseTimeNs(const std::string& text, uint64_t& ns) {
     return true;
 }
 
-bool ParseFraming(const std::string& text, LineFraming& f) {
+bool ParseFraming(const std::string& text, LineFraming& f)
+{
     if (text.size() != 3 || text[0] < '5' || text[0] > '9' || (text[2] != '1' && text[2] != '2'))
         return false;
     const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(text[1])));
@@ -336,7 +376,8 @@ bool ParseFraming(const std::string& text, LineFraming& f) {
     return true;
 }
 
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error)
+{
     out = Scenario{};
     Parser parser{out, error, {}, nullptr, 0};
     std::istringstream in(text);

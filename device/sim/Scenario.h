@@ -11,9 +11,9 @@ namespace qvx::device::sim {
 // analyzer's receiver expects.
 struct LineFraming {
     uint32_t bitRate = 115200;
-    int dataBits = 8;  // 5..9
+    int dataBits = 8; // 5..9
     char parity = 'N'; // N, O, E, M, S
-    int stopBits = 1;  // 1 or 2
+    int stopBits = 1; // 1 or 2
 
     int FrameBits() const { return 1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits; }
     bool operator==(const LineFraming&) const = default;
@@ -23,30 +23,42 @@ struct LineFraming {
 struct WireUnit {
     enum Kind : uint8_t { Byte, ParityError, FramingError, Break, Idle };
     Kind kind = Byte;
-    uint16_t value = 0;      // a byte (9 bits with nine-bit framing)
-    uint64_t idleNs = 0;     // Idle only
+    uint16_t value = 0; // a byte (9 bits with nine-bit framing)
+    uint64_t idleNs = 0; // Idle only
 };
 
 struct Step {
     enum Kind : uint8_t {
-        Send, Wait, At, Lines, Valid, Cpu, LostWord, Overrun, Unplug, ReadError, OutsideStop, Repeat, Flood,
+        Send,
+        Wait,
+        At,
+        Lines,
+        Valid,
+        Cpu,
+        LostWord,
+        Overrun,
+        Unplug,
+        ReadError,
+        OutsideStop,
+        Repeat,
+        Flood,
         OverrunEnd // internal: the end of an overrun fault
     };
     Kind kind = Wait;
-    int input = 0;           // 0 A, 1 B; Flood: bit mask 1 A, 2 B
-    bool parallel = false;   // Send/Flood with "&": the cursor stays
-    uint64_t ns = 0;         // Wait, At, Overrun
-    uint8_t value = 0;       // Lines, Valid
-    uint64_t count = 0;      // Repeat, Flood; 0 = forever
+    int input = 0; // 0 A, 1 B; Flood: bit mask 1 A, 2 B
+    bool parallel = false; // Send/Flood with "&": the cursor stays
+    uint64_t ns = 0; // Wait, At, Overrun
+    uint8_t value = 0; // Lines, Valid
+    uint64_t count = 0; // Repeat, Flood; 0 = forever
     std::vector<WireUnit> units; // Send; Cpu bytes as Byte units
-    std::vector<Step> body;  // Repeat
+    std::vector<Step> body; // Repeat
 };
 
 struct DeviceSpec {
     std::string description = "QVX-RS232-PLUS";
     std::string serialNumber = "QVX00001";
     bool firmwareLoaded = true;
-    int link = 0;            // 0 autonomous, 1 master, 2 slave
+    int link = 0; // 0 autonomous, 1 master, 2 slave
     int version = 10;
     bool memoryOk = true;
     bool failUsbParameters = false;

@@ -11,8 +11,8 @@
 
 namespace qvx::device::sim {
 
-SimulatedBus::SimulatedBus(const Scenario& scenario, const std::string& commandLogPath)
-    : realTime_(scenario.realTime) {
+SimulatedBus::SimulatedBus(const Scenario& scenario, const std::string& commandLogPath) : realTime_(scenario.realTime)
+{
     if (!commandLogPath.empty()) {
         log_ = std::fopen(commandLogPath.c_str(), "a");
         if (!log_)
@@ -24,7 +24,8 @@ SimulatedBus::SimulatedBus(const Scenario& scenario, const std::string& commandL
         pacer_ = std::thread([this] { PaceLoop(); });
 }
 
-SimulatedBus::~SimulatedBus() {
+SimulatedBus::~SimulatedBus()
+{
     stop_.store(true);
     if (pacer_.joinable())
         pacer_.join();
@@ -33,14 +34,16 @@ SimulatedBus::~SimulatedBus() {
         std::fclose(log_);
 }
 
-SimulatedAnalyzer* SimulatedBus::Find(const std::string& serialNumber) {
+SimulatedAnalyzer* SimulatedBus::Find(const std::string& serialNumber)
+{
     for (auto& d : devices_)
         if (d->Spec().serialNumber == serialNumber)
             return d.get();
     return nullptr;
 }
 
-void SimulatedBus::PaceLoop() {
+void SimulatedBus::PaceLoop()
+{
     while (!stop_.load(std::memory_order_relaxed)) {
         for (auto& d : devices_)
             d->Pace();
@@ -53,20 +56,24 @@ void SimulatedBus::PaceLoop() {
 
 namespace {
 
-std::mutex& BusMutex() {
+std::mutex& BusMutex()
+{
     static std::mutex m;
     return m;
 }
-std::shared_ptr<SimulatedBus>& Installed() {
+std::shared_ptr<SimulatedBus>& Installed()
+{
     static std::shared_ptr<SimulatedBus> bus;
     return bus;
 }
-bool& EnvironmentTried() {
+bool& EnvironmentTried()
+{
     static bool tried = false;
     return tried;
 }
 
-std::shared_ptr<SimulatedBus> FromEnvironment() {
+std::shared_ptr<SimulatedBus> FromEnvironment()
+{
     const char* name = std::getenv("QVX_SIMULATOR");
     if (!name || !*name)
         return nullptr;
@@ -94,7 +101,8 @@ std::shared_ptr<SimulatedBus> FromEnvironment() {
 } // namespace
 
 std::shared_ptr<SimulatedBus> InstallScenario(const std::string& text, std::string* error,
-                                              const std::string& commandLogPath) {
+                                              const std::string& commandLogPath)
+{
     Scenario scenario;
     std::string why;
     if (!ParseScenario(text, scenario, why)) {
@@ -109,21 +117,24 @@ std::shared_ptr<SimulatedBus> InstallScenario(const std::string& text, std::stri
     return bus;
 }
 
-void RemoveScenario() {
+void RemoveScenario()
+{
     std::shared_ptr<SimulatedBus> old;
     std::lock_guard<std::mutex> lock(BusMutex());
     old.swap(Installed());
     EnvironmentTried() = true;
 }
 
-void ReloadFromEnvironment() {
+void ReloadFromEnvironment()
+{
     std::shared_ptr<SimulatedBus> old;
     std::lock_guard<std::mutex> lock(BusMutex());
     old.swap(Installed());
     EnvironmentTried() = false;
 }
 
-std::shared_ptr<SimulatedBus> ActiveBus() {
+std::shared_ptr<SimulatedBus> ActiveBus()
+{
     std::lock_guard<std::mutex> lock(BusMutex());
     if (!EnvironmentTried()) {
         EnvironmentTried() = true;
@@ -141,7 +152,8 @@ public:
     ~SimChannel() override { device_->Close(); }
     FT_STATUS QueueStatus(uint32_t& received) override { return device_->QueueStatus(received); }
     FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got) override { return device_->Read(buffer, n, got); }
-    FT_STATUS Write(const void* buffer, uint32_t n, uint32_t& written) override {
+    FT_STATUS Write(const void* buffer, uint32_t n, uint32_t& written) override
+    {
         return device_->Write(buffer, n, written);
     }
     FT_STATUS Purge(uint32_t mask) override { return device_->Purge(mask); }
@@ -160,17 +172,19 @@ private:
 
 class SimBackendImpl : public ftdi::Backend {
 public:
-    void List(std::vector<ftdi::DeviceEntry>& out) override {
+    void List(std::vector<ftdi::DeviceEntry>& out) override
+    {
         auto bus = ActiveBus();
         if (!bus)
             return;
         for (size_t i = 0; i < bus->DeviceCount(); ++i) {
             SimulatedAnalyzer& d = bus->Device(i);
-            out.push_back(ftdi::DeviceEntry{d.Spec().serialNumber, d.Spec().description,
-                                            0x04036014u, d.IsOpen() ? 1u : 0u});
+            out.push_back(
+                ftdi::DeviceEntry{d.Spec().serialNumber, d.Spec().description, 0x04036014u, d.IsOpen() ? 1u : 0u});
         }
     }
-    std::unique_ptr<ftdi::Channel> Open(const std::string& serialNumber, FT_STATUS& status) override {
+    std::unique_ptr<ftdi::Channel> Open(const std::string& serialNumber, FT_STATUS& status) override
+    {
         auto bus = ActiveBus();
         status = FT_DEVICE_NOT_FOUND;
         if (!bus)
@@ -192,7 +206,8 @@ public:
 
 namespace qvx::device::ftdi {
 
-Backend* SimulatorBackend() {
+Backend* SimulatorBackend()
+{
     static sim::SimBackendImpl backend;
     return sim::ActiveBus() ? &backend : nullptr;
 }

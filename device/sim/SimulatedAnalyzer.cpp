@@ -15,42 +15,53 @@ constexpr uint64_t kNever = UINT64_MAX;
 constexpr size_t kVirtualAhead = 256 * 1024;
 constexpr int kMaxDigits = 16;
 
-Step MakeOverrunEnd() {
+Step MakeOverrunEnd()
+{
     Step s;
     s.kind = Step::OverrunEnd;
     return s;
 }
 const Step kOverrunEnd = MakeOverrunEnd();
 
-bool IsHexDigit(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'); }
+bool IsHexDigit(uint8_t b)
+{
+    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
 
-uint64_t HexValue(const std::string& digits) {
+uint64_t HexValue(const std::string& digits)
+{
     uint64_t v = 0;
     for (char c : digits)
         v = (v << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     return v;
 }
 
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > kNever - b ? kNever : a + b; }
+uint64_t SaturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > kNever - b ? kNever : a + b;
+}
 
 // Nanoseconds of `bits` bit times at `rate` (exact integer arithmetic).
-uint64_t BitsNs(uint64_t bits, uint32_t rate) {
+uint64_t BitsNs(uint64_t bits, uint32_t rate)
+{
     return static_cast<uint64_t>((static_cast<unsigned __int128>(bits) * 1000000000u) / rate);
 }
 
-int ParityBit(uint16_t value, int dataBits, char parity) {
+int ParityBit(uint16_t value, int dataBits, char parity)
+{
     int ones = 0;
     for (int i = 0; i < dataBits; ++i)
         ones += (value >> i) & 1;
     switch (parity) {
-    case 'E': return ones & 1;
-    case 'O': return (ones & 1) ^ 1;
-    case 'M': return 1;
-    default: return 0; // 'S'
+        case 'E': return ones & 1;
+        case 'O': return (ones & 1) ^ 1;
+        case 'M': return 1;
+        default: return 0; // 'S'
     }
 }
 
-std::string Printable(const std::string& text) {
+std::string Printable(const std::string& text)
+{
     std::string out;
     for (unsigned char c : text) {
         if (c >= 0x20 && c < 0x7F) {
@@ -72,11 +83,13 @@ SimulatedAnalyzer::SimulatedAnalyzer(const DeviceSpec& spec, bool realTime, size
                 spec.description == "QVX-RS232-PLUS" || spec.description == "QVX-RS485-PLUS" ||
                 spec.description == "QVX-B"),
       plusModel_(spec.description == "QVX-RS232-PLUS" || spec.description == "QVX-RS485-PLUS"),
-      firmwareLoaded_(spec.firmwareLoaded), link_(spec.link) {
+      firmwareLoaded_(spec.firmwareLoaded), link_(spec.link)
+{
     rx_.bitRate = 115200;
 }
 
-bool SimulatedAnalyzer::TryOpen() {
+bool SimulatedAnalyzer::TryOpen()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (open_)
         return false;
@@ -84,19 +97,22 @@ bool SimulatedAnalyzer::TryOpen() {
     return true;
 }
 
-void SimulatedAnalyzer::Close() {
+void SimulatedAnalyzer::Close()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
 }
 
-bool SimulatedAnalyzer::IsOpen() const {
+bool SimulatedAnalyzer::IsOpen() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return open_;
 }
 
 // ---- host side ---------------------------------------------------------------
 
-FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received) {
+FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (unplugged_)
         return FT_IO_ERROR;
@@ -108,7 +124,8 @@ FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received) {
     return FT_OK;
 }
 
-FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got) {
+FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     got = 0;
     if (unplugged_ || readError_)
@@ -129,7 +146,8 @@ FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got) {
     return FT_OK;
 }
 
-FT_STATUS SimulatedAnalyzer::Write(const void* buffer, uint32_t n, uint32_t& written) {
+FT_STATUS SimulatedAnalyzer::Write(const void* buffer, uint32_t n, uint32_t& written)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     written = 0;
     if (unplugged_)
@@ -155,7 +173,8 @@ FT_STATUS SimulatedAnalyzer::Write(const void* buffer, uint32_t n, uint32_t& wri
     return FT_OK;
 }
 
-FT_STATUS SimulatedAnalyzer::Purge(uint32_t mask) {
+FT_STATUS SimulatedAnalyzer::Purge(uint32_t mask)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (unplugged_)
         return FT_IO_ERROR;
@@ -166,68 +185,82 @@ FT_STATUS SimulatedAnalyzer::Purge(uint32_t mask) {
     return FT_OK;
 }
 
-FT_STATUS SimulatedAnalyzer::SetUsbParameters(uint32_t inSize, uint32_t) {
+FT_STATUS SimulatedAnalyzer::SetUsbParameters(uint32_t inSize, uint32_t)
+{
     if (spec_.failUsbParameters)
         return FT_IO_ERROR;
     return inSize >= 64 && inSize <= 65536 ? FT_OK : FT_INVALID_PARAMETER;
 }
 
-FT_STATUS SimulatedAnalyzer::SetBitMode(uint8_t, uint8_t mode) {
+FT_STATUS SimulatedAnalyzer::SetBitMode(uint8_t, uint8_t mode)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     bitMode_ = mode;
     return FT_OK;
 }
 
-void SimulatedAnalyzer::Pace() {
+void SimulatedAnalyzer::Pace()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Generate();
 }
 
-std::vector<std::string> SimulatedAnalyzer::Commands() const {
+std::vector<std::string> SimulatedAnalyzer::Commands() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
 }
-bool SimulatedAnalyzer::FirmwareLoaded() const {
+bool SimulatedAnalyzer::FirmwareLoaded() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return firmwareLoaded_;
 }
-uint64_t SimulatedAnalyzer::FirmwareBytesReceived() const {
+uint64_t SimulatedAnalyzer::FirmwareBytesReceived() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return firmwareBytes_;
 }
-bool SimulatedAnalyzer::PlusFeature() const {
+bool SimulatedAnalyzer::PlusFeature() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return plusModel_ && plusFeature_;
 }
-bool SimulatedAnalyzer::Streaming() const {
+bool SimulatedAnalyzer::Streaming() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return streaming_;
 }
-int SimulatedAnalyzer::RecordState() const {
+int SimulatedAnalyzer::RecordState() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return rec_ == Rec::Recording ? 3 : rec_ == Rec::Paused ? 2 : 1;
 }
-uint8_t SimulatedAnalyzer::BitMode() const {
+uint8_t SimulatedAnalyzer::BitMode() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return bitMode_;
 }
-uint64_t SimulatedAnalyzer::GapItems() const {
+uint64_t SimulatedAnalyzer::GapItems() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return gapItems_;
 }
-uint64_t SimulatedAnalyzer::ItemsSent() const {
+uint64_t SimulatedAnalyzer::ItemsSent() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return itemsSent_;
 }
 
 // ---- commands ----------------------------------------------------------------
 
-void SimulatedAnalyzer::LogCommand(const std::string& text) {
+void SimulatedAnalyzer::LogCommand(const std::string& text)
+{
     commands_.push_back(text);
     logBatch_ += spec_.serialNumber + "\t" + text + "\n";
 }
 
-void SimulatedAnalyzer::FlushPendingLog() {
+void SimulatedAnalyzer::FlushPendingLog()
+{
     if (!pendingLog_.empty()) {
         LogCommand(pendingLog_);
         pendingLog_.clear();
@@ -235,7 +268,8 @@ void SimulatedAnalyzer::FlushPendingLog() {
     pendingModeWord_ = false;
 }
 
-void SimulatedAnalyzer::ReceiveByte(uint8_t b) {
+void SimulatedAnalyzer::ReceiveByte(uint8_t b)
+{
     if (!analyzer_)
         return; // another FTDI device: none of our business
     if (!firmwareLoaded_) {
@@ -298,7 +332,8 @@ void SimulatedAnalyzer::ReceiveByte(uint8_t b) {
     Command(digits, c);
 }
 
-void SimulatedAnalyzer::Command(const std::string& digits, char letter) {
+void SimulatedAnalyzer::Command(const std::string& digits, char letter)
+{
     const std::string text = digits + letter;
     if (!firmwareLoaded_) {
         LogCommand(text); // an empty FPGA hears but does nothing
@@ -307,120 +342,119 @@ void SimulatedAnalyzer::Command(const std::string& digits, char letter) {
     const uint64_t value = HexValue(digits);
     bool known = true;
     switch (letter) {
-    case 'w':
-        if (digits == "5") {
-            if (rec_ == Rec::Stopped) {
-                StartRecording(registers_[0]);
-            } else if (rec_ == Rec::Paused) {
-                rec_ = Rec::Recording;
+        case 'w':
+            if (digits == "5") {
+                if (rec_ == Rec::Stopped) {
+                    StartRecording(registers_[0]);
+                } else if (rec_ == Rec::Paused) {
+                    rec_ = Rec::Recording;
+                    if (streaming_)
+                        PutItem(kItemControl, kControlRecording, NowNs());
+                }
+            } else if (digits == "6") {
+                StopRecording();
+            } else if (digits == "7") {
+                if (rec_ == Rec::Recording) {
+                    rec_ = Rec::Paused;
+                    if (streaming_)
+                        PutItem(kItemControl, kControlPaused, NowNs());
+                }
+            } else if (digits == "1" || digits == "2") {
+                link_ = digits == "1" ? 1 : (spec_.link == 1 ? 0 : spec_.link);
                 if (streaming_)
-                    PutItem(kItemControl, kControlRecording, NowNs());
+                    PutItem(kItemControl, static_cast<uint8_t>(kControlLinkBase | link_), NowNs());
+            } else if (digits == "3" || digits == "4" || digits == "02" || digits == "00") {
+            } else if (digits.size() == 4 && digits.substr(2) == "08") {
+                const unsigned index = static_cast<unsigned>(HexValue(digits.substr(0, 1)));
+                const unsigned nibble = static_cast<unsigned>(HexValue(digits.substr(1, 1)));
+                const unsigned shift = (7 - (index & 7)) * 4;
+                uint32_t& reg = registers_[(index >> 3) & 1];
+                reg = (reg & ~(0xFu << shift)) | (nibble << shift);
+            } else {
+                known = false;
             }
-        } else if (digits == "6") {
-            StopRecording();
-        } else if (digits == "7") {
-            if (rec_ == Rec::Recording) {
-                rec_ = Rec::Paused;
-                if (streaming_)
-                    PutItem(kItemControl, kControlPaused, NowNs());
+            break;
+        case 'R':
+            if (digits == "05") {
+                const uint8_t answer[4] = {0x00, static_cast<uint8_t>((spec_.version << 4) | 0x03), 0x00,
+                                           static_cast<uint8_t>(link_)};
+                PutRaw(answer, 4);
+            } else if (digits == "0F" || digits == "0f") {
+                const uint8_t answer[2] = {0xD0, static_cast<uint8_t>(spec_.memoryOk ? 0x01 : 0x02)};
+                PutRaw(answer, 2);
+            } else if (digits != "0806" && digits != "0006") {
+                known = false;
             }
-        } else if (digits == "1" || digits == "2") {
-            link_ = digits == "1" ? 1 : (spec_.link == 1 ? 0 : spec_.link);
-            if (streaming_)
-                PutItem(kItemControl, static_cast<uint8_t>(kControlLinkBase | link_), NowNs());
-        } else if (digits == "3" || digits == "4" || digits == "02" || digits == "00") {
-        } else if (digits.size() == 4 && digits.substr(2) == "08") {
-            const unsigned index = static_cast<unsigned>(HexValue(digits.substr(0, 1)));
-            const unsigned nibble = static_cast<unsigned>(HexValue(digits.substr(1, 1)));
-            const unsigned shift = (7 - (index & 7)) * 4;
-            uint32_t& reg = registers_[(index >> 3) & 1];
-            reg = (reg & ~(0xFu << shift)) | (nibble << shift);
-        } else {
-            known = false;
-        }
-        break;
-    case 'R':
-        if (digits == "05") {
-            const uint8_t answer[4] = {0x00, static_cast<uint8_t>((spec_.version << 4) | 0x03), 0x00,
-                                       static_cast<uint8_t>(link_)};
-            PutRaw(answer, 4);
-        } else if (digits == "0F" || digits == "0f") {
-            const uint8_t answer[2] = {0xD0, static_cast<uint8_t>(spec_.memoryOk ? 0x01 : 0x02)};
-            PutRaw(answer, 2);
-        } else if (digits != "0806" && digits != "0006") {
-            known = false;
-        }
-        break;
-    case 'N':
-        if (digits == "AA" || digits == "aa") {
-            const uint8_t answer[2] = {0xD1, 0x2A};
-            PutRaw(answer, 2);
-        } else {
-            known = false;
-        }
-        break;
-    case 'h':
-    case 'H':
-        if (digits.size() != 4) {
-            known = false;
-        } else if (value & 0x2000) {
-            ApplyModeWord(static_cast<unsigned>(value), letter == 'h');
-            if (letter == 'h') {
-                // "lm" may follow: it settles the plus feature.
-                pendingLog_ = text;
-                pendingModeWord_ = true;
-                return;
+            break;
+        case 'N':
+            if (digits == "AA" || digits == "aa") {
+                const uint8_t answer[2] = {0xD1, 0x2A};
+                PutRaw(answer, 2);
+            } else {
+                known = false;
             }
-        } else if ((value & 0xFF00) == 0x0800 || (value & 0xFF00) == 0x0900) {
-            SendMeter((value & 0xFF00) == 0x0900);
-        } else {
-            known = false;
-        }
-        break;
-    case 'V':
-        if (digits.size() == 8 && plusModel_) {
-            rx_.bitRate = static_cast<uint32_t>(std::max<uint64_t>(value, 1));
-        } else if (digits.size() >= 5) {
-            const int i = static_cast<int>(HexValue(digits.substr(0, 1)));
-            const double n = static_cast<double>(HexValue(digits.substr(1)));
-            const double rate = n / (0.032768 * static_cast<double>(1u << i));
-            rx_.bitRate = static_cast<uint32_t>(std::max(1.0, std::min(rate + 0.5, 1e9)));
-        } else {
-            known = false;
+            break;
+        case 'h':
+        case 'H':
+            if (digits.size() != 4) {
+                known = false;
+            } else if (value & 0x2000) {
+                ApplyModeWord(static_cast<unsigned>(value), letter == 'h');
+                if (letter == 'h') {
+                    // "lm" may follow: it settles the plus feature.
+                    pendingLog_ = text;
+                    pendingModeWord_ = true;
+                    return;
+                }
+            } else if ((value & 0xFF00) == 0x0800 || (value & 0xFF00) == 0x0900) {
+                SendMeter((value & 0xFF00) == 0x0900);
+            } else {
+                known = false;
+            }
+            break;
+        case 'V':
+            if (digits.size() == 8 && plusModel_) {
+                rx_.bitRate = static_cast<uint32_t>(std::max<uint64_t>(value, 1));
+            } else if (digits.size() >= 5) {
+                const int i = static_cast<int>(HexValue(digits.substr(0, 1)));
+                const double n = static_cast<double>(HexValue(digits.substr(1)));
+                const double rate = n / (0.032768 * static_cast<double>(1u << i));
+                rx_.bitRate = static_cast<uint32_t>(std::max(1.0, std::min(rate + 0.5, 1e9)));
+            } else {
+                known = false;
+                break;
+            }
+            bitrateChanged_ = true;
+            break;
+        case 'o': {
+            const unsigned v = static_cast<unsigned>(value) & 0xFF;
+            if (v == 0x37) {
+                rx_.dataBits = 9;
+                rx_.parity = 'N';
+            } else {
+                rx_.dataBits = static_cast<int>(v & 3) + 5;
+                switch (v & 0x1C) {
+                    case 0x0C: rx_.parity = 'O'; break;
+                    case 0x04: rx_.parity = 'E'; break;
+                    case 0x1C: rx_.parity = 'M'; break;
+                    case 0x14: rx_.parity = 'S'; break;
+                    default: rx_.parity = 'N'; break;
+                }
+            }
             break;
         }
-        bitrateChanged_ = true;
-        break;
-    case 'o': {
-        const unsigned v = static_cast<unsigned>(value) & 0xFF;
-        if (v == 0x37) {
-            rx_.dataBits = 9;
-            rx_.parity = 'N';
-        } else {
-            rx_.dataBits = static_cast<int>(v & 3) + 5;
-            switch (v & 0x1C) {
-            case 0x0C: rx_.parity = 'O'; break;
-            case 0x04: rx_.parity = 'E'; break;
-            case 0x1C: rx_.parity = 'M'; break;
-            case 0x14: rx_.parity = 'S'; break;
-            default: rx_.parity = 'N'; break;
-            }
-        }
-        break;
-    }
-    case 'k':
-        eventMask_ = static_cast<uint8_t>(value);
-        break;
-    case 'J': case 'O': case 'S': case 'W':
-        break; // set-up the model does not need
-    default:
-        known = false;
-        break;
+        case 'k': eventMask_ = static_cast<uint8_t>(value); break;
+        case 'J':
+        case 'O':
+        case 'S':
+        case 'W': break; // set-up the model does not need
+        default: known = false; break;
     }
     LogCommand(known ? text : std::string("!").append(text));
 }
 
-void SimulatedAnalyzer::ApplyModeWord(unsigned word, bool) {
+void SimulatedAnalyzer::ApplyModeWord(unsigned word, bool)
+{
     lastModeWord_ = word;
     dataA_ = word & 0x0001;
     dataB_ = word & 0x0002;
@@ -440,7 +474,8 @@ void SimulatedAnalyzer::ApplyModeWord(unsigned word, bool) {
     }
 }
 
-void SimulatedAnalyzer::StartRecording(uint32_t startValue) {
+void SimulatedAnalyzer::StartRecording(uint32_t startValue)
+{
     rec_ = Rec::Recording;
     recordStart_ = std::chrono::steady_clock::now();
     tickNs_ = plusModel_ && plusFeature_ ? 10 : 1000;
@@ -463,7 +498,8 @@ void SimulatedAnalyzer::StartRecording(uint32_t startValue) {
     PutItem(kItemControl, kControlRecording, 0);
 }
 
-void SimulatedAnalyzer::StopRecording() {
+void SimulatedAnalyzer::StopRecording()
+{
     if (rec_ == Rec::Stopped)
         return;
     rec_ = Rec::Stopped;
@@ -475,7 +511,8 @@ void SimulatedAnalyzer::StopRecording() {
     scriptDone_ = true;
 }
 
-void SimulatedAnalyzer::SendMeter(bool restart) {
+void SimulatedAnalyzer::SendMeter(bool restart)
+{
     if (!streaming_)
         return;
     const int input = meterA_ || !meterB_ ? 0 : 1;
@@ -516,21 +553,24 @@ void SimulatedAnalyzer::SendMeter(bool restart) {
 
 // ---- stream ------------------------------------------------------------------
 
-uint64_t SimulatedAnalyzer::NowNs() const {
+uint64_t SimulatedAnalyzer::NowNs() const
+{
     if (!realTime_ || rec_ == Rec::Stopped)
         return generatedNs_;
     const auto elapsed = std::chrono::steady_clock::now() - recordStart_;
-    return std::max<uint64_t>(generatedNs_,
-                              static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+    return std::max<uint64_t>(
+        generatedNs_, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
 }
 
-void SimulatedAnalyzer::Generate() {
+void SimulatedAnalyzer::Generate()
+{
     if (!streaming_ || !firmwareLoaded_)
         return;
     if (outsideStartPending_) {
         const auto waited = std::chrono::steady_clock::now() - streamSince_;
-        if (!realTime_ || static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count()) >=
-                              spec_.outsideStartDelayNs) {
+        if (!realTime_ ||
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count()) >=
+                spec_.outsideStartDelayNs) {
             outsideStartPending_ = false;
             StartRecording(spec_.outsideStartValue);
         }
@@ -558,7 +598,8 @@ void SimulatedAnalyzer::Generate() {
     }
 }
 
-void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs) {
+void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs)
+{
     if (rec_ == Rec::Stopped)
         return;
     for (;;) {
@@ -571,8 +612,8 @@ void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs) {
             if (!train || t.nextNs < train->nextNs || (t.nextNs == train->nextNs && t.seq < train->seq))
                 train = &t;
         const Point* point = points_.empty() ? nullptr : &points_.front();
-        const bool takePoint =
-            point && (!train || point->timeNs < train->nextNs || (point->timeNs == train->nextNs && point->seq < train->seq));
+        const bool takePoint = point &&
+            (!train || point->timeNs < train->nextNs || (point->timeNs == train->nextNs && point->seq < train->seq));
         const uint64_t when = takePoint ? point->timeNs : train ? train->nextNs : kNever;
         if (when > limit)
             break;
@@ -599,7 +640,8 @@ void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs) {
     generatedNs_ = std::max(generatedNs_, final);
 }
 
-bool SimulatedAnalyzer::ExecuteStep() {
+bool SimulatedAnalyzer::ExecuteStep()
+{
     if (frames_.empty()) {
         scriptDone_ = true;
         return false;
@@ -630,46 +672,42 @@ bool SimulatedAnalyzer::ExecuteStep() {
     const Step& s = (*f.steps)[f.index++];
     const uint64_t before = cursorNs_;
     switch (s.kind) {
-    case Step::Send:
-        if (!s.units.empty())
-            ScheduleTrain(s.input, &s.units, s.units.size(), s.parallel);
-        break;
-    case Step::Flood:
-        for (int input = 0; input < 2; ++input)
-            if (s.input & (1 << input))
-                ScheduleTrain(input, nullptr, s.count, true);
-        if (!s.parallel)
+        case Step::Send:
+            if (!s.units.empty())
+                ScheduleTrain(s.input, &s.units, s.units.size(), s.parallel);
+            break;
+        case Step::Flood:
             for (int input = 0; input < 2; ++input)
                 if (s.input & (1 << input))
-                    cursorNs_ = std::max(cursorNs_, busyUntil_[input]);
-        break;
-    case Step::Wait:
-        cursorNs_ = SaturatingAdd(cursorNs_, s.ns);
-        break;
-    case Step::At:
-        cursorNs_ = std::max(cursorNs_, s.ns);
-        break;
-    case Step::Repeat: {
-        const uint64_t cursor = cursorNs_;
-        frames_.push_back(Frame{&s.body, 0, s.count ? s.count - 1 : 0, s.count == 0, cursor});
-        break;
-    }
-    default:
-        points_.push_back(Point{cursorNs_, seq_++, &s});
-        break;
+                    ScheduleTrain(input, nullptr, s.count, true);
+            if (!s.parallel)
+                for (int input = 0; input < 2; ++input)
+                    if (s.input & (1 << input))
+                        cursorNs_ = std::max(cursorNs_, busyUntil_[input]);
+            break;
+        case Step::Wait: cursorNs_ = SaturatingAdd(cursorNs_, s.ns); break;
+        case Step::At: cursorNs_ = std::max(cursorNs_, s.ns); break;
+        case Step::Repeat: {
+            const uint64_t cursor = cursorNs_;
+            frames_.push_back(Frame{&s.body, 0, s.count ? s.count - 1 : 0, s.count == 0, cursor});
+            break;
+        }
+        default: points_.push_back(Point{cursorNs_, seq_++, &s}); break;
     }
     if (cursorNs_ != before)
         stepsWithoutTime_ = 0;
     return true;
 }
 
-bool SimulatedAnalyzer::Matched(int input) const {
+bool SimulatedAnalyzer::Matched(int input) const
+{
     const LineFraming& f = spec_.line[input];
     const double ratio = static_cast<double>(rx_.bitRate) / f.bitRate;
     return ratio > 0.98 && ratio < 1.02 && f.dataBits == rx_.dataBits && f.parity == rx_.parity;
 }
 
-void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* units, uint64_t count, bool parallel) {
+void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* units, uint64_t count, bool parallel)
+{
     Train t;
     t.input = input;
     t.seq = seq_++;
@@ -697,7 +735,8 @@ void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* un
     trains_.push_back(t);
 }
 
-uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const {
+uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const
+{
     const uint64_t start = SaturatingAdd(SaturatingAdd(t.startNs, t.idleNs), BitsNs(t.bits, t.framing.bitRate));
     if (t.units && (*t.units)[t.index].kind == WireUnit::Idle)
         return start;
@@ -705,11 +744,13 @@ uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const {
         return start; // the wire gets the frame at its start; the receiver decides later
     // A receiver reports a character at the middle of its stop bit.
     const uint64_t stampBits = 1 + t.framing.dataBits + (t.framing.parity == 'N' ? 0 : 1) + 1;
-    return SaturatingAdd(start, static_cast<uint64_t>((static_cast<unsigned __int128>(2 * stampBits - 1) * 1000000000u) /
-                                                      (2ull * t.framing.bitRate)));
+    return SaturatingAdd(start,
+                         static_cast<uint64_t>((static_cast<unsigned __int128>(2 * stampBits - 1) * 1000000000u) /
+                                               (2ull * t.framing.bitRate)));
 }
 
-void SimulatedAnalyzer::FireTrain(Train& t) {
+void SimulatedAnalyzer::FireTrain(Train& t)
+{
     WireUnit u;
     if (t.units) {
         u = (*t.units)[t.index];
@@ -725,10 +766,13 @@ void SimulatedAnalyzer::FireTrain(Train& t) {
             int flags = 0;
             uint16_t value = u.value;
             switch (u.kind) {
-            case WireUnit::ParityError: flags = 2; break;
-            case WireUnit::FramingError: flags = 1; break;
-            case WireUnit::Break: flags = 3; value = 0; break;
-            default: break;
+                case WireUnit::ParityError: flags = 2; break;
+                case WireUnit::FramingError: flags = 1; break;
+                case WireUnit::Break:
+                    flags = 3;
+                    value = 0;
+                    break;
+                default: break;
             }
             if (rx_.dataBits == 9 && (value & 0x100))
                 flags |= 2; // the parity flag carries the ninth data bit
@@ -746,62 +790,55 @@ void SimulatedAnalyzer::FireTrain(Train& t) {
     t.nextNs = TrainUnitNs(t);
 }
 
-void SimulatedAnalyzer::FirePoint(const Step& step, uint64_t timeNs) {
+void SimulatedAnalyzer::FirePoint(const Step& step, uint64_t timeNs)
+{
     const bool recording = rec_ == Rec::Recording;
     switch (step.kind) {
-    case Step::Lines:
-        if (recording && ((step.value ^ levels_) & eventMask_))
-            PutItem(kItemLineState, step.value, timeNs);
-        levels_ = step.value;
-        break;
-    case Step::Valid:
-        if (recording && step.value != valid_)
-            PutItem(kItemValidState, step.value, timeNs);
-        valid_ = step.value;
-        break;
-    case Step::Cpu:
-        if (recording)
-            for (const WireUnit& u : step.units)
-                PutItem(kItemCpu, static_cast<uint8_t>(u.value), timeNs);
-        break;
-    case Step::LostWord:
-        dropNextWord_ = true;
-        break;
-    case Step::Overrun: {
-        if (!overflow_) {
-            PutItem(kItemGap, 0, timeNs);
-            ++gapItems_;
-            overflow_ = true;
-            lostWraps_ = 0;
+        case Step::Lines:
+            if (recording && ((step.value ^ levels_) & eventMask_))
+                PutItem(kItemLineState, step.value, timeNs);
+            levels_ = step.value;
+            break;
+        case Step::Valid:
+            if (recording && step.value != valid_)
+                PutItem(kItemValidState, step.value, timeNs);
+            valid_ = step.value;
+            break;
+        case Step::Cpu:
+            if (recording)
+                for (const WireUnit& u : step.units)
+                    PutItem(kItemCpu, static_cast<uint8_t>(u.value), timeNs);
+            break;
+        case Step::LostWord: dropNextWord_ = true; break;
+        case Step::Overrun: {
+            if (!overflow_) {
+                PutItem(kItemGap, 0, timeNs);
+                ++gapItems_;
+                overflow_ = true;
+                lostWraps_ = 0;
+            }
+            forcedOverrun_ = true;
+            const Point end{SaturatingAdd(timeNs, step.ns), seq_++, &kOverrunEnd};
+            auto at = std::upper_bound(points_.begin(), points_.end(), end, [](const Point& a, const Point& b) {
+                return a.timeNs < b.timeNs || (a.timeNs == b.timeNs && a.seq < b.seq);
+            });
+            points_.insert(at, end);
+            break;
         }
-        forcedOverrun_ = true;
-        const Point end{SaturatingAdd(timeNs, step.ns), seq_++, &kOverrunEnd};
-        auto at = std::upper_bound(points_.begin(), points_.end(), end, [](const Point& a, const Point& b) {
-            return a.timeNs < b.timeNs || (a.timeNs == b.timeNs && a.seq < b.seq);
-        });
-        points_.insert(at, end);
-        break;
-    }
-    case Step::OverrunEnd:
-        forcedOverrun_ = false;
-        if (overflow_)
-            PutItem(kItemGap, 0, timeNs); // PutItem turns this into the gap's end
-        break;
-    case Step::Unplug:
-        unplugged_ = true;
-        break;
-    case Step::ReadError:
-        readError_ = true;
-        break;
-    case Step::OutsideStop:
-        StopRecording();
-        break;
-    default:
-        break;
+        case Step::OverrunEnd:
+            forcedOverrun_ = false;
+            if (overflow_)
+                PutItem(kItemGap, 0, timeNs); // PutItem turns this into the gap's end
+            break;
+        case Step::Unplug: unplugged_ = true; break;
+        case Step::ReadError: readError_ = true; break;
+        case Step::OutsideStop: StopRecording(); break;
+        default: break;
     }
 }
 
-void SimulatedAnalyzer::Character(int input, uint16_t value, int flags, uint64_t stampNs) {
+void SimulatedAnalyzer::Character(int input, uint16_t value, int flags, uint64_t stampNs)
+{
     if (rec_ != Rec::Recording || (input == 0 ? !dataA_ : !dataB_))
         return;
     EmitCarries(stampNs);
@@ -810,7 +847,8 @@ void SimulatedAnalyzer::Character(int input, uint16_t value, int flags, uint64_t
     PutItem(static_cast<uint8_t>(input), static_cast<uint8_t>(value), stampNs);
 }
 
-void SimulatedAnalyzer::PushWire(int input, const LineFraming& f, const WireUnit& u, uint64_t startNs) {
+void SimulatedAnalyzer::PushWire(int input, const LineFraming& f, const WireUnit& u, uint64_t startNs)
+{
     Receiver& r = receivers_[input];
     const double bit = 1e9 / f.bitRate;
     double t = static_cast<double>(startNs);
@@ -845,7 +883,8 @@ void SimulatedAnalyzer::PushWire(int input, const LineFraming& f, const WireUnit
     r.lastEnd = t;
 }
 
-void SimulatedAnalyzer::RunReceivers(double horizon) {
+void SimulatedAnalyzer::RunReceivers(double horizon)
+{
     if (receivers_[0].edges.empty() && receivers_[1].edges.empty())
         return;
     std::vector<RxChar> chars;
@@ -856,7 +895,8 @@ void SimulatedAnalyzer::RunReceivers(double horizon) {
         Character(c.input, c.value, c.flags, static_cast<uint64_t>(c.stampNs));
 }
 
-void SimulatedAnalyzer::RunReceiver(int input, double horizon, std::vector<RxChar>& out) {
+void SimulatedAnalyzer::RunReceiver(int input, double horizon, std::vector<RxChar>& out)
+{
     Receiver& r = receivers_[input];
     if (r.edges.empty())
         return;
@@ -923,7 +963,8 @@ void SimulatedAnalyzer::RunReceiver(int input, double horizon, std::vector<RxCha
     }
 }
 
-void SimulatedAnalyzer::EmitCarries(uint64_t timeNs) {
+void SimulatedAnalyzer::EmitCarries(uint64_t timeNs)
+{
     const uint64_t period = (timeNs / tickNs_) >> 13;
     while (periodsSent_ < period) {
         ++periodsSent_;
@@ -931,7 +972,8 @@ void SimulatedAnalyzer::EmitCarries(uint64_t timeNs) {
     }
 }
 
-void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs) {
+void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs)
+{
     const bool carry = code == kItemControl && data == kControlCarry;
     const uint32_t tick13 = static_cast<uint32_t>((timeNs / tickNs_) & 8191);
     uint8_t item[4];
@@ -972,7 +1014,8 @@ void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs) {
     PutRaw(item, 4);
 }
 
-void SimulatedAnalyzer::PutRaw(const uint8_t* bytes, size_t n) {
+void SimulatedAnalyzer::PutRaw(const uint8_t* bytes, size_t n)
+{
     out_.insert(out_.end(), bytes, bytes + n);
     ++itemsSent_;
 }

@@ -61,10 +61,10 @@ private:
         LineFraming framing;
         const std::vector<WireUnit>* units = nullptr; // null: flood
         uint64_t index = 0;
-        uint64_t count = 0;                           // flood: 0 forever
-        uint64_t bits = 0;                            // bit times since start
+        uint64_t count = 0; // flood: 0 forever
+        uint64_t bits = 0; // bit times since start
         uint64_t idleNs = 0;
-        uint64_t nextNs = 0;                          // time of the next action
+        uint64_t nextNs = 0; // time of the next action
         bool done = false;
     };
     struct Point {

@@ -23,7 +23,8 @@
 
 namespace qvx::device::test {
 
-inline std::string UniqueTempPath(const std::string& stem) {
+inline std::string UniqueTempPath(const std::string& stem)
+{
     static int counter = 0;
     return (std::filesystem::temp_directory_path() /
             (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
@@ -33,12 +34,14 @@ inline std::string UniqueTempPath(const std::string& stem) {
 // Installs a scenario for one test and removes it (and its log) afterwards.
 class ScopedScenario {
 public:
-    explicit ScopedScenario(const std::string& text) : logPath_(UniqueTempPath("qvx-simlog")) {
+    explicit ScopedScenario(const std::string& text) : logPath_(UniqueTempPath("qvx-simlog"))
+    {
         std::string error;
         bus_ = sim::InstallScenario(text, &error, logPath_);
         EXPECT_TRUE(bus_) << error;
     }
-    ~ScopedScenario() {
+    ~ScopedScenario()
+    {
         bus_.reset();
         sim::RemoveScenario();
         std::filesystem::remove(logPath_);
@@ -46,7 +49,8 @@ public:
     sim::SimulatedBus& Bus() { return *bus_; }
     sim::SimulatedAnalyzer& Device(size_t i = 0) { return bus_->Device(i); }
     const std::string& LogPath() const { return logPath_; }
-    std::string LogText() const {
+    std::string LogText() const
+    {
         std::ifstream in(logPath_);
         std::ostringstream all;
         all << in.rdbuf();
@@ -66,7 +70,8 @@ struct Decoded {
 
 // Decodes every whole item of `bytes`, skipping bytes as the data pump does.
 inline std::vector<Decoded> DecodeAll(RawEventDecoder& decoder, const std::vector<uint8_t>& bytes, uint64_t& carry,
-                                      bool nineBit = false) {
+                                      bool nineBit = false)
+{
     std::vector<Decoded> out;
     size_t i = 0;
     while (i + 4 <= bytes.size()) {
@@ -86,7 +91,8 @@ inline std::vector<Decoded> DecodeAll(RawEventDecoder& decoder, const std::vecto
 
 // Reads the port until `done` holds for what arrived (or the timeout passes).
 inline std::vector<uint8_t> ReadUntil(FtdiPort& port, const std::function<bool(const std::vector<uint8_t>&)>& done,
-                                      std::chrono::seconds timeout = std::chrono::seconds(20)) {
+                                      std::chrono::seconds timeout = std::chrono::seconds(20))
+{
     std::vector<uint8_t> all;
     std::vector<uint8_t> buffer(65536);
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -100,7 +106,8 @@ inline std::vector<uint8_t> ReadUntil(FtdiPort& port, const std::function<bool(c
     return all;
 }
 
-inline std::vector<uint8_t> ReadAvailable(FtdiPort& port) {
+inline std::vector<uint8_t> ReadAvailable(FtdiPort& port)
+{
     std::vector<uint8_t> all;
     std::vector<uint8_t> buffer(65536);
     for (;;) {

@@ -10,14 +10,15 @@ using namespace qvx::device;
 
 namespace {
 
-std::unique_ptr<Analyzer> Make(int model, FtdiPort* port = nullptr, const std::string& description = "") {
+std::unique_ptr<Analyzer> Make(int model, FtdiPort* port = nullptr, const std::string& description = "")
+{
     DeviceDescriptor d(description.empty() ? AnalyzerModelName(model) : description, "S1");
     switch (model) {
-    case 0: return std::make_unique<QvxRS232>(port, d);
-    case 1: return std::make_unique<QvxRS485>(port, d);
-    case 2: return std::make_unique<QvxRS232c>(port, d);
-    case 3: return std::make_unique<QvxRS485c>(port, d);
-    default: return std::make_unique<QvxNull>(port, d);
+        case 0: return std::make_unique<QvxRS232>(port, d);
+        case 1: return std::make_unique<QvxRS485>(port, d);
+        case 2: return std::make_unique<QvxRS232c>(port, d);
+        case 3: return std::make_unique<QvxRS485c>(port, d);
+        default: return std::make_unique<QvxNull>(port, d);
     }
 }
 
@@ -27,7 +28,8 @@ struct TextCase {
     std::string text;
 };
 
-TEST(AnalyzerModels, CommandTexts) {
+TEST(AnalyzerModels, CommandTexts)
+{
     const TextCase cases[] = {
         {0, [](Analyzer& a) { return a.BitrateCommand(115200); }, "375f7V"},
         {0, [](Analyzer& a) { return a.BitrateCommand(9600); }, "64ea5V"},
@@ -46,10 +48,22 @@ TEST(AnalyzerModels, CommandTexts) {
         {0, [](Analyzer& a) { return a.DataFormatCommand(8, 7); }, "03o"},
         {0, [](Analyzer& a) { return a.ModeWordCommand(false, true, true, true, true); }, "28bfhlm"},
         {1, [](Analyzer& a) { return a.ModeWordCommand(true, true, true, true, true); }, "2abfhlm"},
-        {2, [](Analyzer& a) { a.EnablePlusFeature(true); return a.ModeWordCommand(false, true, true, true, true); }, "68bfhlm"},
-        {3, [](Analyzer& a) { a.EnablePlusFeature(false); return a.ModeWordCommand(false, false, false, true, false); }, "288dhlm"},
-        {0, [](Analyzer& a) { return a.RegisterValueCommand(0, 1600000000); }, "0508w1F08w2508w3E08w4108w5008w6008w7008w"},
-        {4, [](Analyzer& a) { return a.RegisterValueCommand(1, 0x0000000F); }, "8008w9008w:008w;008w<008w=008w>008w?F08w"},
+        {2,
+         [](Analyzer& a) {
+             a.EnablePlusFeature(true);
+             return a.ModeWordCommand(false, true, true, true, true);
+         },
+         "68bfhlm"},
+        {3,
+         [](Analyzer& a) {
+             a.EnablePlusFeature(false);
+             return a.ModeWordCommand(false, false, false, true, false);
+         },
+         "288dhlm"},
+        {0, [](Analyzer& a) { return a.RegisterValueCommand(0, 1600000000); },
+         "0508w1F08w2508w3E08w4108w5008w6008w7008w"},
+        {4, [](Analyzer& a) { return a.RegisterValueCommand(1, 0x0000000F); },
+         "8008w9008w:008w;008w<008w=008w>008w?F08w"},
         {0, [](Analyzer& a) { return a.EventMaskCommand(0x3A5); }, "a5k"},
         {1, [](Analyzer& a) { return a.AuxIoCommand(1, 3); }, "21S"},
         {1, [](Analyzer& a) { return a.AuxIoCommand(2, 10); }, "B2S"},
@@ -77,7 +91,8 @@ TEST(AnalyzerModels, CommandTexts) {
     }
 }
 
-TEST(AnalyzerModels, IdentityOfEachModel) {
+TEST(AnalyzerModels, IdentityOfEachModel)
+{
     struct Case {
         int model;
         std::string description;
@@ -86,10 +101,14 @@ TEST(AnalyzerModels, IdentityOfEachModel) {
         bool plus;
     };
     const Case cases[] = {
-        {0, "QVX-RS232", 0, "RS232", false},  {1, "QVX-RS485", 1, "RS485", false},
-        {2, "QVX-RS232-PLUS", 2, "RS232", true}, {3, "QVX-RS485-PLUS", 3, "RS485", true},
-        {4, "QVX-RS485-PLUS", 3, "RS485", false}, {4, "QVX-B", 0, "B", false},
-        {4, "QV", 0, "RS232", false},         {4, "QVX-RS485", 1, "RS485", false},
+        {0, "QVX-RS232", 0, "RS232", false},
+        {1, "QVX-RS485", 1, "RS485", false},
+        {2, "QVX-RS232-PLUS", 2, "RS232", true},
+        {3, "QVX-RS485-PLUS", 3, "RS485", true},
+        {4, "QVX-RS485-PLUS", 3, "RS485", false},
+        {4, "QVX-B", 0, "B", false},
+        {4, "QV", 0, "RS232", false},
+        {4, "QVX-RS485", 1, "RS485", false},
     };
     for (const Case& c : cases) {
         auto a = Make(c.model, nullptr, c.description);
@@ -102,7 +121,8 @@ TEST(AnalyzerModels, IdentityOfEachModel) {
     EXPECT_EQ(AnalyzerModelName(4), "");
 }
 
-TEST(AnalyzerMeter, StandardAndPlusDecoding) {
+TEST(AnalyzerMeter, StandardAndPlusDecoding)
+{
     auto standard = Make(0);
     const uint8_t sBytes[] = {0x01, 0x10, 0x20, 0x30, 0x40, 0x50, 0x61, 0x71, 0x85, 0x9D};
     for (size_t i = 0; i + 1 < std::size(sBytes); ++i)
@@ -121,7 +141,8 @@ TEST(AnalyzerMeter, StandardAndPlusDecoding) {
     EXPECT_EQ(other->DecodeMeterValue(0x75), 5);
 }
 
-TEST(AnalyzerMeter, GarbledStandardCountsGiveTheLargestRate) {
+TEST(AnalyzerMeter, GarbledStandardCountsGiveTheLargestRate)
+{
     // First count 255, second count 1: far above what an int holds.
     auto a = Make(0);
     const uint8_t bytes[] = {0x0F, 0x1F, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
@@ -130,7 +151,8 @@ TEST(AnalyzerMeter, GarbledStandardCountsGiveTheLargestRate) {
     EXPECT_EQ(a->DecodeMeterValue(0x91), INT_MAX);
 }
 
-TEST(AnalyzerStartTime, CollectsNibblesAndIgnoresOtherTags) {
+TEST(AnalyzerStartTime, CollectsNibblesAndIgnoresOtherTags)
+{
     auto a = Make(0);
     const uint8_t bytes[] = {0x05, 0x1F, 0x25, 0x3E, 0x41, 0x50, 0x60, 0x70};
     for (size_t i = 0; i < std::size(bytes); ++i) {
@@ -143,7 +165,8 @@ TEST(AnalyzerStartTime, CollectsNibblesAndIgnoresOtherTags) {
     EXPECT_EQ(a->CollectedValue(), 1600000000u);
 }
 
-TEST(AnalyzerTransport, SendsLogsAndFailsWithoutPort) {
+TEST(AnalyzerTransport, SendsLogsAndFailsWithoutPort)
+{
     Analyzer::TakeCommandLog();
     auto offline = Make(0);
     offline->SetVerbose(true);
@@ -175,12 +198,13 @@ TEST(AnalyzerTransport, SendsLogsAndFailsWithoutPort) {
         EXPECT_EQ(Analyzer::TakeCommandLog(), "");
     }
     // The destructor sent the shutdown mode.
-    const std::vector<std::string> expected = {"5w", "6w", "1w", "3w", "0806R", "2000S", "28BFH",
-                                               "00J", "375f7V", "03o", "02w", "2000h"};
+    const std::vector<std::string> expected = {"5w",    "6w",  "1w",     "3w",  "0806R", "2000S",
+                                               "28BFH", "00J", "375f7V", "03o", "02w",   "2000h"};
     EXPECT_EQ(scenario.Device().Commands(), expected);
 }
 
-TEST(AnalyzerAnswers, StatusAndMemoryTest) {
+TEST(AnalyzerAnswers, StatusAndMemoryTest)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS485" ANS00001 loaded link 2 version 10
 device "QVX-RS485" ANS00002 loaded memory-fail

@@ -9,14 +9,16 @@ using qvx::device::BugTrace;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
-TEST(BugTrace, HexDumpLines) {
+TEST(BugTrace, HexDumpLines)
+{
     std::string letters;
     for (char c = 'A'; c <= 'T'; ++c)
         letters += c;
@@ -30,7 +32,8 @@ TEST(BugTrace, HexDumpLines) {
     EXPECT_EQ(BugTrace::HexDump(odd, 3), "00000000 | 00 7F C4 " + std::string(39, ' ') + "...\n");
 }
 
-TEST(BugTrace, StampedLinesAndDumps) {
+TEST(BugTrace, StampedLinesAndDumps)
+{
     BugTrace trace;
     trace.SetLevel(3);
     trace.Write("hello");
@@ -45,7 +48,8 @@ TEST(BugTrace, StampedLinesAndDumps) {
     EXPECT_NE(plain.Buffer().find("61 62"), std::string::npos);
 }
 
-TEST(BugTrace, LevelsAndFiles) {
+TEST(BugTrace, LevelsAndFiles)
+{
     const std::string path = qvx::device::test::UniqueTempPath("qvx-bugtrace");
     {
         BugTrace off;
@@ -82,7 +86,8 @@ TEST(BugTrace, LevelsAndFiles) {
     std::filesystem::remove(path);
 }
 
-TEST(BugTrace, WithoutAFileItWritesToStandardErrorNotOutput) {
+TEST(BugTrace, WithoutAFileItWritesToStandardErrorNotOutput)
+{
     const std::string outPath = qvx::device::test::UniqueTempPath("qvx-stdout");
     const std::string errPath = qvx::device::test::UniqueTempPath("qvx-stderr");
     std::fflush(stdout);

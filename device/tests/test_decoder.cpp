@@ -13,7 +13,8 @@ using qvx::device::RawEventDecoder;
 
 namespace {
 
-std::array<uint8_t, 4> Item(uint8_t code, uint8_t data, uint32_t tick13) {
+std::array<uint8_t, 4> Item(uint8_t code, uint8_t data, uint32_t tick13)
+{
     std::array<uint8_t, 4> b{};
     EncodeItem(code, data, tick13, b.data());
     return b;
@@ -29,7 +30,8 @@ struct Literal {
     uint64_t time;
 };
 
-TEST(RawEventDecoder, LiteralItems) {
+TEST(RawEventDecoder, LiteralItems)
+{
     const Literal cases[] = {
         {{0x84, 0x41, 0x77, 0x08}, 0, 1000, 4, 0, 0x41, 5000000},
         {{0x97, 0x43, 0x7F, 0x7F}, 2, 1000, 4, 1, 0xC3, 24575000},
@@ -49,7 +51,8 @@ TEST(RawEventDecoder, LiteralItems) {
     }
 }
 
-TEST(RawEventDecoder, LineStateCarriesIntoLaterCharacters) {
+TEST(RawEventDecoder, LineStateCarriesIntoLaterCharacters)
+{
     RawEventDecoder decoder;
     decoder.SetTimeScale(10);
     uint64_t carry = 0;
@@ -63,14 +66,15 @@ TEST(RawEventDecoder, LineStateCarriesIntoLaterCharacters) {
     EXPECT_EQ(ch.LogicState(), 0x15);
 }
 
-TEST(RawEventDecoder, MalformedItems) {
+TEST(RawEventDecoder, MalformedItems)
+{
     RawEventDecoder decoder;
     decoder.SetTimeScale(1000);
     uint64_t carry = 0;
     LogEvent e;
     e.SetType(77);
-    const uint8_t noMark[4] = {0x04, 0x41, 0x77, 0x08};   // bit 7 clear
-    const uint8_t bit15[4] = {0x84, 0xC1, 0x77, 0x08};    // bit 15 set
+    const uint8_t noMark[4] = {0x04, 0x41, 0x77, 0x08}; // bit 7 clear
+    const uint8_t bit15[4] = {0x84, 0xC1, 0x77, 0x08}; // bit 15 set
     EXPECT_EQ(decoder.Decode(noMark, e, carry, false), -1);
     EXPECT_EQ(decoder.Decode(bit15, e, carry, false), -1);
     EXPECT_EQ(e.Type(), 77); // nothing changed
@@ -91,7 +95,8 @@ TEST(RawEventDecoder, MalformedItems) {
     }
 }
 
-TEST(RawEventDecoder, ControlWords) {
+TEST(RawEventDecoder, ControlWords)
+{
     struct Case {
         uint8_t d;
         uint8_t type; // 0: no marker
@@ -99,13 +104,10 @@ TEST(RawEventDecoder, ControlWords) {
         uint64_t carryAfter;
     };
     const Case cases[] = {
-        {0x21, 0, 0, 1},   // the carry bit is tested before the record states
+        {0x21, 0, 0, 1}, // the carry bit is tested before the record states
         {0x91, 254, 1, 0}, // link state 1
-        {0x8D, 251, 5, 0},
-        {0x20, 253, 3, 0},
-        {0x40, 253, 1, 0},
-        {0x60, 253, 2, 0},
-        {0x22, 0, 0, 0},   // flag 1 of input A, nothing reported
+        {0x8D, 251, 5, 0}, {0x20, 253, 3, 0}, {0x40, 253, 1, 0},
+        {0x60, 253, 2, 0}, {0x22, 0, 0, 0}, // flag 1 of input A, nothing reported
     };
     for (const Case& c : cases) {
         RawEventDecoder decoder;
@@ -121,7 +123,8 @@ TEST(RawEventDecoder, ControlWords) {
     }
 }
 
-TEST(RawEventDecoder, ErrorFlagsPerInputAndNineBits) {
+TEST(RawEventDecoder, ErrorFlagsPerInputAndNineBits)
+{
     struct Case {
         uint8_t control;
         uint8_t code;
@@ -130,12 +133,12 @@ TEST(RawEventDecoder, ErrorFlagsPerInputAndNineBits) {
         uint16_t data;
     };
     const Case cases[] = {
-        {0x04, 0, true, 0, 0x155},  // flag 2 on A with nine bits: data bit 8
-        {0x06, 0, true, 3, 0x55},   // flags 3: break
-        {0x04, 0, false, 2, 0x55},  // parity error without nine bits
-        {0x02, 0, false, 1, 0x55},  // framing error
-        {0x10, 1, true, 0, 0x155},  // input B's flag 2
-        {0x04, 1, false, 0, 0x55},  // A's flags do not touch B's character
+        {0x04, 0, true, 0, 0x155}, // flag 2 on A with nine bits: data bit 8
+        {0x06, 0, true, 3, 0x55}, // flags 3: break
+        {0x04, 0, false, 2, 0x55}, // parity error without nine bits
+        {0x02, 0, false, 1, 0x55}, // framing error
+        {0x10, 1, true, 0, 0x155}, // input B's flag 2
+        {0x04, 1, false, 0, 0x55}, // A's flags do not touch B's character
     };
     for (const Case& c : cases) {
         RawEventDecoder decoder;
@@ -161,7 +164,8 @@ TEST(RawEventDecoder, ErrorFlagsPerInputAndNineBits) {
     EXPECT_EQ(e.Error(), 1);
 }
 
-TEST(RawEventDecoder, EveryEventCarriesOnlyItsOwnBits) {
+TEST(RawEventDecoder, EveryEventCarriesOnlyItsOwnBits)
+{
     RawEventDecoder decoder;
     decoder.SetTimeScale(1000);
     uint64_t carry = 0;
@@ -193,7 +197,8 @@ TEST(RawEventDecoder, EveryEventCarriesOnlyItsOwnBits) {
     EXPECT_EQ(counted.ViewIndex(0), 7u);
 }
 
-TEST(RawEventDecoder, StartTimeNibbleAndValidState) {
+TEST(RawEventDecoder, StartTimeNibbleAndValidState)
+{
     RawEventDecoder decoder;
     uint64_t carry = 0;
     LogEvent e;
@@ -218,7 +223,8 @@ TEST(RawEventDecoder, StartTimeNibbleAndValidState) {
     EXPECT_FALSE(e.TopBit());
 }
 
-TEST(RawEventDecoder, EncoderRoundTripsEveryTickAndData) {
+TEST(RawEventDecoder, EncoderRoundTripsEveryTickAndData)
+{
     RawEventDecoder decoder;
     decoder.SetTimeScale(1);
     for (uint32_t tick = 0; tick < 8192; tick += 37) {

@@ -40,18 +40,15 @@ struct Expected {
 // At 1 Mbit/s 8E1 a frame is 11 us and a character is reported at the middle
 // of its stop bit, 10.5 us after its start.
 const Expected kEvents[] = {
-    {2, 0, 0, false, 0x10, 0},
-    {0, 0x41, 0, true, 0x10, 110500},
-    {0, 0x42, 0, true, 0x10, 121500},
-    {1, 0x43, 2, true, 0x10, 132500},
-    {2, 0, 0, false, 0x00, 133000},
-    {0, 0x44, 1, false, 0x00, 143500},
+    {2, 0, 0, false, 0x10, 0},         {0, 0x41, 0, true, 0x10, 110500}, {0, 0x42, 0, true, 0x10, 121500},
+    {1, 0x43, 2, true, 0x10, 132500},  {2, 0, 0, false, 0x00, 133000},   {0, 0x44, 1, false, 0x00, 143500},
     {0, 0x00, 3, false, 0x00, 154500},
 };
 
 class EndToEnd : public ::testing::TestWithParam<bool> {};
 
-TEST_P(EndToEnd, ScriptedStreamArrivesExactly) {
+TEST_P(EndToEnd, ScriptedStreamArrivesExactly)
+{
     const bool highResolution = GetParam();
     test::ScopedScenario scenario(kScenario);
     AnalyzerFinder finder(nullptr, 0, 0, true);
@@ -69,7 +66,6 @@ TEST_P(EndToEnd, ScriptedStreamArrivesExactly) {
     // The reader empties the port once as it starts; the set-up follows.
     while (!reader.IsReading())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
 
     qvx::common::UartParameters uart;
     uart.bitrate = 1000000;
@@ -154,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, EndToEnd, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "TenNanoseconds" : "Microseconds"; });
 
 // Long enough to wrap the 8192-tick counter many times: every time stays exact.
-TEST(EndToEndCarry, TimesStayExactAcrossCounterWraps) {
+TEST(EndToEndCarry, TimesStayExactAcrossCounterWraps)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS485-PLUS" WRAP0001 loaded
 line A 100000 8N1

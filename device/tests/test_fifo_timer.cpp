@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(Fifo, HoldsOneByteLessThanItsSize) {
+TEST(Fifo, HoldsOneByteLessThanItsSize)
+{
     for (size_t n : {1u, 2u, 7u, 100u}) {
         zrb::Fifo fifo(n);
         char c = 'x';
@@ -23,7 +24,8 @@ TEST(Fifo, HoldsOneByteLessThanItsSize) {
     }
 }
 
-TEST(Fifo, BlocksStoreWhatFitsAndKeepOrderAcrossTheWrap) {
+TEST(Fifo, BlocksStoreWhatFitsAndKeepOrderAcrossTheWrap)
+{
     zrb::Fifo fifo(10);
     const char in[] = "abcdefghijklmnop";
     EXPECT_EQ(fifo.Write(in, 6), 6);
@@ -31,7 +33,7 @@ TEST(Fifo, BlocksStoreWhatFitsAndKeepOrderAcrossTheWrap) {
     EXPECT_EQ(fifo.Read(out, 4), 4); // read pointer at 4, write at 6
     EXPECT_EQ(std::string(out, 4), "abcd");
     EXPECT_EQ(fifo.Write(in + 6, 10), 7); // room: 9 - 2
-    EXPECT_EQ(fifo.ReadAvailable(), 9u);  // write pointer wrapped below read
+    EXPECT_EQ(fifo.ReadAvailable(), 9u); // write pointer wrapped below read
     EXPECT_EQ(fifo.Read(out, 32), 9);
     EXPECT_EQ(std::string(out, 9), "efghijklm");
     // Byte forms interleave with block forms.
@@ -45,7 +47,8 @@ TEST(Fifo, BlocksStoreWhatFitsAndKeepOrderAcrossTheWrap) {
     EXPECT_EQ(fifo.ReadAvailable(), 0u);
 }
 
-TEST(Fifo, OneProducerOneConsumerLoseNothing) {
+TEST(Fifo, OneProducerOneConsumerLoseNothing)
+{
     zrb::Fifo fifo(4099);
     constexpr uint32_t kBytes = 3'000'000;
     std::thread producer([&] {
@@ -80,18 +83,20 @@ TEST(Fifo, OneProducerOneConsumerLoseNothing) {
     EXPECT_EQ(fifo.ReadAvailable(), 0u);
 }
 
-bool WaitFor(std::atomic<int>& flag) {
+bool WaitFor(std::atomic<int>& flag)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!flag.load() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return flag.load() != 0;
 }
 
-TEST(Timer, RaisesItsFlagOnce) {
+TEST(Timer, RaisesItsFlagOnce)
+{
     std::atomic<int> flag{0};
     zrb::Timer timer(0, &flag);
     EXPECT_EQ(timer.Interval(), 1u); // 0 is taken as 1 ms
-    EXPECT_FALSE(timer.Stop());      // nothing pending
+    EXPECT_FALSE(timer.Stop()); // nothing pending
     EXPECT_TRUE(timer.Start());
     ASSERT_TRUE(WaitFor(flag));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -106,7 +111,8 @@ TEST(Timer, RaisesItsFlagOnce) {
     ASSERT_TRUE(WaitFor(flag));
 }
 
-TEST(Timer, StoppedTimerNeverFiresAndNullFlagIsFine) {
+TEST(Timer, StoppedTimerNeverFiresAndNullFlagIsFine)
+{
     std::atomic<int> flag{0};
     {
         zrb::Timer timer(60000, &flag);

@@ -10,7 +10,8 @@ using namespace qvx::device;
 
 namespace {
 
-TEST(FirmwareImages, PlaceholdersHaveTheLayoutOfTheRealImages) {
+TEST(FirmwareImages, PlaceholdersHaveTheLayoutOfTheRealImages)
+{
     struct Case {
         FirmwareImage image;
         size_t size, dateAt, dataAt, leadingFF, download;
@@ -44,7 +45,8 @@ TEST(FirmwareImages, PlaceholdersHaveTheLayoutOfTheRealImages) {
     EXPECT_EQ(s[104], 0x88);
 }
 
-TEST(AnalyzerFinder, SearchCases) {
+TEST(AnalyzerFinder, SearchCases)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232" ONE00001 empty
 device "FT232R USB UART" OTHER001
@@ -58,7 +60,7 @@ device "QVX-RS485-PLUS" TWO00002 loaded
     const Case cases[] = {
         {"NOSUCH", 0, ""},
         {"OTHER001", 1, "OTHER001"}, // by serial number the description is not tested
-        {"", 2, ""},                 // two analyzers: nothing selected
+        {"", 2, ""}, // two analyzers: nothing selected
         {"TWO00002", 1, "TWO00002"},
     };
     for (const Case& c : cases) {
@@ -86,7 +88,8 @@ device "QVX-RS485-PLUS" TWO00002 loaded
     EXPECT_EQ(quiet.GetLog(), ""); // logging is off until asked for
 }
 
-TEST(AnalyzerFinder, CreatesTheModelOfTheDescription) {
+TEST(AnalyzerFinder, CreatesTheModelOfTheDescription)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232" M0 loaded
 device "QVX-B" M1 loaded
@@ -117,7 +120,8 @@ device "Other" M5
     EXPECT_EQ(offline->ModelCode(), 3);
 }
 
-TEST(AnalyzerFinder, FirmwareVersionReadsTheImageTheModelDownloads) {
+TEST(AnalyzerFinder, FirmwareVersionReadsTheImageTheModelDownloads)
+{
     test::ScopedScenario scenario("device \"QVX-B\" B0000001 empty\n");
     const std::string standardDate(reinterpret_cast<const char*>(StandardFirmwareImage().data + 77), 10);
     const std::string plusDate(reinterpret_cast<const char*>(PlusFirmwareImage().data + 78), 10);
@@ -146,7 +150,8 @@ struct DownloadCase {
 
 class FirmwareDownload : public ::testing::TestWithParam<DownloadCase> {};
 
-TEST_P(FirmwareDownload, ProceedsInBlocksAndLoadsTheAnalyzer) {
+TEST_P(FirmwareDownload, ProceedsInBlocksAndLoadsTheAnalyzer)
+{
     const DownloadCase& c = GetParam();
     test::ScopedScenario scenario("device \"" + c.description + "\" FW000001 empty\n");
     AnalyzerFinder finder(nullptr, 0, 0, true);
@@ -187,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Images, FirmwareDownload,
                                            DownloadCase{"QVX-RS485-PLUS", 84, 2020, 341988}),
                          [](const auto& info) { return info.param.steps == 32 ? "Standard" : "Plus"; });
 
-TEST(FirmwareDownloadFaults, AStalledAnalyzerFailsInsteadOfHanging) {
+TEST(FirmwareDownloadFaults, AStalledAnalyzerFailsInsteadOfHanging)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" STALL001 empty stall-download 50000\n");
     AnalyzerFinder finder(nullptr, 0, 0, true);
     finder.SetLogging(true);
@@ -202,7 +208,8 @@ TEST(FirmwareDownloadFaults, AStalledAnalyzerFailsInsteadOfHanging) {
     EXPECT_NE(finder.GetLog().find("Firmware download stalled"), std::string::npos);
 }
 
-TEST(FirmwareDownloadFaults, ImagesWithoutDataAndAnalyzersThatDoNotOpen) {
+TEST(FirmwareDownloadFaults, ImagesWithoutDataAndAnalyzersThatDoNotOpen)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" IMG00001 empty\n");
     const uint8_t headerOnly[40] = {0x00, 0x09, 0x0F, 0xF0};
     AnalyzerFinder finder(headerOnly, sizeof headerOnly, 0, true);

@@ -17,7 +17,8 @@ device "QVX-RS485-PLUS" TWIN0001 loaded
 device "QVX-RS232-PLUS" BADUSB01 loaded usb-fail
 )";
 
-TEST(FtdiPort, EveryCallIsSafeOnAPortThatIsNotOpen) {
+TEST(FtdiPort, EveryCallIsSafeOnAPortThatIsNotOpen)
+{
     FtdiPort port;
     char buffer[16];
     EXPECT_FALSE(port.IsOpen());
@@ -38,7 +39,8 @@ TEST(FtdiPort, EveryCallIsSafeOnAPortThatIsNotOpen) {
     EXPECT_TRUE(port.Descriptor().serialNumber.empty());
 }
 
-TEST(FtdiPort, ListsFindsAndOpens) {
+TEST(FtdiPort, ListsFindsAndOpens)
+{
     test::ScopedScenario scenario(kBus);
     std::vector<DeviceDescriptor> list;
     EXPECT_EQ(FtdiPort::ListDevices(list, nullptr), 5);
@@ -67,7 +69,8 @@ TEST(FtdiPort, ListsFindsAndOpens) {
     EXPECT_TRUE(second.Open("PORT0001"));
 }
 
-TEST(FtdiPort, FailedOpenAfterTheDeviceOpenedClosesItAgain) {
+TEST(FtdiPort, FailedOpenAfterTheDeviceOpenedClosesItAgain)
+{
     test::ScopedScenario scenario(kBus);
     FtdiPort port;
     EXPECT_FALSE(port.Open("BADUSB01"));
@@ -75,7 +78,8 @@ TEST(FtdiPort, FailedOpenAfterTheDeviceOpenedClosesItAgain) {
     EXPECT_FALSE(scenario.Bus().Find("BADUSB01")->IsOpen());
 }
 
-TEST(FtdiPort, SetterRangesAreCheckedBeforeAnyCall) {
+TEST(FtdiPort, SetterRangesAreCheckedBeforeAnyCall)
+{
     test::ScopedScenario scenario(kBus);
     FtdiPort port;
     ASSERT_TRUE(port.Open("PORT0001"));
@@ -89,7 +93,8 @@ TEST(FtdiPort, SetterRangesAreCheckedBeforeAnyCall) {
     EXPECT_EQ(scenario.Device().BitMode(), 0x40);
 }
 
-TEST(FtdiPort, ReadTakesWhatWaitsAndNeverWaits) {
+TEST(FtdiPort, ReadTakesWhatWaitsAndNeverWaits)
+{
     test::ScopedScenario scenario(kBus);
     FtdiPort port;
     ASSERT_TRUE(port.Open("PORT0001"));
@@ -109,7 +114,8 @@ TEST(FtdiPort, ReadTakesWhatWaitsAndNeverWaits) {
     EXPECT_EQ(port.Read(buffer.data(), 8160), 0);
 }
 
-TEST(FtdiPort, AnUnpluggedAnalyzerReadsAsAnError) {
+TEST(FtdiPort, AnUnpluggedAnalyzerReadsAsAnError)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232" PLUG0001 loaded
 wait 1ms
@@ -128,7 +134,8 @@ fault unplug
     EXPECT_EQ(port.Write("6w", 2), 0);
 }
 
-TEST(FtdiLayer, NeverWritesMoreNodesThanTheCallerAllocated) {
+TEST(FtdiLayer, NeverWritesMoreNodesThanTheCallerAllocated)
+{
     test::ScopedScenario scenario(kBus);
     uint32_t count = 0;
     ASSERT_EQ(FT_CreateDeviceInfoList(&count), FT_OK);
@@ -149,7 +156,8 @@ TEST(FtdiLayer, NeverWritesMoreNodesThanTheCallerAllocated) {
     EXPECT_EQ(FT_Close(nullptr), FT_INVALID_HANDLE);
 }
 
-TEST(FtdiLayer, WithoutAScenarioNothingSimulatedAppears) {
+TEST(FtdiLayer, WithoutAScenarioNothingSimulatedAppears)
+{
     qvx::device::sim::RemoveScenario();
     std::vector<DeviceDescriptor> list;
     FtdiPort::ListDevices(list, nullptr);

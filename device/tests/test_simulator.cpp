@@ -18,13 +18,15 @@ struct Session {
     RawEventDecoder decoder;
     uint64_t carry = 0;
 
-    explicit Session(const std::string& serial) {
+    explicit Session(const std::string& serial)
+    {
         AnalyzerFinder finder(nullptr, 0, 0, true);
         finder.Search(serial);
         analyzer = finder.CreateAnalyzer(&port);
         EXPECT_TRUE(port.IsOpen()) << serial;
     }
-    void Start(uint32_t rate, int dataBits, int parity, bool plus = false) {
+    void Start(uint32_t rate, int dataBits, int parity, bool plus = false)
+    {
         analyzer->EnablePlusFeature(plus);
         decoder.SetTimeScale(plus ? 10 : 1000);
         analyzer->SendTransmission(
@@ -32,12 +34,14 @@ struct Session {
         analyzer->SendModeWord(false, true, true, true, true);
         analyzer->SendStart();
     }
-    std::vector<test::Decoded> Drain(bool nineBit = false) {
+    std::vector<test::Decoded> Drain(bool nineBit = false)
+    {
         return test::DecodeAll(decoder, test::ReadAvailable(port), carry, nineBit);
     }
 };
 
-std::vector<LogEvent> Characters(const std::vector<test::Decoded>& items) {
+std::vector<LogEvent> Characters(const std::vector<test::Decoded>& items)
+{
     std::vector<LogEvent> out;
     for (const auto& d : items)
         if (d.result == 4 && d.event.Type() <= 1)
@@ -45,7 +49,8 @@ std::vector<LogEvent> Characters(const std::vector<test::Decoded>& items) {
     return out;
 }
 
-TEST(Scenario, ParseErrorsNameTheirLine) {
+TEST(Scenario, ParseErrorsNameTheirLine)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"bogus 1", "line 1: unknown directive"},
         {"\nsend A 1G", "line 2: bad byte"},
@@ -68,7 +73,8 @@ TEST(Scenario, ParseErrorsNameTheirLine) {
     }
     sim::Scenario ok;
     std::string error;
-    ASSERT_TRUE(sim::ParseScenario("# only a comment\r\nsend A \"a b\" 41 parity:42 idle:1ms break &\n", ok, error)) << error;
+    ASSERT_TRUE(sim::ParseScenario("# only a comment\r\nsend A \"a b\" 41 parity:42 idle:1ms break &\n", ok, error))
+        << error;
     ASSERT_EQ(ok.devices.size(), 1u); // a default analyzer
     ASSERT_EQ(ok.devices[0].script.size(), 1u);
     EXPECT_EQ(ok.devices[0].script[0].units.size(), 7u);
@@ -77,21 +83,22 @@ TEST(Scenario, ParseErrorsNameTheirLine) {
         EXPECT_TRUE(sim::ParseScenario(sim::BuiltinScenarioText(builtin), ok, error)) << builtin << error;
 }
 
-TEST(SimulatedAnalyzer, AReceiverWithOtherFramingReportsErrors) {
+TEST(SimulatedAnalyzer, AReceiverWithOtherFramingReportsErrors)
+{
     struct Case {
         const char* line;
         const char* byte;
         uint32_t rate;
         int dataBits, parity;
-        int error;      // of the first character
-        uint16_t data;  // of the first character; 0xFFFF: not the sent byte
+        int error; // of the first character
+        uint16_t data; // of the first character; 0xFFFF: not the sent byte
     };
     const Case cases[] = {
-        {"line A 9600 8N1", "41", 9600, 8, 0, 0, 0x41},   // matching: clean
-        {"line A 9600 8N1", "41", 9600, 8, 2, 2, 0x41},   // the stop bit read as even parity
-        {"line A 9600 7E1", "43", 9600, 8, 0, 0, 0xC3},   // the parity bit read as data bit 7
+        {"line A 9600 8N1", "41", 9600, 8, 0, 0, 0x41}, // matching: clean
+        {"line A 9600 8N1", "41", 9600, 8, 2, 2, 0x41}, // the stop bit read as even parity
+        {"line A 9600 7E1", "43", 9600, 8, 0, 0, 0xC3}, // the parity bit read as data bit 7
         {"line A 9600 8N1", "41", 19200, 8, 0, 1, 0xFFFF}, // twice the rate: framing error, wrong data
-        {"line A 9600 9N1", "41", 9600, 9, 0, 0, 0x41},   // nine bits, ninth bit clear
+        {"line A 9600 9N1", "41", 9600, 9, 0, 0, 0x41}, // nine bits, ninth bit clear
     };
     for (const Case& c : cases) {
         test::ScopedScenario scenario(std::string("device \"QVX-RS232\" RX000001 loaded\n") + c.line +
@@ -109,7 +116,8 @@ TEST(SimulatedAnalyzer, AReceiverWithOtherFramingReportsErrors) {
     }
 }
 
-TEST(SimulatedAnalyzer, NineBitCharactersCarryTheirNinthBitInTheParityFlag) {
+TEST(SimulatedAnalyzer, NineBitCharactersCarryTheirNinthBitInTheParityFlag)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" NINE0001 loaded\nline B 9600 9N1\nsend B 1A5 05\n");
     Session s("NINE0001");
     s.Start(9600, 9, 0);
@@ -120,13 +128,15 @@ TEST(SimulatedAnalyzer, NineBitCharactersCarryTheirNinthBitInTheParityFlag) {
     EXPECT_EQ(chars[1].Data(), 0x05);
 }
 
-TEST(SimulatedAnalyzer, MeterItemsEncodeTheLineRate) {
+TEST(SimulatedAnalyzer, MeterItemsEncodeTheLineRate)
+{
     struct Case {
         const char* description;
         uint32_t lineRate;
         int expected;
     };
-    const Case cases[] = {{"QVX-RS232", 19200, 19200}, {"QVX-RS485", 1000000, 1000000}, {"QVX-RS232-PLUS", 115200, 115200}};
+    const Case cases[] = {
+        {"QVX-RS232", 19200, 19200}, {"QVX-RS485", 1000000, 1000000}, {"QVX-RS232-PLUS", 115200, 115200}};
     for (const Case& c : cases) {
         test::ScopedScenario scenario(std::string("device \"") + c.description + "\" MTR00001 loaded\nline A " +
                                       std::to_string(c.lineRate) + " 8E1\n");
@@ -147,18 +157,17 @@ TEST(SimulatedAnalyzer, MeterItemsEncodeTheLineRate) {
     }
 }
 
-TEST(SimulatedAnalyzer, PlusFeatureFollowsTheModeWords) {
+TEST(SimulatedAnalyzer, PlusFeatureFollowsTheModeWords)
+{
     test::ScopedScenario scenario("device \"QVX-RS485-PLUS\" PLUS0001 loaded\n");
     FtdiPort port;
     ASSERT_TRUE(port.Open("PLUS0001"));
     auto& device = scenario.Device();
     EXPECT_TRUE(device.PlusFeature()); // on from power-up
     const std::pair<const char*, bool> steps[] = {
-        {"28BFH", true},     // the server's start-up: digits only, plus unchanged
-        {"28bfhlm", false},  // a mode word without 0x4000 switches it off
-        {"28BFH", false},
-        {"68bfhlm", true},
-        {"2000h", true},     // shutdown: streaming off, plus unchanged
+        {"28BFH", true}, // the server's start-up: digits only, plus unchanged
+        {"28bfhlm", false}, // a mode word without 0x4000 switches it off
+        {"28BFH", false},   {"68bfhlm", true}, {"2000h", true}, // shutdown: streaming off, plus unchanged
     };
     for (auto [command, plus] : steps) {
         port.WriteString(command);
@@ -167,7 +176,8 @@ TEST(SimulatedAnalyzer, PlusFeatureFollowsTheModeWords) {
     EXPECT_FALSE(device.Streaming());
 }
 
-TEST(SimulatedAnalyzer, QuietUntilStreamingAndMalformedTextIsSkipped) {
+TEST(SimulatedAnalyzer, QuietUntilStreamingAndMalformedTextIsSkipped)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" QUIET001 loaded\nline A 9600 8N1\nsend A 41\n");
     FtdiPort port;
     ASSERT_TRUE(port.Open("QUIET001"));
@@ -190,7 +200,8 @@ TEST(SimulatedAnalyzer, QuietUntilStreamingAndMalformedTextIsSkipped) {
     EXPECT_TRUE(other.Device().Commands().empty());
 }
 
-TEST(SimulatedAnalyzer, PlaysTheMasterOfASlave) {
+TEST(SimulatedAnalyzer, PlaysTheMasterOfASlave)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232-PLUS" SLAVE001 loaded link 2
 outside-start 0ms 1600000000
@@ -228,7 +239,8 @@ send A 34
     EXPECT_EQ(chars[0].Timestamp(), 10000u + 9500u);
 }
 
-TEST(SimulatedAnalyzer, InjectedLostWordAndOverrunGap) {
+TEST(SimulatedAnalyzer, InjectedLostWordAndOverrunGap)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232-PLUS" FAULT001 loaded
 line A 1000000 8N1
@@ -255,7 +267,7 @@ send A 06
     }
     EXPECT_GT(negatives, 0); // the lost word puts the decoder out of step once
     ASSERT_EQ(gaps.size(), 2u);
-    EXPECT_EQ(gaps[0].Data(), 0);  // beginning of the overrun
+    EXPECT_EQ(gaps[0].Data(), 0); // beginning of the overrun
     EXPECT_GT(gaps[1].Data(), 10); // its end: the periods that passed
     ASSERT_GE(chars.size(), 3u);
     EXPECT_EQ(chars.front().Data(), 0x01);
@@ -264,7 +276,8 @@ send A 06
     EXPECT_EQ(chars.back().Timestamp(), 50000u + 1000000u + 9500u);
 }
 
-TEST(SimulatedAnalyzer, AHostThatReadsTooSlowlyGetsAGap) {
+TEST(SimulatedAnalyzer, AHostThatReadsTooSlowlyGetsAGap)
+{
     test::ScopedScenario scenario(R"(
 clock realtime
 buffer 4096
@@ -296,7 +309,8 @@ flood A forever
         EXPECT_GE(d.result, 0);
 }
 
-TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead) {
+TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" LOG00001 loaded\ndevice \"QVX-RS485\" LOG00002 loaded\n");
     FtdiPort a, b;
     ASSERT_TRUE(a.Open("LOG00001"));
@@ -307,7 +321,8 @@ TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead) {
     EXPECT_EQ(scenario.LogText(), "LOG00001\t5w\nLOG00001\t6w\nLOG00002\t02w\nLOG00002\t2000h\n");
 }
 
-TEST(SimulatedAnalyzer, EnvironmentSelectsTheScenario) {
+TEST(SimulatedAnalyzer, EnvironmentSelectsTheScenario)
+{
     const std::string file = test::UniqueTempPath("qvx-scenario");
     const std::string log = test::UniqueTempPath("qvx-envlog");
     std::ofstream(file) << "device \"QVX-RS485\" ENV00001 loaded\n";
@@ -346,7 +361,8 @@ TEST(SimulatedAnalyzer, EnvironmentSelectsTheScenario) {
     std::filesystem::remove(log);
 }
 
-TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps) {
+TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps)
+{
     const std::string text = sim::BuiltinScenarioText("demo");
     test::ScopedScenario scenario(text);
     Session s("QVX00001");

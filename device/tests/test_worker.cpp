@@ -9,14 +9,16 @@ using namespace qvx::device;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
+int Count(const std::string& text, const std::string& what)
+{
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
+bool WaitUntil(const std::function<bool()>& done)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -25,18 +27,21 @@ bool WaitUntil(const std::function<bool()>& done) {
 
 // Buffers the process trace (level 3) for one test.
 struct TraceCapture {
-    TraceCapture() {
+    TraceCapture()
+    {
         BugTrace::Global().SetFileName(test::UniqueTempPath("qvx-trace"));
         BugTrace::Global().SetLevel(3);
     }
-    ~TraceCapture() {
+    ~TraceCapture()
+    {
         BugTrace::Global().SetLevel(0);
         std::filesystem::remove(BugTrace::Global().FileName());
         BugTrace::Global().SetFileName("");
     }
 };
 
-TEST(WorkerThread, ReadAheadIsCutToMultiplesOf510) {
+TEST(WorkerThread, ReadAheadIsCutToMultiplesOf510)
+{
     WorkerDisconnected worker(nullptr, nullptr);
     EXPECT_EQ(worker.ReadSize(), 8192);
     const std::pair<int, int> cases[] = {{100000, 65280}, {8192, 8160}, {1024, 1020}, {510, 510}, {500, 0}, {-5, 0}};
@@ -46,7 +51,8 @@ TEST(WorkerThread, ReadAheadIsCutToMultiplesOf510) {
     }
 }
 
-TEST(WorkerThread, ReadsOfTheReadSize) {
+TEST(WorkerThread, ReadsOfTheReadSize)
+{
     test::ScopedScenario scenario("device \"QVX-RS232\" RS000001 loaded\n");
     FtdiPort port;
     ASSERT_TRUE(port.Open("RS000001"));
@@ -60,7 +66,8 @@ TEST(WorkerThread, ReadsOfTheReadSize) {
     EXPECT_EQ(port.Read(buffer.data(), 8192), 3616);
 }
 
-TEST(WorkerThread, StopsPromptlyWithAFullFifoWhileTheDeviceStreams) {
+TEST(WorkerThread, StopsPromptlyWithAFullFifoWhileTheDeviceStreams)
+{
     TraceCapture trace;
     test::ScopedScenario scenario(R"(
 clock realtime
@@ -91,7 +98,8 @@ flood A forever
     EXPECT_EQ(Count(BugTrace::Global().Buffer(), "Start worker thread"), 1);
 }
 
-TEST(WorkerThread, AStopEmptiesWhatThePortStillHolds) {
+TEST(WorkerThread, AStopEmptiesWhatThePortStillHolds)
+{
     test::ScopedScenario scenario(R"(
 device "QVX-RS232" DRAIN001 loaded
 line A 1000000 8N1
@@ -115,7 +123,8 @@ end
     EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
 }
 
-TEST(WorkerThread, FailingReadsAreTracedOnceAndPaused) {
+TEST(WorkerThread, FailingReadsAreTracedOnceAndPaused)
+{
     TraceCapture trace;
     test::ScopedScenario scenario(R"(
 device "QVX-RS232" FAIL0001 loaded
@@ -134,7 +143,8 @@ fault read-error
     EXPECT_EQ(Count(BugTrace::Global().Buffer(), "USB Read returns -1 (I/O Error)"), 1);
 }
 
-TEST(WorkerThread, OfflineReadersRunOverPortsThatAreNotOpen) {
+TEST(WorkerThread, OfflineReadersRunOverPortsThatAreNotOpen)
+{
     FtdiPort unopened;
     zrb::Fifo fifo(100);
     WorkerConnected connected(&unopened, &fifo);

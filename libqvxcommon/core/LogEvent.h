@@ -28,7 +28,9 @@ struct LineState {
 
     constexpr LineState() : valid(0), logic(0) {}
     constexpr LineState(const std::uint8_t& validMask, const std::uint8_t& logicLevels)
-        : valid(validMask), logic(logicLevels) {}
+        : valid(validMask), logic(logicLevels)
+    {
+    }
 
     // The packed form of the record information block: valid << 8 | logic.
     constexpr std::uint16_t Packed() const { return static_cast<std::uint16_t>(valid << 8 | logic); }
@@ -60,10 +62,7 @@ public:
     void SetType(std::uint8_t type) { type_ = type; }
     bool IsValid() const { return type_ != EventNone; }
 
-    std::uint16_t Data() const
-    {
-        return static_cast<std::uint16_t>(((stamp_ & DataBit8) ? 0x100 : 0) | data_);
-    }
+    std::uint16_t Data() const { return static_cast<std::uint16_t>(((stamp_ & DataBit8) ? 0x100 : 0) | data_); }
     void SetData(std::uint16_t d)
     {
         data_ = static_cast<std::uint8_t>(d & 0xFF);
@@ -127,10 +126,7 @@ public:
         return e;
     }
 
-    friend bool operator==(const LogEvent& a, const LogEvent& b)
-    {
-        return std::memcmp(&a, &b, sizeof(LogEvent)) == 0;
-    }
+    friend bool operator==(const LogEvent& a, const LogEvent& b) { return std::memcmp(&a, &b, sizeof(LogEvent)) == 0; }
 
 private:
     std::uint64_t stamp_;

@@ -88,12 +88,30 @@ void LogInfo::SetCommand(std::int32_t word)
     Raise(commandCounter_);
 }
 
-wxString LogInfo::GetSerialNumber() const { return serialNumber_.ToWx(); }
-wxString LogInfo::GetArrayFileName() const { return recordFile_.ToWx(); }
-wxString LogInfo::GetStartFolder() const { return workFolder_.ToWx(); }
-wxString LogInfo::ProgramFolder() const { return programFolder_.ToWx(); }
-wxString LogInfo::GetDataFolder() const { return dataFolder_.ToWx(); }
-wxString LogInfo::GetProjectName() const { return projectName_.ToWx(); }
+wxString LogInfo::GetSerialNumber() const
+{
+    return serialNumber_.ToWx();
+}
+wxString LogInfo::GetArrayFileName() const
+{
+    return recordFile_.ToWx();
+}
+wxString LogInfo::GetStartFolder() const
+{
+    return workFolder_.ToWx();
+}
+wxString LogInfo::ProgramFolder() const
+{
+    return programFolder_.ToWx();
+}
+wxString LogInfo::GetDataFolder() const
+{
+    return dataFolder_.ToWx();
+}
+wxString LogInfo::GetProjectName() const
+{
+    return projectName_.ToWx();
+}
 
 bool LogInfo::SetSignalName(int i, const TextArg& text)
 {
@@ -132,8 +150,7 @@ bool LogInfo::SetRegion(int i, const qvx::common::Region& r)
     return true;
 }
 
-void LogInfo::SetConnection(std::int32_t transmission, std::int32_t bitrate, std::uint8_t dataBits,
-                            std::uint8_t parity)
+void LogInfo::SetConnection(std::int32_t transmission, std::int32_t bitrate, std::uint8_t dataBits, std::uint8_t parity)
 {
     transmission_ = transmission;
     bitrate_ = bitrate;

@@ -87,8 +87,7 @@ public:
     bool SetRegion(int i, const qvx::common::Region& r);
 
     // Settings values.
-    void SetConnection(std::int32_t transmission, std::int32_t bitrate, std::uint8_t dataBits,
-                       std::uint8_t parity);
+    void SetConnection(std::int32_t transmission, std::int32_t bitrate, std::uint8_t dataBits, std::uint8_t parity);
     std::int32_t GetTransmission() const { return transmission_; }
     std::int32_t GetBitrate() const { return bitrate_; }
     std::uint16_t GetDataBits() const { return dataBits_; }

@@ -53,8 +53,8 @@ std::int32_t ToInt32(std::string_view value)
 
 bool HasVersionPrefix(std::string_view version)
 {
-    return version.size() >= 3 && version[0] >= '2' && version[0] <= '9' && version[1] == '.' &&
-           version[2] >= '0' && version[2] <= '9';
+    return version.size() >= 3 && version[0] >= '2' && version[0] <= '9' && version[1] == '.' && version[2] >= '0' &&
+        version[2] <= '9';
 }
 
 // "name,start,end,state": the name holds no ",", the times are signed 64-bit
@@ -106,17 +106,16 @@ bool PadHeaderText(std::string_view text, RecordHeaderBlock& block)
 
 RecordHeader::RecordHeader() : RecordHeader("", 0, 115200, 8, 0, 1023, 0) {}
 
-RecordHeader::RecordHeader(std::string version, std::int32_t analyzer, std::int32_t bitrate,
-                           std::int32_t datalen, std::int32_t parity, std::int32_t eventmask,
-                           std::int64_t starttime)
+RecordHeader::RecordHeader(std::string version, std::int32_t analyzer, std::int32_t bitrate, std::int32_t datalen,
+                           std::int32_t parity, std::int32_t eventmask, std::int64_t starttime)
     : analyzer_(analyzer), bitrate_(bitrate), datalen_(datalen), parity_(parity), eventmask_(eventmask),
       starttime_(static_cast<std::uint32_t>(starttime)), version_(Cleaned(version, false))
 {
 }
 
 RecordHeader::RecordHeader(std::string version, const LogInfo& info)
-    : RecordHeader(std::move(version), info.ModelCode(), info.GetBitrate(), info.GetDataBits(),
-                   info.GetParity(), info.GetEventMask(), info.GetRecordStartTime())
+    : RecordHeader(std::move(version), info.ModelCode(), info.GetBitrate(), info.GetDataBits(), info.GetParity(),
+                   info.GetEventMask(), info.GetRecordStartTime())
 {
     buswiring_ = info.GetBusWiring();
     transmission_ = info.GetTransmission();
@@ -153,8 +152,7 @@ std::string RecordHeader::Text(std::size_t maxRegionName) const
         const auto& r = regions_[i];
         const int state = !r.IsDefined() ? 0 : (r.IsVisible() ? 2 : 1);
         kv["region" + std::to_string(i)] = Cleaned(CutUtf8(r.Name(), maxRegionName), true) + "," +
-                                           std::to_string(r.Start()) + "," + std::to_string(r.End()) + "," +
-                                           std::to_string(state);
+            std::to_string(r.Start()) + "," + std::to_string(r.End()) + "," + std::to_string(state);
     }
     kv["revertasync"] = uart_.revert ? "1" : "0";
     kv["sn"] = Cleaned(sn_, false);

@@ -8,7 +8,10 @@ class wxDateTime;
 namespace qvx::common {
 
 inline constexpr std::uint64_t kNanosecondsPerSecond = 1000000000ULL;
-constexpr std::uint64_t NanosecondsPerSecond() { return kNanosecondsPerSecond; }
+constexpr std::uint64_t NanosecondsPerSecond()
+{
+    return kNanosecondsPerSecond;
+}
 
 // Appends the `count` lowest decimal digits of value with leading zeros and without
 // trailing zeros (500,000,000 with 9 digits appends "5"; 0 appends nothing).

@@ -58,7 +58,7 @@ bool WindowGeometry::FromArgument(std::string_view text, std::int32_t displayWid
 std::string WindowGeometry::ToText() const
 {
     return std::to_string(rect_.width) + "x" + std::to_string(rect_.height) + "+" + std::to_string(rect_.x) + "+" +
-           std::to_string(rect_.y);
+        std::to_string(rect_.y);
 }
 
 } // namespace qvx::common

@@ -1,8 +1,8 @@
 #include "libqvxcommon/files/FilePaths.h"
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/textfile.h>
-#include <wx/filefn.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 bool IsExecutableFile(const wxString& path)
 {
-    struct stat info{};
+    struct stat info {};
     const std::string bytes = path.utf8_string();
     return stat(bytes.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(bytes.c_str(), X_OK) == 0;
 }
@@ -78,7 +78,7 @@ std::int64_t GetFreeDiskSpace(const wxString& path)
     while (!probe.empty()) {
         std::error_code error;
         if (std::filesystem::exists(probe, error)) {
-            struct statvfs info{};
+            struct statvfs info {};
             if (statvfs(probe.c_str(), &info) != 0)
                 return 0;
             return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);

@@ -27,7 +27,7 @@ constexpr std::time_t kSetupGraceSeconds = 60;
 // Ours, a plain file, and no writer holds its lock.
 bool IsStaleOwnFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
         return false;
     if (info.st_size == 0 && std::time(nullptr) - info.st_mtime < kSetupGraceSeconds)
@@ -65,7 +65,8 @@ wxString CreateTempFile(const wxString& folder, const wxString& name)
 
 wxString MakeRecordFileName()
 {
-    return wxString::Format("qvx-log-%u.", static_cast<unsigned>(getpid())) + qvx::ipc::Crc32Text(qvx::ipc::LoginName());
+    return wxString::Format("qvx-log-%u.", static_cast<unsigned>(getpid())) +
+        qvx::ipc::Crc32Text(qvx::ipc::LoginName());
 }
 
 wxString CreateRecordFile(const wxString& folder)

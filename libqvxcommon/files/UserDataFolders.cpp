@@ -60,8 +60,8 @@ void UserDataFolders::SetupUserDataFolders()
         const std::string sub = folder.utf8_string();
         CopyMissingFiles(FromPath(installed / sub), FromPath(user / sub));
     }
-    const fs::path globals = user / names.DefaultsFolder().utf8_string() /
-                             ("globals." + names.ProjectExtension().utf8_string());
+    const fs::path globals =
+        user / names.DefaultsFolder().utf8_string() / ("globals." + names.ProjectExtension().utf8_string());
     std::error_code error;
     if (!fs::exists(fs::symlink_status(globals, error))) {
         fs::create_directories(globals.parent_path(), error);
@@ -119,13 +119,15 @@ wxString GlobalsFileText(const wxString& linuxPdfViewerCommand)
            "{\n"
            "\tLinuxPdfViewer\n"
            "\t{\n"
-           "\t\tcmd \"" + linuxPdfViewerCommand + "\"\n"
-           "\t}\n"
-           "\tWindowsPdfViewer\n"
-           "\t{\n"
-           "\t\tcmd \"SumatraPDF.exe -reuse-instance -named-dest {DEST} {FILE}\"\n"
-           "\t}\n"
-           "}\n";
+           "\t\tcmd \"" +
+        linuxPdfViewerCommand +
+        "\"\n"
+        "\t}\n"
+        "\tWindowsPdfViewer\n"
+        "\t{\n"
+        "\t\tcmd \"SumatraPDF.exe -reuse-instance -named-dest {DEST} {FILE}\"\n"
+        "\t}\n"
+        "}\n";
 }
 
 bool WriteGlobalsFile(const wxString& path, const wxString& linuxPdfViewerCommand)

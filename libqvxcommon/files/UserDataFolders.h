@@ -42,7 +42,6 @@ bool CopyFileIfMissing(const wxString& source, const wxString& target);
 wxString GlobalsFileText(const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
 
 // Writes the global settings document (created or overwritten); false on failure.
-bool WriteGlobalsFile(const wxString& path,
-                      const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
+bool WriteGlobalsFile(const wxString& path, const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
 
 } // namespace qvx::common

@@ -27,8 +27,7 @@ struct Picture {
         const double m = 0.03 * size;
         const double cx = std::clamp(x, m + r, size - m - r);
         const double cy = std::clamp(y, m + r, size - m - r);
-        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= m && y >= m && x <= size - m &&
-               y <= size - m;
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= m && y >= m && x <= size - m && y <= size - m;
     }
 
     bool OnWave(double x, double y) const
@@ -88,9 +87,13 @@ wxImage CreateAppImage(int index)
                         continue;
                     ++covered;
                     if (picture.OnWave(x, y)) {
-                        r += 255; g += 255; b += 255;
+                        r += 255;
+                        g += 255;
+                        b += 255;
                     } else if (picture.OnMark(x, y)) {
-                        r += 255; g += 128; b += 0;
+                        r += 255;
+                        g += 128;
+                        b += 0;
                     } else {
                         const double t = y / n;
                         r += 20 + 20 * t;

@@ -4,11 +4,26 @@
 
 namespace qvx::common {
 
-wxColour AppConstants::CyanColour() const { return wxColour(0, 255, 255); }
-wxColour AppConstants::OrangeColour() const { return wxColour(255, 128, 0); }
-wxColour AppConstants::YellowColour() const { return wxColour(255, 255, 0); }
-wxColour AppConstants::MagentaColour() const { return wxColour(255, 0, 255); }
-wxColour AppConstants::LimeColour() const { return wxColour(128, 255, 0); }
+wxColour AppConstants::CyanColour() const
+{
+    return wxColour(0, 255, 255);
+}
+wxColour AppConstants::OrangeColour() const
+{
+    return wxColour(255, 128, 0);
+}
+wxColour AppConstants::YellowColour() const
+{
+    return wxColour(255, 255, 0);
+}
+wxColour AppConstants::MagentaColour() const
+{
+    return wxColour(255, 0, 255);
+}
+wxColour AppConstants::LimeColour() const
+{
+    return wxColour(128, 255, 0);
+}
 
 wxColour AppConstants::RegionColour(std::uint32_t i) const
 {

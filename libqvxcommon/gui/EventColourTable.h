@@ -15,8 +15,7 @@ class EventColourTable {
 public:
     EventColourTable(const LogInfo& info, const wxColour& selection, float blendFactor = 0.5f);
     // Over the block a holder maps; a holder that maps none shades nothing.
-    EventColourTable(const qvx::ipc::SharedType<LogInfo>& holder, const wxColour& selection,
-                     float blendFactor = 0.5f);
+    EventColourTable(const qvx::ipc::SharedType<LogInfo>& holder, const wxColour& selection, float blendFactor = 0.5f);
 
     // White blended with the colour of every visible region (0 to 7, read live from
     // the block) that contains the event's time, then with the selection colour when

@@ -30,9 +30,8 @@ wxFont LabelFont()
 
 kvwButton::kvwButton() = default;
 
-kvwButton::kvwButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                     const char* const* normal, const char* const* hover, const char* const* pressed,
-                     const char* const* disabled)
+kvwButton::kvwButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const char* const* normal,
+                     const char* const* hover, const char* const* pressed, const char* const* disabled)
 {
     Create(parent, id, pos, size, normal, hover, pressed, disabled);
 }
@@ -54,7 +53,7 @@ bool kvwButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     pressed_ = PictureFrom(pressed);
     disabled_ = disabled ? PictureFrom(disabled) : normal_;
     font_ = LabelFont();
-    SetFont(font_);  // so that GetTextExtent measures as the label is drawn
+    SetFont(font_); // so that GetTextExtent measures as the label is drawn
     UpdatePicturePosition();
     SetInitialSize(wxSize(width_, height_));
     bitmap_ = wxBitmap(width_, height_);
@@ -64,10 +63,9 @@ bool kvwButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     Bind(wxEVT_PAINT, &kvwButton::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, &kvwButton::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &kvwButton::OnSize, this);
-    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
-                             wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-                             wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-                             wxEVT_MOUSEWHEEL})
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                             wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
         Bind(wxEventTypeTag<wxMouseEvent>(type), &kvwButton::OnMouse, this);
     return true;
 }
@@ -82,7 +80,7 @@ void kvwButton::UpdatePicturePosition()
 void kvwButton::Deactivate()
 {
     active_ = false;
-    leftPressed_ = false;  // a press before deactivation never becomes a click
+    leftPressed_ = false; // a press before deactivation never becomes a click
     Redraw();
 }
 
@@ -167,17 +165,10 @@ void kvwButton::Render()
     wxMemoryDC dc(bitmap_);
     DrawBackground(dc);
     switch (state_) {
-    case kNormal:
-        active_ ? DrawNormal(dc) : DrawDisabled(dc);
-        break;
-    case kHover:
-        active_ ? DrawHover(dc) : DrawDisabled(dc);
-        break;
-    case kDown:
-        DrawPressed(dc);
-        break;
-    default:
-        return;
+        case kNormal: active_ ? DrawNormal(dc) : DrawDisabled(dc); break;
+        case kHover: active_ ? DrawHover(dc) : DrawDisabled(dc); break;
+        case kDown: DrawPressed(dc); break;
+        default: return;
     }
     DrawLabel(dc);
 }

@@ -104,8 +104,8 @@ private:
     void Resize(int width, int height);
     void UpdatePicturePosition();
 
-    int pictureHeight_ = 32;     // the height without the label area
-    bool leftPressed_ = false;   // a left press began on this button
+    int pictureHeight_ = 32; // the height without the label area
+    bool leftPressed_ = false; // a left press began on this button
 
     wxDECLARE_DYNAMIC_CLASS(kvwButton);
 };

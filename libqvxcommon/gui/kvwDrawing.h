@@ -8,7 +8,10 @@
 
 namespace kvw_drawing {
 
-inline wxColour ButtonFace() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
+inline wxColour ButtonFace()
+{
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+}
 inline const wxColour kFrameFill(232, 232, 232);
 inline const wxColour kFrameLight(255, 255, 255);
 inline const wxColour kFrameShadow(128, 128, 128);

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 kvwRadioButton::kvwRadioButton(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                               const char* const* normal, const char* const* hover,
-                               const char* const* pressed, const char* const* disabled,
-                               kvwRadioButtonBox* box)
+                               const char* const* normal, const char* const* hover, const char* const* pressed,
+                               const char* const* disabled, kvwRadioButtonBox* box)
     : kvwCheckButton(parent, id, pos, size, normal, hover, pressed, disabled)
 {
     if (box)
@@ -53,7 +52,7 @@ void kvwRadioButton::OnMouse(wxMouseEvent& event)
 
 kvwRadioButtonBox::kvwRadioButtonBox(wxWindow* parent, wxWindowID id)
 {
-    Hide();  // created hidden: the box only groups its buttons
+    Hide(); // created hidden: the box only groups its buttons
     wxWindow::Create(parent, id, wxDefaultPosition, wxSize(1, 1), 0, "panel");
 }
 
@@ -76,8 +75,8 @@ void kvwRadioButtonBox::Unregister(kvwRadioButton* button)
 
 void kvwRadioButtonBox::Select(int id)
 {
-    auto found = std::find_if(buttons_.begin(), buttons_.end(),
-                              [id](const kvwRadioButton* b) { return b->GetId() == id; });
+    auto found =
+        std::find_if(buttons_.begin(), buttons_.end(), [id](const kvwRadioButton* b) { return b->GetId() == id; });
     if (found == buttons_.end())
         return;
     ReleaseAll();

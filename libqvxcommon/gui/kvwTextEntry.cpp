@@ -38,7 +38,7 @@ void kvwTextEntry::DoSetValue(const wxString& value, int flags)
 void kvwTextEntry::Apply(const wxString& text, long caret)
 {
     if (!Accepts(text))
-        return;  // the kept text stays, and the caret where it was
+        return; // the kept text stays, and the caret where it was
     if (text != GetValue())
         SetValue(text);
     SetInsertionPoint(caret);
@@ -63,24 +63,15 @@ bool kvwTextEntry::Navigate(int keyCode)
     const long caret = GetInsertionPoint();
     const long last = GetLastPosition();
     switch (keyCode) {
-    case WXK_LEFT:
-    case WXK_NUMPAD_LEFT:
-        SetInsertionPoint(from != to ? from : std::max(0L, caret - 1));
-        return true;
-    case WXK_RIGHT:
-    case WXK_NUMPAD_RIGHT:
-        SetInsertionPoint(from != to ? to : std::min(last, caret + 1));
-        return true;
-    case WXK_HOME:
-    case WXK_NUMPAD_HOME:
-        SetInsertionPoint(0);
-        return true;
-    case WXK_END:
-    case WXK_NUMPAD_END:
-        SetInsertionPointEnd();
-        return true;
-    default:
-        return false;
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT: SetInsertionPoint(from != to ? from : std::max(0L, caret - 1)); return true;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT: SetInsertionPoint(from != to ? to : std::min(last, caret + 1)); return true;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME: SetInsertionPoint(0); return true;
+        case WXK_END:
+        case WXK_NUMPAD_END: SetInsertionPointEnd(); return true;
+        default: return false;
     }
 }
 
@@ -99,28 +90,25 @@ void kvwTextEntry::OnChar(wxKeyEvent& event)
     GetSelection(&from, &to);
     const long caret = GetInsertionPoint();
     switch (keyCode) {
-    case WXK_BACK:
-        if (from != to)
-            Apply(text.substr(0, from) + text.substr(to), from);
-        else if (caret > 0)
-            Apply(text.substr(0, caret - 1) + text.substr(caret), caret - 1);
-        return;
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        if (from != to)
-            Apply(text.substr(0, from) + text.substr(to), from);
-        else if (caret < static_cast<long>(text.length()))
-            Apply(text.substr(0, caret) + text.substr(caret + 1), caret);
-        return;
-    case WXK_TAB:
-        wxWindow::Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
-        return;
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        SendEnter();
-        return;
-    default:
-        break;
+        case WXK_BACK:
+            if (from != to)
+                Apply(text.substr(0, from) + text.substr(to), from);
+            else if (caret > 0)
+                Apply(text.substr(0, caret - 1) + text.substr(caret), caret - 1);
+            return;
+        case WXK_DELETE:
+        case WXK_NUMPAD_DELETE:
+            if (from != to)
+                Apply(text.substr(0, from) + text.substr(to), from);
+            else if (caret < static_cast<long>(text.length()))
+                Apply(text.substr(0, caret) + text.substr(caret + 1), caret);
+            return;
+        case WXK_TAB:
+            wxWindow::Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: SendEnter(); return;
+        default: break;
     }
     if (Navigate(keyCode))
         return;

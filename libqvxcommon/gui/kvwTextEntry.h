@@ -31,7 +31,7 @@ private:
     bool Navigate(int keyCode);
 
     wxRegEx pattern_;
-    wxString lastGood_;        // the last text that matched, put back after a bad change
+    wxString lastGood_; // the last text that matched, put back after a bad change
     bool settingValue_ = false;
     bool restorePending_ = false;
 };

@@ -22,7 +22,10 @@ const std::array<wxColour, 14>& kvwToolbar::BandColours()
 
 kvwToolbar::kvwToolbar() = default;
 
-kvwToolbar::kvwToolbar(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+kvwToolbar::kvwToolbar(wxWindow* parent, wxWindowID id)
+{
+    Create(parent, id);
+}
 
 bool kvwToolbar::Create(wxWindow* parent, wxWindowID id)
 {

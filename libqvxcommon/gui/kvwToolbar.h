@@ -74,7 +74,7 @@ private:
     int border_ = 0;
     // Widths of the controls added to this bar (each bar counts its own).
     int runningWidth_ = 0;
-    int contentHeight_ = 20;  // what the tallest control needs
+    int contentHeight_ = 20; // what the tallest control needs
 
     wxDECLARE_DYNAMIC_CLASS(kvwToolbar);
 };

@@ -51,8 +51,7 @@ public:
     {
         if (appended - windowFirst >= writeSpan && !PrepareWrite(appended))
             throw std::out_of_range(kSharedArrayRangeError);
-        std::memcpy(windowAddress + static_cast<std::size_t>(appended - windowFirst) * sizeof(T), &event,
-                    sizeof(T));
+        std::memcpy(windowAddress + static_cast<std::size_t>(appended - windowFirst) * sizeof(T), &event, sizeof(T));
         ++appended;
         StoreCount(appended);
     }

@@ -55,9 +55,9 @@ struct SharedArrayImpl {
     wxString path;
     std::string systemPath;
     int fd = -1;
-    bool createdHere = false;   // this instance made the file: it may delete it again
+    bool createdHere = false; // this instance made the file: it may delete it again
     std::uint32_t createdItems = 0;
-    void* mapping = nullptr;    // page-aligned start of the window's mapping
+    void* mapping = nullptr; // page-aligned start of the window's mapping
     std::size_t mappingBytes = 0;
     std::uint64_t mappingOffset = 0;
     std::unique_ptr<CountObject> count;
@@ -113,7 +113,7 @@ struct SharedArrayImpl {
         const int handle = open(systemPath.c_str(), flags, 0600);
         if (handle < 0)
             throw SharedException(ErrorText(errno));
-        struct stat info{};
+        struct stat info {};
         if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
             close(handle);
             throw SharedException("not a record file of this user");
@@ -173,7 +173,7 @@ SharedArrayBase::~SharedArrayBase()
 {
     impl->Unmap();
     impl->count.reset(); // a writer's count object takes its name with it
-    impl->CloseFile();   // and the file's lock
+    impl->CloseFile(); // and the file's lock
 }
 
 bool SharedArrayBase::Create(std::uint32_t items, std::uint32_t itemSize)
@@ -264,7 +264,8 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
     const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes;
     const std::uint64_t aligned = offset - offset % kPageBytes;
-    const std::size_t bytes = static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes);
+    const std::size_t bytes =
+        static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes);
     const int protection = impl->Writer() ? PROT_READ | PROT_WRITE : PROT_READ;
     void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl->fd, static_cast<off_t>(aligned));
     if (mapping == MAP_FAILED)

@@ -21,9 +21,9 @@ wxString UserSidText();
 
 // The names every program builds the same way, so that a server and its
 // viewers and tools find each other.
-wxString InfoBlockName(long serverPid);               // "qvx-info-" + CRC of pid + login
-wxString SyncBlockName();                             // "qvx-sync." + uid
+wxString InfoBlockName(long serverPid); // "qvx-info-" + CRC of pid + login
+wxString SyncBlockName(); // "qvx-sync." + uid
 wxString CountObjectName(const wxString& recordPath); // "qvx-log-" + CRC of the path
-wxString CommandBlockName();                          // "qvx-cmdline." + CRC of the login
+wxString CommandBlockName(); // "qvx-cmdline." + CRC of the login
 
 } // namespace qvx::ipc

@@ -11,9 +11,9 @@ namespace qvx::ipc {
 // The block through which the server instances of one user pass sync positions.
 // A plain block: its constructor writes nothing; counters change atomically.
 struct SharedSyncInfo {
-    std::uint32_t counter;   // +1 on each publication
+    std::uint32_t counter; // +1 on each publication
     std::uint32_t processId; // of the publishing server
-    std::int64_t time;       // published time in nanoseconds
+    std::int64_t time; // published time in nanoseconds
 
     SharedSyncInfo() noexcept {}
 

@@ -29,8 +29,8 @@ class SharedType : public SharedTypeBase {
                   "shared values are plain blocks that own no memory");
 
 public:
-    using SharedTypeBase::SharedTypeBase;
     using SharedTypeBase::Open;
+    using SharedTypeBase::SharedTypeBase;
 
     // Maps sizeof(T) bytes and attaches the value; throws SharedException.
     bool Open()

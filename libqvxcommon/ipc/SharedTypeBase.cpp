@@ -51,7 +51,7 @@ struct SharedTypeImpl {
         const int fd = shm_open(path.c_str(), O_RDONLY, 0);
         if (fd < 0)
             return;
-        struct stat info{};
+        struct stat info {};
         const bool same = fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode;
         close(fd);
         if (same)
@@ -87,7 +87,7 @@ bool SharedTypeBase::Open(std::size_t size)
             bip::shared_memory_object(bip::open_only, impl->systemName.c_str(), bip::read_only).swap(object);
         }
 
-        struct stat info{};
+        struct stat info {};
         const int fd = object.get_mapping_handle().handle;
         if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
             throw SharedException(kOpenError); // never adopt another user's object

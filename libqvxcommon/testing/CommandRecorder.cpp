@@ -21,14 +21,13 @@ CommandRecorder::~CommandRecorder()
 
 std::size_t CommandRecorder::Count(wxEventType type) const
 {
-    return static_cast<std::size_t>(std::count_if(commands_.begin(), commands_.end(),
-        [type](const RecordedCommand& c) { return c.type == type; }));
+    return static_cast<std::size_t>(
+        std::count_if(commands_.begin(), commands_.end(), [type](const RecordedCommand& c) { return c.type == type; }));
 }
 
 void CommandRecorder::OnCommand(wxCommandEvent& event)
 {
-    commands_.push_back({event.GetEventType(), event.GetId(), event.GetInt(), event.GetExtraLong(),
-                         event.GetString()});
+    commands_.push_back({event.GetEventType(), event.GetId(), event.GetInt(), event.GetExtraLong(), event.GetString()});
     event.Skip();
 }
 

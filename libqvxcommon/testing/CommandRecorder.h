@@ -14,9 +14,9 @@ namespace qvx::guitest {
 struct RecordedCommand {
     wxEventType type;
     int id;
-    int intValue;       // GetInt(): the check state of check controls, a radio's index
-    long extraLong;     // GetExtraLong()
-    wxString text;      // GetString()
+    int intValue; // GetInt(): the check state of check controls, a radio's index
+    long extraLong; // GetExtraLong()
+    wxString text; // GetString()
 };
 
 class CommandRecorder {
@@ -38,7 +38,7 @@ public:
 private:
     void OnCommand(wxCommandEvent& event);
 
-    wxWeakRef<wxWindow> window_;  // the window may go first
+    wxWeakRef<wxWindow> window_; // the window may go first
     std::vector<wxEventType> types_;
     std::vector<RecordedCommand> commands_;
 };

@@ -83,7 +83,10 @@ void Hover(wxWindow* window, wxPoint pos)
     SendMouse(window, wxEVT_MOTION, pos);
 }
 
-void Leave(wxWindow* window) { SendMouse(window, wxEVT_LEAVE_WINDOW, wxPoint(-1, -1)); }
+void Leave(wxWindow* window)
+{
+    SendMouse(window, wxEVT_LEAVE_WINDOW, wxPoint(-1, -1));
+}
 
 namespace {
 

@@ -47,8 +47,7 @@ namespace qvx::guitest {
 void ProcessEvents();
 
 // Processes events until `done` holds or the timeout ends; returns `done()`.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Lets the toolkit map and paint what is shown (a few rounds of event handling).
 void SettleWindows();
@@ -56,8 +55,8 @@ void SettleWindows();
 // Mouse events, delivered to `window` at client position `pos`.
 // Modifier flags are wxMOD_* values.
 void SendMouse(wxWindow* window, wxEventType type, wxPoint pos, int modifiers = 0);
-void Click(wxWindow* window, wxPoint pos = wxPoint(2, 2));  // left down + left up
-void Hover(wxWindow* window, wxPoint pos = wxPoint(2, 2));  // enter + motion
+void Click(wxWindow* window, wxPoint pos = wxPoint(2, 2)); // left down + left up
+void Hover(wxWindow* window, wxPoint pos = wxPoint(2, 2)); // enter + motion
 void Leave(wxWindow* window);
 
 // Key events: wxEVT_KEY_DOWN then (when the down is not consumed) wxEVT_CHAR

@@ -6,16 +6,25 @@
 
 namespace qvx::guitest {
 
-ModalDialogAnswerer::ModalDialogAnswerer() { Register(); }
+ModalDialogAnswerer::ModalDialogAnswerer()
+{
+    Register();
+}
 
-ModalDialogAnswerer::~ModalDialogAnswerer() { Unregister(); }
+ModalDialogAnswerer::~ModalDialogAnswerer()
+{
+    Unregister();
+}
 
 void ModalDialogAnswerer::Answer(int result)
 {
     answers_.push_back([result](wxDialog*) { return result; });
 }
 
-void ModalDialogAnswerer::Answer(Handler handler) { answers_.push_back(std::move(handler)); }
+void ModalDialogAnswerer::Answer(Handler handler)
+{
+    answers_.push_back(std::move(handler));
+}
 
 int ModalDialogAnswerer::Enter(wxDialog* dialog)
 {
@@ -30,8 +39,8 @@ int ModalDialogAnswerer::Enter(wxDialog* dialog)
             seen.title = files->GetMessage();
     }
     if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected modal dialog \"" << seen.title.utf8_string() << "\": "
-                      << seen.message.utf8_string();
+        ADD_FAILURE() << "unexpected modal dialog \"" << seen.title.utf8_string()
+                      << "\": " << seen.message.utf8_string();
     } else {
         Handler handler = std::move(answers_.front());
         answers_.pop_front();

@@ -24,9 +24,9 @@
 namespace qvx::guitest {
 
 struct SeenDialog {
-    wxString className;  // e.g. "wxMessageDialog", "wxFileDialog"
+    wxString className; // e.g. "wxMessageDialog", "wxFileDialog"
     wxString title;
-    wxString message;    // the message of message boxes, else empty
+    wxString message; // the message of message boxes, else empty
     int result;
 };
 
@@ -37,8 +37,8 @@ public:
     ModalDialogAnswerer();
     ~ModalDialogAnswerer() override;
 
-    void Answer(int result);          // e.g. wxID_OK, wxID_YES, wxID_CANCEL
-    void Answer(Handler handler);     // inspect or fill the dialog, return its result
+    void Answer(int result); // e.g. wxID_OK, wxID_YES, wxID_CANCEL
+    void Answer(Handler handler); // inspect or fill the dialog, return its result
     std::size_t Pending() const { return answers_.size(); }
     const std::vector<SeenDialog>& Seen() const { return seen_; }
 

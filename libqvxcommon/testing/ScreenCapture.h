@@ -12,7 +12,10 @@ std::string CaptureScreenTo(const std::string& folder, const std::string& name);
 
 #ifdef QVX_TEST_OUTPUT_DIR
 // Into the build tree's test output folder.
-inline std::string CaptureScreen(const std::string& name) { return CaptureScreenTo(QVX_TEST_OUTPUT_DIR, name); }
+inline std::string CaptureScreen(const std::string& name)
+{
+    return CaptureScreenTo(QVX_TEST_OUTPUT_DIR, name);
+}
 #endif
 
 } // namespace qvx::guitest

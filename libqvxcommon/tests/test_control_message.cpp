@@ -16,7 +16,13 @@ TEST(ControlMessage, TextForm)
 
 TEST(ControlMessage, ParsesAndRoundTrips)
 {
-    struct Case { const char* text; int code; int pid; const char* name; const char* args; };
+    struct Case {
+        const char* text;
+        int code;
+        int pid;
+        const char* name;
+        const char* args;
+    };
     const Case cases[] = {
         {"|1E|0000ABCD|qvx_dump|a b|", 30, 43981, "qvx_dump", "a b"},
         {"|02|00000010|qvx_log||", 2, 16, "qvx_log", ""},
@@ -41,9 +47,19 @@ TEST(ControlMessage, ParsesAndRoundTrips)
 TEST(ControlMessage, MalformedTextsAreRefused)
 {
     const char* bad[] = {
-        "", "|", "|01|00000001|name|args", "|01|00000001|name", "no separators",
-        "||00000001|n|a|", "|XY|00000001|n|a|", "|123|00000001|n|a|", "|01||n|a|",
-        "|01|123456789|n|a|", "|01|0000000G|n|a|", "|01| 0000001|n|a|", "|-1|00000001|n|a|",
+        "",
+        "|",
+        "|01|00000001|name|args",
+        "|01|00000001|name",
+        "no separators",
+        "||00000001|n|a|",
+        "|XY|00000001|n|a|",
+        "|123|00000001|n|a|",
+        "|01||n|a|",
+        "|01|123456789|n|a|",
+        "|01|0000000G|n|a|",
+        "|01| 0000001|n|a|",
+        "|-1|00000001|n|a|",
     };
     for (const char* text : bad) {
         const ControlMessage m{std::string_view(text)};

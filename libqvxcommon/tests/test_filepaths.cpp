@@ -116,15 +116,15 @@ TEST_F(FilePathsTest, BareNamesAreFoundAlongPathOnlyAndNamesWithSlashInTheWorkin
         wxString expected;
     };
     const Case cases[] = {
-        {"qvxtool", Text(onPath)},                   // PATH, not the working folder
-        {"onlyhere", ""},                            // the working folder is never searched
+        {"qvxtool", Text(onPath)}, // PATH, not the working folder
+        {"onlyhere", ""}, // the working folder is never searched
         {"./qvxtool", Text(work / "qvxtool")},
         {"sub/prog", Text(work / "sub" / "prog")},
         {"sub/missing", ""},
-        {"plainfile", ""},                           // not a program
+        {"plainfile", ""}, // not a program
         {"adir", ""},
-        {"/no/such/program", "/no/such/program"},    // absolute: unchanged, unchecked
-        {"C:\\x.exe", ""},                           // no drive letters here
+        {"/no/such/program", "/no/such/program"}, // absolute: unchanged, unchecked
+        {"C:\\x.exe", ""}, // no drive letters here
         {"", ""},
     };
     for (const Case& c : cases)

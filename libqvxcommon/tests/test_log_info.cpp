@@ -24,10 +24,7 @@ struct Block {
         auto p = reinterpret_cast<std::uintptr_t>(raw.get());
         return reinterpret_cast<unsigned char*>((p + 7) & ~std::uintptr_t{7});
     }
-    const unsigned char* At(std::size_t offset) const
-    {
-        return reinterpret_cast<const unsigned char*>(info) + offset;
-    }
+    const unsigned char* At(std::size_t offset) const { return reinterpret_cast<const unsigned char*>(info) + offset; }
     template <typename T>
     T Read(std::size_t offset) const
     {
@@ -202,11 +199,14 @@ TEST(LogInfo, DataIndex)
     EXPECT_TRUE(info.IndexDataEvent(Character(0, 4000000000u, 4294967295u, 1000)));
     EXPECT_EQ(b.Read<std::uint8_t>(136444), 0);
 
-    struct Case { std::uint32_t n; int column; std::uint32_t expected; };
+    struct Case {
+        std::uint32_t n;
+        int column;
+        std::uint32_t expected;
+    };
     const Case cases[] = {
-        {100000, 0, 500}, {199999, 0, 500}, {150000, 2, 500}, {250000, 2, 800},
-        {99999, 1, 0}, {999999999, 1, 900}, {999999999, 2, 0},
-        {1000000000, 0, 0}, {150000, 3, 0}, {150000, -1, 0}, {5, 3, 0},
+        {100000, 0, 500},  {199999, 0, 500},   {150000, 2, 500}, {250000, 2, 800}, {99999, 1, 0}, {999999999, 1, 900},
+        {999999999, 2, 0}, {1000000000, 0, 0}, {150000, 3, 0},   {150000, -1, 0},  {5, 3, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(info.DataIndexEntry(c.n, c.column), c.expected) << c.n << " " << c.column;

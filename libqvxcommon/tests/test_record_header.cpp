@@ -25,8 +25,7 @@ bool ReadText(RecordHeader& h, const std::string& text)
 
 std::string TempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("qvx-h2-") + std::to_string(getpid()) + "-" + name))
+    return (std::filesystem::temp_directory_path() / (std::string("qvx-h2-") + std::to_string(getpid()) + "-" + name))
         .string();
 }
 
@@ -56,10 +55,18 @@ TEST(KeyValueText, ParsesLfAndCrlfLines)
 
 TEST(NumberText, LeadingDecimal)
 {
-    struct Case { const char* text; std::int64_t value; };
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    };
     const Case cases[] = {
-        {"", 0}, {"x", 0}, {"12", 12}, {"  -7abc", -7}, {"+5", 5},
-        {"99999999999999999999", INT64_MAX}, {"-99999999999999999999", INT64_MIN},
+        {"", 0},
+        {"x", 0},
+        {"12", 12},
+        {"  -7abc", -7},
+        {"+5", 5},
+        {"99999999999999999999", INT64_MAX},
+        {"-99999999999999999999", INT64_MIN},
         {"-9223372036854775808", INT64_MIN},
     };
     for (const auto& c : cases)
@@ -79,10 +86,10 @@ TEST(RecordHeader, WriteStartsWithVersionAndSortsKeys)
     EXPECT_NE(text.find("\nhighres:1\n"), std::string::npos);
     EXPECT_NE(text.find("\nregion0:,0,0,0\n"), std::string::npos);
     EXPECT_NE(text.find("\nstarttime:1700000000\n"), std::string::npos);
-    const char* order[] = {"analyzer", "auxio1", "auxio2", "bitrate", "buswiring", "datalen", "eventmask", "fw",
-                           "highres", "invertasync", "lls", "manchestertype", "msbfirst", "os", "parity",
-                           "region0", "region7", "revertasync", "sn", "ssiclockdelay", "ssidoubleframe",
-                           "starttime", "transmission", "vls"};
+    const char* order[] = {
+        "analyzer", "auxio1",      "auxio2", "bitrate",        "buswiring",      "datalen",   "eventmask",    "fw",
+        "highres",  "invertasync", "lls",    "manchestertype", "msbfirst",       "os",        "parity",       "region0",
+        "region7",  "revertasync", "sn",     "ssiclockdelay",  "ssidoubleframe", "starttime", "transmission", "vls"};
     std::size_t last = 0;
     for (const char* key : order) {
         const std::size_t at = text.find(std::string("\n") + key + ":");
@@ -189,9 +196,12 @@ TEST(RecordHeader, OlderHeaders)
 
 TEST(RecordHeader, VersionCheck)
 {
-    struct Case { const char* version; bool accepted; };
-    const Case cases[] = {{"7.0.12", true}, {"2.5", true}, {"9.9", true}, {"10.1", false},
-                          {"1.9", false}, {"7", false}, {"7.x", false}, {"", false}};
+    struct Case {
+        const char* version;
+        bool accepted;
+    };
+    const Case cases[] = {{"7.0.12", true}, {"2.5", true}, {"9.9", true},  {"10.1", false},
+                          {"1.9", false},   {"7", false},  {"7.x", false}, {"", false}};
     for (const auto& c : cases) {
         RecordHeader h("keep", 5, 1, 2, 3, 4, 6);
         EXPECT_EQ(ReadText(h, std::string("version:") + c.version + "\nanalyzer:9\n"), c.accepted) << c.version;
@@ -204,7 +214,13 @@ TEST(RecordHeader, VersionCheck)
 
 TEST(RecordHeader, RegionLines)
 {
-    struct Case { const char* value; bool set; std::string name; std::int64_t start, end; bool defined, visible; };
+    struct Case {
+        const char* value;
+        bool set;
+        std::string name;
+        std::int64_t start, end;
+        bool defined, visible;
+    };
     const Case cases[] = {
         {",0,0,0", true, "", 0, 0, false, false},
         {"A,5,7,2", true, "A", 5, 7, true, true},

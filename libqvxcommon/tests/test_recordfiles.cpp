@@ -65,10 +65,12 @@ TEST(RecordFileName, PatternOfRecordFiles)
         bool matches;
     };
     const Case cases[] = {
-        {"qvx-log-123.456", true},   {"qvx-log-4294967295.4294967295", true}, {"qvx-log-1.2-7", true},
-        {"qvx-log-1.2-99", true},    {"qvx-log-1.2-100", false},             {"qvx-log-1.", false},
-        {"qvx-log-.2", false},       {"qvx-log-1.2x", false},                 {"qvx123", false},
-        {"qvx-log-1.2.qvxlog", false}, {"my-qvx-log-1.2", false},             {"qvx-log-12345678901.1", false},
+        {"qvx-log-123.456", true},  {"qvx-log-4294967295.4294967295", true},
+        {"qvx-log-1.2-7", true},    {"qvx-log-1.2-99", true},
+        {"qvx-log-1.2-100", false}, {"qvx-log-1.", false},
+        {"qvx-log-.2", false},      {"qvx-log-1.2x", false},
+        {"qvx123", false},          {"qvx-log-1.2.qvxlog", false},
+        {"my-qvx-log-1.2", false},  {"qvx-log-12345678901.1", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsRecordFileName(c.name), c.matches) << c.name;
@@ -78,7 +80,7 @@ TEST_F(RecordFilesTest, CreatesANewOwnerOnlyFileOnlyOnce)
 {
     const wxString path = CreateTempFile(where, "qvx-log-1.2");
     ASSERT_EQ(path, wxString::FromUTF8((folder / "qvx-log-1.2").string()));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.utf8_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 0);

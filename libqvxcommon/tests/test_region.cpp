@@ -34,12 +34,19 @@ TEST(WclString, StoresUpTo254Bytes)
 TEST(WclString, ConvertsAtTheToolkitBoundary)
 {
     WclString s{};
-    s.Set(wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
-    EXPECT_EQ(s.View(), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
-    EXPECT_EQ(s.ToWx(), wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
+    s.Set(wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC"));
+    EXPECT_EQ(s.View(),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC");
+    EXPECT_EQ(s.ToWx(),
+              wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x82\xAC"));
 
     // Bytes left by the Windows program read as Windows-1252.
-    s.Set(std::string_view("M\xFC" "ller \x80", 8));
+    s.Set(std::string_view("M\xFC"
+                           "ller \x80",
+                           8));
     EXPECT_EQ(qvx::common::ToUtf8(s.ToWx()), "M\xC3\xBCller \xE2\x82\xAC");
 }
 
@@ -55,14 +62,14 @@ TEST(WclString, ConstructionWritesNothingAndReadsAreBounded)
 
 TEST(TextEncoding, Utf8Validation)
 {
-    struct Case { std::string bytes; bool valid; };
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
     const Case cases[] = {
-        {"plain", true},
-        {"\xC3\xA4", true},
-        {"\xF0\x9F\x98\x80", true},
-        {"\xC3", false},          // cut short
-        {"\xC0\xAF", false},      // overlong
-        {"\xED\xA0\x80", false},  // surrogate
+        {"plain", true},         {"\xC3\xA4", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3", false}, // cut short
+        {"\xC0\xAF", false}, // overlong
+        {"\xED\xA0\x80", false}, // surrogate
         {"\xFC", false},
     };
     for (const auto& c : cases)
@@ -106,7 +113,10 @@ TEST(Region, ContainsBothEnds)
 {
     Region r{};
     r.Set(100, 200, 0);
-    struct Case { std::int64_t t; bool inside; };
+    struct Case {
+        std::int64_t t;
+        bool inside;
+    };
     for (const Case c : {Case{99, false}, Case{100, true}, Case{150, true}, Case{200, true}, Case{201, false}})
         EXPECT_EQ(r.Contains(c.t), c.inside) << c.t;
     EXPECT_FALSE(r.ContainsVisible(150));

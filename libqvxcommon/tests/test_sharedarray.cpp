@@ -9,8 +9,8 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,7 +71,7 @@ TEST_F(SharedArrayTest, CreateMakesAnOwnerOnlyFileOfTheFullSize)
     EventArray writer(path, kSharedWriter);
     ASSERT_TRUE(writer.Create(1000));
     ASSERT_TRUE(writer.Open());
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.utf8_str(), &info), 0);
     EXPECT_EQ(info.st_size, 1000 * 24);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -257,11 +257,14 @@ TEST_F(SharedArrayTest, OpenFailuresThrowTheLayersText)
         missing.Open();
         FAIL();
     } catch (const SharedException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open memory mapped file (items:0 size:24)\n", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open memory mapped file (items:0 size:24)\n", 0), 0u) << e.what();
     }
     // A record file without a writer has no count object.
-    { FILE* f = std::fopen(path.utf8_str(), "wb"); std::fputs(std::string(48, 'x').c_str(), f); std::fclose(f); }
+    {
+        FILE* f = std::fopen(path.utf8_str(), "wb");
+        std::fputs(std::string(48, 'x').c_str(), f);
+        std::fclose(f);
+    }
     chmod(path.utf8_str(), 0600);
     EventArray orphan(path, kSharedReader);
     EXPECT_THROW(orphan.Open(), SharedException);

@@ -16,13 +16,12 @@ TEST(Crc32Text, KnownValuesAsUnsignedDecimal)
     const Case cases[] = {
         {"", "0"},
         {"123456789", "3421780262"}, // the CRC-32 check value 0xCBF43926
-        {"a", "3904355907"},         // top bit set: no sign
+        {"a", "3904355907"}, // top bit set: no sign
         {"The quick brown fox jumps over the lazy dog", "1095738169"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Crc32Text(c.text), c.crc) << c.text;
-    EXPECT_EQ(Crc32Text(wxString::FromUTF8("\xc3\xa4")), Crc32Text(wxString(wxT("\u00e4"))))
-        << "hashed as UTF-8 bytes";
+    EXPECT_EQ(Crc32Text(wxString::FromUTF8("\xc3\xa4")), Crc32Text(wxString(wxT("\u00e4")))) << "hashed as UTF-8 bytes";
 }
 
 TEST(MakeSharedName, PrefixAndCrcOfNumberAndSuffix)

@@ -50,7 +50,7 @@ bool NameExists(const wxString& name)
 
 mode_t NameMode(const wxString& name)
 {
-    struct stat info{};
+    struct stat info {};
     const std::string path = "/dev/shm/" + name.utf8_string();
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }

@@ -9,7 +9,11 @@ using namespace qvx::common;
 
 TEST(TimeSpan, FractionDigitsAndInt64)
 {
-    struct Case { std::int32_t value; int count; const char* text; };
+    struct Case {
+        std::int32_t value;
+        int count;
+        const char* text;
+    };
     const Case cases[] = {{500000000, 9, "5"}, {5, 9, "000000005"}, {0, 9, ""}, {1050, 3, "05"}, {120, 6, "00012"}};
     for (const auto& c : cases) {
         std::string out = "x";
@@ -24,14 +28,30 @@ TEST(TimeSpan, FractionDigitsAndInt64)
 
 TEST(TimeSpan, NanosecondTexts)
 {
-    struct Case { std::int32_t s; std::int64_t ns; const char* text; };
+    struct Case {
+        std::int32_t s;
+        std::int64_t ns;
+        const char* text;
+    };
     const Case cases[] = {
-        {12, 0, "12s"}, {1, 500000000, "1.5s"}, {3, 1, "3.000000001s"}, {5, 500000000, "5.5s"},
-        {0, 1000000000, "1s"}, {0, 0, "0ns"}, {0, 1000, "1us"}, {0, 2500000, "2.5ms"},
-        {0, 999, "999ns"}, {0, 1050, "1.05us"}, {0, 1000000, "1ms"},
+        {12, 0, "12s"},
+        {1, 500000000, "1.5s"},
+        {3, 1, "3.000000001s"},
+        {5, 500000000, "5.5s"},
+        {0, 1000000000, "1s"},
+        {0, 0, "0ns"},
+        {0, 1000, "1us"},
+        {0, 2500000, "2.5ms"},
+        {0, 999, "999ns"},
+        {0, 1050, "1.05us"},
+        {0, 1000000, "1ms"},
         // Negative spans print their signed value.
-        {-5, 0, "-5s"}, {-1, 500000000, "-500ms"}, {0, -500, "-500ns"}, {0, -1500000000, "-1.5s"},
-        {-2, 1, "-1.999999999s"}, {INT32_MIN, 0, "-2147483648s"},
+        {-5, 0, "-5s"},
+        {-1, 500000000, "-500ms"},
+        {0, -500, "-500ns"},
+        {0, -1500000000, "-1.5s"},
+        {-2, 1, "-1.999999999s"},
+        {INT32_MIN, 0, "-2147483648s"},
     };
     for (const auto& c : cases) {
         TimeSpanNs span(c.s, c.ns);
@@ -50,10 +70,15 @@ TEST(TimeSpan, NanosecondTexts)
 
 TEST(TimeSpan, SecondsForms)
 {
-    struct Case { std::uint64_t ns; const char* text; };
+    struct Case {
+        std::uint64_t ns;
+        const char* text;
+    };
     const Case cases[] = {
-        {999999999, "0.999999999s"}, {1000000000, "1.000000000s"},
-        {1234567890123ULL, "1234.567890123s"}, {5000000, "0.005000000s"},
+        {999999999, "0.999999999s"},
+        {1000000000, "1.000000000s"},
+        {1234567890123ULL, "1234.567890123s"},
+        {5000000, "0.005000000s"},
         {2147483647ULL * 1000000000ULL, "-1.000000000s"},
     };
     for (const auto& c : cases) {
@@ -79,10 +104,14 @@ TEST(TimeSpan, DateTimeInLocalTime)
 
 TEST(TimeSpan, MicrosecondTexts)
 {
-    struct Case { std::int32_t s; std::int64_t us; const char* text; };
+    struct Case {
+        std::int32_t s;
+        std::int64_t us;
+        const char* text;
+    };
     const Case cases[] = {
-        {2, 0, "2s"}, {1, 500000, "1.5s"}, {0, 999, "999us"}, {0, 1500, "1.5ms"}, {0, 2000, "2ms"},
-        {0, 0, "0us"}, {-5, 0, "-5s"}, {-1, 500000, "-500ms"}, {0, -250, "-250us"},
+        {2, 0, "2s"},  {1, 500000, "1.5s"}, {0, 999, "999us"},      {0, 1500, "1.5ms"},  {0, 2000, "2ms"},
+        {0, 0, "0us"}, {-5, 0, "-5s"},      {-1, 500000, "-500ms"}, {0, -250, "-250us"},
     };
     for (const auto& c : cases) {
         TimeSpanUs span(c.s, c.us);

@@ -15,18 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kGlobalsText =
-    "GlobalSettings\n"
-    "{\n"
-    "\tLinuxPdfViewer\n"
-    "\t{\n"
-    "\t\tcmd \"xdg-open {FILE}\"\n"
-    "\t}\n"
-    "\tWindowsPdfViewer\n"
-    "\t{\n"
-    "\t\tcmd \"SumatraPDF.exe -reuse-instance -named-dest {DEST} {FILE}\"\n"
-    "\t}\n"
-    "}\n";
+const char* const kGlobalsText = "GlobalSettings\n"
+                                 "{\n"
+                                 "\tLinuxPdfViewer\n"
+                                 "\t{\n"
+                                 "\t\tcmd \"xdg-open {FILE}\"\n"
+                                 "\t}\n"
+                                 "\tWindowsPdfViewer\n"
+                                 "\t{\n"
+                                 "\t\tcmd \"SumatraPDF.exe -reuse-instance -named-dest {DEST} {FILE}\"\n"
+                                 "\t}\n"
+                                 "}\n";
 
 std::string ReadFile(const fs::path& path)
 {

@@ -7,7 +7,11 @@ using qvx::common::WindowGeometry;
 
 TEST(WindowGeometry, FromText)
 {
-    struct Case { const char* text; bool ok; GeometryRect rect; };
+    struct Case {
+        const char* text;
+        bool ok;
+        GeometryRect rect;
+    };
     const Case cases[] = {
         {"800x600+5+10", true, {5, 10, 800, 600}},
         {"0x0+0+0", true, {0, 0, 0, 0}},

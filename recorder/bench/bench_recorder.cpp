@@ -110,7 +110,7 @@ void Report(benchmark::State& state, double events, double seconds, const Thread
 
 std::uint64_t FileSize(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 

@@ -44,8 +44,8 @@ private:
 class RecorderProcess {
 public:
     struct Options {
-        bool pipeStdout = true;  // else standard output is a file in the sandbox
-        bool pipeStdin = true;   // else /dev/null
+        bool pipeStdout = true; // else standard output is a file in the sandbox
+        bool pipeStdin = true; // else /dev/null
     };
 
     RecorderProcess(RecorderSandbox& sandbox, std::vector<std::string> arguments);

@@ -86,17 +86,20 @@ TEST_F(ArgsTest, AcceptedValues)
         {{"--transmission=async"}, [](const Args& a) { return a.GetTransmission() == TransmissionAsync; }, "async"},
         {{"--transmission=Async"}, [](const Args& a) { return a.GetTransmission() == TransmissionAsync; }, "Async"},
         {{"--transmission=MANCHESTER-T1"},
-         [](const Args& a) { return a.GetTransmission() == TransmissionManchesterT1; }, "case-insensitive"},
+         [](const Args& a) { return a.GetTransmission() == TransmissionManchesterT1; },
+         "case-insensitive"},
         {{"--transmission=manchester-2"},
-         [](const Args& a) { return a.GetTransmission() == TransmissionManchester2; }, "manchester-2"},
+         [](const Args& a) { return a.GetTransmission() == TransmissionManchester2; },
+         "manchester-2"},
         {{"--transmission=sync-ssi", "--frame-bits=63", "--clock-delay", "--doubled-frame"},
          [](const Args& a) {
              return a.GetTransmission() == TransmissionSsi && a.GetFrameBits() == 63 && a.IsClockDelay() &&
-                    a.IsDoubledFrame();
+                 a.IsDoubledFrame();
          },
          "ssi"},
         {{"--frame-bits=99", "--clock-delay"},
-         [](const Args& a) { return a.GetFrameBits() == 8 && !a.IsClockDelay(); }, "ssi options need ssi"},
+         [](const Args& a) { return a.GetFrameBits() == 8 && !a.IsClockDelay(); },
+         "ssi options need ssi"},
         {{"--bit-order=2"}, [](const Args& a) { return !a.IsMsbFirst(); }, "bit order 2 is MSB last"},
         {{"--bit-order=1"}, [](const Args& a) { return a.IsMsbFirst(); }, "bit order 1"},
         {{"--log-signals="}, [](const Args& a) { return a.GetSignalMask() == 0x300; }, "empty list"},
@@ -107,16 +110,15 @@ TEST_F(ArgsTest, AcceptedValues)
         {{"--disable-dataA"}, [](const Args& a) { return !a.IsRecordDataA() && a.IsRecordDataB(); }, "data A off"},
         {{"-t", "0"}, [](const Args& a) { return a.GetTransferDelay() == 0; }, "delay"},
         {{"-w", "3", "-L", "-i"},
-         [](const Args& a) { return a.GetWiring() == 3 && a.IsLogicMode() && a.IsInitiate(); }, "wiring"},
+         [](const Args& a) { return a.GetWiring() == 3 && a.IsLogicMode() && a.IsInitiate(); },
+         "wiring"},
         {{"-o", "out.bin", "--output-buffering", "--paused"},
          [](const Args& a) { return a.GetOutputFile() == "out.bin" && a.IsOutputBuffering() && a.IsPaused(); },
          "output"},
-        {{"-r", "quit", "-n", "QVX12345", "--show-analyzers", "--memory-test", "--background", "-c", "my.config",
-          "-C"},
+        {{"-r", "quit", "-n", "QVX12345", "--show-analyzers", "--memory-test", "--background", "-c", "my.config", "-C"},
          [](const Args& a) {
              return a.GetRemoteCommand() == "quit" && a.GetSerialNumber() == "QVX12345" && a.IsShowAnalyzers() &&
-                    a.IsMemoryTest() && a.IsBackground() && a.GetConfigFile() == "my.config" &&
-                    a.IsCreateConfigFile();
+                 a.IsMemoryTest() && a.IsBackground() && a.GetConfigFile() == "my.config" && a.IsCreateConfigFile();
          },
          "texts and switches"},
         {{"-v", "-V"}, [](const Args& a) { return a.IsVerbose() && a.IsVersion(); }, "flags"},
@@ -277,10 +279,10 @@ TEST(SerialFormat, Table)
         int outRate, bits, parity, stops;
     };
     const Case cases[] = {
-        {9600, "7E1", 9600, 7, 2, 1},   {19200, "8N1", 19200, 8, 0, 1}, {300, "5O2", 300, 5, 1, 2},
-        {1, "9M1", 1, 9, 3, 1},         {1, "6S1", 1, 6, 4, 1},         {0, "8E1", 19200, 8, 2, 1},
-        {-5, "8N1", 19200, 8, 0, 1},    {9600, "4N1", 9600, 8, 0, 1},   {9600, "8X1", 9600, 8, 0, 1},
-        {9600, "8N3", 9600, 8, 0, 1},   {9600, "", 9600, 8, 0, 1},      {9600, "8N1x", 9600, 8, 0, 1},
+        {9600, "7E1", 9600, 7, 2, 1},  {19200, "8N1", 19200, 8, 0, 1}, {300, "5O2", 300, 5, 1, 2},
+        {1, "9M1", 1, 9, 3, 1},        {1, "6S1", 1, 6, 4, 1},         {0, "8E1", 19200, 8, 2, 1},
+        {-5, "8N1", 19200, 8, 0, 1},   {9600, "4N1", 9600, 8, 0, 1},   {9600, "8X1", 9600, 8, 0, 1},
+        {9600, "8N3", 9600, 8, 0, 1},  {9600, "", 9600, 8, 0, 1},      {9600, "8N1x", 9600, 8, 0, 1},
         {9600, "10N1", 9600, 8, 0, 1},
     };
     for (const auto& c : cases) {

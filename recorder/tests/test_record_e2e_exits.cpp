@@ -19,8 +19,8 @@ struct Case {
     std::string scenario; // "" the scripted one; "none" no simulated analyzer
     std::map<std::string, std::string> env;
     int status;
-    std::string err;    // contained in standard error
-    std::string out;    // standard output, exactly
+    std::string err; // contained in standard error
+    std::string out; // standard output, exactly
 };
 
 std::vector<Case> Cases()
@@ -42,25 +42,59 @@ std::vector<Case> Cases()
         {"remote words are case-sensitive", {"-r", "Start"}, "", {}, kError, "Wrong command: Start", ""},
         {"remote quit without a recorder", {"-r", "quit"}, "", {}, 0, "", ""},
         {"no analyzer", {}, "none", {}, kError, "No analyzer found", ""},
-        {"no analyzer with that number", {"-n", "QVX99999"}, one, {}, kError, "No analyzer found with S/N:QVX99999",
+        {"no analyzer with that number",
+         {"-n", "QVX99999"},
+         one,
+         {},
+         kError,
+         "No analyzer found with S/N:QVX99999",
          ""},
-        {"two analyzers", {}, two, {}, kError,
+        {"two analyzers",
+         {},
+         two,
+         {},
+         kError,
          "Found more than one analyzer. Please select one\nwith parameter --serno=QVXxxxxx or -nQVXxxxxx\n"
          "Found analyzers:\nFound QVX-RS232 with S/N QVX00001\nFound QVX-RS485-PLUS with S/N QVX00002\n",
          ""},
         {"show no analyzers", {"--show-analyzers"}, "none", {}, 0, "", ""},
         {"show one analyzer", {"--show-analyzers"}, one, {}, 0, "", "Found QVX-RS232 with S/N QVX00001\n"},
-        {"show two analyzers", {"--show-analyzers"}, two, {}, 0, "",
+        {"show two analyzers",
+         {"--show-analyzers"},
+         two,
+         {},
+         0,
+         "",
          "Found QVX-RS232 with S/N QVX00001\nFound QVX-RS485-PLUS with S/N QVX00002\n"},
-        {"show the selected analyzer", {"--show-analyzers", "-n", "QVX00002"}, two, {}, 0, "",
+        {"show the selected analyzer",
+         {"--show-analyzers", "-n", "QVX00002"},
+         two,
+         {},
+         0,
+         "",
          "Found QVX-RS485-PLUS with S/N QVX00002\n"},
         {"memory test", {"--memory-test"}, one, {}, 0, "Analyzer memory test: OK", ""},
-        {"memory test fails", {"--memory-test"}, "clock virtual\ndevice \"QVX-RS232\" QVX00001 loaded memory-fail\n",
-         {}, kError, "Analyzer memory test: FAILED!", ""},
-        {"missing firmware file", {"-f", "no-such-image.bin"}, one, {{"QVX_DEBUG_LEVEL", "1"}}, kError,
-         "Cannot open/read the given firmware file!", ""},
-        {"output file cannot be created", {"-o", "no/such/folder/out.qvxlog"}, one, {}, kError,
-         "Cannot open/access output file", ""},
+        {"memory test fails",
+         {"--memory-test"},
+         "clock virtual\ndevice \"QVX-RS232\" QVX00001 loaded memory-fail\n",
+         {},
+         kError,
+         "Analyzer memory test: FAILED!",
+         ""},
+        {"missing firmware file",
+         {"-f", "no-such-image.bin"},
+         one,
+         {{"QVX_DEBUG_LEVEL", "1"}},
+         kError,
+         "Cannot open/read the given firmware file!",
+         ""},
+        {"output file cannot be created",
+         {"-o", "no/such/folder/out.qvxlog"},
+         one,
+         {},
+         kError,
+         "Cannot open/access output file",
+         ""},
     };
 }
 

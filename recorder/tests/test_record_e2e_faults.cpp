@@ -73,8 +73,7 @@ fault unplug
 )");
     RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8N1"});
     EXPECT_EQ(recorder.Wait(std::chrono::seconds(60)), kError);
-    EXPECT_NE(recorder.ErrorText().find("Reading from the analyzer fails"), std::string::npos)
-        << recorder.ErrorText();
+    EXPECT_NE(recorder.ErrorText().find("Reading from the analyzer fails"), std::string::npos) << recorder.ErrorText();
     const RecordStream stream = ParseStream(recorder.Output());
     ASSERT_TRUE(stream.headerOk);
     EXPECT_EQ(stream.trailingBytes, 0u);
@@ -89,8 +88,7 @@ TEST(RecorderFaults, ReaderThatWentAwayStopsTheAnalyzer)
     ASSERT_TRUE(recorder.WaitForOutput(kHeader + 24));
     recorder.CloseStdout();
     EXPECT_EQ(recorder.Wait(), kError);
-    EXPECT_NE(recorder.ErrorText().find("Cannot write the record stream"), std::string::npos)
-        << recorder.ErrorText();
+    EXPECT_NE(recorder.ErrorText().find("Cannot write the record stream"), std::string::npos) << recorder.ErrorText();
     EXPECT_GE(Count(sandbox.Commands(), "6w"), 1) << "the analyzer is not left streaming";
 }
 

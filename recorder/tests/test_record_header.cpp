@@ -28,8 +28,8 @@ protected:
     // Builds the header of the given options and reads it back.
     std::string Build(std::vector<std::string> words, RecordHeader& header, int model = 2)
     {
-        const std::string block = BuildRecordHeader(model, "QVX00042", "2026-01-02", Parse(std::move(words)),
-                                                    1700000000);
+        const std::string block =
+            BuildRecordHeader(model, "QVX00042", "2026-01-02", Parse(std::move(words)), 1700000000);
         if (!block.empty()) {
             EXPECT_TRUE(header.Read(block.data(), block.size()));
         }
@@ -163,8 +163,11 @@ TEST_F(RecordHeaderTest, EventMaskTable)
         bool a, b;
         int mask;
     };
-    const Case cases[] = {{0, true, true, 0x300}, {0x301, true, true, 0x301}, {0x3FF, false, true, 0x2FF},
-                          {0x306, false, false, 0x006}, {0, true, false, 0x100}};
+    const Case cases[] = {{0, true, true, 0x300},
+                          {0x301, true, true, 0x301},
+                          {0x3FF, false, true, 0x2FF},
+                          {0x306, false, false, 0x006},
+                          {0, true, false, 0x100}};
     for (const auto& c : cases) {
         std::vector<std::string> words;
         if (c.signals) {

@@ -55,8 +55,8 @@ TEST(RemoteChannel, NameIsPerUser)
     unsetenv("QVX_REMOTE_CHANNEL");
     EXPECT_EQ(RemoteChannelName(), "qvx-cmdline." + qvx::ipc::Crc32Text(qvx::ipc::LoginName()));
     setenv("QVX_REMOTE_CHANNEL", "group", 1);
-    EXPECT_EQ(RemoteChannelName(), "qvx-cmdline." + qvx::ipc::Crc32Text(qvx::ipc::LoginName()) + "-" +
-                                       qvx::ipc::Crc32Text("group"));
+    EXPECT_EQ(RemoteChannelName(),
+              "qvx-cmdline." + qvx::ipc::Crc32Text(qvx::ipc::LoginName()) + "-" + qvx::ipc::Crc32Text("group"));
     unsetenv("QVX_REMOTE_CHANNEL");
 }
 

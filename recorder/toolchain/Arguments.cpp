@@ -22,9 +22,7 @@ void EnsureMessageOutput()
 
 } // namespace
 
-Arguments::Arguments(int argc_, char** argv_) : argc(argc_), argv(argv_)
-{
-}
+Arguments::Arguments(int argc_, char** argv_) : argc(argc_), argv(argv_) {}
 
 void Arguments::Usage()
 {

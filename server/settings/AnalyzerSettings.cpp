@@ -74,8 +74,8 @@ void AnalyzerSettings::Reset()
 
 void AnalyzerSettings::Validate()
 {
-    if (transmission_ != TransmissionUart && transmission_ != TransmissionSsi
-        && transmission_ != TransmissionManchester)
+    if (transmission_ != TransmissionUart && transmission_ != TransmissionSsi &&
+        transmission_ != TransmissionManchester)
         transmission_ = TransmissionUart;
     if (model_ == 0 || model_ == 1)
         transmission_ = TransmissionUart;
@@ -246,14 +246,10 @@ void AnalyzerSettings::SetInverting(int channel, bool on)
 std::string AnalyzerSettings::GetManchesterName(int type)
 {
     switch (type) {
-    case 1:
-        return "Manchester II";
-    case 2:
-        return "Manchester T0";
-    case 3:
-        return "Manchester T1";
-    default:
-        return "Manchester I";
+        case 1: return "Manchester II";
+        case 2: return "Manchester T0";
+        case 3: return "Manchester T1";
+        default: return "Manchester I";
     }
 }
 
@@ -264,8 +260,8 @@ std::string AnalyzerSettings::GetConnectionSummary() const
     if (transmission_ == TransmissionManchester)
         return GetManchesterName(manchester_.type) + ": " + std::to_string(manchester_.bitrate) + " bps";
     static constexpr char parityLetters[] = "NOEMS???";
-    return "Asynchron: " + std::to_string(uart_.bitrate) + " " + std::to_string(uart_.dataBits)
-        + parityLetters[uart_.parity & 7] + "1";
+    return "Asynchron: " + std::to_string(uart_.bitrate) + " " + std::to_string(uart_.dataBits) +
+        parityLetters[uart_.parity & 7] + "1";
 }
 
 bool AnalyzerSettings::SetLogicMode(int mode)

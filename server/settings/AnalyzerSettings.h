@@ -18,8 +18,7 @@ using qvx::common::UartParameters;
 // Everything the server knows about how the analyzer is set up and how records
 // are made. A plain value: the main window owns one, the settings pages edit it
 // in place, the project document keeps it as dotted keys.
-class AnalyzerSettings
-{
+class AnalyzerSettings {
 public:
     // Transmission codes.
     static constexpr int TransmissionUart = qvx::common::TransmissionUart;
@@ -96,49 +95,117 @@ public:
 
     // Plain accessors; range setters return false and keep the field when refused.
     int Model() const { return model_; }
-    bool SetModel(int model) { model_ = model; return true; }
+    bool SetModel(int model)
+    {
+        model_ = model;
+        return true;
+    }
     const std::string& SerialNumber() const { return serialNumber_; }
-    bool SetSerialNumber(const std::string& serial) { serialNumber_ = serial; return true; }
+    bool SetSerialNumber(const std::string& serial)
+    {
+        serialNumber_ = serial;
+        return true;
+    }
     int Transmission() const { return transmission_; }
-    bool SetTransmission(int transmission) { transmission_ = transmission; return true; }
+    bool SetTransmission(int transmission)
+    {
+        transmission_ = transmission;
+        return true;
+    }
     int LogicMode() const { return logicMode_; }
     bool SetLogicMode(int mode);
     int MeterSource() const { return meterSource_; }
     bool SetMeterSource(int source);
     int Termination() const { return termination_; }
-    bool SetTerminationMask(int mask) { termination_ = mask & 15; return true; }
+    bool SetTerminationMask(int mask)
+    {
+        termination_ = mask & 15;
+        return true;
+    }
     int Inverting() const { return inverting_; }
-    bool SetInvertingMask(int mask) { inverting_ = mask & 15; return true; }
+    bool SetInvertingMask(int mask)
+    {
+        inverting_ = mask & 15;
+        return true;
+    }
     int NamingScheme() const { return namingScheme_; }
-    bool SetNamingScheme(int scheme) { namingScheme_ = scheme < 0 ? 0 : scheme; return true; }
+    bool SetNamingScheme(int scheme)
+    {
+        namingScheme_ = scheme < 0 ? 0 : scheme;
+        return true;
+    }
     int SignalsEnabled() const { return signalsEnabled_; }
-    bool SetSignalsEnabled(int mask) { signalsEnabled_ = mask & 0x3FF; return true; }
+    bool SetSignalsEnabled(int mask)
+    {
+        signalsEnabled_ = mask & 0x3FF;
+        return true;
+    }
     bool LoopMode() const { return loopMode_; }
-    bool SetLoopMode(bool on) { loopMode_ = on; return true; }
+    bool SetLoopMode(bool on)
+    {
+        loopMode_ = on;
+        return true;
+    }
     int LoopMaxSeconds() const { return loopMaxSeconds_; }
     bool SetLoopMaxSeconds(int seconds);
     int LoopMaxEvents() const { return loopMaxEvents_; }
     bool SetLoopMaxEvents(int events);
     int LoopTimeOrEvents() const { return loopTimeOrEvents_; }
-    bool SetLoopTimeOrEvents(int value) { loopTimeOrEvents_ = value & 1; return true; }
+    bool SetLoopTimeOrEvents(int value)
+    {
+        loopTimeOrEvents_ = value & 1;
+        return true;
+    }
     int StartTimeOffset() const { return startTimeOffset_; }
-    bool SetStartTimeOffset(int seconds) { startTimeOffset_ = seconds; return true; }
+    bool SetStartTimeOffset(int seconds)
+    {
+        startTimeOffset_ = seconds;
+        return true;
+    }
     bool MasterMode() const { return masterMode_; }
-    bool SetMasterMode(bool on) { masterMode_ = on; return true; }
+    bool SetMasterMode(bool on)
+    {
+        masterMode_ = on;
+        return true;
+    }
     bool EndDevice() const { return endDevice_; }
-    bool SetEndDevice(bool on) { endDevice_ = on; return true; }
+    bool SetEndDevice(bool on)
+    {
+        endDevice_ = on;
+        return true;
+    }
     int AutosaveMode() const { return autosaveMode_; }
     bool SetAutosaveMode(int mode);
     const std::string& AutosaveDirectory() const { return autosaveDirectory_; }
-    bool SetAutosaveDirectory(const std::string& folder) { autosaveDirectory_ = folder; return true; }
+    bool SetAutosaveDirectory(const std::string& folder)
+    {
+        autosaveDirectory_ = folder;
+        return true;
+    }
     const std::string& AutosaveFilePrefix() const { return autosaveFilePrefix_; }
-    bool SetAutosaveFilePrefix(const std::string& prefix) { autosaveFilePrefix_ = prefix; return true; }
+    bool SetAutosaveFilePrefix(const std::string& prefix)
+    {
+        autosaveFilePrefix_ = prefix;
+        return true;
+    }
     bool SaveSettings() const { return saveSettings_; }
-    bool SetSaveSettings(bool on) { saveSettings_ = on; return true; }
+    bool SetSaveSettings(bool on)
+    {
+        saveSettings_ = on;
+        return true;
+    }
     bool UnsavedDataWarning() const { return unsavedDataWarning_; }
-    bool SetUnsavedDataWarning(bool on) { unsavedDataWarning_ = on; return true; }
+    bool SetUnsavedDataWarning(bool on)
+    {
+        unsavedDataWarning_ = on;
+        return true;
+    }
     bool AllowExternalSync() const { return allowExternalSync_; }
-    bool SetAllowExternalSync(bool on) { allowExternalSync_ = on; return true; }
+    bool SetAllowExternalSync(bool on)
+    {
+        allowExternalSync_ = on;
+        return true;
+    }
     int FtdiTransferBufferSize() const { return ftdiTransferBufferSize_; }
     bool SetFtdiTransferBufferSize(int kib);
     int FtdiLatencyTimer() const { return ftdiLatencyTimer_; }

@@ -22,15 +22,11 @@ std::string NumberedKey(const char* family, int n)
     return key;
 }
 
-class KeyWriter
-{
+class KeyWriter {
 public:
     KeyWriter(PropertyStore& store, const std::string& prefix) : store_(store), prefix_(prefix) {}
 
-    std::string Key(const std::string& relative) const
-    {
-        return prefix_.empty() ? relative : prefix_ + "." + relative;
-    }
+    std::string Key(const std::string& relative) const { return prefix_.empty() ? relative : prefix_ + "." + relative; }
     void Text(const std::string& relative, const std::string& value) { store_.PutString(Key(relative), value); }
     void Number(const std::string& relative, long value) { Text(relative, std::to_string(value)); }
 
@@ -50,8 +46,7 @@ private:
     const std::string& prefix_;
 };
 
-class KeyReader
-{
+class KeyReader {
 public:
     KeyReader(const PropertyStore& store, const std::string& prefix) : store_(store), prefix_(prefix) {}
 

@@ -79,9 +79,8 @@ bool WriteFileAtomically(const std::string& requestedName, std::string_view text
     const std::string temp(tempName.data());
 
     struct stat existing {};
-    const mode_t mode = ::stat(fileName.c_str(), &existing) == 0
-        ? (existing.st_mode & 07777)
-        : static_cast<mode_t>(0666 & ~CurrentUmask());
+    const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                                 : static_cast<mode_t>(0666 & ~CurrentUmask());
 
     bool ok = WriteAll(fd, text);
     if (!ok)

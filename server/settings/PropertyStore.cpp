@@ -126,10 +126,7 @@ std::string MakeInfoTextReadable(const std::string& text)
 
 } // namespace
 
-PropertyStore::PropertyStore(int format)
-    : format_(format == Ini || format == Xml ? format : Info)
-{
-}
+PropertyStore::PropertyStore(int format) : format_(format == Ini || format == Xml ? format : Info) {}
 
 std::string PropertyStore::GetString(const std::string& key) const
 {
@@ -244,15 +241,9 @@ bool PropertyStore::LoadFromText(std::string_view text)
     try {
         std::istringstream in(clean);
         switch (format_) {
-        case Ini:
-            pt::read_ini(in, fresh);
-            break;
-        case Xml:
-            pt::read_xml(in, fresh);
-            break;
-        default:
-            pt::read_info(in, fresh);
-            break;
+            case Ini: pt::read_ini(in, fresh); break;
+            case Xml: pt::read_xml(in, fresh); break;
+            default: pt::read_info(in, fresh); break;
         }
     } catch (const std::exception& e) {
         SettingsTrace(std::string("Document not read: ") + e.what());
@@ -270,15 +261,9 @@ bool PropertyStore::WriteText(std::string& out, std::string& error)
     try {
         std::ostringstream stream;
         switch (format_) {
-        case Ini:
-            pt::write_ini(stream, tree_);
-            break;
-        case Xml:
-            pt::write_xml(stream, tree_, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
-            break;
-        default:
-            pt::write_info(stream, tree_, pt::info_writer_make_settings(' ', 4));
-            break;
+            case Ini: pt::write_ini(stream, tree_); break;
+            case Xml: pt::write_xml(stream, tree_, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8")); break;
+            default: pt::write_info(stream, tree_, pt::info_writer_make_settings(' ', 4)); break;
         }
         out = format_ == Info ? MakeInfoTextReadable(stream.str()) : stream.str();
         return true;

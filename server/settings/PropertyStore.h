@@ -10,8 +10,7 @@ namespace qvx::app {
 
 // A tree of dotted text keys with text values, kept in one of three file formats,
 // and one cursor for listing the children of a key.
-class PropertyStore
-{
+class PropertyStore {
 public:
     enum Format { Info = 0, Ini = 1, Xml = 2 };
 

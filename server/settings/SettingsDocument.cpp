@@ -44,10 +44,8 @@ SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format)
 }
 
 SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format, const std::string& programFolder)
-    : store_(std::make_unique<PropertyStore>(format))
-    , launcher_(launcher)
-    , folder_(WithTrailingSlash(programFolder))
-    , processId_(std::to_string(static_cast<unsigned long>(::getpid())))
+    : store_(std::make_unique<PropertyStore>(format)), launcher_(launcher), folder_(WithTrailingSlash(programFolder)),
+      processId_(std::to_string(static_cast<unsigned long>(::getpid())))
 {
 }
 
@@ -55,8 +53,8 @@ SettingsDocument::~SettingsDocument() = default;
 
 const std::vector<std::string>& SettingsDocument::ViewPrograms()
 {
-    static const std::vector<std::string> names{
-        "qvx_check", "qvx_dump", "qvx_log", "qvx_protocol", "qvx_signal", "qvx_switch"};
+    static const std::vector<std::string> names{"qvx_check",    "qvx_dump",   "qvx_log",
+                                                "qvx_protocol", "qvx_signal", "qvx_switch"};
     return names;
 }
 

@@ -12,8 +12,7 @@ namespace qvx::app {
 
 // A project or defaults document: a property store plus what the server needs
 // to start the views it lists.
-class SettingsDocument
-{
+class SettingsDocument {
 public:
     // The views start from the program folder; tests name another one.
     SettingsDocument(ViewLauncher* launcher, int format = PropertyStore::Info);

@@ -27,8 +27,8 @@ void PublishSignalNames(const AnalyzerSettings& settings, qvx::common::LogInfo& 
         const std::string name = static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : std::string();
         const std::string slotText = CutUtf8(name, qvx::common::WclString::MaxLength);
         if (slotText.size() != name.size())
-            SettingsTrace("Signal name " + std::to_string(i + 1) + " cut to "
-                          + std::to_string(slotText.size()) + " bytes");
+            SettingsTrace("Signal name " + std::to_string(i + 1) + " cut to " + std::to_string(slotText.size()) +
+                          " bytes");
         info.SetSignalName(i, slotText);
     }
     info.SetEventMask(settings.SignalsEnabled());

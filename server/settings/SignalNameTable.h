@@ -8,8 +8,7 @@ namespace qvx::app {
 
 // The fixed lists of signal names: entries 0..7 name the eight sampled lines,
 // 8 and 9 the data channels A and B. An entry is "short|long" or one text for both.
-class SignalNameTable
-{
+class SignalNameTable {
 public:
     static constexpr int ListCount = 12;
     static constexpr int NamesPerList = 10;

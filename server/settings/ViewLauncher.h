@@ -7,16 +7,14 @@ namespace qvx::app {
 
 // One program start: the full path of the program and its arguments
 // (argv[0] is the path itself). Never a command line for a shell.
-struct LaunchRequest
-{
+struct LaunchRequest {
     std::vector<std::string> argv;
 
     const std::string& Program() const { return argv.front(); }
 };
 
 // What a settings document needs from the main window to start views.
-class ViewLauncher
-{
+class ViewLauncher {
 public:
     virtual ~ViewLauncher() = default;
 

@@ -43,13 +43,13 @@ void ToolMessage(const char* tool, const std::string& text)
     std::fflush(stderr);
 }
 
-int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath,
-                    std::FILE* verboseOut, StreamStart& start)
+int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath, std::FILE* verboseOut,
+                    StreamStart& start)
 {
     std::size_t got = in.ReadBlock(start.block.data(), start.block.size());
     if (got < start.block.size()) {
-        ToolMessage(tool, "the input ended after " + std::to_string(got) +
-                              " bytes, inside the 3072-byte record header");
+        ToolMessage(tool,
+                    "the input ended after " + std::to_string(got) + " bytes, inside the 3072-byte record header");
         return -1;
     }
     TakeHeaderValues(start.block, start);
@@ -62,8 +62,9 @@ int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString
 
     if (!configPath.empty() && wxFileName::FileExists(configPath)) {
         if (!ReadConfigFile(configPath, args)) {
-            ToolMessage(tool, "cannot read the configuration file " + configPath.ToStdString(wxConvUTF8) +
-                                  ": " + std::strerror(errno));
+            ToolMessage(tool,
+                        "cannot read the configuration file " + configPath.ToStdString(wxConvUTF8) + ": " +
+                            std::strerror(errno));
             return -1;
         }
         if (args.IsVerbose() && verboseOut) {

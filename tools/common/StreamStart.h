@@ -20,13 +20,13 @@ using HeaderBlock = qvx::common::RecordHeaderBlock;
 
 // What the record stream tools take from the header block.
 struct StreamStart {
-    HeaderBlock block{};     // exactly as read
+    HeaderBlock block{}; // exactly as read
     uint32_t analyzer = 0;
     uint32_t bitRate = 115200;
     uint32_t dataLength = 8;
     uint32_t parity = 0;
     uint32_t busWiring = 0;
-    uint32_t startTime = 0;  // seconds since 1970, unsigned
+    uint32_t startTime = 0; // seconds since 1970, unsigned
     bool convertOldEvents = false; // highres is not 1
 };
 
@@ -36,8 +36,8 @@ struct StreamStart {
 // file into args and prints the path with the verbose flag on verboseOut.
 // Returns 0, or -1 after a message on standard error (input shorter than a
 // header block, a configuration file that exists but cannot be read).
-int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath,
-                    std::FILE* verboseOut, StreamStart& start);
+int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath, std::FILE* verboseOut,
+                    StreamStart& start);
 
 // The header block a tool passes on: as read, but with "highres:1" once the
 // tool converts older-layout events, so the next reader does not convert them again.

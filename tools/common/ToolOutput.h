@@ -10,7 +10,10 @@ namespace qvx::app {
 int FinishOutput(const char* tool, ExportWriter& out);
 
 // During the run: true when the output failed, so the loop stops early.
-inline bool OutputBroken(const ExportWriter& out) { return out.Failed(); }
+inline bool OutputBroken(const ExportWriter& out)
+{
+    return out.Failed();
+}
 
 } // namespace qvx::app
 

@@ -17,7 +17,8 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_SWITCH, "A", "pass-dataA", "pass all data received at port A/channel 1", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, "B", "pass-dataB", "pass all data received at port B/channel 2", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "pass-all-signals", "pass the change of all lines", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, nullptr, "pass-signals", "pass the following signal lines (1,2,...8)", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "pass-signals", "pass the following signal lines (1,2,...8)", wxCMD_LINE_VAL_STRING,
+     0},
     {wxCMD_LINE_OPTION, "s", "pass-selection", "pass all events from number1...number2", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, "t", "pass-time", "pass time range in seconds like 1.24,2.54", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
@@ -69,11 +70,11 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         ParseRange(ToUtf8(value), 1, range);
         return true;
     }
-    int32_t bits = key == wxS("PASS_ALL")           ? kPassLines | kPassDataA | kPassDataB
-                   : key == wxS("PASS_DATA_A")      ? kPassDataA
-                   : key == wxS("PASS_DATA_B")      ? kPassDataB
-                   : key == wxS("PASS_ALL_SIGNALS") ? kPassLines
-                                                    : 0;
+    int32_t bits = key == wxS("PASS_ALL") ? kPassLines | kPassDataA | kPassDataB
+        : key == wxS("PASS_DATA_A")       ? kPassDataA
+        : key == wxS("PASS_DATA_B")       ? kPassDataB
+        : key == wxS("PASS_ALL_SIGNALS")  ? kPassLines
+                                          : 0;
     if (bits == 0 || !IsYes(value))
         return false;
     mask |= bits;

@@ -90,10 +90,10 @@ private:
     {
         int32_t cls = 0;
         switch (type) {
-        case 0: cls = kPassDataA; break;
-        case 1: cls = kPassDataB; break;
-        case 2: cls = static_cast<uint8_t>((logic ^ state.previousLogic) | (valid ^ state.previousValid)); break;
-        default: break;
+            case 0: cls = kPassDataA; break;
+            case 1: cls = kPassDataB; break;
+            case 2: cls = static_cast<uint8_t>((logic ^ state.previousLogic) | (valid ^ state.previousValid)); break;
+            default: break;
         }
         state.previousLogic = logic;
         state.previousValid = valid;
@@ -105,14 +105,13 @@ private:
         if (!Classify(state, event.Type(), event.LogicState(), event.ValidState()))
             return false;
         switch (state.kind) {
-        case 1:
-            return static_cast<uint64_t>(state.from) <= event.Timestamp() &&
-                   event.Timestamp() <= static_cast<uint64_t>(state.to);
-        case 2:
-            return static_cast<uint32_t>(state.from) <= event.Number() &&
-                   event.Number() <= static_cast<uint32_t>(state.to);
-        default:
-            return true;
+            case 1:
+                return static_cast<uint64_t>(state.from) <= event.Timestamp() &&
+                    event.Timestamp() <= static_cast<uint64_t>(state.to);
+            case 2:
+                return static_cast<uint32_t>(state.from) <= event.Number() &&
+                    event.Number() <= static_cast<uint32_t>(state.to);
+            default: return true;
         }
     }
 

@@ -3,8 +3,8 @@
 #include "tools/common/ToolMain.h"
 
 #include <cstdio>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvx::app::split {
 
@@ -14,10 +14,12 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, "a", "suffix-length", "use suffixes of length num, default is 2", wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_OPTION, "c", "config-file", "use the given config file", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "d", "numeric-suffix", "use numeric suffixes instead of alphabetic", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, "D", "date-time-suffix", "use date/time as suffix like YYYYMMDD_HHhMMmSSs", wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, "D", "date-time-suffix", "use date/time as suffix like YYYYMMDD_HHhMMmSSs", wxCMD_LINE_VAL_NONE,
+     0},
     {wxCMD_LINE_OPTION, nullptr, "dir", "use dir for output files", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "h", "help", "displays help", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, "k", "keep-max-files", "only keep the last N recorded/split files, default is keep all", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, "k", "keep-max-files", "only keep the last N recorded/split files, default is keep all",
+     wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_OPTION, "n", "number", "put num events (each 24 byte) per output file", wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_OPTION, "t", "split-time", "split record in a new file each num seconds", wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
@@ -109,7 +111,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
             return false;
         if (n <= 0 || n > 2147483647) {
             configError = key.ToStdString() + "=" + value.ToStdString(wxConvUTF8) +
-                          " is refused: it must be a number of at least 1";
+                " is refused: it must be a number of at least 1";
             return false;
         }
         (key == wxS("SPLIT_NUMBER") ? number : splitTime) = static_cast<int32_t>(n);

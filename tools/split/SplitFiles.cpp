@@ -2,7 +2,6 @@
 
 #include "libqvxcommon/core/AppConstants.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@ using namespace qvx::app;
 namespace {
 const char* const kTool = "qvx_split";
 constexpr uint64_t kNsPerSecond = 1000000000u;
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -111,7 +111,8 @@ ToolResult Spawn(const std::vector<std::string>& argv, const std::string& input,
                     (fds[i].fd == outFd ? outFd : errFd) = -1;
                 } else if (fds[i].fd == outFd) {
                     result.out.append(buffer, static_cast<std::size_t>(r));
-                    if (options.closeOutputAfter >= 0 && result.out.size() >= static_cast<std::size_t>(options.closeOutputAfter)) {
+                    if (options.closeOutputAfter >= 0 &&
+                        result.out.size() >= static_cast<std::size_t>(options.closeOutputAfter)) {
                         close(outFd);
                         outFd = -1;
                     }
@@ -194,8 +195,8 @@ std::vector<LogEvent> ParseEvents(const std::string& bytes)
 
 std::string MakeTempFolder(const std::string& name)
 {
-    std::filesystem::path dir = std::filesystem::path(QVX_TEST_OUTPUT_DIR) /
-                                ("tools-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::path(QVX_TEST_OUTPUT_DIR) / ("tools-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

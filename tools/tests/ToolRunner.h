@@ -17,9 +17,9 @@ struct ToolResult {
 };
 
 struct RunOptions {
-    std::vector<std::string> env;       // extra NAME=value entries
-    std::string workDir;                // empty: the test's own
-    long closeOutputAfter = -1;         // close our end of the output pipe after so many bytes
+    std::vector<std::string> env; // extra NAME=value entries
+    std::string workDir; // empty: the test's own
+    long closeOutputAfter = -1; // close our end of the output pipe after so many bytes
 };
 
 // Runs a program of the build's program folder through real pipes: input on

@@ -11,12 +11,9 @@ namespace {
 std::vector<LogEvent> Fixture()
 {
     return {
-        MakeEvent(0, 1000000000, 'a', 0x00, 0x00, 0),
-        MakeEvent(1, 1500000000, 'b', 0x00, 0x00, 1),
-        MakeEvent(2, 2000000000, 0, 0x01, 0x01, 2),
-        MakeEvent(0, 2500000000, 'c', 0x01, 0x01, 3),
-        MakeEvent(2, 3000000000, 0, 0x07, 0x07, 4),
-        MakeEvent(2, 3500000000, 0, 0x07, 0x07, 5),
+        MakeEvent(0, 1000000000, 'a', 0x00, 0x00, 0), MakeEvent(1, 1500000000, 'b', 0x00, 0x00, 1),
+        MakeEvent(2, 2000000000, 0, 0x01, 0x01, 2),   MakeEvent(0, 2500000000, 'c', 0x01, 0x01, 3),
+        MakeEvent(2, 3000000000, 0, 0x07, 0x07, 4),   MakeEvent(2, 3500000000, 0, 0x07, 0x07, 5),
         MakeEvent(6, 4000000000, 0, 0x07, 0x07, 6),
     };
 }
@@ -48,22 +45,21 @@ TEST_P(FilterOptions, PassesTheSelectedEvents)
     EXPECT_EQ(Numbers(ParseEvents(r.out.substr(header.size()))), c.passed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FilterOptions, ::testing::Values(
-    FilterCase{"none", {}, {}},
-    FilterCase{"all", {"-a"}, {0, 1, 2, 3, 4}},
-    FilterCase{"dataA", {"-A"}, {0, 3}},
-    FilterCase{"dataB", {"--pass-dataB"}, {1}},
-    FilterCase{"all_signals", {"--pass-all-signals"}, {2, 4}},
-    FilterCase{"signals_1_9_3", {"--pass-signals=1,9,3"}, {2, 4}},
-    FilterCase{"signal_3", {"--pass-signals=3"}, {4}},
-    FilterCase{"selection", {"-a", "-s", "1,3"}, {1, 2, 3}},
-    FilterCase{"selection_negative_start", {"-a", "-s", "-5,2"}, {0, 1, 2}},
-    FilterCase{"selection_past_32_bits", {"-a", "-s", "2,4294967298"}, {2, 3, 4}},
-    FilterCase{"time_negative_start", {"-a", "-t", "-1,1.2"}, {0}},
-    FilterCase{"time_inclusive", {"-a", "-t", "1.5,2"}, {1, 2}},
-    FilterCase{"time_open_start", {"-a", "-t", ",1.2"}, {0}},
-    FilterCase{"time_one_value", {"-a", "-t", "5"}, {0, 1, 2, 3, 4}},
-    FilterCase{"time_reversed", {"-a", "-t", "2,1"}, {0, 1, 2, 3, 4}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterOptions,
+    ::testing::Values(FilterCase{"none", {}, {}}, FilterCase{"all", {"-a"}, {0, 1, 2, 3, 4}},
+                      FilterCase{"dataA", {"-A"}, {0, 3}}, FilterCase{"dataB", {"--pass-dataB"}, {1}},
+                      FilterCase{"all_signals", {"--pass-all-signals"}, {2, 4}},
+                      FilterCase{"signals_1_9_3", {"--pass-signals=1,9,3"}, {2, 4}},
+                      FilterCase{"signal_3", {"--pass-signals=3"}, {4}},
+                      FilterCase{"selection", {"-a", "-s", "1,3"}, {1, 2, 3}},
+                      FilterCase{"selection_negative_start", {"-a", "-s", "-5,2"}, {0, 1, 2}},
+                      FilterCase{"selection_past_32_bits", {"-a", "-s", "2,4294967298"}, {2, 3, 4}},
+                      FilterCase{"time_negative_start", {"-a", "-t", "-1,1.2"}, {0}},
+                      FilterCase{"time_inclusive", {"-a", "-t", "1.5,2"}, {1, 2}},
+                      FilterCase{"time_open_start", {"-a", "-t", ",1.2"}, {0}},
+                      FilterCase{"time_one_value", {"-a", "-t", "5"}, {0, 1, 2, 3, 4}},
+                      FilterCase{"time_reversed", {"-a", "-t", "2,1"}, {0, 1, 2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Filter, LinesOnlyMaskClearsOtherLineBits)

@@ -41,20 +41,56 @@ TEST(Format, LettersInTextAndBinaryMode)
     const LetterCase cases[] = {
         {"a", "\"321 0x141 'A' !Frame\""},
         {"A", "\"--Sig1,--Sig2,--Sig3,--Sig4,--Sig5,--Sig6,--Sig7,--Sig8\""},
-        {"b", "141"}, {"B", "321"}, {"w", "141"}, {"W", "321"},
-        {"d", "2024-10-04 01:00:01"}, {"D", "45569"}, {"M", "3601500"},
-        {"e", "F"}, {"l", "7f"}, {"L", "127"}, {"v", "00"}, {"V", "0"},
-        {"o", "1.500000000s"}, {"O", "1.500000000s"}, {"P", "17"}, {"s", "0141"}, {"S", "1"},
-        {"t", "A"}, {"T", "1.500000000"}, {"u", "500000"}, {"x1", "0"}, {"x8", "0"},
+        {"b", "141"},
+        {"B", "321"},
+        {"w", "141"},
+        {"W", "321"},
+        {"d", "2024-10-04 01:00:01"},
+        {"D", "45569"},
+        {"M", "3601500"},
+        {"e", "F"},
+        {"l", "7f"},
+        {"L", "127"},
+        {"v", "00"},
+        {"V", "0"},
+        {"o", "1.500000000s"},
+        {"O", "1.500000000s"},
+        {"P", "17"},
+        {"s", "0141"},
+        {"S", "1"},
+        {"t", "A"},
+        {"T", "1.500000000"},
+        {"u", "500000"},
+        {"x1", "0"},
+        {"x8", "0"},
         {"i", "17\t1.500000000\tA\t\"321 0x141 'A' !Frame\""},
         {"[%d.%m.%Y %H:%M]", "04.10.2024 01:00"},
-        {"#065#010", "A\n"}, {"P,B", "17,321"}, {"xy", ""}, {"x", ""}, {"Q", "Q"},
-        {"%b", "\x41"}, {"%B", "\x41"}, {"%w", Bytes(uint16_t{0x141})}, {"%W", Bytes(uint16_t{0x141})},
-        {"%d", Bytes(uint32_t{1})}, {"%D", Bytes(int32_t{45569})}, {"%M", Bytes(int32_t{3601500})},
-        {"%e", "1"}, {"%l", "\x7f"}, {"%L", "\x7f"}, {"%v", std::string(1, '\0')},
-        {"%o", Bytes(1.5)}, {"%O", Bytes(1.5)}, {"%P", Bytes(uint32_t{17})}, {"%s", Bytes(uint16_t{0x7F00})},
-        {"%S", "\x01"}, {"%t", std::string(1, '\0')}, {"%T", Bytes(1.5)}, {"%u", Bytes(uint32_t{500000})},
-        {"%x1", std::string(1, '\0')}, {"%P@,", Bytes(uint32_t{17}) + ","},
+        {"#065#010", "A\n"},
+        {"P,B", "17,321"},
+        {"xy", ""},
+        {"x", ""},
+        {"Q", "Q"},
+        {"%b", "\x41"},
+        {"%B", "\x41"},
+        {"%w", Bytes(uint16_t{0x141})},
+        {"%W", Bytes(uint16_t{0x141})},
+        {"%d", Bytes(uint32_t{1})},
+        {"%D", Bytes(int32_t{45569})},
+        {"%M", Bytes(int32_t{3601500})},
+        {"%e", "1"},
+        {"%l", "\x7f"},
+        {"%L", "\x7f"},
+        {"%v", std::string(1, '\0')},
+        {"%o", Bytes(1.5)},
+        {"%O", Bytes(1.5)},
+        {"%P", Bytes(uint32_t{17})},
+        {"%s", Bytes(uint16_t{0x7F00})},
+        {"%S", "\x01"},
+        {"%t", std::string(1, '\0')},
+        {"%T", Bytes(1.5)},
+        {"%u", Bytes(uint32_t{500000})},
+        {"%x1", std::string(1, '\0')},
+        {"%P@,", Bytes(uint32_t{17}) + ","},
     };
     for (const LetterCase& c : cases) {
         ToolResult r = Format({"--disable-linefeed", "-F", c.format}, {Fixture()[0]});
@@ -67,8 +103,9 @@ TEST(Format, DefaultFormatRows)
 {
     ToolResult r = Format({});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "17\t1.500000000\tA\t\"321 0x141 'A' !Frame\"\n"
-                     "18\t2.000123456\tL\t\"-Sig1 +Sig2\"\n");
+    EXPECT_EQ(r.out,
+              "17\t1.500000000\tA\t\"321 0x141 'A' !Frame\"\n"
+              "18\t2.000123456\tL\t\"-Sig1 +Sig2\"\n");
 }
 
 TEST(Format, LineEndsMarkersAndEmptyFormat)

@@ -61,22 +61,31 @@ TEST_P(SplitOptions, WritesTheFiles)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitOptions, ::testing::Values(
-    SplitCase{"defaults", {}, {1, 2, 3}, {"xaa.qvxlog"}, {3}},
-    SplitCase{"count3", {"-n", "3"}, {1, 2, 3, 4, 5, 6, 7}, {"xaa.qvxlog", "xab.qvxlog", "xac.qvxlog"}, {3, 3, 1}},
-    SplitCase{"numeric", {"-d", "-a", "3", "-n", "2", "rec"}, {1, 2, 3}, {"rec000.qvxlog", "rec001.qvxlog"}, {2, 1}},
-    SplitCase{"bare_prefix", {"-a", "0", "-n", "1"}, {1, 2, 3}, {"x(1).qvxlog", "x(2).qvxlog", "x.qvxlog"}, {1, 1, 1}},
-    SplitCase{"time60", {"-t", "60"}, {10, 70, 250}, {"xaa.qvxlog", "xab.qvxlog", "xae.qvxlog"}, {1, 1, 1}},
-    SplitCase{"keep2", {"-n", "1", "-k", "2"}, {1, 2, 3, 4, 5}, {"xad.qvxlog", "xae.qvxlog"}, {1, 1}},
-    SplitCase{"keep_with_gaps", {"-t", "10", "-k", "2"}, {1, 25, 55, 56}, {"xac.qvxlog", "xaf.qvxlog"}, {1, 2}},
-    SplitCase{"date_time", {"-D", "-n", "2"}, {0, 1, 3661}, {"19700101-00h00m00s.qvxlog", "19700101-01h01m01s.qvxlog"}, {2, 1}},
-    SplitCase{"no_events", {}, {}, {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitOptions,
+    ::testing::Values(
+        SplitCase{"defaults", {}, {1, 2, 3}, {"xaa.qvxlog"}, {3}},
+        SplitCase{"count3", {"-n", "3"}, {1, 2, 3, 4, 5, 6, 7}, {"xaa.qvxlog", "xab.qvxlog", "xac.qvxlog"}, {3, 3, 1}},
+        SplitCase{
+            "numeric", {"-d", "-a", "3", "-n", "2", "rec"}, {1, 2, 3}, {"rec000.qvxlog", "rec001.qvxlog"}, {2, 1}},
+        SplitCase{
+            "bare_prefix", {"-a", "0", "-n", "1"}, {1, 2, 3}, {"x(1).qvxlog", "x(2).qvxlog", "x.qvxlog"}, {1, 1, 1}},
+        SplitCase{"time60", {"-t", "60"}, {10, 70, 250}, {"xaa.qvxlog", "xab.qvxlog", "xae.qvxlog"}, {1, 1, 1}},
+        SplitCase{"keep2", {"-n", "1", "-k", "2"}, {1, 2, 3, 4, 5}, {"xad.qvxlog", "xae.qvxlog"}, {1, 1}},
+        SplitCase{"keep_with_gaps", {"-t", "10", "-k", "2"}, {1, 25, 55, 56}, {"xac.qvxlog", "xaf.qvxlog"}, {1, 2}},
+        SplitCase{"date_time",
+                  {"-D", "-n", "2"},
+                  {0, 1, 3661},
+                  {"19700101-00h00m00s.qvxlog", "19700101-01h01m01s.qvxlog"},
+                  {2, 1}},
+        SplitCase{"no_events", {}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Split, DateTimeSuffixesArePrinted)
 {
     std::string dir = MakeTempFolder("split-dt-print");
-    ToolResult r = RunTool("qvx_split", {"--dir", dir, "-D", "p"}, StandardHeader(86400) + EventBytes(EventsAtSeconds({5})));
+    ToolResult r =
+        RunTool("qvx_split", {"--dir", dir, "-D", "p"}, StandardHeader(86400) + EventBytes(EventsAtSeconds({5})));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "19700102-00h00m05s\n");
     EXPECT_EQ(FileNames(dir), std::vector<std::string>{"p19700102-00h00m05s.qvxlog"});
@@ -101,11 +110,12 @@ TEST(Split, VerboseRemoveLinesAndRights)
 {
     std::string dir = MakeTempFolder("split-verbose");
     RunOptions options;
-    ToolResult r = RunPipeline("umask 027; qvx_split -v -n 1 -k 2 --dir '" + dir + "'", StandardHeader() +
-                                   EventBytes(EventsAtSeconds({1, 2, 3, 4, 5})));
+    ToolResult r = RunPipeline("umask 027; qvx_split -v -n 1 -k 2 --dir '" + dir + "'",
+                               StandardHeader() + EventBytes(EventsAtSeconds({1, 2, 3, 4, 5})));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Remove file " + dir + "/xaa.qvxlog OK\nRemove file " + dir + "/xab.qvxlog OK\nRemove file " +
-                         dir + "/xac.qvxlog OK\n");
+    EXPECT_EQ(r.out,
+              "Remove file " + dir + "/xaa.qvxlog OK\nRemove file " + dir + "/xab.qvxlog OK\nRemove file " + dir +
+                  "/xac.qvxlog OK\n");
     struct stat st {};
     ASSERT_EQ(stat((dir + "/xae.qvxlog").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -119,8 +129,9 @@ struct RefusedCase {
 TEST(Split, RefusesEndlessSplitting)
 {
     const RefusedCase cases[] = {
-        {{"-n", "0"}, ""}, {{"-n", "-1"}, ""}, {{"-t", "0"}, ""}, {{"-t", "-5"}, ""}, {{"-k", "0"}, ""},
-        {{"-a", "9"}, ""}, {{"-n", "536870912"}, ""}, {{}, "SPLIT_NUMBER=0\n"}, {{}, "split_time=-3\n"},
+        {{"-n", "0"}, ""},         {{"-n", "-1"}, ""},       {{"-t", "0"}, ""},
+        {{"-t", "-5"}, ""},        {{"-k", "0"}, ""},        {{"-a", "9"}, ""},
+        {{"-n", "536870912"}, ""}, {{}, "SPLIT_NUMBER=0\n"}, {{}, "split_time=-3\n"},
     };
     for (const RefusedCase& c : cases) {
         std::string dir = MakeTempFolder("split-refused");
@@ -140,7 +151,8 @@ TEST(Split, RefusesEndlessSplitting)
 TEST(Split, MissingFolderIsAnError)
 {
     std::string dir = MakeTempFolder("split-missing");
-    ToolResult r = RunTool("qvx_split", {"--dir", dir + "/not-there"}, StandardHeader() + EventBytes(EventsAtSeconds({1})));
+    ToolResult r =
+        RunTool("qvx_split", {"--dir", dir + "/not-there"}, StandardHeader() + EventBytes(EventsAtSeconds({1})));
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_NE(r.err.find("not-there"), std::string::npos) << r.err;
 }
@@ -163,8 +175,8 @@ TEST(Split, DateTimeAndTimeKeys)
                            StandardHeader() + EventBytes(EventsAtSeconds({1, 61, 62})));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "19700101-00h00m01s\n19700101-00h01m01s\n");
-    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"19700101-00h00m01s.qvxlog", "19700101-00h01m01s.qvxlog",
-                                                        "tools.config"}));
+    EXPECT_EQ(FileNames(dir),
+              (std::vector<std::string>{"19700101-00h00m01s.qvxlog", "19700101-00h01m01s.qvxlog", "tools.config"}));
     EXPECT_EQ(EventsIn(dir + "/19700101-00h01m01s.qvxlog"), 2u);
 }
 

@@ -66,22 +66,38 @@ TEST_P(TriggerRuns, WritesTheWindow)
 }
 
 // Data value = index of the data event; event numbers count line-state events too.
-const char* const kAt10 = "function trigger(d) return d == 9 end";   // the 10th data event, number 10
+const char* const kAt10 = "function trigger(d) return d == 9 end"; // the 10th data event, number 10
 const char* const kAt5And9 = "function trigger(d) return d == 4 or d == 8 end";
 
-INSTANTIATE_TEST_SUITE_P(Table, TriggerRuns, ::testing::Values(
-    TriggerCase{"never", "function trigger() return false end", {}, {}},
-    TriggerCase{"defaults", kAt10, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
-    TriggerCase{"pre2_post3", kAt10, {"--pre-trigger=2", "--post-trigger=3"}, {8, 9, 10, 11, 12}},
-    TriggerCase{"post0", kAt10, {"--pre-trigger=1", "--post-trigger=0"}, {9, 10}},
-    TriggerCase{"post1", kAt10, {"--pre-trigger=1", "--post-trigger=1"}, {9, 10}},
-    TriggerCase{"multi", kAt5And9, {"--multi-trigger", "--pre-trigger=2", "--post-trigger=1"},
-                {2, 3, 4, 1000, 1001, 7, 8, 9, 1000, 1001}},
-    TriggerCase{"zero_is_true", "function trigger(d) if d == 2 then return 0 end end", {"--pre-trigger=0", "--post-trigger=2"}, {2, 3}},
-    TriggerCase{"signal_source", "function trigger(d, dt, dir) return dir == 3 end", {"--trigger-source=signal", "--pre-trigger=1", "--post-trigger=2"}, {4, 5, 6}},
-    TriggerCase{"define_after_main", "limit = 1\nfunction trigger(d) return d == limit end", {"-D", "limit=5", "--pre-trigger=0", "--post-trigger=1"}, {6}},
-    TriggerCase{"pass_through", "function trigger() error('ignored') end", {"--pass-through"},
-                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, TriggerRuns,
+    ::testing::Values(TriggerCase{"never", "function trigger() return false end", {}, {}},
+                      TriggerCase{"defaults", kAt10, {}, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                          12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+                      TriggerCase{"pre2_post3", kAt10, {"--pre-trigger=2", "--post-trigger=3"}, {8, 9, 10, 11, 12}},
+                      TriggerCase{"post0", kAt10, {"--pre-trigger=1", "--post-trigger=0"}, {9, 10}},
+                      TriggerCase{"post1", kAt10, {"--pre-trigger=1", "--post-trigger=1"}, {9, 10}},
+                      TriggerCase{"multi",
+                                  kAt5And9,
+                                  {"--multi-trigger", "--pre-trigger=2", "--post-trigger=1"},
+                                  {2, 3, 4, 1000, 1001, 7, 8, 9, 1000, 1001}},
+                      TriggerCase{"zero_is_true",
+                                  "function trigger(d) if d == 2 then return 0 end end",
+                                  {"--pre-trigger=0", "--post-trigger=2"},
+                                  {2, 3}},
+                      TriggerCase{"signal_source",
+                                  "function trigger(d, dt, dir) return dir == 3 end",
+                                  {"--trigger-source=signal", "--pre-trigger=1", "--post-trigger=2"},
+                                  {4, 5, 6}},
+                      TriggerCase{"define_after_main",
+                                  "limit = 1\nfunction trigger(d) return d == limit end",
+                                  {"-D", "limit=5", "--pre-trigger=0", "--post-trigger=1"},
+                                  {6}},
+                      TriggerCase{
+                          "pass_through",
+                          "function trigger() error('ignored') end",
+                          {"--pass-through"},
+                          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trigger, ArgumentsAndModules)
@@ -104,7 +120,9 @@ end
     ToolResult r = RunTool("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(Fixture()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Event 3 is the first data event of input B: dt from time 0, the type changed.
-    EXPECT_NE(r.err.find("data=3 dt=0.004000 dir=2 changed=true level1=0 time=0.004 start=4026531840\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("data=3 dt=0.004000 dir=2 changed=true level1=0 time=0.004 start=4026531840\n"),
+              std::string::npos)
+        << r.err;
     std::size_t first = r.err.find("finalize ev=nil last=19\n");
     ASSERT_NE(first, std::string::npos) << r.err;
     std::size_t second = r.err.find("finalize ev=nil last=19\n", first + 1);
@@ -123,12 +141,21 @@ struct FailureCase {
 TEST(Trigger, Failures)
 {
     const FailureCase cases[] = {
-        {"runtime_error", "function trigger(d)\n  if d == 3 then\n    error('bad value')\n  end\nend", {}, 255, "script.lua:3: bad value"},
+        {"runtime_error",
+         "function trigger(d)\n  if d == 3 then\n    error('bad value')\n  end\nend",
+         {},
+         255,
+         "script.lua:3: bad value"},
         {"endless", "function trigger() while true do end end", {}, 255, "overrun of allowed executions"},
         {"no_function", "x = 1", {}, 255, "global 'trigger'"},
         {"load_error", "x = = 1", {}, 255, "Script error!\n"},
         {"empty", "", {}, 255, "Script error!\nthe script is empty"},
-        {"bad_utf16", "\xFF\xFE" "a", {}, 255, "Cannot read the script file!"},
+        {"bad_utf16",
+         "\xFF\xFE"
+         "a",
+         {},
+         255,
+         "Cannot read the script file!"},
         {"define_error", "function trigger() return false end", {"-D", "x = = 2"}, 0, "-D"},
         {"debug", "function trigger() return true end", {"--debug"}, 0, "--debug"},
     };
@@ -146,7 +173,8 @@ TEST(Trigger, Failures)
 
 TEST(Trigger, CommandLine)
 {
-    const std::vector<std::string> refused[] = {{"--pre-trigger=1000000", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
+    const std::vector<std::string> refused[] = {
+        {"--pre-trigger=1000000", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
     for (const auto& args : refused)
         EXPECT_EQ(RunTool("qvx_trigger", args, "").exitCode, 255);
     ToolResult r = RunTool("qvx_trigger", {"/no/such/script.lua"}, StandardHeader());

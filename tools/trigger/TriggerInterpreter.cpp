@@ -115,7 +115,9 @@ bool ReadScriptText(const std::string& path, std::string& text)
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return false;
-    auto starts = [&bytes](const char* bom, std::size_t n) { return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0; };
+    auto starts = [&bytes](const char* bom, std::size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0;
+    };
     if (starts("\xEF\xBB\xBF", 3)) {
         text = bytes.substr(3);
     } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {

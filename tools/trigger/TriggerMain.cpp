@@ -63,12 +63,10 @@ int main(int argc, char** argv)
     if (ReadStreamStart(kTool, in, args, args.configPath, stderr, start) != 0)
         return -1;
     const bool signalSource = args.triggerSource == 1;
-    auto passesSource = [signalSource](const LogEvent& e) {
-        return signalSource ? e.Type() == 2 : e.Type() <= 1;
-    };
+    auto passesSource = [signalSource](const LogEvent& e) { return signalSource ? e.Type() == 2 : e.Type() <= 1; };
 
-    HeaderValueSource header(HeaderValues{start.bitRate, start.dataLength, start.parity, start.analyzer,
-                                          start.busWiring, start.startTime});
+    HeaderValueSource header(
+        HeaderValues{start.bitRate, start.dataLength, start.parity, start.analyzer, start.busWiring, start.startTime});
     const std::string chunkName = "@" + args.scriptPath;
     std::array<std::unique_ptr<TriggerInterpreter>, 3> interpreters;
     for (auto& interpreter : interpreters) {

@@ -43,4 +43,4 @@ private:
     std::int64_t startTime_;
 };
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -16,15 +16,16 @@ std::atomic<int> g_maxOps{DefaultMaxOps};
 constexpr int HookStep = 1000;
 
 struct Budget {
-    long long remaining;  // instructions still allowed in this host call
-    bool spent;           // stays set until the next host call
-    int depth;            // host calls running; a nested one shares the outer budget
+    long long remaining; // instructions still allowed in this host call
+    bool spent; // stays set until the next host call
+    int depth; // host calls running; a nested one shares the outer budget
 };
 
 // Address used as the registry key of the state's budget.
 const char BudgetKey = 0;
 
-Budget* FindBudget(lua_State* L) {
+Budget* FindBudget(lua_State* L)
+{
     lua_rawgetp(L, LUA_REGISTRYINDEX, &BudgetKey);
     auto* budget = static_cast<Budget*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
@@ -33,11 +34,13 @@ Budget* FindBudget(lua_State* L) {
 
 // The hook counts the instruction about to run, so allowing n more instructions
 // means firing at the (n + 1)-th.
-int NextStep(long long remaining) {
+int NextStep(long long remaining)
+{
     return remaining + 1 < HookStep ? static_cast<int>(remaining + 1) : HookStep;
 }
 
-void BudgetHook(lua_State* L, lua_Debug*) {
+void BudgetHook(lua_State* L, lua_Debug*)
+{
     Budget* budget = FindBudget(L);
     if (budget == nullptr) {
         return;
@@ -60,7 +63,8 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     lua_error(L);
 }
 
-Budget* EnsureBudget(lua_State* L) {
+Budget* EnsureBudget(lua_State* L)
+{
     Budget* budget = FindBudget(L);
     if (budget == nullptr) {
         budget = static_cast<Budget*>(lua_newuserdata(L, sizeof(Budget)));
@@ -72,24 +76,28 @@ Budget* EnsureBudget(lua_State* L) {
     return budget;
 }
 
-}  // namespace
+} // namespace
 
-void LuaSetMaxOps(int limit) {
+void LuaSetMaxOps(int limit)
+{
     g_maxOps.store(limit, std::memory_order_relaxed);
 }
 
-int LuaMaxOps() {
+int LuaMaxOps()
+{
     return g_maxOps.load(std::memory_order_relaxed);
 }
 
-void LuaInstallBudget(lua_State* L) {
+void LuaInstallBudget(lua_State* L)
+{
     Budget* budget = EnsureBudget(L);
     budget->remaining = LuaMaxOps();
     budget->spent = false;
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(budget->remaining));
 }
 
-int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh) {
+int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh)
+{
     Budget* budget = EnsureBudget(L);
     if (budget->depth == 0) {
         budget->remaining = LuaMaxOps();
@@ -98,16 +106,18 @@ int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh) {
     }
     // A host function that calls back into Lua while a script runs gets no fresh budget.
     ++budget->depth;
-    const int status = lua_pcall(L, nargs, nresults, msgh);  // catches every error: depth stays right
+    const int status = lua_pcall(L, nargs, nresults, msgh); // catches every error: depth stays right
     --budget->depth;
     return status;
 }
 
-int LuaLoadText(lua_State* L, const std::string& text, const char* chunkname) {
+int LuaLoadText(lua_State* L, const std::string& text, const char* chunkname)
+{
     return luaL_loadbufferx(L, text.data(), text.size(), chunkname != nullptr ? chunkname : text.c_str(), "t");
 }
 
-int LuaRunText(lua_State* L, const std::string& text, int nresults, const char* chunkname) {
+int LuaRunText(lua_State* L, const std::string& text, int nresults, const char* chunkname)
+{
     const int status = LuaLoadText(L, text, chunkname);
     if (status != LUA_OK) {
         return status;
@@ -115,7 +125,8 @@ int LuaRunText(lua_State* L, const std::string& text, int nresults, const char* 
     return LuaCallWithBudget(L, 0, nresults);
 }
 
-int LuaGetGlobalRaw(lua_State* L, const char* name) {
+int LuaGetGlobalRaw(lua_State* L, const char* name)
+{
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushstring(L, name);
     const int type = lua_rawget(L, -2);
@@ -123,40 +134,41 @@ int LuaGetGlobalRaw(lua_State* L, const char* name) {
     return type;
 }
 
-void LuaSetGlobalRaw(lua_State* L, const char* name) {
+void LuaSetGlobalRaw(lua_State* L, const char* name)
+{
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushstring(L, name);
-    lua_rotate(L, -3, -1);  // globals, name, value
+    lua_rotate(L, -3, -1); // globals, name, value
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
-int LuaCallGlobal(lua_State* L, const char* name, int nargs, int nresults) {
+int LuaCallGlobal(lua_State* L, const char* name, int nargs, int nresults)
+{
     LuaGetGlobalRaw(L, name);
     lua_insert(L, -(nargs + 1));
     return LuaCallWithBudget(L, nargs, nresults);
 }
 
-std::string LuaErrorText(lua_State* L, int index) {
+std::string LuaErrorText(lua_State* L, int index)
+{
     switch (lua_type(L, index)) {
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, index, &length);
-        return std::string(text, length);
-    }
-    case LUA_TNUMBER: {
-        lua_pushvalue(L, index);
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        std::string result(text, length);
-        lua_pop(L, 1);
-        return result;
-    }
-    case LUA_TNONE:
-        return "no error message";
-    default:
-        return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            return std::string(text, length);
+        }
+        case LUA_TNUMBER: {
+            lua_pushvalue(L, index);
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            std::string result(text, length);
+            lua_pop(L, 1);
+            return result;
+        }
+        case LUA_TNONE: return "no error message";
+        default: return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
     }
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

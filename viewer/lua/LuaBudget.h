@@ -51,4 +51,4 @@ int LuaCallGlobal(lua_State* L, const char* name, int nargs, int nresults);
 // Text of the error value at index: a string or number as is, else a short description.
 std::string LuaErrorText(lua_State* L, int index = -1);
 
-}  // namespace qvx::app
+} // namespace qvx::app

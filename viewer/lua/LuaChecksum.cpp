@@ -6,7 +6,8 @@ namespace qvx::app {
 
 namespace {
 
-bool BytesAt(lua_State* L, int index, std::string_view& out) {
+bool BytesAt(lua_State* L, int index, std::string_view& out)
+{
     const int type = lua_type(L, index);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) {
         return false;
@@ -18,7 +19,8 @@ bool BytesAt(lua_State* L, int index, std::string_view& out) {
 }
 
 template <class Result, Result (*Function)(std::string_view)>
-int Named(lua_State* L) {
+int Named(lua_State* L)
+{
     std::string_view data;
     if (!BytesAt(L, 1, data)) {
         lua_pushnil(L);
@@ -29,7 +31,8 @@ int Named(lua_State* L) {
 }
 
 // Table field name (table at index 1): its low 16 bits when it holds a Lua integer.
-void IntegerField(lua_State* L, const char* name, std::uint16_t& value) {
+void IntegerField(lua_State* L, const char* name, std::uint16_t& value)
+{
     lua_getfield(L, 1, name);
     if (lua_isinteger(L, -1)) {
         value = static_cast<std::uint16_t>(lua_tointeger(L, -1) & 0xFFFF);
@@ -37,7 +40,8 @@ void IntegerField(lua_State* L, const char* name, std::uint16_t& value) {
     lua_pop(L, 1);
 }
 
-void BooleanField(lua_State* L, const char* name, bool& value) {
+void BooleanField(lua_State* L, const char* name, bool& value)
+{
     lua_getfield(L, 1, name);
     if (lua_type(L, -1) == LUA_TBOOLEAN) {
         value = lua_toboolean(L, -1) != 0;
@@ -45,7 +49,8 @@ void BooleanField(lua_State* L, const char* name, bool& value) {
     lua_pop(L, 1);
 }
 
-int Generic(lua_State* L) {
+int Generic(lua_State* L)
+{
     if (!lua_istable(L, 1)) {
         lua_pushnil(L);
         return 1;
@@ -57,7 +62,7 @@ int Generic(lua_State* L) {
     IntegerField(L, "xorOut", p.xorOut);
     BooleanField(L, "reflectIn", p.reflectIn);
     BooleanField(L, "reflectOut", p.reflectOut);
-    lua_getfield(L, 1, "data");  // stays at index 2 while its bytes are used
+    lua_getfield(L, 1, "data"); // stays at index 2 while its bytes are used
     std::string_view data;
     if (!BytesAt(L, 2, data)) {
         lua_pushnil(L);
@@ -67,9 +72,10 @@ int Generic(lua_State* L) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-void LuaOpenChecksum(lua_State* L) {
+void LuaOpenChecksum(lua_State* L)
+{
     static const luaL_Reg functions[] = {
         {"crc16", Generic},
         {"crc16_modbus", Named<std::uint16_t, Crc16Modbus>},
@@ -85,4 +91,4 @@ void LuaOpenChecksum(lua_State* L) {
     lua_setglobal(L, "checksum");
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

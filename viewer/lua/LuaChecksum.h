@@ -9,4 +9,4 @@ namespace qvx::app {
 // gives nil.
 void LuaOpenChecksum(lua_State* L);
 
-}  // namespace qvx::app
+} // namespace qvx::app

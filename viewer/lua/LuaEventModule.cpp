@@ -17,18 +17,20 @@ namespace {
 
 // ---- event ---------------------------------------------------------------------------
 
-bool CurrentEvent(lua_State* L, LogEvent& event) {
+bool CurrentEvent(lua_State* L, LogEvent& event)
+{
     lua_getglobal(L, CurrentEventGlobal);
     const void* p = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
     lua_pop(L, 1);
     if (p == nullptr) {
         return false;
     }
-    std::memcpy(&event, p, sizeof(LogEvent));  // the host's pointer need not be aligned
+    std::memcpy(&event, p, sizeof(LogEvent)); // the host's pointer need not be aligned
     return true;
 }
 
-int Data(lua_State* L) {
+int Data(lua_State* L)
+{
     LogEvent e;
     if (!CurrentEvent(L, e)) {
         lua_pushnil(L);
@@ -38,7 +40,8 @@ int Data(lua_State* L) {
     return 1;
 }
 
-int Dir(lua_State* L) {
+int Dir(lua_State* L)
+{
     LogEvent e;
     if (!CurrentEvent(L, e)) {
         lua_pushnil(L);
@@ -48,29 +51,31 @@ int Dir(lua_State* L) {
     return 1;
 }
 
-int IsBreak(lua_State* L) {
+int IsBreak(lua_State* L)
+{
     LogEvent e;
     lua_pushboolean(L, CurrentEvent(L, e) && e.Error() == 3);
     return 1;
 }
 
-int IsError(lua_State* L) {
+int IsError(lua_State* L)
+{
     LogEvent e;
     lua_pushinteger(L, CurrentEvent(L, e) ? e.Error() : 0);
     return 1;
 }
 
-int Level(lua_State* L) {
+int Level(lua_State* L)
+{
     const int top = lua_gettop(L);
     LogEvent e;
     if (top == 0 || lua_type(L, top) != LUA_TNUMBER || !CurrentEvent(L, e)) {
         lua_pushnil(L);
         return 1;
     }
-    const std::int64_t line = lua_isinteger(L, top) ? (lua_tointeger(L, top) >= 1 && lua_tointeger(L, top) <= 8
-                                                           ? lua_tointeger(L, top)
-                                                           : 0)
-                                                    : TruncateInRange(lua_tonumber(L, top), 1, 8, 0);
+    const std::int64_t line = lua_isinteger(L, top)
+        ? (lua_tointeger(L, top) >= 1 && lua_tointeger(L, top) <= 8 ? lua_tointeger(L, top) : 0)
+        : TruncateInRange(lua_tonumber(L, top), 1, 8, 0);
     if (line < 1 || line > 8) {
         lua_pushnil(L);
         return 1;
@@ -84,7 +89,8 @@ int Level(lua_State* L) {
     return 1;
 }
 
-int Number(lua_State* L) {
+int Number(lua_State* L)
+{
     LogEvent e;
     if (!CurrentEvent(L, e)) {
         lua_pushnil(L);
@@ -94,7 +100,8 @@ int Number(lua_State* L) {
     return 1;
 }
 
-int Time(lua_State* L) {
+int Time(lua_State* L)
+{
     LogEvent e;
     if (!CurrentEvent(L, e)) {
         lua_pushnil(L);
@@ -109,7 +116,8 @@ int Time(lua_State* L) {
 // which return before any Lua call that could raise an error.
 
 // Text of a value found by Lookup; one per thread, so nothing on the C stack owns it.
-std::string& Scratch() {
+std::string& Scratch()
+{
     thread_local std::string text;
     return text;
 }
@@ -121,7 +129,8 @@ struct Found {
     std::int32_t intValue;
 };
 
-bool Lookup(const char* key, size_t keyLength, Found& found) noexcept {
+bool Lookup(const char* key, size_t keyLength, Found& found) noexcept
+{
     try {
         SharedValue value;
         if (!SharedStore::Instance().Get(std::string(key, keyLength), value)) {
@@ -141,7 +150,8 @@ bool Lookup(const char* key, size_t keyLength, Found& found) noexcept {
 }
 
 void Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, double d, std::int32_t i,
-           const char* text, size_t textLength) noexcept {
+           const char* text, size_t textLength) noexcept
+{
     try {
         SharedValue value;
         value.kind = kind;
@@ -157,12 +167,14 @@ void Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, do
     }
 }
 
-bool IsKey(lua_State* L, int index) {
+bool IsKey(lua_State* L, int index)
+{
     const int type = lua_type(L, index);
     return type == LUA_TSTRING || type == LUA_TNUMBER;
 }
 
-int Get(lua_State* L) {
+int Get(lua_State* L)
+{
     const int top = lua_gettop(L);
     if (top == 0 || !IsKey(L, top)) {
         lua_pushnil(L);
@@ -176,68 +188,70 @@ int Get(lua_State* L) {
         return 1;
     }
     switch (found.kind) {
-    case SharedValue::Boolean: lua_pushboolean(L, found.boolValue); break;
-    case SharedValue::Integer: lua_pushinteger(L, found.intValue); break;
-    case SharedValue::Double: lua_pushnumber(L, found.doubleValue); break;
-    case SharedValue::Text: {
-        const std::string& text = Scratch();
-        lua_pushlstring(L, text.data(), text.size());
-        break;
-    }
-    default: lua_pushnil(L); break;
+        case SharedValue::Boolean: lua_pushboolean(L, found.boolValue); break;
+        case SharedValue::Integer: lua_pushinteger(L, found.intValue); break;
+        case SharedValue::Double: lua_pushnumber(L, found.doubleValue); break;
+        case SharedValue::Text: {
+            const std::string& text = Scratch();
+            lua_pushlstring(L, text.data(), text.size());
+            break;
+        }
+        default: lua_pushnil(L); break;
     }
     return 1;
 }
 
-int Set(lua_State* L) {
+int Set(lua_State* L)
+{
     if (lua_gettop(L) != 2 || !IsKey(L, 1)) {
         return 0;
     }
     size_t keyLength = 0;
     const char* key = lua_tolstring(L, 1, &keyLength);
     switch (lua_type(L, 2)) {
-    case LUA_TBOOLEAN:
-        Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
-        break;
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, 2)) {
-            // kept as a 32-bit integer: the low 32 bits
-            const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_tointeger(L, 2)));
-            Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
-        } else {
-            Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
+        case LUA_TBOOLEAN:
+            Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
+            break;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, 2)) {
+                // kept as a 32-bit integer: the low 32 bits
+                const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_tointeger(L, 2)));
+                Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
+            } else {
+                Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
+            }
+            break;
+        case LUA_TSTRING: {
+            int isnum = 0;
+            const lua_Number number = lua_tonumberx(L, 2, &isnum);
+            if (isnum) {
+                Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
+            } else {
+                size_t length = 0;
+                const char* text = lua_tolstring(L, 2, &length);
+                Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
+            }
+            break;
         }
-        break;
-    case LUA_TSTRING: {
-        int isnum = 0;
-        const lua_Number number = lua_tonumberx(L, 2, &isnum);
-        if (isnum) {
-            Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
-        } else {
-            size_t length = 0;
-            const char* text = lua_tolstring(L, 2, &length);
-            Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
-        }
-        break;
-    }
-    default:
-        break;  // nil, tables, functions and userdata are not stored
+        default: break; // nil, tables, functions and userdata are not stored
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-void RegisterEventModule(lua_State* L) {
+void RegisterEventModule(lua_State* L)
+{
     static const luaL_Reg functions[] = {
-        {"data", Data},     {"dir", Dir},       {"isbreak", IsBreak}, {"iserror", IsError},
-        {"level", Level},   {"number", Number}, {"time", Time},       {nullptr, nullptr},
+        {"data", Data},   {"dir", Dir},       {"isbreak", IsBreak}, {"iserror", IsError},
+        {"level", Level}, {"number", Number}, {"time", Time},       {nullptr, nullptr},
     };
     luaL_newlib(L, functions);
     lua_setglobal(L, "event");
 }
 
-void LuaSetCurrentEvent(lua_State* L, const LogEvent* event) {
+void LuaSetCurrentEvent(lua_State* L, const LogEvent* event)
+{
     if (event != nullptr) {
         lua_pushlightuserdata(L, const_cast<LogEvent*>(event));
     } else {
@@ -246,10 +260,11 @@ void LuaSetCurrentEvent(lua_State* L, const LogEvent* event) {
     LuaSetGlobalRaw(L, CurrentEventGlobal);
 }
 
-void RegisterSharedModule(lua_State* L) {
+void RegisterSharedModule(lua_State* L)
+{
     static const luaL_Reg functions[] = {{"get", Get}, {"set", Set}, {nullptr, nullptr}};
     luaL_newlib(L, functions);
     lua_setglobal(L, "shared");
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -22,4 +22,4 @@ void LuaSetCurrentEvent(lua_State* L, const qvx::common::LogEvent* event);
 // The table shared: get(key) and set(key, value) over SharedStore::Instance().
 void RegisterSharedModule(lua_State* L);
 
-}  // namespace qvx::app
+} // namespace qvx::app

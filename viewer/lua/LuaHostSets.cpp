@@ -15,7 +15,8 @@ struct HostSet {
     const void* own;
 };
 
-int OpenProtected(lua_State* L) {
+int OpenProtected(lua_State* L)
+{
     const auto* set = static_cast<const HostSet*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     LuaOpenHostLibraries(L);
@@ -23,20 +24,23 @@ int OpenProtected(lua_State* L) {
     return 0;
 }
 
-int Run(lua_State* L, void (*open)(lua_State*, const void*), const void* own) {
+int Run(lua_State* L, void (*open)(lua_State*, const void*), const void* own)
+{
     const HostSet set{open, own};
     lua_pushcfunction(L, OpenProtected);
     lua_pushlightuserdata(L, const_cast<HostSet*>(&set));
     return lua_pcall(L, 1, 0, 0);
 }
 
-void Call(LuaModuleOpener opener, lua_State* L) {
+void Call(LuaModuleOpener opener, lua_State* L)
+{
     if (opener != nullptr) {
         opener(L);
     }
 }
 
-void OpenEditor(lua_State* L, const void*) {
+void OpenEditor(lua_State* L, const void*)
+{
     LuaOpenBase16(L);
     LuaOpenChecksum(L);
     LuaReplaceStringDump(L);
@@ -44,7 +48,8 @@ void OpenEditor(lua_State* L, const void*) {
     LuaOpenRecord(L);
 }
 
-void OpenDataView(lua_State* L, const void* own) {
+void OpenDataView(lua_State* L, const void* own)
+{
     const auto& m = *static_cast<const DataViewModules*>(own);
     LuaOpenBase16(L);
     LuaOpenChecksum(L);
@@ -57,7 +62,8 @@ void OpenDataView(lua_State* L, const void* own) {
     LuaReplaceToInteger(L);
 }
 
-void OpenProtocolEngine(lua_State* L, const void* own) {
+void OpenProtocolEngine(lua_State* L, const void* own)
+{
     const auto& m = *static_cast<const ProtocolEngineModules*>(own);
     LuaOpenTransmission(L);
     LuaOpenRecord(L);
@@ -76,7 +82,8 @@ void OpenProtocolEngine(lua_State* L, const void* own) {
     LuaReplaceToInteger(L);
 }
 
-void OpenProtocolRenderer(lua_State* L, const void* own) {
+void OpenProtocolRenderer(lua_State* L, const void* own)
+{
     const auto& m = *static_cast<const ProtocolRendererModules*>(own);
     Call(m.box, L);
     LuaOpenConfig(L);
@@ -94,7 +101,8 @@ void OpenProtocolRenderer(lua_State* L, const void* own) {
     LuaReplaceToInteger(L);
 }
 
-void OpenTrigger(lua_State* L, const void* own) {
+void OpenTrigger(lua_State* L, const void* own)
+{
     const auto& header = *static_cast<const RecordValueSource*>(own);
     LuaOpenBase16(L);
     LuaOpenChecksum(L);
@@ -107,26 +115,31 @@ void OpenTrigger(lua_State* L, const void* own) {
     LuaRedirectOutputToStderr(L);
 }
 
-}  // namespace
+} // namespace
 
-int LuaOpenEditorHost(lua_State* L) {
+int LuaOpenEditorHost(lua_State* L)
+{
     return Run(L, OpenEditor, nullptr);
 }
 
-int LuaOpenDataViewHost(lua_State* L, const DataViewModules& own) {
+int LuaOpenDataViewHost(lua_State* L, const DataViewModules& own)
+{
     return Run(L, OpenDataView, &own);
 }
 
-int LuaOpenProtocolEngineHost(lua_State* L, const ProtocolEngineModules& own) {
+int LuaOpenProtocolEngineHost(lua_State* L, const ProtocolEngineModules& own)
+{
     return Run(L, OpenProtocolEngine, &own);
 }
 
-int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own) {
+int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own)
+{
     return Run(L, OpenProtocolRenderer, &own);
 }
 
-int LuaOpenTriggerHost(lua_State* L, const RecordValueSource& header) {
+int LuaOpenTriggerHost(lua_State* L, const RecordValueSource& header)
+{
     return Run(L, OpenTrigger, &header);
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -31,8 +31,10 @@ int LuaOpenDataViewHost(lua_State* L, const DataViewModules& own);
 struct ProtocolEngineModules {
     ProtocolEngineModules(LuaModuleOpener debug, LuaModuleOpener box, LuaModuleOpener linestates,
                           LuaModuleOpener lineStateConstants, LuaModuleOpener widgets, LuaModuleOpener sequences)
-        : debug(debug), box(box), linestates(linestates), lineStateConstants(lineStateConstants),
-          widgets(widgets), sequences(sequences) {}
+        : debug(debug), box(box), linestates(linestates), lineStateConstants(lineStateConstants), widgets(widgets),
+          sequences(sequences)
+    {
+    }
     LuaModuleOpener debug;
     LuaModuleOpener box;
     LuaModuleOpener linestates;
@@ -46,14 +48,16 @@ int LuaOpenProtocolEngineHost(lua_State* L, const ProtocolEngineModules& own);
 // transmission, record, tg and tgprev, the telegram metatable and telegrams, base16,
 // string.dump, widgets; math.tointeger replaced.
 struct ProtocolRendererModules {
-    ProtocolRendererModules(LuaModuleOpener box, LuaModuleOpener debug, LuaModuleOpener hex,
-                            LuaModuleOpener telegram, LuaModuleOpener telegrams, LuaModuleOpener widgets)
-        : box(box), debug(debug), hex(hex), telegram(telegram), telegrams(telegrams), widgets(widgets) {}
+    ProtocolRendererModules(LuaModuleOpener box, LuaModuleOpener debug, LuaModuleOpener hex, LuaModuleOpener telegram,
+                            LuaModuleOpener telegrams, LuaModuleOpener widgets)
+        : box(box), debug(debug), hex(hex), telegram(telegram), telegrams(telegrams), widgets(widgets)
+    {
+    }
     LuaModuleOpener box;
     LuaModuleOpener debug;
     LuaModuleOpener hex;
-    LuaModuleOpener telegram;   // tg and tgprev
-    LuaModuleOpener telegrams;  // the telegram metatable and telegrams
+    LuaModuleOpener telegram; // tg and tgprev
+    LuaModuleOpener telegrams; // the telegram metatable and telegrams
     LuaModuleOpener widgets;
 };
 int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own);
@@ -63,4 +67,4 @@ int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own
 // replaced; print, io.write and io.stdout go to standard error.
 int LuaOpenTriggerHost(lua_State* L, const RecordValueSource& header);
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -13,7 +13,8 @@ namespace {
 // ---- text-only loading -------------------------------------------------------------
 
 // load with its mode forced to "t"; upvalue 1 is the stock load.
-int LoadTextOnly(lua_State* L) {
+int LoadTextOnly(lua_State* L)
+{
     if (lua_gettop(L) < 3) {
         lua_settop(L, 3);
     }
@@ -25,9 +26,10 @@ int LoadTextOnly(lua_State* L) {
     return lua_gettop(L);
 }
 
-int LoadFileTextOnly(lua_State* L) {
+int LoadFileTextOnly(lua_State* L)
+{
     const char* fname = luaL_optstring(L, 1, nullptr);
-    luaL_optstring(L, 2, nullptr);  // the mode is checked but always "t"
+    luaL_optstring(L, 2, nullptr); // the mode is checked but always "t"
     const int env = !lua_isnone(L, 3) ? 3 : 0;
     if (luaL_loadfilex(L, fname, "t") != LUA_OK) {
         lua_pushnil(L);
@@ -43,11 +45,13 @@ int LoadFileTextOnly(lua_State* L) {
     return 1;
 }
 
-int DoFileContinue(lua_State* L, int, lua_KContext) {
+int DoFileContinue(lua_State* L, int, lua_KContext)
+{
     return lua_gettop(L) - 1;
 }
 
-int DoFileTextOnly(lua_State* L) {
+int DoFileTextOnly(lua_State* L)
+{
     const char* fname = luaL_optstring(L, 1, nullptr);
     lua_settop(L, 1);
     if (luaL_loadfilex(L, fname, "t") != LUA_OK) {
@@ -59,7 +63,8 @@ int DoFileTextOnly(lua_State* L) {
 
 // The searcher of Lua modules, loading text only; upvalue 1 is the package table,
 // upvalue 2 the stock package.searchpath.
-int SearchLuaModuleTextOnly(lua_State* L) {
+int SearchLuaModuleTextOnly(lua_State* L)
+{
     luaL_checkstring(L, 1);
     lua_getfield(L, lua_upvalueindex(1), "path");
     if (lua_type(L, -1) != LUA_TSTRING) {
@@ -70,7 +75,7 @@ int SearchLuaModuleTextOnly(lua_State* L) {
     lua_pushvalue(L, -3);
     lua_call(L, 2, 2);
     if (lua_type(L, -2) != LUA_TSTRING) {
-        return 1;  // the "no file" list
+        return 1; // the "no file" list
     }
     lua_pop(L, 1);
     const char* filename = lua_tostring(L, -1);
@@ -82,7 +87,8 @@ int SearchLuaModuleTextOnly(lua_State* L) {
                       lua_tostring(L, -1));
 }
 
-void RestrictBase(lua_State* L) {
+void RestrictBase(lua_State* L)
+{
     lua_getglobal(L, "load");
     lua_pushcclosure(L, LoadTextOnly, 1);
     lua_setglobal(L, "load");
@@ -93,14 +99,15 @@ void RestrictBase(lua_State* L) {
 }
 
 // package table on top
-void RestrictPackage(lua_State* L) {
+void RestrictPackage(lua_State* L)
+{
     lua_pushnil(L);
     lua_setfield(L, -2, "loadlib");
     lua_pushliteral(L, "");
     lua_setfield(L, -2, "cpath");
     lua_createtable(L, 2, 0);
     lua_getfield(L, -2, "searchers");
-    lua_rawgeti(L, -1, 1);  // the preload searcher stays first
+    lua_rawgeti(L, -1, 1); // the preload searcher stays first
     lua_rawseti(L, -3, 1);
     lua_pop(L, 1);
     lua_pushvalue(L, -2);
@@ -111,13 +118,15 @@ void RestrictPackage(lua_State* L) {
 }
 
 // io table on top
-void RestrictIo(lua_State* L) {
+void RestrictIo(lua_State* L)
+{
     lua_pushnil(L);
     lua_setfield(L, -2, "popen");
 }
 
 // os table on top: replaced by a table of the harmless functions only
-void RestrictOs(lua_State* L) {
+void RestrictOs(lua_State* L)
+{
     static const char* const kept[] = {"clock", "date", "difftime", "setlocale", "time"};
     lua_createtable(L, 0, 5);
     for (const char* name : kept) {
@@ -129,20 +138,23 @@ void RestrictOs(lua_State* L) {
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, "os");
-    lua_pop(L, 3);  // loaded, the reduced and the stock table
+    lua_pop(L, 3); // loaded, the reduced and the stock table
 }
 
-int RefuseSetHook(lua_State* L) {
+int RefuseSetHook(lua_State* L)
+{
     return luaL_error(L, "debug.sethook is not available: the instruction budget hook cannot be changed");
 }
 
 // debug table on top
-void RestrictDebug(lua_State* L) {
+void RestrictDebug(lua_State* L)
+{
     lua_pushcfunction(L, RefuseSetHook);
     lua_setfield(L, -2, "sethook");
 }
 
-void Open(lua_State* L, const char* name, lua_CFunction opener, void (*restrict)(lua_State*) = nullptr) {
+void Open(lua_State* L, const char* name, lua_CFunction opener, void (*restrict)(lua_State*) = nullptr)
+{
     luaL_requiref(L, name, opener, 1);
     if (restrict != nullptr) {
         restrict(L);
@@ -150,7 +162,8 @@ void Open(lua_State* L, const char* name, lua_CFunction opener, void (*restrict)
     lua_pop(L, 1);
 }
 
-int SetMaxOp(lua_State* L) {
+int SetMaxOp(lua_State* L)
+{
     int isnum = 0;
     const lua_Integer n = lua_tointegerx(L, 1, &isnum);
     const lua_Integer value = isnum ? n : 0;
@@ -162,7 +175,8 @@ int SetMaxOp(lua_State* L) {
 }
 
 // print of the trigger tool: stock formatting, written to standard error.
-int PrintToStderr(lua_State* L) {
+int PrintToStderr(lua_State* L)
+{
     const int n = lua_gettop(L);
     lua_getglobal(L, "tostring");
     for (int i = 1; i <= n; ++i) {
@@ -185,9 +199,10 @@ int PrintToStderr(lua_State* L) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-void LuaOpenHostLibraries(lua_State* L) {
+void LuaOpenHostLibraries(lua_State* L)
+{
     Open(L, "_G", luaopen_base);
     RestrictBase(L);
     Open(L, LUA_LOADLIBNAME, luaopen_package, RestrictPackage);
@@ -204,7 +219,8 @@ void LuaOpenHostLibraries(lua_State* L) {
     LuaInstallBudget(L);
 }
 
-int LuaToInteger(lua_State* L) {
+int LuaToInteger(lua_State* L)
+{
     int isnum = 0;
     const lua_Number value = lua_tonumberx(L, 1, &isnum);
     if (isnum && value >= -2147483648.0 && value <= 2147483647.0) {
@@ -215,7 +231,8 @@ int LuaToInteger(lua_State* L) {
     return 1;
 }
 
-void LuaReplaceToInteger(lua_State* L) {
+void LuaReplaceToInteger(lua_State* L)
+{
     lua_getglobal(L, LUA_MATHLIBNAME);
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, LuaToInteger);
@@ -224,14 +241,16 @@ void LuaReplaceToInteger(lua_State* L) {
     lua_pop(L, 1);
 }
 
-void LuaOpenConfig(lua_State* L) {
+void LuaOpenConfig(lua_State* L)
+{
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, SetMaxOp);
     lua_setfield(L, -2, "setmaxop");
     lua_setglobal(L, "config");
 }
 
-void LuaRedirectOutputToStderr(lua_State* L) {
+void LuaRedirectOutputToStderr(lua_State* L)
+{
     lua_pushcfunction(L, PrintToStderr);
     lua_setglobal(L, "print");
     lua_getglobal(L, LUA_IOLIBNAME);
@@ -245,4 +264,4 @@ void LuaRedirectOutputToStderr(lua_State* L) {
     lua_pop(L, 1);
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

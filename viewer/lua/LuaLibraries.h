@@ -26,4 +26,4 @@ void LuaOpenConfig(lua_State* L);
 // standard output carries the binary record stream).
 void LuaRedirectOutputToStderr(lua_State* L);
 
-}  // namespace qvx::app
+} // namespace qvx::app

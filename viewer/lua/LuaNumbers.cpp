@@ -5,7 +5,8 @@
 
 namespace qvx::app {
 
-std::uint64_t TruncatedLowBits(double value) {
+std::uint64_t TruncatedLowBits(double value)
+{
     if (!std::isfinite(value)) {
         return 0;
     }
@@ -18,7 +19,8 @@ std::uint64_t TruncatedLowBits(double value) {
     return static_cast<std::uint64_t>(reduced);
 }
 
-std::int64_t TruncateInRange(double value, std::int64_t low, std::int64_t high, std::int64_t fallback) {
+std::int64_t TruncateInRange(double value, std::int64_t low, std::int64_t high, std::int64_t fallback)
+{
     if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high))) {
         return fallback;
     }
@@ -31,7 +33,8 @@ std::int64_t TruncateInRange(double value, std::int64_t low, std::int64_t high, 
     return result > high ? high : (result < low ? low : result);
 }
 
-float ToFloatSafe(double value) {
+float ToFloatSafe(double value)
+{
     constexpr double FloatMax = std::numeric_limits<float>::max();
     if (value > FloatMax) {
         return std::numeric_limits<float>::infinity();
@@ -39,14 +42,15 @@ float ToFloatSafe(double value) {
     if (value < -FloatMax) {
         return -std::numeric_limits<float>::infinity();
     }
-    return static_cast<float>(value);  // NaN stays NaN
+    return static_cast<float>(value); // NaN stays NaN
 }
 
-double StartPosition(double init) {
+double StartPosition(double init)
+{
     if (!(init >= 1)) {
         return 1;
     }
     return std::trunc(init);
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

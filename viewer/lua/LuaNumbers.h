@@ -18,4 +18,4 @@ float ToFloatSafe(double value);
 // Start position of bunpack: truncated, at least 1 (NaN gives 1).
 double StartPosition(double init);
 
-}  // namespace qvx::app
+} // namespace qvx::app

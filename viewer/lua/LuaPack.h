@@ -8,4 +8,4 @@ namespace qvx::app {
 // Registers the globals bpack and bunpack.
 void LuaOpenPack(lua_State* L);
 
-}  // namespace qvx::app
+} // namespace qvx::app

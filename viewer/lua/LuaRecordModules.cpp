@@ -5,7 +5,8 @@ namespace qvx::app {
 namespace {
 
 // Upvalue 1 of every function is the id of its source.
-const RecordValueSource* Source(lua_State* L) {
+const RecordValueSource* Source(lua_State* L)
+{
     int isnum = 0;
     const lua_Integer id = lua_tointegerx(L, lua_upvalueindex(1), &isnum);
     if (!isnum || id <= 0 || id > 0x7FFFFFFF) {
@@ -14,7 +15,8 @@ const RecordValueSource* Source(lua_State* L) {
     return RecordValueSource::Find(static_cast<int>(id));
 }
 
-int PushOptional(lua_State* L, std::optional<std::int64_t> (RecordValueSource::*getter)() const) {
+int PushOptional(lua_State* L, std::optional<std::int64_t> (RecordValueSource::*getter)() const)
+{
     const RecordValueSource* source = Source(L);
     const std::optional<std::int64_t> value = source != nullptr ? (source->*getter)() : std::nullopt;
     if (value) {
@@ -25,15 +27,34 @@ int PushOptional(lua_State* L, std::optional<std::int64_t> (RecordValueSource::*
     return 1;
 }
 
-int BitRate(lua_State* L) { return PushOptional(L, &RecordValueSource::BitRate); }
-int DataBits(lua_State* L) { return PushOptional(L, &RecordValueSource::DataBits); }
-int Parity(lua_State* L) { return PushOptional(L, &RecordValueSource::Parity); }
-int Analyzer(lua_State* L) { return PushOptional(L, &RecordValueSource::Analyzer); }
-int BusWiring(lua_State* L) { return PushOptional(L, &RecordValueSource::BusWiring); }
-int StartTime(lua_State* L) { return PushOptional(L, &RecordValueSource::StartTime); }
+int BitRate(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::BitRate);
+}
+int DataBits(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::DataBits);
+}
+int Parity(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::Parity);
+}
+int Analyzer(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::Analyzer);
+}
+int BusWiring(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::BusWiring);
+}
+int StartTime(lua_State* L)
+{
+    return PushOptional(L, &RecordValueSource::StartTime);
+}
 
 // Duration in seconds of n units of unitBits bits each; 0 when the bit rate is 0.
-int PushPause(lua_State* L, bool perCharacter) {
+int PushPause(lua_State* L, bool perCharacter)
+{
     const RecordValueSource* source = Source(L);
     if (source == nullptr || !lua_isnumber(L, 1)) {
         lua_pushnil(L);
@@ -59,10 +80,17 @@ int PushPause(lua_State* L, bool perCharacter) {
     return 1;
 }
 
-int BitPause(lua_State* L) { return PushPause(L, false); }
-int BytePause(lua_State* L) { return PushPause(L, true); }
+int BitPause(lua_State* L)
+{
+    return PushPause(L, false);
+}
+int BytePause(lua_State* L)
+{
+    return PushPause(L, true);
+}
 
-int SignalNames(lua_State* L) {
+int SignalNames(lua_State* L)
+{
     const RecordValueSource* source = Source(L);
     SignalNameText names[8];
     for (int i = 0; i < 8; ++i) {
@@ -78,7 +106,8 @@ int SignalNames(lua_State* L) {
     return 8;
 }
 
-void OpenTable(lua_State* L, const char* name, const luaL_Reg* functions, int sourceId) {
+void OpenTable(lua_State* L, const char* name, const luaL_Reg* functions, int sourceId)
+{
     lua_newtable(L);
     for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
         lua_pushinteger(L, sourceId);
@@ -89,31 +118,35 @@ void OpenTable(lua_State* L, const char* name, const luaL_Reg* functions, int so
 }
 
 const luaL_Reg TransmissionFunctions[] = {
-    {"baudrate", BitRate}, {"bitrate", BitRate},   {"bitpause", BitPause}, {"bytepause", BytePause},
-    {"databits", DataBits}, {"parity", Parity},    {nullptr, nullptr},
+    {"baudrate", BitRate},  {"bitrate", BitRate}, {"bitpause", BitPause}, {"bytepause", BytePause},
+    {"databits", DataBits}, {"parity", Parity},   {nullptr, nullptr},
 };
 
 const luaL_Reg RecordFunctions[] = {
-    {"analyzer", Analyzer}, {"buswiring", BusWiring}, {"signalnames", SignalNames}, {"starttime", StartTime},
-    {nullptr, nullptr},
+    {"analyzer", Analyzer},   {"buswiring", BusWiring}, {"signalnames", SignalNames},
+    {"starttime", StartTime}, {nullptr, nullptr},
 };
 
-}  // namespace
+} // namespace
 
-void LuaOpenTransmission(lua_State* L, const RecordValueSource& source) {
+void LuaOpenTransmission(lua_State* L, const RecordValueSource& source)
+{
     OpenTable(L, "transmission", TransmissionFunctions, source.Id());
 }
 
-void LuaOpenRecord(lua_State* L, const RecordValueSource& source) {
+void LuaOpenRecord(lua_State* L, const RecordValueSource& source)
+{
     OpenTable(L, "record", RecordFunctions, source.Id());
 }
 
-void LuaOpenTransmission(lua_State* L) {
+void LuaOpenTransmission(lua_State* L)
+{
     LuaOpenTransmission(L, LogInfoValueSource::Instance());
 }
 
-void LuaOpenRecord(lua_State* L) {
+void LuaOpenRecord(lua_State* L)
+{
     LuaOpenRecord(L, LogInfoValueSource::Instance());
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -15,4 +15,4 @@ void LuaOpenRecord(lua_State* L);
 void LuaOpenTransmission(lua_State* L, const RecordValueSource& source);
 void LuaOpenRecord(lua_State* L, const RecordValueSource& source);
 
-}  // namespace qvx::app
+} // namespace qvx::app

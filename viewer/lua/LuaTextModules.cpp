@@ -8,7 +8,8 @@ namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
+int HexValue(char c)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -21,21 +22,24 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsStringOrNumber(lua_State* L, int index) {
+bool IsStringOrNumber(lua_State* L, int index)
+{
     const int type = lua_type(L, index);
     return type == LUA_TSTRING || type == LUA_TNUMBER;
 }
 
 // Without a usable argument both functions hand back their last argument unchanged
 // (nil when there is none).
-int ReturnLastArgument(lua_State* L) {
+int ReturnLastArgument(lua_State* L)
+{
     if (lua_gettop(L) == 0) {
         lua_pushnil(L);
     }
     return 1;
 }
 
-int Encode(lua_State* L) {
+int Encode(lua_State* L)
+{
     if (!IsStringOrNumber(L, 1)) {
         return ReturnLastArgument(L);
     }
@@ -51,7 +55,8 @@ int Encode(lua_State* L) {
     return 1;
 }
 
-int Decode(lua_State* L) {
+int Decode(lua_State* L)
+{
     if (!IsStringOrNumber(L, 1)) {
         return ReturnLastArgument(L);
     }
@@ -71,9 +76,10 @@ int Decode(lua_State* L) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-int LuaHexDump(lua_State* L) {
+int LuaHexDump(lua_State* L)
+{
     size_t length = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(luaL_checklstring(L, 1, &length));
     int base = 16;
@@ -106,7 +112,8 @@ int LuaHexDump(lua_State* L) {
     return 1;
 }
 
-void LuaReplaceStringDump(lua_State* L) {
+void LuaReplaceStringDump(lua_State* L)
+{
     lua_getglobal(L, LUA_STRLIBNAME);
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, LuaHexDump);
@@ -115,10 +122,11 @@ void LuaReplaceStringDump(lua_State* L) {
     lua_pop(L, 1);
 }
 
-void LuaOpenBase16(lua_State* L) {
+void LuaOpenBase16(lua_State* L)
+{
     static const luaL_Reg functions[] = {{"decode", Decode}, {"encode", Encode}, {nullptr, nullptr}};
     luaL_newlib(L, functions);
     lua_setglobal(L, "base16");
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

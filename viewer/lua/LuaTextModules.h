@@ -14,4 +14,4 @@ void LuaReplaceStringDump(lua_State* L);
 // The table base16 with encode (upper-case hex text) and decode.
 void LuaOpenBase16(lua_State* L);
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -21,9 +21,10 @@ constexpr int MaxSources = 256;
 std::array<std::atomic<const RecordValueSource*>, MaxSources> g_sources{};
 std::mutex g_sourcesMutex;
 
-}  // namespace
+} // namespace
 
-RecordValueSource::RecordValueSource() : id_(0) {
+RecordValueSource::RecordValueSource() : id_(0)
+{
     std::lock_guard<std::mutex> lock(g_sourcesMutex);
     for (int i = 1; i < MaxSources; ++i) {
         if (g_sources[i].load() == nullptr) {
@@ -35,73 +36,84 @@ RecordValueSource::RecordValueSource() : id_(0) {
     // All slots taken: the functions over this source give nil.
 }
 
-RecordValueSource::~RecordValueSource() {
+RecordValueSource::~RecordValueSource()
+{
     if (id_ != 0) {
         std::lock_guard<std::mutex> lock(g_sourcesMutex);
         g_sources[id_].store(nullptr);
     }
 }
 
-const RecordValueSource* RecordValueSource::Find(int id) {
+const RecordValueSource* RecordValueSource::Find(int id)
+{
     if (id <= 0 || id >= MaxSources) {
         return nullptr;
     }
     return g_sources[id].load(std::memory_order_acquire);
 }
 
-const qvx::common::LogInfo* LogInfoValueSource::Info() {
+const qvx::common::LogInfo* LogInfoValueSource::Info()
+{
     auto* shared = g_sharedInfo.load(std::memory_order_acquire);
     return shared != nullptr ? shared->Get() : nullptr;
 }
 
-const LogInfoValueSource& LogInfoValueSource::Instance() {
+const LogInfoValueSource& LogInfoValueSource::Instance()
+{
     static const LogInfoValueSource source;
     return source;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::BitRate() const {
+std::optional<std::int64_t> LogInfoValueSource::BitRate() const
+{
     if (const auto* info = Info()) {
         return info->GetBitrate();
     }
     return std::nullopt;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::DataBits() const {
+std::optional<std::int64_t> LogInfoValueSource::DataBits() const
+{
     if (const auto* info = Info()) {
         return info->GetDataBits();
     }
     return std::nullopt;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::Parity() const {
+std::optional<std::int64_t> LogInfoValueSource::Parity() const
+{
     if (const auto* info = Info()) {
         return info->GetParity();
     }
     return std::nullopt;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::Analyzer() const {
+std::optional<std::int64_t> LogInfoValueSource::Analyzer() const
+{
     if (const auto* info = Info()) {
         return info->ModelCode();
     }
     return std::nullopt;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::BusWiring() const {
+std::optional<std::int64_t> LogInfoValueSource::BusWiring() const
+{
     if (const auto* info = Info()) {
         return info->GetBusWiring();
     }
     return std::nullopt;
 }
 
-std::optional<std::int64_t> LogInfoValueSource::StartTime() const {
+std::optional<std::int64_t> LogInfoValueSource::StartTime() const
+{
     if (const auto* info = Info()) {
         return info->GetRecordStartTime();
     }
     return std::nullopt;
 }
 
-bool LogInfoValueSource::SignalName(int index, SignalNameText& out) const {
+bool LogInfoValueSource::SignalName(int index, SignalNameText& out) const
+{
     const auto* info = Info();
     if (info == nullptr || index < 0 || index >= qvx::common::LogInfo::SignalCount) {
         return false;
@@ -117,13 +129,15 @@ bool LogInfoValueSource::SignalName(int index, SignalNameText& out) const {
     }
 }
 
-int LuaSetSharedInfo(qvx::ipc::SharedType<qvx::common::LogInfo>* info) {
+int LuaSetSharedInfo(qvx::ipc::SharedType<qvx::common::LogInfo>* info)
+{
     g_sharedInfo.store(info, std::memory_order_release);
     return 0;
 }
 
-qvx::ipc::SharedType<qvx::common::LogInfo>* LuaGetSharedInfo() {
+qvx::ipc::SharedType<qvx::common::LogInfo>* LuaGetSharedInfo()
+{
     return g_sharedInfo.load(std::memory_order_acquire);
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

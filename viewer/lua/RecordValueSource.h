@@ -75,4 +75,4 @@ private:
 int LuaSetSharedInfo(qvx::ipc::SharedType<qvx::common::LogInfo>* info);
 qvx::ipc::SharedType<qvx::common::LogInfo>* LuaGetSharedInfo();
 
-}  // namespace qvx::app
+} // namespace qvx::app

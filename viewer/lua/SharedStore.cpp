@@ -9,7 +9,8 @@ namespace qvx::app {
 
 namespace {
 
-void AppendEscaped(std::string& out, unsigned char c) {
+void AppendEscaped(std::string& out, unsigned char c)
+{
     out += '%';
     out += static_cast<char>('0' + c / 100);
     out += static_cast<char>('0' + c / 10 % 10);
@@ -17,7 +18,8 @@ void AppendEscaped(std::string& out, unsigned char c) {
 }
 
 // Keys also escape '=', which ends the key on reading.
-std::string EscapeKey(std::string_view key) {
+std::string EscapeKey(std::string_view key)
+{
     std::string out;
     out.reserve(key.size());
     for (unsigned char c : key) {
@@ -30,13 +32,15 @@ std::string EscapeKey(std::string_view key) {
     return out;
 }
 
-bool IsDigit(char c) {
+bool IsDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
 // Keys written before keys were escaped may hold a plain '%': only "%ddd" with a
 // byte value is decoded.
-std::string UnescapeKey(std::string_view text) {
+std::string UnescapeKey(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,13 +58,15 @@ std::string UnescapeKey(std::string_view text) {
     return out;
 }
 
-bool IsBlank(char c) {
+bool IsBlank(char c)
+{
     return c == ' ' || c == '\t';
 }
 
 // The whole text (blanks around it allowed) as a number; integral tells whether it is
 // written as an integer (no point, exponent, inf or nan).
-bool ParseNumber(std::string_view text, double& value, bool& integral) {
+bool ParseNumber(std::string_view text, double& value, bool& integral)
+{
     std::size_t begin = 0;
     while (begin < text.size() && IsBlank(text[begin])) {
         ++begin;
@@ -75,7 +81,7 @@ bool ParseNumber(std::string_view text, double& value, bool& integral) {
     const char* first = text.data() + begin;
     const char* last = text.data() + end;
     if (*first == '+') {
-        ++first;  // the stream form accepted a sign
+        ++first; // the stream form accepted a sign
         if (first == last || *first == '-') {
             return false;
         }
@@ -85,16 +91,17 @@ bool ParseNumber(std::string_view text, double& value, bool& integral) {
         return false;
     }
     if (ec == std::errc::result_out_of_range) {
-        return false;  // beyond the double range: keep it as it was written, as text
+        return false; // beyond the double range: keep it as it was written, as text
     }
     integral = std::string_view(first, static_cast<std::size_t>(last - first)).find_first_of(".eEnNiI") ==
-               std::string_view::npos;
+        std::string_view::npos;
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::string EscapeSharedText(std::string_view text) {
+std::string EscapeSharedText(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
@@ -107,7 +114,8 @@ std::string EscapeSharedText(std::string_view text) {
     return out;
 }
 
-std::string UnescapeSharedText(std::string_view text) {
+std::string UnescapeSharedText(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -116,7 +124,7 @@ std::string UnescapeSharedText(std::string_view text) {
             continue;
         }
         if (text.size() - i - 1 < 3) {
-            continue;  // a '%' without three characters behind it is dropped
+            continue; // a '%' without three characters behind it is dropped
         }
         unsigned value = 0;
         for (std::size_t k = 1; k <= 3; ++k) {
@@ -128,38 +136,36 @@ std::string UnescapeSharedText(std::string_view text) {
     return out;
 }
 
-std::string WriteSharedValue(const SharedValue& value) {
+std::string WriteSharedValue(const SharedValue& value)
+{
     switch (value.kind) {
-    case SharedValue::Boolean:
-        return value.boolValue ? "true" : "false";
-    case SharedValue::Integer:
-        return std::to_string(value.intValue);
-    case SharedValue::Double: {
-        char buffer[64];
-        const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value.doubleValue);
-        std::string text(buffer, ec == std::errc() ? ptr : buffer);
-        if (text.find_first_of(".eni") == std::string::npos) {
-            text += ".0";  // marks the kind: an integral double reads back as a double
+        case SharedValue::Boolean: return value.boolValue ? "true" : "false";
+        case SharedValue::Integer: return std::to_string(value.intValue);
+        case SharedValue::Double: {
+            char buffer[64];
+            const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value.doubleValue);
+            std::string text(buffer, ec == std::errc() ? ptr : buffer);
+            if (text.find_first_of(".eni") == std::string::npos) {
+                text += ".0"; // marks the kind: an integral double reads back as a double
+            }
+            return text;
         }
-        return text;
-    }
-    case SharedValue::Text:
-    {
-        std::string text = EscapeSharedText(value.textValue);
-        text.insert(text.begin(), '"');
-        text.push_back('"');
-        return text;
-    }
-    case SharedValue::Empty:
-    default:
-        return std::string();
+        case SharedValue::Text: {
+            std::string text = EscapeSharedText(value.textValue);
+            text.insert(text.begin(), '"');
+            text.push_back('"');
+            return text;
+        }
+        case SharedValue::Empty:
+        default: return std::string();
     }
 }
 
-SharedValue ReadSharedValue(std::string_view text) {
+SharedValue ReadSharedValue(std::string_view text)
+{
     SharedValue value;
     if (text.empty()) {
-        return value;  // an empty value was written for an empty entry
+        return value; // an empty value was written for an empty entry
     }
     if (text == "true" || text == "false") {
         value.kind = SharedValue::Boolean;
@@ -184,12 +190,14 @@ SharedValue ReadSharedValue(std::string_view text) {
     return value;
 }
 
-SharedStore& SharedStore::Instance() {
+SharedStore& SharedStore::Instance()
+{
     static SharedStore store;
     return store;
 }
 
-bool SharedStore::Get(const std::string& key, SharedValue& value) const {
+bool SharedStore::Get(const std::string& key, SharedValue& value) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end()) {
@@ -199,7 +207,8 @@ bool SharedStore::Get(const std::string& key, SharedValue& value) const {
     return true;
 }
 
-bool SharedStore::GetBool(const std::string& key, bool& value) const {
+bool SharedStore::GetBool(const std::string& key, bool& value) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.kind != SharedValue::Boolean) {
@@ -209,7 +218,8 @@ bool SharedStore::GetBool(const std::string& key, bool& value) const {
     return true;
 }
 
-bool SharedStore::GetDouble(const std::string& key, double& value) const {
+bool SharedStore::GetDouble(const std::string& key, double& value) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.kind != SharedValue::Double) {
@@ -219,7 +229,8 @@ bool SharedStore::GetDouble(const std::string& key, double& value) const {
     return true;
 }
 
-bool SharedStore::GetInt(const std::string& key, std::int32_t& value) const {
+bool SharedStore::GetInt(const std::string& key, std::int32_t& value) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.kind != SharedValue::Integer) {
@@ -229,7 +240,8 @@ bool SharedStore::GetInt(const std::string& key, std::int32_t& value) const {
     return true;
 }
 
-bool SharedStore::GetString(const std::string& key, std::string& value) const {
+bool SharedStore::GetString(const std::string& key, std::string& value) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.kind != SharedValue::Text) {
@@ -239,57 +251,66 @@ bool SharedStore::GetString(const std::string& key, std::string& value) const {
     return true;
 }
 
-void SharedStore::Set(const std::string& key, const SharedValue& value) {
+void SharedStore::Set(const std::string& key, const SharedValue& value)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     values_[key] = value;
 }
 
-void SharedStore::SetBool(const std::string& key, bool value) {
+void SharedStore::SetBool(const std::string& key, bool value)
+{
     SharedValue v;
     v.kind = SharedValue::Boolean;
     v.boolValue = value;
     Set(key, v);
 }
 
-void SharedStore::SetDouble(const std::string& key, double value) {
+void SharedStore::SetDouble(const std::string& key, double value)
+{
     SharedValue v;
     v.kind = SharedValue::Double;
     v.doubleValue = value;
     Set(key, v);
 }
 
-void SharedStore::SetInt(const std::string& key, std::int32_t value) {
+void SharedStore::SetInt(const std::string& key, std::int32_t value)
+{
     SharedValue v;
     v.kind = SharedValue::Integer;
     v.intValue = value;
     Set(key, v);
 }
 
-void SharedStore::SetString(const std::string& key, const std::string& value) {
+void SharedStore::SetString(const std::string& key, const std::string& value)
+{
     SharedValue v;
     v.kind = SharedValue::Text;
     v.textValue = value;
     Set(key, v);
 }
 
-void SharedStore::Clear() {
+void SharedStore::Clear()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     values_.clear();
 }
 
-std::size_t SharedStore::Size() const {
+std::size_t SharedStore::Size() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return values_.size();
 }
 
-void SharedStore::WriteText(std::ostream& out) const {
+void SharedStore::WriteText(std::ostream& out) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [key, value] : values_) {
         out << EscapeKey(key) << '=' << WriteSharedValue(value) << '\n';
     }
 }
 
-void SharedStore::ReadText(std::istream& in) {
+void SharedStore::ReadText(std::istream& in)
+{
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -304,4 +325,4 @@ void SharedStore::ReadText(std::istream& in) {
     }
 }
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -70,4 +70,4 @@ std::string UnescapeSharedText(std::string_view text);
 std::string WriteSharedValue(const SharedValue& value);
 SharedValue ReadSharedValue(std::string_view text);
 
-}  // namespace qvx::app
+} // namespace qvx::app

@@ -5,10 +5,8 @@ namespace qvx::app {
 namespace {
 
 const char* const kControlNames[32] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
-    "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-    "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB",
-    "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",
+    "NUL", "SOH", "STX", "ETX",  "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",  "VT",  "FF", "CR", "SO", "SI",
+    "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US",
 };
 
 const char kHexUpper[] = "0123456789ABCDEF";
@@ -65,35 +63,32 @@ const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags)
     if ((flags & ByteTextControlNames) && value < 32)
         return kControlNames[value];
     switch (kind) {
-    case ByteTextCharacter: {
-        unsigned b = value & 0xFFu;
-        if ((flags & ByteTextDotUnprintable) && b != ' ' && (!IsPrintableByte(b) || IsOtherWhiteSpace(b)))
-            return ".";
-        return WriteCharacter(buffer, b);
-    }
-    case ByteTextBinary: {
-        int groups = value >= 4096 ? 4 : value > 255 ? 3 : 2;
-        int i = 0;
-        for (int bit = groups * 4 - 1; bit >= 0; --bit)
-            buffer[i++] = ((value >> bit) & 1) ? '1' : '0';
-        buffer[i] = '\0';
-        return buffer;
-    }
-    case ByteTextDecimal:
-        return WriteBase(buffer, value, 10);
-    case ByteTextHex: {
-        int width = value >= 4096 ? 4 : value >= 256 ? 3 : 2;
-        for (int i = width - 1; i >= 0; --i) {
-            buffer[i] = kHexUpper[value & 0xF];
-            value >>= 4;
+        case ByteTextCharacter: {
+            unsigned b = value & 0xFFu;
+            if ((flags & ByteTextDotUnprintable) && b != ' ' && (!IsPrintableByte(b) || IsOtherWhiteSpace(b)))
+                return ".";
+            return WriteCharacter(buffer, b);
         }
-        buffer[width] = '\0';
-        return buffer;
-    }
-    case ByteTextOctal:
-        return WriteBase(buffer, value, 8);
-    default:
-        return "";
+        case ByteTextBinary: {
+            int groups = value >= 4096 ? 4 : value > 255 ? 3 : 2;
+            int i = 0;
+            for (int bit = groups * 4 - 1; bit >= 0; --bit)
+                buffer[i++] = ((value >> bit) & 1) ? '1' : '0';
+            buffer[i] = '\0';
+            return buffer;
+        }
+        case ByteTextDecimal: return WriteBase(buffer, value, 10);
+        case ByteTextHex: {
+            int width = value >= 4096 ? 4 : value >= 256 ? 3 : 2;
+            for (int i = width - 1; i >= 0; --i) {
+                buffer[i] = kHexUpper[value & 0xF];
+                value >>= 4;
+            }
+            buffer[width] = '\0';
+            return buffer;
+        }
+        case ByteTextOctal: return WriteBase(buffer, value, 8);
+        default: return "";
     }
 }
 

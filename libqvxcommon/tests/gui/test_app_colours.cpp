@@ -42,11 +42,13 @@ TEST(AppConstants, TextsAndColours)
     const AppConstants& c = AppConstants::Instance();
     EXPECT_EQ(&c, &AppConstants::Instance());
     const std::pair<wxString, const char*> texts[] = {
-        {c.ProjectExtension(), "qvxprj"}, {c.RecordExtension(), "qvxlog"}, {c.TemplateExtension(), "qvxtml"},
-        {c.SettingsExtension(), "qvxini"}, {c.DrawingExtension(), "qvxdrw"}, {c.DefaultsFolder(), "Defaults"},
-        {c.TemplatesFolder(), "Templates"}, {c.ModulesFolder(), "Modules"}, {c.DataViewName(), "DataView"},
-        {c.EventViewName(), "EventView"}, {c.ProtocolViewName(), "ProtocolView"},
-        {c.SignalViewName(), "SignalView"}, {c.SwitchEditorName(), "SwitchEditor"},
+        {c.ProjectExtension(), "qvxprj"},       {c.RecordExtension(), "qvxlog"},
+        {c.TemplateExtension(), "qvxtml"},      {c.SettingsExtension(), "qvxini"},
+        {c.DrawingExtension(), "qvxdrw"},       {c.DefaultsFolder(), "Defaults"},
+        {c.TemplatesFolder(), "Templates"},     {c.ModulesFolder(), "Modules"},
+        {c.DataViewName(), "DataView"},         {c.EventViewName(), "EventView"},
+        {c.ProtocolViewName(), "ProtocolView"}, {c.SignalViewName(), "SignalView"},
+        {c.SwitchEditorName(), "SwitchEditor"},
     };
     for (const auto& [text, expected] : texts)
         EXPECT_EQ(text, expected);
@@ -130,7 +132,7 @@ TEST(AppBitmap, FiveSizes)
         EXPECT_EQ(bitmap.GetHeight(), sizes[i]);
         const wxImage image = CreateAppImage(i);
         ASSERT_TRUE(image.HasAlpha());
-        EXPECT_EQ(image.GetAlpha(0, 0), 0);                         // transparent corner
+        EXPECT_EQ(image.GetAlpha(0, 0), 0); // transparent corner
         EXPECT_EQ(image.GetAlpha(sizes[i] / 2, sizes[i] / 2), 255); // opaque tile
     }
     EXPECT_FALSE(CreateAppBitmap(5).IsOk());

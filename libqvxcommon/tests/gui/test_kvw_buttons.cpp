@@ -22,14 +22,14 @@ using namespace qvx::guitest;
 namespace {
 
 // Solid 8 x 8 pictures, easy to find in the bitmap.
-const char* const kBlue[] = {"8 8 1 1", "b c #0000FF", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb",
-                             "bbbbbbbb", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb"};
-const char* const kGreen[] = {"8 8 1 1", "g c #00FF00", "gggggggg", "gggggggg", "gggggggg", "gggggggg",
-                              "gggggggg", "gggggggg", "gggggggg", "gggggggg"};
-const char* const kRed[] = {"8 8 1 1", "r c #FF0000", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr",
-                            "rrrrrrrr", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr"};
-const char* const kYellow[] = {"8 8 1 1", "y c #FFFF00", "yyyyyyyy", "yyyyyyyy", "yyyyyyyy", "yyyyyyyy",
-                               "yyyyyyyy", "yyyyyyyy", "yyyyyyyy", "yyyyyyyy"};
+const char* const kBlue[] = {"8 8 1 1",  "b c #0000FF", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb",
+                             "bbbbbbbb", "bbbbbbbb",    "bbbbbbbb", "bbbbbbbb", "bbbbbbbb"};
+const char* const kGreen[] = {"8 8 1 1",  "g c #00FF00", "gggggggg", "gggggggg", "gggggggg",
+                              "gggggggg", "gggggggg",    "gggggggg", "gggggggg", "gggggggg"};
+const char* const kRed[] = {"8 8 1 1",  "r c #FF0000", "rrrrrrrr", "rrrrrrrr", "rrrrrrrr",
+                            "rrrrrrrr", "rrrrrrrr",    "rrrrrrrr", "rrrrrrrr", "rrrrrrrr"};
+const char* const kYellow[] = {"8 8 1 1",  "y c #FFFF00", "yyyyyyyy", "yyyyyyyy", "yyyyyyyy",
+                               "yyyyyyyy", "yyyyyyyy",    "yyyyyyyy", "yyyyyyyy", "yyyyyyyy"};
 
 // A picture 50 x 40 (for the picture position on a 52 x 40 button).
 std::vector<std::string> WidePictureLines()
@@ -92,7 +92,7 @@ TEST(KvwButton, SizeAndPicturePosition)
     EXPECT_EQ(viewButton->GetPicturePosition(), wxPoint(1, 0));
 
     auto* narrow = new kvwButton(f.panel, 3, wxDefaultPosition, wxSize(20, 40), wide.data());
-    EXPECT_EQ(narrow->GetPicturePosition(), wxPoint(0, 0));  // a wider picture starts at the left
+    EXPECT_EQ(narrow->GetPicturePosition(), wxPoint(0, 0)); // a wider picture starts at the left
     EXPECT_EQ(wxString(standard->GetClassInfo()->GetClassName()), "kvwButton");
     EXPECT_EQ(standard->GetName(), "panel");
 }
@@ -117,9 +117,17 @@ TEST(KvwButton, MouseSequencesSendExactlyTheClicks)
         {"right press, left release", {{wxEVT_RIGHT_DOWN, in}, {wxEVT_LEFT_UP, in}}, 0, 1},
         {"pressed only", {{wxEVT_LEFT_DOWN, in}}, 0, 2},
         {"out and back in before release",
-         {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 10}}, {wxEVT_ENTER_WINDOW, in}, {wxEVT_LEFT_UP, in}}, 1, 1},
-        {"press, leave, release outside", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 40}}, {wxEVT_LEFT_UP, {40, 40}}}, 0, 0},
-        {"double click", {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, in}, {wxEVT_LEFT_DCLICK, in}, {wxEVT_LEFT_UP, in}}, 2, 1},
+         {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 10}}, {wxEVT_ENTER_WINDOW, in}, {wxEVT_LEFT_UP, in}},
+         1,
+         1},
+        {"press, leave, release outside",
+         {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEAVE_WINDOW, {40, 40}}, {wxEVT_LEFT_UP, {40, 40}}},
+         0,
+         0},
+        {"double click",
+         {{wxEVT_LEFT_DOWN, in}, {wxEVT_LEFT_UP, in}, {wxEVT_LEFT_DCLICK, in}, {wxEVT_LEFT_UP, in}},
+         2,
+         1},
         {"hover then leave", {{wxEVT_ENTER_WINDOW, in}, {wxEVT_MOTION, in}, {wxEVT_LEAVE_WINDOW, {40, 10}}}, 0, 0},
         {"wheel", {{wxEVT_MOUSEWHEEL, in}}, 0, 0},
     };
@@ -143,13 +151,16 @@ TEST(KvwButton, CommandGoesToTheParentAsMenuCommand)
     ButtonFixture f;
     auto* button = f.Make(new kvwButton(f.panel, 5006, wxPoint(0, 0), wxDefaultSize, kBlue));
     wxObject* source = nullptr;
-    f.panel->Bind(wxEVT_MENU, [&source](wxCommandEvent& e) { source = e.GetEventObject(); e.Skip(); });
+    f.panel->Bind(wxEVT_MENU, [&source](wxCommandEvent& e) {
+        source = e.GetEventObject();
+        e.Skip();
+    });
     CommandRecorder atFrame(f.frame.Get(), wxEVT_MENU);
     Click(button, {4, 4});
     ASSERT_EQ(f.commands.Count(), 1u);
     EXPECT_EQ(f.commands.Last().id, 5006);
     EXPECT_EQ(source, f.panel);
-    EXPECT_EQ(atFrame.Count(), 1u);  // commands travel up to the frame
+    EXPECT_EQ(atFrame.Count(), 1u); // commands travel up to the frame
 }
 
 TEST(KvwButton, DeactivatedButtonIgnoresTheMouseAndShowsItsDisabledPicture)
@@ -160,7 +171,7 @@ TEST(KvwButton, DeactivatedButtonIgnoresTheMouseAndShowsItsDisabledPicture)
     for (kvwButton* b : {withDisabled, withoutDisabled}) {
         EXPECT_TRUE(b->Enable(false));
         EXPECT_FALSE(b->IsActive());
-        EXPECT_TRUE(b->IsEnabled());  // the window itself stays enabled
+        EXPECT_TRUE(b->IsEnabled()); // the window itself stays enabled
         SendMouse(b, wxEVT_ENTER_WINDOW, {4, 4});
         Click(b, {4, 4});
         EXPECT_EQ(b->GetState(), kvwButton::kNormal);
@@ -194,7 +205,7 @@ TEST(KvwButton, StatesDrawTheirPictures)
     EXPECT_EQ(PixelAt(b->GetBuffer(), p.x, p.y), *wxGREEN);
     SendMouse(b, wxEVT_LEFT_DOWN, {4, 4});
     EXPECT_EQ(PixelAt(b->GetBuffer(), p.x, p.y), *wxYELLOW);
-    b->Deactivate();  // pressed stays pressed while inactive
+    b->Deactivate(); // pressed stays pressed while inactive
     EXPECT_EQ(PixelAt(b->GetBuffer(), p.x, p.y), *wxYELLOW);
     b->Release();
     EXPECT_EQ(PixelAt(b->GetBuffer(), p.x, p.y), *wxRED);
@@ -205,9 +216,9 @@ TEST(KvwButton, WithoutHoverOrPressedPictureFramesAreDrawn)
     ButtonFixture f;
     auto* b = f.Make(new kvwButton(f.panel, 1, wxPoint(0, 0), wxDefaultSize, kBlue));
     const wxColour white(255, 255, 255), grey(128, 128, 128), fill(232, 232, 232);
-    const int x = b->GetPicturePosition().x;  // 12: the picture covers x 12..19, y 0..7
+    const int x = b->GetPicturePosition().x; // 12: the picture covers x 12..19, y 0..7
 
-    SendMouse(b, wxEVT_ENTER_WINDOW, {4, 4});  // raised
+    SendMouse(b, wxEVT_ENTER_WINDOW, {4, 4}); // raised
     const wxBitmap& raised = b->GetBuffer();
     EXPECT_EQ(PixelAt(raised, 1, 0), white);
     EXPECT_EQ(PixelAt(raised, 0, 5), white);
@@ -216,7 +227,7 @@ TEST(KvwButton, WithoutHoverOrPressedPictureFramesAreDrawn)
     EXPECT_EQ(PixelAt(raised, 5, 20), fill);
     EXPECT_EQ(PixelAt(raised, x, 4), *wxBLUE);
 
-    SendMouse(b, wxEVT_LEFT_DOWN, {4, 4});  // sunken, picture one pixel right and down
+    SendMouse(b, wxEVT_LEFT_DOWN, {4, 4}); // sunken, picture one pixel right and down
     const wxBitmap& sunken = b->GetBuffer();
     EXPECT_EQ(PixelAt(sunken, 1, 0), grey);
     EXPECT_EQ(PixelAt(sunken, 0, 5), grey);
@@ -238,7 +249,7 @@ TEST(KvwButton, LabelWidensOnceAndKeepsItsHeight)
     EXPECT_EQ(b->GetSize(), wxSize(52, 40 + textHeight + 2));
     b->SetLabel("Data");
     b->SetLabel("Data");
-    EXPECT_EQ(b->GetSize(), wxSize(52, 40 + textHeight + 2));  // no growth on repeated calls
+    EXPECT_EQ(b->GetSize(), wxSize(52, 40 + textHeight + 2)); // no growth on repeated calls
     EXPECT_EQ(b->GetBuffer().GetSize(), b->GetSize());
 
     const wxString longText = "A much longer label text";
@@ -263,7 +274,7 @@ TEST(KvwCheckButton, ClicksToggleAndCarryTheState)
     EXPECT_EQ(f.commands.Last().intValue, 1);
     EXPECT_TRUE(b->IsChecked());
     SendMouse(b, wxEVT_LEAVE_WINDOW, {40, 4});
-    EXPECT_EQ(b->GetState(), kvwButton::kDown);  // stays drawn down
+    EXPECT_EQ(b->GetState(), kvwButton::kDown); // stays drawn down
     SendMouse(b, wxEVT_ENTER_WINDOW, {4, 4});
     EXPECT_EQ(b->GetState(), kvwButton::kDown);
 
@@ -273,7 +284,7 @@ TEST(KvwCheckButton, ClicksToggleAndCarryTheState)
     EXPECT_FALSE(b->IsChecked());
     EXPECT_EQ(b->GetState(), kvwButton::kHover);
 
-    SendMouse(b, wxEVT_LEFT_DOWN, {4, 4});  // released outside: no toggle, no command
+    SendMouse(b, wxEVT_LEFT_DOWN, {4, 4}); // released outside: no toggle, no command
     SendMouse(b, wxEVT_LEFT_UP, {-4, 4});
     EXPECT_EQ(f.commands.Count(), 2u);
     EXPECT_FALSE(b->IsChecked());
@@ -285,7 +296,7 @@ TEST(KvwCheckButton, ClicksToggleAndCarryTheState)
     EXPECT_TRUE(b->Release());
     EXPECT_FALSE(b->IsChecked());
     EXPECT_FALSE(b->Release());
-    EXPECT_EQ(f.commands.Count(), 2u);  // Press and Release send nothing
+    EXPECT_EQ(f.commands.Count(), 2u); // Press and Release send nothing
 }
 
 TEST(KvwRadioButton, GroupKeepsOneDownAndSendsOneCommandPerChange)
@@ -293,17 +304,18 @@ TEST(KvwRadioButton, GroupKeepsOneDownAndSendsOneCommandPerChange)
     ButtonFixture f;
     auto* box = new kvwRadioButtonBox(f.panel, 6002);
     EXPECT_FALSE(box->IsShown());
-    auto* record = f.Make(new kvwRadioButton(f.panel, 6005, wxPoint(0, 0), wxSize(46, 30), kBlue, nullptr, nullptr, nullptr, box));
-    auto* pause = f.Make(new kvwRadioButton(f.panel, 6004, wxPoint(50, 0), wxSize(47, 30), kBlue, nullptr, nullptr, nullptr, box));
-    auto* stop = f.Make(new kvwRadioButton(f.panel, 6003, wxPoint(100, 0), wxSize(45, 30), kBlue, nullptr, nullptr, nullptr, box));
+    auto* record =
+        f.Make(new kvwRadioButton(f.panel, 6005, wxPoint(0, 0), wxSize(46, 30), kBlue, nullptr, nullptr, nullptr, box));
+    auto* pause = f.Make(
+        new kvwRadioButton(f.panel, 6004, wxPoint(50, 0), wxSize(47, 30), kBlue, nullptr, nullptr, nullptr, box));
+    auto* stop = f.Make(
+        new kvwRadioButton(f.panel, 6003, wxPoint(100, 0), wxSize(45, 30), kBlue, nullptr, nullptr, nullptr, box));
     ASSERT_EQ(box->GetButtons(), (std::vector<kvwRadioButton*>{record, pause, stop}));
-    auto checked = [&] {
-        return std::vector<bool>{record->IsChecked(), pause->IsChecked(), stop->IsChecked()};
-    };
+    auto checked = [&] { return std::vector<bool>{record->IsChecked(), pause->IsChecked(), stop->IsChecked()}; };
 
     box->Select(6003);
     EXPECT_EQ(checked(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(f.commands.Count(), 0u);  // selecting sends nothing
+    EXPECT_EQ(f.commands.Count(), 0u); // selecting sends nothing
 
     Click(record, {4, 4});
     EXPECT_EQ(checked(), (std::vector<bool>{true, false, false}));
@@ -312,12 +324,12 @@ TEST(KvwRadioButton, GroupKeepsOneDownAndSendsOneCommandPerChange)
     ASSERT_EQ(f.commands.Count(), 1u);
     EXPECT_EQ(f.commands.Last().id, 6005);
 
-    Click(record, {4, 4});  // the checked one: nothing
+    Click(record, {4, 4}); // the checked one: nothing
     SendMouse(record, wxEVT_LEAVE_WINDOW, {60, 4});
     EXPECT_EQ(f.commands.Count(), 1u);
     EXPECT_EQ(record->GetState(), kvwButton::kDown);
 
-    box->Select(12345);  // no such button: nothing changes
+    box->Select(12345); // no such button: nothing changes
     EXPECT_EQ(checked(), (std::vector<bool>{true, false, false}));
 
     pause->Deactivate();
@@ -339,7 +351,7 @@ TEST(KvwRadioButton, ButtonsAndBoxMayBeDestroyedInAnyOrder)
     box->Destroy();
     EXPECT_EQ(second->GetBox(), nullptr);
     f.Make(second);
-    Click(second, {4, 4});  // checked already: nothing, and no dangling box
+    Click(second, {4, 4}); // checked already: nothing, and no dangling box
     second->Release();
     Click(second, {4, 4});
     EXPECT_TRUE(second->IsChecked());
@@ -354,7 +366,7 @@ TEST(KvwSeparator, DrawsItsGroove)
     EXPECT_EQ(PixelAt(bitmap, 4, 10), wxColour(192, 192, 192));
     EXPECT_EQ(PixelAt(bitmap, 5, 10), wxColour(100, 100, 100));
     EXPECT_EQ(PixelAt(bitmap, 1, 10), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    SendMouse(separator, wxEVT_ENTER_WINDOW, {4, 4});  // no hover look
+    SendMouse(separator, wxEVT_ENTER_WINDOW, {4, 4}); // no hover look
     EXPECT_EQ(PixelAt(separator->GetBuffer(), 1, 0), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 }
 

@@ -22,8 +22,8 @@ using namespace qvx::guitest;
 
 namespace {
 
-#define KVW_PICTURES(shape) \
-    kvw_demo_##shape##_normal_xpm, kvw_demo_##shape##_hover_xpm, kvw_demo_##shape##_pressed_xpm, \
+#define KVW_PICTURES(shape)                                                                                            \
+    kvw_demo_##shape##_normal_xpm, kvw_demo_##shape##_hover_xpm, kvw_demo_##shape##_pressed_xpm,                       \
         kvw_demo_##shape##_disabled_xpm
 
 // One tool bar of the demonstration: record buttons as a radio group, a
@@ -79,8 +79,8 @@ TEST(KvwDemo, EveryControlInEachStateIsCaptured)
     TestFrame frame("kvw controls", wxSize(760, 420));
     auto* panel = new wxPanel(frame.Get());
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const char* titles[] = {"Shaded band (gradient), transparent buttons:", "Tiled picture, transparent buttons:",
-                            "Plain button face:"};
+    const char* titles[] = {
+        "Shaded band (gradient), transparent buttons:", "Tiled picture, transparent buttons:", "Plain button face:"};
     std::vector<kvwButton*> buttons;
     for (int style = 0; style < 3; ++style) {
         column->Add(new wxStaticText(panel, wxID_ANY, titles[style]), 0, wxLEFT | wxTOP, 6);
@@ -89,8 +89,8 @@ TEST(KvwDemo, EveryControlInEachStateIsCaptured)
         column->Add(bar, 0, wxEXPAND | wxALL, 4);
         buttons.insert(buttons.end(), barButtons.begin(), barButtons.end());
     }
-    column->Add(new wxStaticText(panel, wxID_ANY, "Text entries (signal-name pattern, numbers):"), 0,
-                wxLEFT | wxTOP, 6);
+    column->Add(new wxStaticText(panel, wxID_ANY, "Text entries (signal-name pattern, numbers):"), 0, wxLEFT | wxTOP,
+                6);
     auto* entries = new wxBoxSizer(wxHORIZONTAL);
     auto* name = new kvwTextEntry(panel, 1, "TxD_A", wxDefaultPosition, wxSize(120, -1), wxTE_PROCESS_ENTER);
     name->SetPattern("^([a-zA-Z0-9_:.']{0,7})$");

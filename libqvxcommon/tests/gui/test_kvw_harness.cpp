@@ -4,8 +4,8 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <wx/filedlg.h>
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>

@@ -34,7 +34,10 @@ std::vector<Key> Typed(const wxString& text)
     return keys;
 }
 
-Key Named(int code) { return {code, code < WXK_START ? wxChar(code) : wxChar(0)}; }
+Key Named(int code)
+{
+    return {code, code < WXK_START ? wxChar(code) : wxChar(0)};
+}
 
 std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
 {
@@ -73,7 +76,7 @@ TEST(KvwTextEntry, KeysEditAtTheCaretWithinThePattern)
               left = Named(WXK_LEFT), right = Named(WXK_RIGHT);
     struct Case {
         const char* what;
-        const char* pattern;  // null: no pattern
+        const char* pattern; // null: no pattern
         std::vector<Key> keys;
         wxString text;
         long caret;
@@ -96,14 +99,15 @@ TEST(KvwTextEntry, KeysEditAtTheCaretWithinThePattern)
         {"a refused key keeps the caret", kNumber, Typed("12") + left + Typed("x"), "12", 1},
         {"Backspace that breaks the pattern is refused", "^a.*$", Typed("abc") + home + right + back, "abc", 1},
         {"no pattern accepts anything", nullptr, Typed("a b!"), "a b!", 4},
-        {"non-ASCII characters", nullptr, Typed(wxString::FromUTF8("\xc3\xa4\xc3\xb6")), wxString::FromUTF8("\xc3\xa4\xc3\xb6"), 2},
+        {"non-ASCII characters", nullptr, Typed(wxString::FromUTF8("\xc3\xa4\xc3\xb6")),
+         wxString::FromUTF8("\xc3\xa4\xc3\xb6"), 2},
         {"Tab is no character", nullptr, Typed("a") + Named(WXK_TAB), "a", 1},
         {"control characters are not inserted", nullptr, Typed("a") + Key{1, 1} + Key{27, 27}, "a", 1},
     };
     EntryFixture f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        f.entry->SetPattern(c.pattern ? c.pattern : "(");  // "(" does not compile: no pattern
+        f.entry->SetPattern(c.pattern ? c.pattern : "("); // "(" does not compile: no pattern
         f.entry->ChangeValue("");
         f.Press(c.keys);
         EXPECT_EQ(f.entry->GetValue(), c.text);
@@ -145,7 +149,7 @@ TEST(KvwTextEntry, EnterGoesToTheTopLevelWindowWithIdentifierZero)
     ASSERT_EQ(atFrame.Count(), 1u);
     EXPECT_EQ(atFrame.Last().id, 0);
     EXPECT_EQ(atFrame.Last().text, "CTS");
-    EXPECT_EQ(atPanel.Count(), 0u);  // sent to the frame itself, not up from the entry
+    EXPECT_EQ(atPanel.Count(), 0u); // sent to the frame itself, not up from the entry
     EXPECT_EQ(f.entry->GetValue(), "CTS");
 }
 
@@ -165,10 +169,10 @@ TEST(KvwTextEntry, EditsBesideTheKeysAreCheckedToo)
 
     f.entry->WriteText(" bad paste");
     ASSERT_TRUE(WaitUntil([&] { return f.entry->GetValue() == "DCD_2"; }));
-    EXPECT_EQ(changes.Count(), 1u);  // the refused change is not passed on
+    EXPECT_EQ(changes.Count(), 1u); // the refused change is not passed on
 
     f.entry->SetSelection(0, 3);
-    f.entry->WriteText("RI");  // replacing the selection
+    f.entry->WriteText("RI"); // replacing the selection
     ProcessEvents();
     EXPECT_EQ(f.entry->GetValue(), "RI_2");
 
@@ -208,11 +212,11 @@ TEST(KvwTextEntry, RealKeyPressesFollowThePattern)
 
     keys.Text("12");
     ASSERT_TRUE(valueBecomes("12"));
-    keys.Char(WXK_HOME);  // once arrived as '9'
+    keys.Char(WXK_HOME); // once arrived as '9'
     keys.Char('3');
     ASSERT_TRUE(valueBecomes("312"));
-    keys.Char(WXK_END);   // once '8'
-    keys.Char(WXK_LEFT);  // once ':'
+    keys.Char(WXK_END); // once '8'
+    keys.Char(WXK_LEFT); // once ':'
     keys.Char(WXK_BACK);
     ASSERT_TRUE(valueBecomes("32"));
     keys.Char('x');

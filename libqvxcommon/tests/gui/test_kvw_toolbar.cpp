@@ -21,8 +21,8 @@ using namespace qvx::guitest;
 
 namespace {
 
-const char* const kBlue[] = {"8 8 1 1", "b c #0000FF", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb",
-                             "bbbbbbbb", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb"};
+const char* const kBlue[] = {"8 8 1 1",  "b c #0000FF", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb",
+                             "bbbbbbbb", "bbbbbbbb",    "bbbbbbbb", "bbbbbbbb", "bbbbbbbb"};
 
 // XPM data built at run time: `colourAt` gives each pixel's 'a' or 'b'.
 struct Xpm {
@@ -142,7 +142,7 @@ TEST(KvwToolbar, TileRepeatsAcrossTheBar)
     // White tile with a red left column and a red top row.
     Xpm tile(50, 50, "#FFFFFF", "#FF0000", [](int x, int y) { return x == 0 || y == 0; });
     bar->SetBackgroundImage(tile.data());
-    bar->SetGradient(true);  // a tile wins over the band
+    bar->SetGradient(true); // a tile wins over the band
     bar->SetSize(600, 50);
     const wxImage image = DrawnBackground(bar);
     for (int x = 0; x < 600; ++x) {
@@ -172,7 +172,7 @@ TEST(KvwToolbar, BackgroundUnderAChildIsClippedToTheBar)
     // A black tile with one red column at x 10: each piece shows where it was cut.
     Xpm tile(50, 50, "#000000", "#FF0000", [](int x, int) { return x == 10; });
     bar->SetBackgroundImage(tile.data());
-    bar->Move(30, 40);  // the bar's own place in its parent must not matter
+    bar->Move(30, 40); // the bar's own place in its parent must not matter
     bar->AddTool(new kvwButton(bar, 1, wxDefaultPosition, wxSize(120, 46), kBlue));
     ASSERT_EQ(bar->GetSize(), wxSize(124, 48));
     bar->Redraw();
@@ -225,8 +225,7 @@ TEST(KvwToolbar, TransparentButtonsShowTheBackgroundAndNeverGarbage)
     ASSERT_TRUE(first->IsTransparent());
     ASSERT_TRUE(WaitUntil([first] { return first->IsRendered(); }));
     EXPECT_FALSE(early->IsBackgroundValid());
-    EXPECT_EQ(PixelAt(first->GetBuffer().ConvertToImage(), 0, 15),
-              wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    EXPECT_EQ(PixelAt(first->GetBuffer().ConvertToImage(), 0, 15), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     kvwToolbar* bar = f.MakeBar();
     bar->Move(0, 100);
@@ -250,7 +249,7 @@ TEST(KvwToolbar, EnableToolReachesTheButton)
     bar->AddTool(button);
     bar->EnableTool(6010, false);
     EXPECT_FALSE(button->IsActive());
-    bar->EnableTool(4242, true);  // no such tool: nothing happens
+    bar->EnableTool(4242, true); // no such tool: nothing happens
     EXPECT_FALSE(button->IsActive());
     bar->EnableTool(6010, true);
     EXPECT_TRUE(button->IsActive());

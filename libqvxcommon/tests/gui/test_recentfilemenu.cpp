@@ -143,8 +143,7 @@ TEST(RecentFileMenu, WithoutAMenuOnlyTheListChanges)
 
 TEST(StandardPaths, DesktopFolderWhenItExistsElseHome)
 {
-    const fs::path root =
-        fs::temp_directory_path() / ("qvx-desktop-" + std::to_string(getpid()));
+    const fs::path root = fs::temp_directory_path() / ("qvx-desktop-" + std::to_string(getpid()));
     const fs::path home = root / "home";
     const fs::path config = root / "config";
     fs::create_directories(home);

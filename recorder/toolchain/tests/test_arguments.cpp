@@ -138,11 +138,10 @@ TEST_F(ArgumentsTest, FailuresTable)
         bool printsError;
     };
     const Case cases[] = {
-        {{"tool", "-h", "in"}, false},       // help is a failure, the caller prints usage
+        {{"tool", "-h", "in"}, false}, // help is a failure, the caller prints usage
         {{"tool", "-k", "10", "in"}, false}, // out of range
         {{"tool", "-k", "abc", "in"}, true}, // not a number: the parser says so
-        {{"tool", "--unknown", "in"}, true},
-        {{"tool"}, true}, // the mandatory parameter is missing
+        {{"tool", "--unknown", "in"}, true}, {{"tool"}, true}, // the mandatory parameter is missing
     };
     for (const auto& c : cases) {
         output->text.clear();
@@ -190,9 +189,17 @@ TEST(ParseDecimal, Table)
         long value;
     };
     const Case cases[] = {
-        {"0", true, 0},       {"9600", true, 9600}, {"-5", true, -5},  {"+7", true, 7},
-        {"", false, 0},       {"-", false, 0},      {" 1", false, 0},  {"1 ", false, 0},
-        {"12a", false, 0},    {"0x10", false, 0},   {"99999999999999999999", false, 0},
+        {"0", true, 0},
+        {"9600", true, 9600},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"", false, 0},
+        {"-", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"12a", false, 0},
+        {"0x10", false, 0},
+        {"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         long v = 0;

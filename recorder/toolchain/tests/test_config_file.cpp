@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("qvx_config_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("qvx_config_test_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -71,11 +71,11 @@ TEST_F(ConfigFileTest, LinesBecomeKeysAndValues)
     };
     const Case cases[] = {
         {"bitrate=9600\n", {{"BITRATE", "9600"}}},
-        {"BITRATE = 9600\n", {{"BITRATE ", " 9600"}}},           // nothing trimmed
-        {"  # not a comment\n", {{"  # NOT A COMMENT", ""}}},    // only column one counts
+        {"BITRATE = 9600\n", {{"BITRATE ", " 9600"}}}, // nothing trimmed
+        {"  # not a comment\n", {{"  # NOT A COMMENT", ""}}}, // only column one counts
         {"# comment\n\n#x=1\n", {}},
         {"DATA_A=yes \r\nDATA_B=NO\r\n", {{"DATA_A", "yes "}, {"DATA_B", "NO"}}},
-        {"FORMAT=a=b=c", {{"FORMAT", "a=b=c"}}},                  // last line without LF
+        {"FORMAT=a=b=c", {{"FORMAT", "a=b=c"}}}, // last line without LF
         {"NOEQUALS\nEMPTY=\n", {{"NOEQUALS", ""}, {"EMPTY", ""}}},
         {"Prefix=Dätä\n", {{"PREFIX", "Dätä"}}},
         {"", {}},
@@ -123,11 +123,13 @@ TEST_F(ConfigFileTest, DefaultFileIsStableAndReadable)
         keys.push_back(k + "=" + v);
     }
     const std::vector<std::string> expected = {
-        "BAUDRATE=115200", "DATAFORMAT=8N1", "DATA_A=YES", "DATA_B=YES", "AUXIO1=0", "AUXIO2=0",
-        "INITIATE_ALWAYS=NO", "LOGGING_SIGNALS=", "LOGIC_MODE=NO", "TRANSFER_DELAY=1", "WIRING=0",
-        "VERBOSE=NO", "DATETIME_SUFFIX=NO", "NUMERIC_SUFFIX=NO", "PREFIX=x", "SPLIT_NUMBER=1000000",
-        "PASS_ALL=NO", "PASS_DATA_A=NO", "PASS_DATA_B=NO", "PASS_ALL_SIGNALS=NO", "PASS_SIGNALS=",
-        "PASS_SELECTION=", "PASS_TIME=", "DISABLE_LINEFEED=NO", "FORMAT=i",
+        "BAUDRATE=115200",    "DATAFORMAT=8N1",    "DATA_A=YES",         "DATA_B=YES",
+        "AUXIO1=0",           "AUXIO2=0",          "INITIATE_ALWAYS=NO", "LOGGING_SIGNALS=",
+        "LOGIC_MODE=NO",      "TRANSFER_DELAY=1",  "WIRING=0",           "VERBOSE=NO",
+        "DATETIME_SUFFIX=NO", "NUMERIC_SUFFIX=NO", "PREFIX=x",           "SPLIT_NUMBER=1000000",
+        "PASS_ALL=NO",        "PASS_DATA_A=NO",    "PASS_DATA_B=NO",     "PASS_ALL_SIGNALS=NO",
+        "PASS_SIGNALS=",      "PASS_SELECTION=",   "PASS_TIME=",         "DISABLE_LINEFEED=NO",
+        "FORMAT=i",
     };
     EXPECT_EQ(keys, expected);
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-class NoLauncher : public qvx::app::ViewLauncher
-{
+class NoLauncher : public qvx::app::ViewLauncher {
 public:
     bool StartView(const qvx::app::LaunchRequest&) override { return false; }
     void QueueView(const qvx::app::LaunchRequest&) override {}

@@ -8,8 +8,7 @@
 
 // A folder of its own for one test process, removed at the end, so that tests
 // running in parallel never share files.
-class TestFolder
-{
+class TestFolder {
 public:
     explicit TestFolder(const std::string& tag)
         : path_(std::filesystem::path(QVX_TEST_OUTPUT_DIR) / (tag + "-" + std::to_string(::getpid())))

@@ -63,18 +63,38 @@ TEST(AnalyzerSettings, RangeSettersRefuseOutsideTheirRange)
     const Case cases[] = {
         {"LogicMode", &AnalyzerSettings::SetLogicMode, &AnalyzerSettings::LogicMode, {0, 1}, {2, -1}},
         {"MeterSource", &AnalyzerSettings::SetMeterSource, &AnalyzerSettings::MeterSource, {0, 3}, {4, -1}},
-        {"LoopMaxSeconds", &AnalyzerSettings::SetLoopMaxSeconds, &AnalyzerSettings::LoopMaxSeconds, {0, 600}, {601, -1}},
-        {"LoopMaxEvents", &AnalyzerSettings::SetLoopMaxEvents, &AnalyzerSettings::LoopMaxEvents, {1000000}, {1000001, -1}},
+        {"LoopMaxSeconds",
+         &AnalyzerSettings::SetLoopMaxSeconds,
+         &AnalyzerSettings::LoopMaxSeconds,
+         {0, 600},
+         {601, -1}},
+        {"LoopMaxEvents",
+         &AnalyzerSettings::SetLoopMaxEvents,
+         &AnalyzerSettings::LoopMaxEvents,
+         {1000000},
+         {1000001, -1}},
         {"AutosaveMode", &AnalyzerSettings::SetAutosaveMode, &AnalyzerSettings::AutosaveMode, {0, 2}, {3, -1}},
-        {"FtdiTransferBufferSize", &AnalyzerSettings::SetFtdiTransferBufferSize,
-         &AnalyzerSettings::FtdiTransferBufferSize, {1, 64}, {0, 65, -1}},
-        {"FtdiLatencyTimer", &AnalyzerSettings::SetFtdiLatencyTimer, &AnalyzerSettings::FtdiLatencyTimer,
-         {2, 255}, {1, 256, -2}},
-        {"UsbReadAheadSize", &AnalyzerSettings::SetUsbReadAheadSize, &AnalyzerSettings::UsbReadAheadSize,
-         {1, 64}, {0, 65}},
+        {"FtdiTransferBufferSize",
+         &AnalyzerSettings::SetFtdiTransferBufferSize,
+         &AnalyzerSettings::FtdiTransferBufferSize,
+         {1, 64},
+         {0, 65, -1}},
+        {"FtdiLatencyTimer",
+         &AnalyzerSettings::SetFtdiLatencyTimer,
+         &AnalyzerSettings::FtdiLatencyTimer,
+         {2, 255},
+         {1, 256, -2}},
+        {"UsbReadAheadSize",
+         &AnalyzerSettings::SetUsbReadAheadSize,
+         &AnalyzerSettings::UsbReadAheadSize,
+         {1, 64},
+         {0, 65}},
         {"GuiIdleTime", &AnalyzerSettings::SetGuiIdleTime, &AnalyzerSettings::GuiIdleTime, {1, 20}, {0, 21}},
-        {"GuiDisplayRefreshTime", &AnalyzerSettings::SetGuiDisplayRefreshTime,
-         &AnalyzerSettings::GuiDisplayRefreshTime, {20, 200}, {19, 201}},
+        {"GuiDisplayRefreshTime",
+         &AnalyzerSettings::SetGuiDisplayRefreshTime,
+         &AnalyzerSettings::GuiDisplayRefreshTime,
+         {20, 200},
+         {19, 201}},
     };
     for (const auto& c : cases) {
         AnalyzerSettings s;
@@ -105,7 +125,7 @@ TEST(AnalyzerSettings, MaskedAndCorrectedSetters)
     EXPECT_EQ(s.NamingScheme(), 0);
 
     s.SetTermination(2, true);
-    s.SetTermination(5, true);  // channel & 3 = 1
+    s.SetTermination(5, true); // channel & 3 = 1
     EXPECT_EQ(s.Termination(), 7);
     s.SetTermination(0, false);
     EXPECT_EQ(s.Termination(), 6);
@@ -121,7 +141,7 @@ TEST(AnalyzerSettings, WiringKeyHasTheOppositeOrder)
     AnalyzerSettings s;
     EXPECT_TRUE(s.SetWiring(0, 3));
     EXPECT_TRUE(s.SetWiring(1, 0));
-    EXPECT_TRUE(s.SetWiring(2, 5));  // code & 3
+    EXPECT_TRUE(s.SetWiring(2, 5)); // code & 3
     EXPECT_FALSE(s.SetWiring(3, 1));
     EXPECT_FALSE(s.SetWiring(-1, 1));
     EXPECT_EQ(s.GetWiring(2), 1);
@@ -129,7 +149,7 @@ TEST(AnalyzerSettings, WiringKeyHasTheOppositeOrder)
     EXPECT_EQ(s.GetWiringKey(), 19);
 
     AnalyzerSettings back;
-    for (int key : {19, 83}) {  // bits above 5 dropped
+    for (int key : {19, 83}) { // bits above 5 dropped
         EXPECT_TRUE(back.SetWiringKey(key));
         EXPECT_EQ(back.GetWiring(0), 3);
         EXPECT_EQ(back.GetWiring(1), 0);
@@ -141,9 +161,9 @@ TEST(AnalyzerSettings, WiringKeyHasTheOppositeOrder)
 TEST(AnalyzerSettings, AuxiliaryChannelsPerTransmission)
 {
     AnalyzerSettings s;
-    EXPECT_TRUE(s.SetAuxiliaryIOValue(0, 12));  // ignored, still true
+    EXPECT_TRUE(s.SetAuxiliaryIOValue(0, 12)); // ignored, still true
     EXPECT_EQ(s.AuxiliaryIOValue(0), 0);
-    EXPECT_TRUE(s.SetAuxiliaryIOValue(3, 11));  // channel & 1 = IO2
+    EXPECT_TRUE(s.SetAuxiliaryIOValue(3, 11)); // channel & 1 = IO2
     EXPECT_EQ(s.AuxiliaryIOValue(1), 11);
     EXPECT_TRUE(s.SetSyncAuxiliaryIOValue(1, 2));
     EXPECT_TRUE(s.SetSyncAuxiliaryIOValue(0, 3));
@@ -152,7 +172,7 @@ TEST(AnalyzerSettings, AuxiliaryChannelsPerTransmission)
     EXPECT_EQ(s.GetAuxiliaryIO(1), 11);
     s.SetTransmission(AnalyzerSettings::TransmissionSsi);
     EXPECT_EQ(s.GetAuxiliaryIO(1), 12);
-    s.SetAuxiliaryIO(0, 5);  // below 10 under SSI: nothing changes
+    s.SetAuxiliaryIO(0, 5); // below 10 under SSI: nothing changes
     EXPECT_EQ(s.SyncAuxiliaryIOValue(0), 0);
     s.SetAuxiliaryIO(0, 11);
     EXPECT_EQ(s.SyncAuxiliaryIOValue(0), 1);
@@ -167,7 +187,7 @@ TEST(AnalyzerSettings, ValidateFitsTheTransmissionToTheModel)
         int model, transmission, expected;
     };
     const Case cases[] = {
-        {0, 1, 0}, {0, 2, 0}, {1, 1, 0}, {1, 2, 0}, {2, 1, 1}, {2, 2, 0},
+        {0, 1, 0}, {0, 2, 0}, {1, 1, 0}, {1, 2, 0},  {2, 1, 1}, {2, 2, 0},
         {3, 1, 1}, {3, 2, 2}, {3, 7, 0}, {3, -1, 0}, {2, 7, 0}, {0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -194,7 +214,7 @@ TEST(AnalyzerSettings, ParameterRecordsAreCopiedWhole)
 
     const qvx::common::UartParameters* none = nullptr;
     EXPECT_FALSE(s.SetParameters(0, none));
-    EXPECT_FALSE(s.SetParameters(1, &uart));  // code of another kind
+    EXPECT_FALSE(s.SetParameters(1, &uart)); // code of another kind
     EXPECT_EQ(s.GetUart(), uart);
 
     qvx::common::ManchesterParameters m;
@@ -219,9 +239,8 @@ TEST(AnalyzerSettings, ParameterRecordsAreCopiedWhole)
 
 TEST(AnalyzerSettings, ManchesterNames)
 {
-    const std::pair<int, const char*> cases[] = {
-        {0, "Manchester I"}, {1, "Manchester II"}, {2, "Manchester T0"},
-        {3, "Manchester T1"}, {4, "Manchester I"}, {-1, "Manchester I"}};
+    const std::pair<int, const char*> cases[] = {{0, "Manchester I"},  {1, "Manchester II"}, {2, "Manchester T0"},
+                                                 {3, "Manchester T1"}, {4, "Manchester I"},  {-1, "Manchester I"}};
     for (const auto& [type, name] : cases)
         EXPECT_EQ(AnalyzerSettings::GetManchesterName(type), name);
 }
@@ -239,7 +258,12 @@ TEST(AnalyzerSettings, SignalNamesByModelSchemeAndWiring)
         {1, 1, 0, 1, 0, {"CH1", "CH2", "CH3", "CH4", "BDIR", "BSIG", "IO1", "IO2", "Bus Seg1 CH1", "Bus Seg2 CH2"}},
         {3, 5, 0, 3, 0, {"CH1", "CH2", "CH3", "CH4", "BDIR", "BSIG", "IO1", "IO2", "Bus Seg CH1+CH2", "Bus CH3"}},
         {3, 1, 1, 2, 2, {"CH1", "CH2", "CH3", "CH4", "FRM:A", "BITS:A", "FRM:B", "BITS:B", "SSI Bus A", "SSI Bus B"}},
-        {3, 1, 2, 0, 1, {"CH1", "CH2", "CH3", "CH4", "BDIR", "BSIG", "IO1", "IO2", "Manchester Bus A", "Manchester Bus B"}},
+        {3,
+         1,
+         2,
+         0,
+         1,
+         {"CH1", "CH2", "CH3", "CH4", "BDIR", "BSIG", "IO1", "IO2", "Manchester Bus A", "Manchester Bus B"}},
         // Lists without names (only a document selects them): the neutral names.
         {3, 1, 2, 0, 3, sig},
         {0, 11, 0, 0, 0, sig},

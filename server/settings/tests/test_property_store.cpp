@@ -12,8 +12,7 @@ using qvx::app::PropertyStore;
 namespace {
 
 // Collects the trace lines of one test.
-class TraceCapture
-{
+class TraceCapture {
 public:
     TraceCapture()
         : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& line) { lines_ += line + "\n"; }))
@@ -46,9 +45,9 @@ TEST(PropertyStore, DottedPathsKeepCreationOrder)
     store.PutString("ControlSettings.Connection.UART.Bitrate", "9600");
 
     EXPECT_EQ(store.GetString("ControlSettings.Connection.UART.Bitrate"), "9600");
-    EXPECT_EQ(store.GetString("ControlSettings.Connection"), "");  // a node with children only
+    EXPECT_EQ(store.GetString("ControlSettings.Connection"), ""); // a node with children only
     EXPECT_EQ(store.GetString("ControlSettings.Missing.Key"), "");
-    EXPECT_EQ(store.GetString("controlsettings.Connection.Transmission"), "");  // case-sensitive
+    EXPECT_EQ(store.GetString("controlsettings.Connection.Transmission"), ""); // case-sensitive
     EXPECT_EQ(Children(store, ""), (std::vector<std::string>{"ControlSettings", "OpenViews"}));
     EXPECT_EQ(Children(store, "ControlSettings.Connection"), (std::vector<std::string>{"UART", "Transmission"}));
     EXPECT_TRUE(Children(store, "Nowhere").empty());
@@ -101,7 +100,7 @@ TEST(PropertyStore, LoadReplacesTheTreeAndKeepsItOnFailure)
     store.PutString("Old.Key", "kept");
 
     EXPECT_FALSE(store.Load(folder.File("missing.qvxprj")));
-    EXPECT_FALSE(store.Load(folder.Write("broken.qvxprj", "A\n{\n B 1\n")));  // unclosed brace
+    EXPECT_FALSE(store.Load(folder.Write("broken.qvxprj", "A\n{\n B 1\n"))); // unclosed brace
     EXPECT_FALSE(store.Load(folder.Write("brace.qvxprj", "}\n")));
     EXPECT_EQ(store.GetString("Old.Key"), "kept");
 
@@ -176,8 +175,17 @@ TEST(PropertyStore, SaveKeepsThePermissionsOfTheFileItReplaces)
 
 TEST(PropertyStore, ValuesSurviveTheRoundTrip)
 {
-    const std::string values[] = {"", "plain", "two words", "quote \" inside", "back\\slash", "tab\there",
-                                  "ümlaut", "C:\\App\\qvx_log.exe", " leading", "semi;colon", "{brace}"};
+    const std::string values[] = {"",
+                                  "plain",
+                                  "two words",
+                                  "quote \" inside",
+                                  "back\\slash",
+                                  "tab\there",
+                                  "ümlaut",
+                                  "C:\\App\\qvx_log.exe",
+                                  " leading",
+                                  "semi;colon",
+                                  "{brace}"};
     PropertyStore out;
     int n = 0;
     for (const auto& v : values)

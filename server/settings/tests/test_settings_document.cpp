@@ -14,8 +14,7 @@ using Argv = std::vector<std::string>;
 namespace {
 
 // Stands in for the main window: records what it was asked to start.
-class RecordingLauncher : public qvx::app::ViewLauncher
-{
+class RecordingLauncher : public qvx::app::ViewLauncher {
 public:
     bool StartView(const LaunchRequest& request) override
     {
@@ -29,8 +28,7 @@ public:
     bool startSucceeds = true;
 };
 
-class TraceCapture
-{
+class TraceCapture {
 public:
     TraceCapture()
         : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& line) { lines += line + "\n"; }))
@@ -43,8 +41,7 @@ private:
     qvx::app::SettingsTraceSink previous_;
 };
 
-struct DocumentFixture : ::testing::Test
-{
+struct DocumentFixture : ::testing::Test {
     DocumentFixture() : document(&launcher, 0, "/opt/qvx/bin") { document.SetProcessIdText("4711"); }
 
     RecordingLauncher launcher;
@@ -57,7 +54,7 @@ TEST_F(DocumentFixture, ReopenViewsQueuesEveryStoredViewInOrder)
 {
     document.PutString("OpenViews.qvx_log:100.args", " -g 800x600+0+0");
     document.PutString("OpenViews.qvx_dump:200.args", "");
-    document.PutString("OpenViews.qvx_signal", "");  // no args key at all
+    document.PutString("OpenViews.qvx_signal", ""); // no args key at all
     document.PutString("ViewDefaults.qvx_log.args", " -z");
 
     EXPECT_EQ(document.ReopenViews(), 3);

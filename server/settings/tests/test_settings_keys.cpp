@@ -19,8 +19,7 @@ namespace {
 
 const std::string Prefix = "ControlSettings";
 
-class QuietTrace
-{
+class QuietTrace {
 public:
     QuietTrace() : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& l) { lines += l + "\n"; })) {}
     ~QuietTrace() { qvx::app::SetSettingsTraceSink(previous_); }
@@ -169,7 +168,7 @@ TEST(SettingsKeys, ChangedRecordSurvivesASavedProject)
     qvx::app::SettingsDocument loaded(nullptr);
     ASSERT_TRUE(loaded.Load(folder.File("p.qvxprj")));
     AnalyzerSettings back;
-    back.SetModel(3);  // the model comes from the analyzer, never from the document
+    back.SetModel(3); // the model comes from the analyzer, never from the document
     back.ReadFrom(loaded, Prefix);
 
     EXPECT_EQ(KeysOf(back), KeysOf(s));
@@ -181,7 +180,7 @@ TEST(SettingsKeys, ChangedRecordSurvivesASavedProject)
 
 TEST(SettingsKeys, NamesInForceComeBackAsTheIndividualList)
 {
-    AnalyzerSettings dte;  // RS-232, scheme DTE
+    AnalyzerSettings dte; // RS-232, scheme DTE
     AnalyzerSettings back = ReadBack(KeysOf(dte));
     EXPECT_EQ(KeysOf(back), KeysOf(dte));
     EXPECT_EQ(back.GetSignalNames(), dte.GetSignalNames());
@@ -221,7 +220,7 @@ TEST(SettingsKeys, HandWrittenValues)
         {"Tuning.FtdiLatencyTimer", "", latency, 4},
         {"Tuning.FtdiLatencyTimer", "-5", latency, 4},
         {"Tuning.FtdiLatencyTimer", "4294967312", latency, 4},
-        {"Connection.UART.Bitrate", "-1", bitrate, -1},  // stored as read
+        {"Connection.UART.Bitrate", "-1", bitrate, -1}, // stored as read
         {"Connection.UART.Bitrate", "2147483648", bitrate, 115200},
         {"Connection.UART.Bitrate", "9600.0", bitrate, 115200},
         {"Connection.UART.Databits", "5", [](const AnalyzerSettings& s) { return s.GetUart().dataBits; }, 5},
@@ -256,7 +255,7 @@ TEST(SettingsKeys, HandWrittenValues)
         {"Tuning.GetGuiIdleTime", "20", &AnalyzerSettings::GuiIdleTime, 20},
         {"Tuning.UsbReadAHeadSize", "65", &AnalyzerSettings::UsbReadAheadSize, 8},
         {"Tuning.FtdiTransferBufferSize", "0", &AnalyzerSettings::FtdiTransferBufferSize, 48},
-        {"Analyzer.Type", "QVX-RS485-PLUS", &AnalyzerSettings::Model, 0},  // never read
+        {"Analyzer.Type", "QVX-RS485-PLUS", &AnalyzerSettings::Model, 0}, // never read
     };
     for (const auto& c : cases) {
         const AnalyzerSettings s = ReadBack(OneKey(c.key, c.value));

@@ -27,8 +27,7 @@ std::string SlotName(const LogInfo& info, int i)
     return info.GetSignalName(i).utf8_string();
 }
 
-class TraceCapture
-{
+class TraceCapture {
 public:
     TraceCapture() : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& l) { lines += l + "\n"; })) {}
     ~TraceCapture() { qvx::app::SetSettingsTraceSink(previous_); }
@@ -95,7 +94,7 @@ TEST(SignalPublication, LongNamesAreCutAtACharacterBoundary)
     s.SetNamingScheme(0);
     // 253 ASCII bytes, then a two-byte character that does not fit in 254.
     const std::string tooLong = std::string(253, 'a') + "\xC3\xA4" + "tail";
-    const std::string exact = std::string(252, 'b') + "\xC3\xA4";  // 254 bytes fit
+    const std::string exact = std::string(252, 'b') + "\xC3\xA4"; // 254 bytes fit
     s.SetSignalNames({tooLong, exact});
     EXPECT_NO_THROW(PublishSignalNames(s, *info));
     EXPECT_EQ(SlotName(*info, 0), std::string(253, 'a'));
@@ -115,7 +114,7 @@ TEST(SignalPublication, CutUtf8)
     const Case cases[] = {
         {"abc", 3, "abc"},
         {"abcd", 3, "abc"},
-        {"a\xE2\x82\xAC", 3, "a"},             // three-byte character cut off whole
+        {"a\xE2\x82\xAC", 3, "a"}, // three-byte character cut off whole
         {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},
         {"\xF0\x9F\x98\x80x", 2, ""},
         {"", 0, ""},

@@ -28,7 +28,8 @@ function trigger(data, dt, dir, changed)
 end
 )";
 
-void Run(benchmark::State& state, const char* script) {
+void Run(benchmark::State& state, const char* script)
+{
     qvx::common::RecordHeader recordHeader;
     HeaderValueSource header(recordHeader);
     lua_State* L = luaL_newstate();
@@ -60,15 +61,17 @@ void Run(benchmark::State& state, const char* script) {
     lua_close(L);
 }
 
-void BM_TriggerCall(benchmark::State& state) {
+void BM_TriggerCall(benchmark::State& state)
+{
     Run(state, TriggerScript);
 }
 
-void BM_TriggerCallReadingEvent(benchmark::State& state) {
+void BM_TriggerCallReadingEvent(benchmark::State& state)
+{
     Run(state, EventScript);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_TriggerCall);
 BENCHMARK(BM_TriggerCallReadingEvent);

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     qvx::app::SharedStore store;
     store.ReadText(in);

@@ -27,14 +27,16 @@ namespace {
 
 LogEvent g_event;
 
-lua_Integer Field(lua_State* L, const char* name, lua_Integer fallback) {
+lua_Integer Field(lua_State* L, const char* name, lua_Integer fallback)
+{
     lua_getfield(L, 1, name);
     const lua_Integer value = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : fallback;
     lua_pop(L, 1);
     return value;
 }
 
-int SetEvent(lua_State* L) {
+int SetEvent(lua_State* L)
+{
     luaL_checktype(L, 1, LUA_TTABLE);
     g_event = LogEvent();
     g_event.SetTimestamp(static_cast<std::uint64_t>(Field(L, "time", 0)));
@@ -48,14 +50,16 @@ int SetEvent(lua_State* L) {
     return 0;
 }
 
-int ClearEvent(lua_State* L) {
+int ClearEvent(lua_State* L)
+{
     LuaSetCurrentEvent(L, nullptr);
     return 0;
 }
 
 void NoModule(lua_State*) {}
 
-int OpenHost(lua_State* L, const std::string& host, const RecordValueSource& header) {
+int OpenHost(lua_State* L, const std::string& host, const RecordValueSource& header)
+{
     if (host == "editor") {
         return LuaOpenEditorHost(L);
     }
@@ -77,10 +81,11 @@ int OpenHost(lua_State* L, const std::string& host, const RecordValueSource& hea
     return LUA_ERRRUN;
 }
 
-std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> MakeInfo() {
+std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> MakeInfo()
+{
     const std::string name = "qvx-test-luainfo-" + std::to_string(getpid());
-    auto shared = std::make_unique<qvx::ipc::SharedType<qvx::common::LogInfo>>(wxString::FromUTF8(name),
-                                                                                qvx::ipc::kSharedWriter);
+    auto shared =
+        std::make_unique<qvx::ipc::SharedType<qvx::common::LogInfo>>(wxString::FromUTF8(name), qvx::ipc::kSharedWriter);
     shared->Open();
     qvx::common::LogInfo& info = **shared;
     info.Clear();
@@ -95,9 +100,10 @@ std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> MakeInfo() {
     return shared;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: qvxlua_script_runner script host null|set\n");
         return 2;

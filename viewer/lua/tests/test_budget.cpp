@@ -12,25 +12,29 @@ namespace {
 
 class Budget : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LuaSetMaxOps(DefaultMaxOps);
         L = luaL_newstate();
         ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         lua_close(L);
         LuaSetMaxOps(DefaultMaxOps);
     }
 
     // Runs a chunk; "" on success, else the error text.
-    std::string Run(const std::string& text, const char* name = "=test") {
+    std::string Run(const std::string& text, const char* name = "=test")
+    {
         const int status = LuaRunText(L, text, 0, name);
         std::string error = status == LUA_OK ? "" : LuaErrorText(L);
         lua_settop(L, 0);
         return error;
     }
 
-    static bool IsBudgetError(const std::string& error) {
+    static bool IsBudgetError(const std::string& error)
+    {
         const std::string tail = BudgetErrorText;
         return error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
     }
@@ -38,14 +42,16 @@ protected:
     lua_State* L = nullptr;
 };
 
-TEST_F(Budget, ChunkWithinAndBeyondTheDefaultLimit) {
+TEST_F(Budget, ChunkWithinAndBeyondTheDefaultLimit)
+{
     EXPECT_EQ(Run("for i = 1, 4000 do end"), "");
     const std::string error = Run("local x = 0\nfor i = 1, 20000 do x = x + 1 end");
     EXPECT_TRUE(IsBudgetError(error)) << error;
     EXPECT_EQ(error.rfind("test:2: ", 0), 0u) << "position of the running function: " << error;
 }
 
-TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates) {
+TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates)
+{
     const std::string loop = "for i = 1, 50000 do end";
     EXPECT_TRUE(IsBudgetError(Run(loop)));
     LuaSetMaxOps(MaxSetMaxOps);
@@ -56,7 +62,8 @@ TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates) {
     lua_close(other);
 }
 
-TEST_F(Budget, ConfigSetmaxopRaisesTheLimitOfLaterCalls) {
+TEST_F(Budget, ConfigSetmaxopRaisesTheLimitOfLaterCalls)
+{
     lua_State* view = luaL_newstate();
     ASSERT_EQ(LuaOpenDataViewHost(view, DataViewModules([](lua_State*) {}, [](lua_State*) {})), LUA_OK);
     ASSERT_EQ(LuaRunText(view, "config.setmaxop(1000000)"), LUA_OK);
@@ -65,7 +72,8 @@ TEST_F(Budget, ConfigSetmaxopRaisesTheLimitOfLaterCalls) {
     lua_close(view);
 }
 
-TEST_F(Budget, EveryHostCallStartsWithAFullBudget) {
+TEST_F(Budget, EveryHostCallStartsWithAFullBudget)
+{
     ASSERT_EQ(Run("function work() for i = 1, 7000 do end return 1 end for i = 1, 2500 do end"), "");
     for (int call = 0; call < 5; ++call) {
         ASSERT_EQ(LuaCallGlobal(L, "work", 0, 1), LUA_OK) << LuaErrorText(L);
@@ -75,7 +83,8 @@ TEST_F(Budget, EveryHostCallStartsWithAFullBudget) {
 
 // Nested protected calls, callbacks and coroutines draw on the one counter of the call;
 // each case would run if every entry from C got a fresh budget.
-TEST_F(Budget, OneCounterForEverythingACallRuns) {
+TEST_F(Budget, OneCounterForEverythingACallRuns)
+{
     const char* cases[] = {
         "while true do pcall(function() end) end",
         "while true do pcall(error, 'x') end",
@@ -98,7 +107,8 @@ TEST_F(Budget, OneCounterForEverythingACallRuns) {
 
 // A host function that calls back into the script while it runs (a callback through
 // LuaCallWithBudget) shares the running call's budget.
-int CallBack(lua_State* L) {
+int CallBack(lua_State* L)
+{
     lua_settop(L, 1);
     const int status = LuaCallWithBudget(L, 0, 0);
     if (status != LUA_OK) {
@@ -107,7 +117,8 @@ int CallBack(lua_State* L) {
     return 0;
 }
 
-TEST_F(Budget, NestedHostCallsShareTheBudget) {
+TEST_F(Budget, NestedHostCallsShareTheBudget)
+{
     lua_register(L, "callback", CallBack);
     EXPECT_EQ(Run("callback(function() for i = 1, 3000 do end end)"), "");
     const std::string error = Run("for k = 1, 10 do callback(function() for i = 1, 3000 do end end) end");
@@ -116,7 +127,8 @@ TEST_F(Budget, NestedHostCallsShareTheBudget) {
     EXPECT_EQ(Run("callback(function() end)"), "") << "the next host call is fresh";
 }
 
-TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError) {
+TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError)
+{
     const std::string error = Run("caught = pcall(function() while true do end end)\nafter = true");
     EXPECT_TRUE(IsBudgetError(error)) << error;
     LuaGetGlobalRaw(L, "after");
@@ -126,13 +138,15 @@ TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError) {
     EXPECT_EQ(Run("after = true"), "");
 }
 
-TEST_F(Budget, TheHookCannotBeRemoved) {
+TEST_F(Budget, TheHookCannotBeRemoved)
+{
     const std::string error = Run("pcall(debug.sethook)\npcall(debug.sethook, print, 'l')\nwhile true do end");
     EXPECT_TRUE(IsBudgetError(error)) << error;
     EXPECT_NE(Run("debug.sethook()").find("budget"), std::string::npos);
 }
 
-TEST_F(Budget, BinaryChunksAreRefused) {
+TEST_F(Budget, BinaryChunksAreRefused)
+{
     const std::string binary("\x1bLuaS\0\x19\x93\r\n\x1a\n", 12);
     EXPECT_NE(LuaLoadText(L, binary, "=bin"), LUA_OK);
     EXPECT_NE(LuaErrorText(L).find("binary"), std::string::npos) << LuaErrorText(L);
@@ -140,7 +154,8 @@ TEST_F(Budget, BinaryChunksAreRefused) {
 }
 
 // Host access to globals works whatever metatable a script gives _G.
-TEST_F(Budget, HostGlobalsIgnoreScriptMetatables) {
+TEST_F(Budget, HostGlobalsIgnoreScriptMetatables)
+{
     ASSERT_EQ(Run("function trigger(x) return x + 1 end\n"
                   "setmetatable(_G, {__index = function() error('index') end,"
                   " __newindex = function() error('newindex') end})"),
@@ -156,7 +171,8 @@ TEST_F(Budget, HostGlobalsIgnoreScriptMetatables) {
     lua_pop(L, 1);
 }
 
-TEST(ErrorText, AnyErrorValue) {
+TEST(ErrorText, AnyErrorValue)
+{
     lua_State* L = luaL_newstate();
     lua_pushstring(L, "plain");
     EXPECT_EQ(LuaErrorText(L), "plain");
@@ -168,4 +184,4 @@ TEST(ErrorText, AnyErrorValue) {
     lua_close(L);
 }
 
-}  // namespace
+} // namespace

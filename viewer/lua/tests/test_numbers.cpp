@@ -9,22 +9,33 @@
 
 using namespace qvx::app;
 
-TEST(Numbers, TruncatedLowBits) {
+TEST(Numbers, TruncatedLowBits)
+{
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double value;
         std::uint64_t bits;
     } cases[] = {
-        {0.0, 0}, {2.9, 2}, {-2.9, ~std::uint64_t{1}}, {-1.0, ~std::uint64_t{0}},
-        {4294967296.0 + 5, 4294967301u}, {18446744073709551616.0, 0}, {18446744073709551616.0 * 3 + 8192, 8192},
-        {-9223372036854775808.0, std::uint64_t{1} << 63}, {1e300, 0}, {std::nan(""), 0}, {inf, 0}, {-inf, 0},
+        {0.0, 0},
+        {2.9, 2},
+        {-2.9, ~std::uint64_t{1}},
+        {-1.0, ~std::uint64_t{0}},
+        {4294967296.0 + 5, 4294967301u},
+        {18446744073709551616.0, 0},
+        {18446744073709551616.0 * 3 + 8192, 8192},
+        {-9223372036854775808.0, std::uint64_t{1} << 63},
+        {1e300, 0},
+        {std::nan(""), 0},
+        {inf, 0},
+        {-inf, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TruncatedLowBits(c.value), c.bits) << c.value;
     }
 }
 
-TEST(Numbers, TruncateInRangeAndFloats) {
+TEST(Numbers, TruncateInRangeAndFloats)
+{
     EXPECT_EQ(TruncateInRange(7.9, 1, 8, 0), 7);
     EXPECT_EQ(TruncateInRange(8.5, 1, 8, 0), 0);
     EXPECT_EQ(TruncateInRange(std::nan(""), 1, 8, -1), -1);

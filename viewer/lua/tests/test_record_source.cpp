@@ -16,14 +16,16 @@ using namespace qvx::app;
 
 namespace {
 
-lua_Integer CallInteger(lua_State* L, const char* code) {
+lua_Integer CallInteger(lua_State* L, const char* code)
+{
     EXPECT_EQ(LuaRunText(L, code, 1), LUA_OK) << LuaErrorText(L);
     const lua_Integer value = lua_isinteger(L, -1) ? lua_tointeger(L, -1) : -999;
     lua_pop(L, 1);
     return value;
 }
 
-TEST(RecordSource, ReadsTheAttachedInfoAtEachCall) {
+TEST(RecordSource, ReadsTheAttachedInfoAtEachCall)
+{
     const std::string name = "qvx-test-luasource-" + std::to_string(getpid());
     qvx::ipc::SharedType<qvx::common::LogInfo> shared(wxString::FromUTF8(name), qvx::ipc::kSharedWriter);
     ASSERT_TRUE(shared.Open());
@@ -48,7 +50,8 @@ TEST(RecordSource, ReadsTheAttachedInfoAtEachCall) {
 }
 
 // A source that lives no longer than its user: functions opened over it give nil after.
-TEST(RecordSource, AGoneSourceGivesNil) {
+TEST(RecordSource, AGoneSourceGivesNil)
+{
     lua_State* L = luaL_newstate();
     ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
     {
@@ -61,4 +64,4 @@ TEST(RecordSource, AGoneSourceGivesNil) {
     lua_close(L);
 }
 
-}  // namespace
+} // namespace

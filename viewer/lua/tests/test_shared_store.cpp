@@ -14,7 +14,8 @@ using namespace qvx::app;
 
 namespace {
 
-SharedValue Make(SharedValue::Kind kind, double number = 0, const std::string& text = "") {
+SharedValue Make(SharedValue::Kind kind, double number = 0, const std::string& text = "")
+{
     SharedValue v;
     v.kind = kind;
     v.boolValue = number != 0;
@@ -24,25 +25,27 @@ SharedValue Make(SharedValue::Kind kind, double number = 0, const std::string& t
     return v;
 }
 
-void ExpectSame(const SharedValue& a, const SharedValue& b, const std::string& key) {
+void ExpectSame(const SharedValue& a, const SharedValue& b, const std::string& key)
+{
     ASSERT_EQ(a.kind, b.kind) << key;
     switch (a.kind) {
-    case SharedValue::Boolean: EXPECT_EQ(a.boolValue, b.boolValue) << key; break;
-    case SharedValue::Integer: EXPECT_EQ(a.intValue, b.intValue) << key; break;
-    case SharedValue::Text: EXPECT_EQ(a.textValue, b.textValue) << key; break;
-    case SharedValue::Double:
-        if (std::isnan(a.doubleValue)) {
-            EXPECT_TRUE(std::isnan(b.doubleValue)) << key;
-        } else {
-            EXPECT_EQ(a.doubleValue, b.doubleValue) << key;
-            EXPECT_EQ(std::signbit(a.doubleValue), std::signbit(b.doubleValue)) << key;
-        }
-        break;
-    default: break;
+        case SharedValue::Boolean: EXPECT_EQ(a.boolValue, b.boolValue) << key; break;
+        case SharedValue::Integer: EXPECT_EQ(a.intValue, b.intValue) << key; break;
+        case SharedValue::Text: EXPECT_EQ(a.textValue, b.textValue) << key; break;
+        case SharedValue::Double:
+            if (std::isnan(a.doubleValue)) {
+                EXPECT_TRUE(std::isnan(b.doubleValue)) << key;
+            } else {
+                EXPECT_EQ(a.doubleValue, b.doubleValue) << key;
+                EXPECT_EQ(std::signbit(a.doubleValue), std::signbit(b.doubleValue)) << key;
+            }
+            break;
+        default: break;
     }
 }
 
-TEST(SharedStoreText, ValuesAndKeysComeBackExactly) {
+TEST(SharedStoreText, ValuesAndKeysComeBackExactly)
+{
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<std::string, SharedValue> entries[] = {
         {"int", Make(SharedValue::Integer, 5)},
@@ -88,7 +91,8 @@ TEST(SharedStoreText, ValuesAndKeysComeBackExactly) {
     }
 }
 
-TEST(SharedStoreText, WrittenForm) {
+TEST(SharedStoreText, WrittenForm)
+{
     SharedStore store;
     store.SetString("a", "50% off");
     store.SetBool("b", true);
@@ -102,10 +106,10 @@ TEST(SharedStoreText, WrittenForm) {
 }
 
 // Files of the older form: booleans as 1/0, doubles with six digits, plain keys.
-TEST(SharedStoreText, OlderFilesAndMalformedLines) {
-    std::istringstream in(
-        "b=1\r\nn=12\nd=1e+06\nbig=5000000000\nneg=-2147483649\nf= 2.5 \nx=\"abc\"\n50%=1\n"
-        "\n=\nnovalue\nempty=\nshort=x\nquote=\"\nk==\n=5\nsign=+3\nbad=1.2.3\nover=1e999\n");
+TEST(SharedStoreText, OlderFilesAndMalformedLines)
+{
+    std::istringstream in("b=1\r\nn=12\nd=1e+06\nbig=5000000000\nneg=-2147483649\nf= 2.5 \nx=\"abc\"\n50%=1\n"
+                          "\n=\nnovalue\nempty=\nshort=x\nquote=\"\nk==\n=5\nsign=+3\nbad=1.2.3\nover=1e999\n");
     SharedStore store;
     ASSERT_NO_THROW(store.ReadText(in));
     const struct {
@@ -138,10 +142,16 @@ TEST(SharedStoreText, OlderFilesAndMalformedLines) {
     EXPECT_FALSE(store.Get("novalue", v));
 }
 
-TEST(SharedStoreText, Unescaping) {
+TEST(SharedStoreText, Unescaping)
+{
     const std::pair<std::string, std::string> cases[] = {
-        {"%037", "%"}, {"a%010b", "a\nb"}, {"%1", "1"}, {"ab%", "ab"}, {"%25", "25"},
-        {"%255%000", std::string("\xff\0", 2)}, {"%300", std::string(1, static_cast<char>(300 & 0xFF))},
+        {"%037", "%"},
+        {"a%010b", "a\nb"},
+        {"%1", "1"},
+        {"ab%", "ab"},
+        {"%25", "25"},
+        {"%255%000", std::string("\xff\0", 2)},
+        {"%300", std::string(1, static_cast<char>(300 & 0xFF))},
         {"plain", "plain"},
     };
     for (const auto& [in, out] : cases) {
@@ -150,7 +160,8 @@ TEST(SharedStoreText, Unescaping) {
     EXPECT_EQ(EscapeSharedText("50% off\x7f"), "50%037 off%127");
 }
 
-TEST(SharedStore, GettersByKindAndSeparateInstances) {
+TEST(SharedStore, GettersByKindAndSeparateInstances)
+{
     SharedStore store;
     store.SetDouble("x", 1.5);
     double d = 0;
@@ -173,7 +184,8 @@ TEST(SharedStore, GettersByKindAndSeparateInstances) {
     EXPECT_EQ(store.Size(), 0u);
 }
 
-TEST(SharedStore, SharedBetweenThreads) {
+TEST(SharedStore, SharedBetweenThreads)
+{
     SharedStore store;
     constexpr int Count = 2000;
     auto writer = [&store](const std::string& prefix) {
@@ -198,4 +210,4 @@ TEST(SharedStore, SharedBetweenThreads) {
     EXPECT_EQ(store.Size(), static_cast<std::size_t>(2 * Count));
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ using qvx::common::LogEvent;
 
 namespace {
 
-std::string ReadAll(int fd) {
+std::string ReadAll(int fd)
+{
     std::string text;
     char buffer[256];
     ssize_t n = 0;
@@ -29,7 +30,8 @@ std::string ReadAll(int fd) {
 }
 
 // Runs the script in a trigger host in a child process; returns its stdout and stderr.
-void RunInChild(const std::string& script, std::string& out, std::string& err) {
+void RunInChild(const std::string& script, std::string& out, std::string& err)
+{
     int outPipe[2];
     int errPipe[2];
     ASSERT_EQ(pipe(outPipe), 0);
@@ -63,16 +65,17 @@ void RunInChild(const std::string& script, std::string& out, std::string& err) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
 }
 
-TEST(TriggerHost, ScriptOutputGoesToStandardError) {
+TEST(TriggerHost, ScriptOutputGoesToStandardError)
+{
     std::string out;
     std::string err;
-    RunInChild("print('p', 1, nil, true)\nio.write('w', 2)\nio.stdout:write('s')\nio.output():write('o')", out,
-               err);
+    RunInChild("print('p', 1, nil, true)\nio.write('w', 2)\nio.stdout:write('s')\nio.output():write('o')", out, err);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "p\t1\tnil\ttrue\nw2so");
 }
 
-TEST(TriggerHost, HeaderTablesAndEventPerCall) {
+TEST(TriggerHost, HeaderTablesAndEventPerCall)
+{
     // 0xF3456789 seconds lie in 2099: the start time stays unsigned.
     qvx::common::RecordHeader recordHeader("7.0.12", 3, 9600, 7, 1, 1023, 0xF3456789LL);
     recordHeader.SetBusWiring(4);
@@ -114,7 +117,8 @@ TEST(TriggerHost, HeaderTablesAndEventPerCall) {
 }
 
 // A header without a bit rate: pauses are 0, not an infinity or NaN.
-TEST(TriggerHost, PausesWithoutABitRate) {
+TEST(TriggerHost, PausesWithoutABitRate)
+{
     qvx::common::RecordHeader recordHeader("7.0.12", 0, 0, 8, 0, 1023, 0);
     HeaderValueSource header(recordHeader);
     lua_State* L = luaL_newstate();
@@ -129,4 +133,4 @@ TEST(TriggerHost, PausesWithoutABitRate) {
     lua_close(L);
 }
 
-}  // namespace
+} // namespace

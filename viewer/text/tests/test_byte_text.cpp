@@ -25,34 +25,19 @@ TEST_P(ByteTextTest, GivesTheText)
         << "value " << c.value << " kind " << c.kind << " flags " << c.flags;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ByteTextTest, ::testing::Values(
-    ByteTextCase{0x41, 0, 0, "A"},
-    ByteTextCase{0x41, 4, 0, "41"},
-    ByteTextCase{0x41, 1, 0, "01000001"},
-    ByteTextCase{0x41, 2, 0, "65"},
-    ByteTextCase{0x41, 8, 0, "101"},
-    ByteTextCase{0x0D, 4, 1, "CR"},
-    ByteTextCase{0x0D, 4, 0, "0D"},
-    ByteTextCase{0x11, 0, 1, "XON"},
-    ByteTextCase{0x13, 0, 1, "XOFF"},
-    ByteTextCase{0x1F, 2, 1, "US"},
-    ByteTextCase{0x09, 0, 2, "."},
-    ByteTextCase{0x20, 0, 2, " "},
-    ByteTextCase{0x7F, 0, 2, "."},
-    ByteTextCase{0x85, 0, 2, "."},
-    ByteTextCase{0xE4, 0, 0, "\xC3\xA4"},
-    ByteTextCase{0xE4, 0, 2, "\xC3\xA4"},
-    ByteTextCase{0xFF, 0, 0, "\xC3\xBF"},
-    ByteTextCase{0x141, 0, 0, "A"},
-    ByteTextCase{0x05, 4, 0, "05"},
-    ByteTextCase{300, 4, 0, "12C"},
-    ByteTextCase{300, 1, 0, "000100101100"},
-    ByteTextCase{0xFFFF, 4, 0, "FFFF"},
-    ByteTextCase{0xFFFF, 1, 0, "1111111111111111"},
-    ByteTextCase{65535, 2, 0, "65535"},
-    ByteTextCase{0, 2, 0, "0"},
-    ByteTextCase{0, 8, 0, "0"},
-    ByteTextCase{0x41, 3, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ByteTextTest,
+    ::testing::Values(ByteTextCase{0x41, 0, 0, "A"}, ByteTextCase{0x41, 4, 0, "41"},
+                      ByteTextCase{0x41, 1, 0, "01000001"}, ByteTextCase{0x41, 2, 0, "65"},
+                      ByteTextCase{0x41, 8, 0, "101"}, ByteTextCase{0x0D, 4, 1, "CR"}, ByteTextCase{0x0D, 4, 0, "0D"},
+                      ByteTextCase{0x11, 0, 1, "XON"}, ByteTextCase{0x13, 0, 1, "XOFF"}, ByteTextCase{0x1F, 2, 1, "US"},
+                      ByteTextCase{0x09, 0, 2, "."}, ByteTextCase{0x20, 0, 2, " "}, ByteTextCase{0x7F, 0, 2, "."},
+                      ByteTextCase{0x85, 0, 2, "."}, ByteTextCase{0xE4, 0, 0, "\xC3\xA4"},
+                      ByteTextCase{0xE4, 0, 2, "\xC3\xA4"}, ByteTextCase{0xFF, 0, 0, "\xC3\xBF"},
+                      ByteTextCase{0x141, 0, 0, "A"}, ByteTextCase{0x05, 4, 0, "05"}, ByteTextCase{300, 4, 0, "12C"},
+                      ByteTextCase{300, 1, 0, "000100101100"}, ByteTextCase{0xFFFF, 4, 0, "FFFF"},
+                      ByteTextCase{0xFFFF, 1, 0, "1111111111111111"}, ByteTextCase{65535, 2, 0, "65535"},
+                      ByteTextCase{0, 2, 0, "0"}, ByteTextCase{0, 8, 0, "0"}, ByteTextCase{0x41, 3, 0, ""}));
 
 TEST(ByteTextNul, CharacterFormOfNulIsEmptyWithoutNames)
 {

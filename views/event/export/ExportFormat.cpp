@@ -116,10 +116,10 @@ std::string ExportFormat::GetPositionText() const
 std::string ExportFormat::GetTypeText() const
 {
     switch (current_.Type()) {
-    case 0: return "A";
-    case 1: return "B";
-    case 2: return "L";
-    default: return "?";
+        case 0: return "A";
+        case 1: return "B";
+        case 2: return "L";
+        default: return "?";
     }
 }
 
@@ -143,8 +143,8 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         // A level differs where the valid bit differs, or where both are valid and the logic bit differs.
         unsigned validNow = current_.ValidState();
         unsigned validBefore = before.ValidState();
-        unsigned changed = (validNow ^ validBefore) |
-                           (validNow & validBefore & (current_.LogicState() ^ before.LogicState()));
+        unsigned changed =
+            (validNow ^ validBefore) | (validNow & validBefore & (current_.LogicState() ^ before.LogicState()));
         out.Put('"');
         for (bool first = true; changed != 0; changed &= changed - 1, first = false) {
             int i = std::countr_zero(changed);

@@ -48,10 +48,9 @@ static_assert(std::endian::native == std::endian::little, "digits are stored as 
 
 constexpr uint32_t kHundredMillion = 100000000u;
 
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                           "8081828384858687888990919293949596979899";
 
 uint32_t DigitPair(uint32_t value)
 {
@@ -68,7 +67,7 @@ uint64_t EightDigits(uint32_t value)
     uint32_t high = value / 10000;
     uint32_t low = value % 10000;
     return uint64_t{DigitPair(high / 100)} | uint64_t{DigitPair(high % 100)} << 16 |
-           uint64_t{DigitPair(low / 100)} << 32 | uint64_t{DigitPair(low % 100)} << 48;
+        uint64_t{DigitPair(low / 100)} << 32 | uint64_t{DigitPair(low % 100)} << 48;
 }
 
 // The last count (1..8) digits of value (below 10^8) at p; stores a whole
@@ -93,11 +92,26 @@ char* PutLastDigits(char* p, uint32_t value, int count)
 
 int ExportWriter::DecimalLength(uint64_t value)
 {
-    static constexpr uint64_t kPowers[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
-                                           100000000u, 1000000000u, 10000000000u, 100000000000u,
-                                           1000000000000u, 10000000000000u, 100000000000000u,
-                                           1000000000000000u, 10000000000000000u, 100000000000000000u,
-                                           1000000000000000000u, 10000000000000000000u};
+    static constexpr uint64_t kPowers[] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
     // The low bit never changes the length; with it 0 has one digit.
     value |= 1;
     int guess = (std::bit_width(value) * 1233) >> 12; // about log10
@@ -122,8 +136,8 @@ char* ExportWriter::WriteDigits(char* p, uint64_t value, int count)
         count = 8;
     }
     if (count > 0) {
-        uint32_t low = small ? static_cast<uint32_t>(value) % kHundredMillion
-                             : static_cast<uint32_t>(value % kHundredMillion);
+        uint32_t low =
+            small ? static_cast<uint32_t>(value) % kHundredMillion : static_cast<uint32_t>(value % kHundredMillion);
         p = PutLastDigits(p, low, count);
     }
     return p;

@@ -72,55 +72,61 @@ const LogEvent kData9Bit = MakeEvent(1, 5, 0x141, 0, 0, 3);
 const LogEvent kFrameError = MakeEvent(0, 7, 0x0D, 0, 0, 4, 1);
 const LogEvent kLines = MakeEvent(2, 9, 0, 0x7F, 0x03, 0xFFFFFFFE);
 
-INSTANTIATE_TEST_SUITE_P(Columns, ExportColumnTest, ::testing::Values(
-    ColumnCase{"position", Make<ExportObjectPosition>(1), {kDataA}, "17"},
-    ColumnCase{"position_unsigned", Make<ExportObjectPosition>(1), {kLines}, "4294967294"},
-    ColumnCase{"position_raw", Make<ExportObjectPosition>(2), {kDataA}, Bytes(uint32_t{17})},
-    ColumnCase{"type_a", Make<ExportObjectType>(1), {kDataA}, "A"},
-    ColumnCase{"type_b", Make<ExportObjectType>(1), {kData9Bit}, "B"},
-    ColumnCase{"type_l", Make<ExportObjectType>(1), {kLines}, "L"},
-    ColumnCase{"type_raw", Make<ExportObjectType>(2), {kLines}, std::string(1, '\x02')},
-    ColumnCase{"timestamp", Make<ExportObjectTimestamp>(1), {kDataA}, "12.000104166"},
-    ColumnCase{"timestamp_zero", Make<ExportObjectTimestamp>(1), {}, "0.000000000"},
-    ColumnCase{"timestamp_raw", Make<ExportObjectTimestamp>(2), {kDataA}, Bytes(12000104166 / 1e9)},
-    ColumnCase{"data_decimal", Make<ExportObjectData>(5), {kData9Bit}, "321"},
-    ColumnCase{"data_hex2", Make<ExportObjectData>(9), {kData9Bit}, "141"},
-    ColumnCase{"data_hex3", Make<ExportObjectData>(41), {kData9Bit}, "141"},
-    ColumnCase{"data_hex2_pad", Make<ExportObjectData>(9), {kFrameError}, "0d"},
-    ColumnCase{"data_hex3_pad", Make<ExportObjectData>(41), {kFrameError}, "00d"},
-    ColumnCase{"data_byte", Make<ExportObjectData>(18), {kData9Bit}, std::string(1, '\x41')},
-    ColumnCase{"data_word", Make<ExportObjectData>(34), {kData9Bit}, Bytes(uint16_t{0x141})},
-    ColumnCase{"datastate_data", Make<ExportObjectDataState>(1), {kData9Bit}, "0141"},
-    ColumnCase{"datastate_lines", Make<ExportObjectDataState>(1), {kLines}, "7f03"},
-    ColumnCase{"datastate_raw", Make<ExportObjectDataState>(2), {kData9Bit}, Bytes(uint16_t{0})},
-    ColumnCase{"datastate_raw_lines", Make<ExportObjectDataState>(2), {kLines}, Bytes(uint16_t{0x7F03})},
-    ColumnCase{"error_none", Make<ExportObjectError>(1), {kDataA}, ""},
-    ColumnCase{"error_frame", Make<ExportObjectError>(1), {kFrameError}, "F"},
-    ColumnCase{"error_digit", Make<ExportObjectError>(2), {kFrameError}, "1"},
-    ColumnCase{"signal_valid_set", Make<ExportObjectSignalState>(1, 1), {kLines}, "-1"},
-    ColumnCase{"signal_not_valid", Make<ExportObjectSignalState>(3, 1), {kLines}, "0"},
-    ColumnCase{"signal_raw", Make<ExportObjectSignalState>(2, 2), {kLines}, std::string(1, '\xFF')},
-    ColumnCase{"signal_clear", Make<ExportObjectSignalState>(1, 1), {MakeEvent(2, 0, 0, 0, 1)}, "1"},
-    ColumnCase{"linefeed", Make<ExportObjectLinefeed>(1), {kDataA}, "\n"},
-    ColumnCase{"linefeed_binary", Make<ExportObjectLinefeed>(2), {kDataA}, ""},
-    ColumnCase{"usec_raw", Make<ExportObjectDateTimeUsec>(2), {kDataA}, Bytes(uint32_t{12000104})},
-    ColumnCase{"alteration_data", Make<ExportObjectAlteration>(), {kDataA}, "\"65 0x41 'A' \""},
-    ColumnCase{"alteration_9bit", Make<ExportObjectAlteration>(), {kData9Bit}, "\"321 0x141 'A' \""},
-    ColumnCase{"alteration_error", Make<ExportObjectAlteration>(), {kFrameError}, "\"13 0x0D 'CR' !Frame\""},
-    ColumnCase{"alteration_latin1", Make<ExportObjectAlteration>(), {MakeEvent(0, 0, 0xE9)},
-               "\"233 0xE9 '\xC3\xA9' \""},
-    ColumnCase{"alteration_first_lines", Make<ExportObjectAlteration>(), {kLines}, "\"-Sig1 -Sig2\""},
-    ColumnCase{"alteration_no_change", Make<ExportObjectAlteration>(),
-               {MakeEvent(2, 1, 0, 0x01, 0x01), MakeEvent(2, 2, 0, 0x81, 0x01)}, "\"\""},
-    ColumnCase{"alteration_change", Make<ExportObjectAlteration>(),
-               {MakeEvent(2, 1, 0, 0x01, 0x03), MakeEvent(0, 2, 1), MakeEvent(2, 3, 0, 0x02, 0x01)},
-               "\"+Sig1 !Sig2\""},
-    // A marker repeats the last accepted event; before any, the zeroed event.
-    ColumnCase{"alteration_marker", Make<ExportObjectAlteration>(), {kLines, MakeEvent(6, 1)}, "\"-Sig1 -Sig2\""},
-    ColumnCase{"alteration_marker_first", Make<ExportObjectAlteration>(), {MakeEvent(6, 1)}, "\"0 0x00 'NUL' \""},
-    ColumnCase{"signal_alteration", Make<ExportObjectSignalAlteration>(),
-               {MakeEvent(2, 1, 0, 0x02, 0x03), MakeEvent(2, 2, 0, 0x00, 0x03)},
-               "\"^^Sig1,v^Sig2,--Sig3,--Sig4,--Sig5,--Sig6,--Sig7,--Sig8\""}),
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ExportColumnTest,
+    ::testing::Values(
+        ColumnCase{"position", Make<ExportObjectPosition>(1), {kDataA}, "17"},
+        ColumnCase{"position_unsigned", Make<ExportObjectPosition>(1), {kLines}, "4294967294"},
+        ColumnCase{"position_raw", Make<ExportObjectPosition>(2), {kDataA}, Bytes(uint32_t{17})},
+        ColumnCase{"type_a", Make<ExportObjectType>(1), {kDataA}, "A"},
+        ColumnCase{"type_b", Make<ExportObjectType>(1), {kData9Bit}, "B"},
+        ColumnCase{"type_l", Make<ExportObjectType>(1), {kLines}, "L"},
+        ColumnCase{"type_raw", Make<ExportObjectType>(2), {kLines}, std::string(1, '\x02')},
+        ColumnCase{"timestamp", Make<ExportObjectTimestamp>(1), {kDataA}, "12.000104166"},
+        ColumnCase{"timestamp_zero", Make<ExportObjectTimestamp>(1), {}, "0.000000000"},
+        ColumnCase{"timestamp_raw", Make<ExportObjectTimestamp>(2), {kDataA}, Bytes(12000104166 / 1e9)},
+        ColumnCase{"data_decimal", Make<ExportObjectData>(5), {kData9Bit}, "321"},
+        ColumnCase{"data_hex2", Make<ExportObjectData>(9), {kData9Bit}, "141"},
+        ColumnCase{"data_hex3", Make<ExportObjectData>(41), {kData9Bit}, "141"},
+        ColumnCase{"data_hex2_pad", Make<ExportObjectData>(9), {kFrameError}, "0d"},
+        ColumnCase{"data_hex3_pad", Make<ExportObjectData>(41), {kFrameError}, "00d"},
+        ColumnCase{"data_byte", Make<ExportObjectData>(18), {kData9Bit}, std::string(1, '\x41')},
+        ColumnCase{"data_word", Make<ExportObjectData>(34), {kData9Bit}, Bytes(uint16_t{0x141})},
+        ColumnCase{"datastate_data", Make<ExportObjectDataState>(1), {kData9Bit}, "0141"},
+        ColumnCase{"datastate_lines", Make<ExportObjectDataState>(1), {kLines}, "7f03"},
+        ColumnCase{"datastate_raw", Make<ExportObjectDataState>(2), {kData9Bit}, Bytes(uint16_t{0})},
+        ColumnCase{"datastate_raw_lines", Make<ExportObjectDataState>(2), {kLines}, Bytes(uint16_t{0x7F03})},
+        ColumnCase{"error_none", Make<ExportObjectError>(1), {kDataA}, ""},
+        ColumnCase{"error_frame", Make<ExportObjectError>(1), {kFrameError}, "F"},
+        ColumnCase{"error_digit", Make<ExportObjectError>(2), {kFrameError}, "1"},
+        ColumnCase{"signal_valid_set", Make<ExportObjectSignalState>(1, 1), {kLines}, "-1"},
+        ColumnCase{"signal_not_valid", Make<ExportObjectSignalState>(3, 1), {kLines}, "0"},
+        ColumnCase{"signal_raw", Make<ExportObjectSignalState>(2, 2), {kLines}, std::string(1, '\xFF')},
+        ColumnCase{"signal_clear", Make<ExportObjectSignalState>(1, 1), {MakeEvent(2, 0, 0, 0, 1)}, "1"},
+        ColumnCase{"linefeed", Make<ExportObjectLinefeed>(1), {kDataA}, "\n"},
+        ColumnCase{"linefeed_binary", Make<ExportObjectLinefeed>(2), {kDataA}, ""},
+        ColumnCase{"usec_raw", Make<ExportObjectDateTimeUsec>(2), {kDataA}, Bytes(uint32_t{12000104})},
+        ColumnCase{"alteration_data", Make<ExportObjectAlteration>(), {kDataA}, "\"65 0x41 'A' \""},
+        ColumnCase{"alteration_9bit", Make<ExportObjectAlteration>(), {kData9Bit}, "\"321 0x141 'A' \""},
+        ColumnCase{"alteration_error", Make<ExportObjectAlteration>(), {kFrameError}, "\"13 0x0D 'CR' !Frame\""},
+        ColumnCase{
+            "alteration_latin1", Make<ExportObjectAlteration>(), {MakeEvent(0, 0, 0xE9)}, "\"233 0xE9 '\xC3\xA9' \""},
+        ColumnCase{"alteration_first_lines", Make<ExportObjectAlteration>(), {kLines}, "\"-Sig1 -Sig2\""},
+        ColumnCase{"alteration_no_change",
+                   Make<ExportObjectAlteration>(),
+                   {MakeEvent(2, 1, 0, 0x01, 0x01), MakeEvent(2, 2, 0, 0x81, 0x01)},
+                   "\"\""},
+        ColumnCase{"alteration_change",
+                   Make<ExportObjectAlteration>(),
+                   {MakeEvent(2, 1, 0, 0x01, 0x03), MakeEvent(0, 2, 1), MakeEvent(2, 3, 0, 0x02, 0x01)},
+                   "\"+Sig1 !Sig2\""},
+        // A marker repeats the last accepted event; before any, the zeroed event.
+        ColumnCase{"alteration_marker", Make<ExportObjectAlteration>(), {kLines, MakeEvent(6, 1)}, "\"-Sig1 -Sig2\""},
+        ColumnCase{"alteration_marker_first", Make<ExportObjectAlteration>(), {MakeEvent(6, 1)}, "\"0 0x00 'NUL' \""},
+        ColumnCase{"signal_alteration",
+                   Make<ExportObjectSignalAlteration>(),
+                   {MakeEvent(2, 1, 0, 0x02, 0x03), MakeEvent(2, 2, 0, 0x00, 0x03)},
+                   "\"^^Sig1,v^Sig2,--Sig3,--Sig4,--Sig5,--Sig6,--Sig7,--Sig8\""}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
 TEST(ExportFormat, MarkersLeaveTheHistory)
@@ -139,12 +145,12 @@ TEST(ExportFormat, MarkersLeaveTheHistory)
 // Both forms of each time difference measure from the event the name says.
 TEST(ExportFormat, TimeDifferencesMeasureFromTheNamedEvent)
 {
-    std::vector<LogEvent> events = {MakeEvent(1, 1000000000), MakeEvent(0, 3000000000),
-                                    MakeEvent(0, 3500000000), MakeEvent(1, 5250000000)};
+    std::vector<LogEvent> events = {MakeEvent(1, 1000000000), MakeEvent(0, 3000000000), MakeEvent(0, 3500000000),
+                                    MakeEvent(1, 5250000000)};
     ExportFormat format("");
     for (const LogEvent& e : events)
         format.SetEvent(e);
-    EXPECT_EQ(format.GetTimeToLastText(), "1.750000000s");     // from the type-0 event at 3.5 s
+    EXPECT_EQ(format.GetTimeToLastText(), "1.750000000s"); // from the type-0 event at 3.5 s
     EXPECT_EQ(format.GetTimeToSameLastText(), "4.250000000s"); // from the type-1 event at 1 s
     EXPECT_EQ(Row(std::make_unique<ExportObjectTimeToLastEvent>(1), events), "1.750000000s");
     EXPECT_EQ(Row(std::make_unique<ExportObjectTimeToSameLastEvent>(1), events), "4.250000000s");
