@@ -6,12 +6,12 @@
 #include "device/RawEventDecoder.h"
 #include "device/Timer.h"
 #include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/core/StopSignals.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/ItemStream.h"
 #include "recorder/Reader.h"
 #include "recorder/RemoteChannel.h"
-#include "recorder/StopFlag.h"
 #include "recorder/StreamOutput.h"
 
 #include <algorithm>
@@ -30,7 +30,9 @@ constexpr int kRemotePollMs = 50;
 // While events stream, the remote channel is looked at once per so many items.
 constexpr int kItemsPerRemotePoll = 1024;
 
+using common::IsStopRequested;
 using common::LogEvent;
+using common::RequestStop;
 using zrb::SleepMs;
 
 void Message(const char* text)

@@ -6,13 +6,13 @@
 #include "device/FtdiPort.h"
 #include "device/RawEventDecoder.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/core/Version.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/RecordLoop.h"
 #include "recorder/RemoteChannel.h"
 #include "recorder/SerialFormat.h"
-#include "recorder/StopFlag.h"
 #include "recorder/StreamOutput.h"
 #include "recorder/toolchain/ConfigFile.h"
 
@@ -158,7 +158,7 @@ void Configure(device::Analyzer& analyzer, const Args& args)
 
 int Run(int argc, char** argv)
 {
-    InstallStopHandlers();
+    common::InstallStopSignals(common::StopRule::StopAtFirst);
 
     Args args(argc, argv);
     if (!args.ParseCommandLine()) {

@@ -1,7 +1,7 @@
 #include "tools/common/ToolMain.h"
 
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/core/Version.h"
-#include "tools/common/StopSignals.h"
 
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@ namespace qvx::app {
 
 int StartTool(Arguments& args)
 {
-    InstallStopSignals();
+    common::InstallStopSignals(common::StopRule::FinishThenEnd);
     if (!args.ParseCommandLine()) {
         args.Usage();
         return -1;
