@@ -1,10 +1,11 @@
 #include "recorder/Args.h"
 
 #include "recorder/SerialFormat.h"
+#include "recorder/toolchain/ConfigFile.h"
+#include "recorder/toolchain/SignalList.h"
 
 #include <wx/datetime.h>
 #include <wx/log.h>
-#include <wx/tokenzr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,11 +86,6 @@ bool MatchesProtocolPattern(const wxString& value)
         std::string_view("NEOSM").find(s[1]) != std::string_view::npos && (s[2] == '1' || s[2] == '2');
 }
 
-bool IsYes(const wxString& value)
-{
-    return value.Upper() == "YES";
-}
-
 // A configuration value that cannot be taken: said once, the field stays.
 void ReportBadValue(const wxString& key, const wxString& value, const char* valid)
 {
@@ -142,15 +138,7 @@ bool DebugLevelEnabled()
 
 int ParseLogSignals(const wxString& text)
 {
-    int mask = 0x300;
-    wxStringTokenizer parts(text, ",", wxTOKEN_RET_EMPTY_ALL);
-    while (parts.HasMoreTokens()) {
-        long n = 0;
-        if (ParseDecimal(parts.GetNextToken(), n) && n >= 1 && n <= 8) {
-            mask |= 1 << (n - 1);
-        }
-    }
-    return mask;
+    return 0x300 | ParseSignalList(text.utf8_string(), SignalListRule::WholeNumber).lines;
 }
 
 Args::Args(int argc_, char** argv_) : Arguments(argc_, argv_)
@@ -160,37 +148,36 @@ Args::Args(int argc_, char** argv_) : Arguments(argc_, argv_)
 
 void Args::SetDefaults()
 {
-    background = false;
-    bitRate = 115200;
-    clockDelay = false;
-    configFile.clear();
-    createConfigFile = false;
-    dataFormat = "8N1";
-    discardData = false;
-    doubledFrame = false;
-    firmwareFile.clear();
-    frameBits = 8;
-    initiate = false;
-    auxIo[0] = auxIo[1] = 0;
-    recordDataA = true;
-    recordDataB = true;
-    logicMode = false;
-    memoryTest = false;
-    msbFirst = true;
-    nice = 1;
-    outputBuffering = false;
-    outputFile.clear();
-    uniqueFile = false;
-    paused = false;
-    remoteCommand.clear();
-    serialNumber.clear();
-    showAnalyzers = false;
-    signalMask = 0;
-    syncMode = SyncAutonomous;
-    transmission = TransmissionAsync;
-    transferDelay = 1;
-    triggerSource = 3;
-    wiring = 0;
+    background_ = false;
+    bitRate_ = 115200;
+    clockDelay_ = false;
+    createConfigFile_ = false;
+    dataFormat_ = "8N1";
+    discardData_ = false;
+    doubledFrame_ = false;
+    firmwareFile_.clear();
+    frameBits_ = 8;
+    initiate_ = false;
+    auxIo_[0] = auxIo_[1] = 0;
+    recordDataA_ = true;
+    recordDataB_ = true;
+    logicMode_ = false;
+    memoryTest_ = false;
+    msbFirst_ = true;
+    nice_ = 1;
+    outputBuffering_ = false;
+    outputFile_.clear();
+    uniqueFile_ = false;
+    paused_ = false;
+    remoteCommand_.clear();
+    serialNumber_.clear();
+    showAnalyzers_ = false;
+    signalMask_ = 0;
+    syncMode_ = SyncAutonomous;
+    transmission_ = TransmissionAsync;
+    transferDelay_ = 1;
+    triggerSource_ = 3;
+    wiring_ = 0;
 }
 
 wxString Args::UniqueFileName()
@@ -202,19 +189,19 @@ bool Args::ParseCommandLine()
 {
     const bool hidden = DebugLevelEnabled();
     if (hidden) {
-        parser.AddSwitch("", "debug", "Output debug information");
-        parser.AddSwitch("", "discard-data", "read driver but do not process data");
-        parser.AddOption("f", "firmware", "use alternative firmware (WITH CAUTION)");
+        AddSwitchEntry("debug", "Output debug information");
+        AddSwitchEntry("discard-data", "read driver but do not process data");
+        AddOptionEntry("f", "firmware", "use alternative firmware (WITH CAUTION)");
     }
-    if (RunParser(kOptionTable, kLogo) != 0 || Found("h")) {
-        return false;
+    if (!RunParser(kOptionTable, kLogo)) {
+        return IsVersion();
     }
     long number = 0;
     wxString text;
 
-    background = Found("background");
+    background_ = Found("background");
 
-    long rate = bitRate;
+    long rate = bitRate_;
     if (FoundNumber("b", number)) {
         rate = number;
     }
@@ -224,18 +211,17 @@ bool Args::ParseCommandLine()
     if (rate < 1 || rate > kMaxBitRate) {
         return false;
     }
-    bitRate = static_cast<int>(rate);
+    bitRate_ = static_cast<int>(rate);
 
-    FoundText("c", configFile);
-    createConfigFile = Found("C");
+    createConfigFile_ = Found("C");
 
     if (hidden) {
-        debug = Found("debug");
-        discardData = Found("discard-data");
-        FoundText("f", firmwareFile);
+        SetDebug(Found("debug"));
+        discardData_ = Found("discard-data");
+        FoundText("f", firmwareFile_);
     }
 
-    initiate = Found("i");
+    initiate_ = Found("i");
 
     const char* ioNames[2] = {"io1", "io2"};
     for (int i = 0; i < 2; ++i) {
@@ -243,59 +229,59 @@ bool Args::ParseCommandLine()
             if (number < 0 || number > kMaxAuxIo) {
                 return false;
             }
-            auxIo[i] = static_cast<int>(number);
+            auxIo_[i] = static_cast<int>(number);
         }
     }
 
     if (FoundText("l", text)) {
-        signalMask = ParseLogSignals(text);
+        signalMask_ = ParseLogSignals(text);
     }
-    logicMode = Found("L");
-    recordDataA = !Found("disable-dataA");
-    recordDataB = !Found("disable-dataB");
+    logicMode_ = Found("L");
+    recordDataA_ = !Found("disable-dataA");
+    recordDataB_ = !Found("disable-dataB");
 
     if (FoundText("sync-mode", text)) {
         if (text == "master") {
-            syncMode = SyncMaster;
+            syncMode_ = SyncMaster;
         } else if (text == "slave") {
-            syncMode = SyncSlave;
+            syncMode_ = SyncSlave;
         } else if (text == "autonom") {
-            syncMode = SyncAutonomous;
+            syncMode_ = SyncAutonomous;
         } else if (!text.empty()) {
             return false;
         }
     }
 
-    memoryTest = Found("memory-test");
-    FoundText("n", serialNumber);
+    memoryTest_ = Found("memory-test");
+    FoundText("n", serialNumber_);
 
     if (FoundNumber("nice", number)) {
-        nice = (number >= 0 && number <= 10) ? static_cast<int>(number) : 0;
+        nice_ = (number >= 0 && number <= 10) ? static_cast<int>(number) : 0;
     }
 
-    FoundText("o", outputFile);
-    outputBuffering = Found("output-buffering");
-    paused = Found("paused");
+    FoundText("o", outputFile_);
+    outputBuffering_ = Found("output-buffering");
+    paused_ = Found("paused");
 
     if (FoundText("p", text)) {
         if (!MatchesProtocolPattern(text)) {
             return false;
         }
-        dataFormat = text;
+        dataFormat_ = text;
     }
 
-    FoundText("r", remoteCommand);
+    FoundText("r", remoteCommand_);
 
     if (FoundNumber("t", number)) {
         if (number < 0 || number > kMaxTransferDelay) {
             return false;
         }
-        transferDelay = static_cast<int>(number);
+        transferDelay_ = static_cast<int>(number);
     }
 
     if (Found("u")) {
-        outputFile = UniqueFileName();
-        uniqueFile = true;
+        outputFile_ = UniqueFileName();
+        uniqueFile_ = true;
     }
 
     if (FoundText("transmission", text)) {
@@ -303,46 +289,43 @@ bool Args::ParseCommandLine()
         if (!TransmissionFromWord(text, kind)) {
             return false;
         }
-        transmission = kind;
+        transmission_ = kind;
         if (kind == TransmissionSsi) {
             if (FoundNumber("frame-bits", number)) {
                 if (number < 5 || number > 63) {
                     return false;
                 }
-                frameBits = static_cast<int>(number);
+                frameBits_ = static_cast<int>(number);
             }
-            clockDelay = Found("clock-delay");
-            doubledFrame = Found("doubled-frame");
+            clockDelay_ = Found("clock-delay");
+            doubledFrame_ = Found("doubled-frame");
         }
     }
 
     if (FoundText("trigger-source", text)) {
         if (text == "A") {
-            triggerSource = 1;
+            triggerSource_ = 1;
         } else if (text == "B") {
-            triggerSource = 2;
+            triggerSource_ = 2;
         } else if (text == "A+B") {
-            triggerSource = 3;
+            triggerSource_ = 3;
         } else {
             return false;
         }
     }
 
     if (FoundNumber("bit-order", number)) {
-        msbFirst = number == 1;
+        msbFirst_ = number == 1;
     }
-
-    verbose = Found("v");
-    version = Found("V");
 
     if (FoundNumber("w", number)) {
         if (number < 0 || number > kMaxWiring) {
             return false;
         }
-        wiring = static_cast<int>(number);
+        wiring_ = static_cast<int>(number);
     }
 
-    showAnalyzers = Found("show-analyzers");
+    showAnalyzers_ = Found("show-analyzers");
     return true;
 }
 
@@ -351,38 +334,38 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
     wxLogVerbose("%s", key + "=" + value);
 
     if (key == "BITRATE" || key == "BAUDRATE") {
-        RangedConfigValue(key, value, 1, kMaxBitRate, "1...20000000", bitRate);
+        RangedConfigValue(key, value, 1, kMaxBitRate, "1...20000000", bitRate_);
     } else if (key == "DATAFORMAT") {
         if (MatchesProtocolPattern(value)) {
-            dataFormat = value;
+            dataFormat_ = value;
         } else {
             ReportBadValue(key, value, "[56789][NEOMS][12]");
         }
     } else if (key == "DATA_A") {
-        recordDataA = IsYes(value);
+        recordDataA_ = IsYes(value);
     } else if (key == "DATA_B") {
-        recordDataB = IsYes(value);
+        recordDataB_ = IsYes(value);
     } else if (key == "INITIATE_ALWAYS") {
-        initiate = IsYes(value);
+        initiate_ = IsYes(value);
     } else if (key == "AUXIO1") {
-        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo[0]);
+        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo_[0]);
     } else if (key == "AUXIO2") {
-        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo[1]);
+        RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo_[1]);
     } else if (key == "LOGGING_SIGNALS") {
-        signalMask = ParseLogSignals(value);
+        signalMask_ = ParseLogSignals(value);
     } else if (key == "LOGIC_MODE") {
-        logicMode = IsYes(value);
+        logicMode_ = IsYes(value);
     } else if (key == "OUTPUT") {
         SetOutputFile(value);
     } else if (key == "SERIALNO") {
-        serialNumber = value;
+        serialNumber_ = value;
     } else if (key == "TRANSFER_DELAY") {
-        RangedConfigValue(key, value, 0, kMaxTransferDelay, "0...100", transferDelay);
+        RangedConfigValue(key, value, 0, kMaxTransferDelay, "0...100", transferDelay_);
     } else if (key == "VERBOSE") {
-        verbose = IsYes(value);
-        wxLog::SetVerbose(verbose); // the keys after it are shown already
+        SetVerbose(IsYes(value));
+        wxLog::SetVerbose(IsVerbose()); // the keys after it are shown already
     } else if (key == "WIRING") {
-        RangedConfigValue(key, value, 0, kMaxWiring, "0...3", wiring);
+        RangedConfigValue(key, value, 0, kMaxWiring, "0...3", wiring_);
     } else {
         return false;
     }
@@ -391,7 +374,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
 
 bool Args::GetSerialFormat(int& dataBits, int& parity, int& stopBits) const
 {
-    const SerialFormat format(bitRate, dataFormat);
+    const SerialFormat format(bitRate_, dataFormat_);
     dataBits = format.dataBits;
     parity = format.parity;
     stopBits = format.stopBits;
@@ -402,7 +385,7 @@ bool Args::IsNineBit() const
 {
     int bits = 8, parity = 0, stops = 1;
     GetSerialFormat(bits, parity, stops);
-    return transmission == TransmissionAsync && bits == 9;
+    return transmission_ == TransmissionAsync && bits == 9;
 }
 
 } // namespace qvx::app

@@ -71,7 +71,7 @@ std::string BuildRecordHeader(int modelCode, const std::string& serialNumber, co
     if (!header.Write(text)) {
         return {};
     }
-    const std::string configPath = args.GetConfigFile().utf8_string();
+    const std::string configPath = args.ConfigPath().utf8_string();
     if (configPath.find_first_of("\r\n") != std::string::npos) {
         return {};
     }

@@ -168,7 +168,7 @@ int Run(int argc, char** argv)
     SetUpLog(args.IsVerbose());
 
     if (args.IsVersion()) {
-        Answer(common::GetVersionText(false) + "\n");
+        Arguments::PrintVersion();
         return 0;
     }
     if (args.IsCreateConfigFile()) {
@@ -177,14 +177,14 @@ int Run(int argc, char** argv)
         Answer(ok ? "OK\n" : "FAILED!\n");
         return ok ? 0 : -1;
     }
-    const std::string configPath = args.GetConfigFile().utf8_string();
+    const std::string configPath = args.ConfigPath().utf8_string();
     if (!configPath.empty()) {
         // The path goes into the record header as one line of its own.
         if (configPath.find_first_of("\r\n") != std::string::npos) {
             Error("The config file path must not contain a line break");
             return -1;
         }
-        if (!ReadConfigFile(args.GetConfigFile(), args)) {
+        if (!ReadConfigFile(args.ConfigPath(), args)) {
             Error("Can't open " + configPath);
             return -1;
         }

@@ -118,7 +118,7 @@ TEST_F(ArgsTest, AcceptedValues)
         {{"-r", "quit", "-n", "QVX12345", "--show-analyzers", "--memory-test", "--background", "-c", "my.config", "-C"},
          [](const Args& a) {
              return a.GetRemoteCommand() == "quit" && a.GetSerialNumber() == "QVX12345" && a.IsShowAnalyzers() &&
-                 a.IsMemoryTest() && a.IsBackground() && a.GetConfigFile() == "my.config" && a.IsCreateConfigFile();
+                 a.IsMemoryTest() && a.IsBackground() && a.ConfigPath() == "my.config" && a.IsCreateConfigFile();
          },
          "texts and switches"},
         {{"-v", "-V"}, [](const Args& a) { return a.IsVerbose() && a.IsVersion(); }, "flags"},

@@ -1,10 +1,14 @@
 #include "recorder/toolchain/Arguments.h"
 
+#include "libqvxcommon/core/Version.h"
+
 #include <wx/msgout.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qvx::app {
@@ -20,43 +24,95 @@ void EnsureMessageOutput()
     }
 }
 
+// The parser asserts on a query for a name it was not given.
+bool TableHas(const wxCmdLineEntryDesc* table, const char* shortName)
+{
+    for (; table->kind != wxCMD_LINE_NONE; ++table) {
+        if (table->shortName && std::strcmp(table->shortName, shortName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-Arguments::Arguments(int argc_, char** argv_) : argc(argc_), argv(argv_) {}
+Arguments::Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
 void Arguments::Usage()
 {
     EnsureMessageOutput();
-    parser.Usage();
+    parser_.Usage();
 }
 
 wxString Arguments::UsageText() const
 {
-    return parser.GetUsageString();
+    return parser_.GetUsageString();
 }
 
-int Arguments::RunParser(const wxCmdLineEntryDesc* table, const wxString& logo)
+void Arguments::PrintVersion()
+{
+    std::printf("%s\n", common::GetVersionText(false).c_str());
+    std::fflush(stdout);
+}
+
+bool Arguments::RunParser(const wxCmdLineEntryDesc* table, const wxString& logo)
 {
     EnsureMessageOutput();
-    parser.SetCmdLine(argc, argv);
-    parser.SetLogo(logo);
-    parser.SetDesc(table);
-    return parser.Parse(false);
+    parser_.SetCmdLine(argc_, argv_);
+    parser_.SetLogo(logo);
+    parser_.SetDesc(table);
+    const int result = parser_.Parse(false);
+    const bool hasVersion = TableHas(table, "V");
+    if (result != 0) {
+        // -1 is a help option; of the shared options only -V can be one.
+        version_ = result == -1 && hasVersion && Found("V");
+        return false;
+    }
+    if (TableHas(table, "h") && Found("h")) {
+        return false;
+    }
+    version_ = hasVersion && Found("V");
+    verbose_ = TableHas(table, "v") && Found("v");
+    if (TableHas(table, "c")) {
+        FoundText("c", configPath_);
+    }
+    return true;
 }
 
 bool Arguments::Found(const char* name) const
 {
-    return parser.Found(wxString::FromAscii(name));
+    return parser_.Found(wxString::FromAscii(name));
 }
 
 bool Arguments::FoundText(const char* name, wxString& value) const
 {
-    return parser.Found(wxString::FromAscii(name), &value);
+    return parser_.Found(wxString::FromAscii(name), &value);
 }
 
 bool Arguments::FoundNumber(const char* name, long& value) const
 {
-    return parser.Found(wxString::FromAscii(name), &value);
+    return parser_.Found(wxString::FromAscii(name), &value);
+}
+
+std::size_t Arguments::ParameterCount() const
+{
+    return parser_.GetParamCount();
+}
+
+wxString Arguments::Parameter(std::size_t index) const
+{
+    return parser_.GetParam(index);
+}
+
+void Arguments::AddSwitchEntry(const wxString& name, const wxString& help)
+{
+    parser_.AddSwitch(wxEmptyString, name, help);
+}
+
+void Arguments::AddOptionEntry(const wxString& shortName, const wxString& name, const wxString& help)
+{
+    parser_.AddOption(shortName, name, help);
 }
 
 bool ParseDecimal(const wxString& text, long& value)

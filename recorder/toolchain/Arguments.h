@@ -3,11 +3,14 @@
 #include <wx/cmdline.h>
 #include <wx/string.h>
 
+#include <cstddef>
+
 namespace qvx::app {
 
 // Base of every console tool's option class. The tool's Args declares its
 // option table, reads the parser's results into its own fields and knows the
-// keys of the tool-chain configuration file it takes.
+// keys of the tool-chain configuration file it takes. What every tool has in
+// common (-h, -V, -v, -c) is read here.
 class Arguments {
 public:
     Arguments(int argc, char** argv);
@@ -24,13 +27,18 @@ public:
     // key is unknown to this tool.
     virtual bool ApplyConfigKey(const wxString& key, const wxString& value) = 0;
 
-    bool IsDebug() const { return debug; }
-    bool IsVerbose() const { return verbose; }
-    bool IsVersion() const { return version; }
-    void SetVerbose(bool on) { verbose = on; }
+    bool IsDebug() const { return debug_; }
+    bool IsVerbose() const { return verbose_; }
+    bool IsVersion() const { return version_; }
+    void SetVerbose(bool on) { verbose_ = on; }
 
-    int ArgumentCount() const { return argc; }
-    char** ArgumentVector() const { return argv; }
+    // The configuration file named with -c (empty: none). A stream tool
+    // replaces it with the one its input's header names.
+    const wxString& ConfigPath() const { return configPath_; }
+    void SetConfigPath(const wxString& path) { configPath_ = path; }
+
+    int ArgumentCount() const { return argc_; }
+    char** ArgumentVector() const { return argv_; }
 
     // Prints the usage text (logo line, then the options in table order) to
     // the parser's message output, standard error for a console program.
@@ -39,23 +47,44 @@ public:
     // The usage text as Usage prints it.
     wxString UsageText() const;
 
+    // The answer to -V of every tool: the long version text and a line feed
+    // on standard output.
+    static void PrintVersion();
+
 protected:
-    // Gives the parser the command line, the logo line and the option table
-    // and parses without printing the usage text itself. Returns the parser's
-    // result: 0 parsed, -1 help requested, above 0 an error (its line printed).
-    int RunParser(const wxCmdLineEntryDesc* table, const wxString& logo);
+    // Gives the parser the command line, the logo line and the option table,
+    // parses without printing the usage text itself, and reads the options
+    // every tool shares when its table has them: -V, -v, -c. False on a parse
+    // error (the parser printed its line) or -h; the tool's ParseCommandLine
+    // then returns IsVersion(): a table that marks -V with the help flag 0x08
+    // lets -V through without the tool's mandatory parameter, and the tool
+    // reports its version instead of failing.
+    bool RunParser(const wxCmdLineEntryDesc* table, const wxString& logo);
 
     // Queries for the parsed values; false when the option was not given.
     bool Found(const char* name) const;
     bool FoundText(const char* name, wxString& value) const;
     bool FoundNumber(const char* name, long& value) const;
 
-    bool debug = false;
-    bool verbose = false;
-    bool version = false;
-    int argc;
-    char** argv;
-    wxCmdLineParser parser;
+    // The parameters after the options.
+    std::size_t ParameterCount() const;
+    wxString Parameter(std::size_t index) const;
+
+    // Entries that come before the table in the usage text (the recorder's
+    // debug options); added before RunParser.
+    void AddSwitchEntry(const wxString& name, const wxString& help);
+    void AddOptionEntry(const wxString& shortName, const wxString& name, const wxString& help);
+
+    void SetDebug(bool on) { debug_ = on; }
+
+private:
+    bool debug_ = false;
+    bool verbose_ = false;
+    bool version_ = false;
+    wxString configPath_;
+    int argc_;
+    char** argv_;
+    wxCmdLineParser parser_;
 };
 
 // A decimal number taken from a configuration value or an option text:

@@ -50,6 +50,11 @@ bool ReadConfigFile(const wxString& path, Arguments& args)
     return !in.bad();
 }
 
+bool IsYes(const wxString& value)
+{
+    return value.CmpNoCase(wxS("YES")) == 0;
+}
+
 bool WriteDefaultConfigFile(const wxString& fileName)
 {
     std::FILE* f = std::fopen(fileName.fn_str(), "w");

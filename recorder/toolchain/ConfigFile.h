@@ -19,6 +19,10 @@ wxString ConfigFileName();
 // the file cannot be opened (nothing is applied then) or read to its end.
 bool ReadConfigFile(const wxString& path, Arguments& args);
 
+// A yes/no value of the file: "YES" in any case is yes, anything else no
+// (nothing trimmed: "YES " is no).
+bool IsYes(const wxString& value);
+
 // Writes the commented default file to the given name (truncating it).
 // False when it cannot be opened or written completely.
 bool WriteDefaultConfigFile(const wxString& fileName);

@@ -43,8 +43,7 @@ void ToolMessage(const char* tool, const std::string& text)
     std::fflush(stderr);
 }
 
-int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath, std::FILE* verboseOut,
-                    StreamStart& start)
+int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, std::FILE* verboseOut, StreamStart& start)
 {
     std::size_t got = in.ReadBlock(start.block.data(), start.block.size());
     if (got < start.block.size()) {
@@ -58,7 +57,8 @@ int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString
     keys.Parse(BlockText(start.block));
     wxString fromHeader = wxString::FromUTF8(keys.Get("configfile"));
     if (!fromHeader.empty() && wxFileName::FileExists(fromHeader))
-        configPath = fromHeader;
+        args.SetConfigPath(fromHeader);
+    const wxString& configPath = args.ConfigPath();
 
     if (!configPath.empty() && wxFileName::FileExists(configPath)) {
         if (!ReadConfigFile(configPath, args)) {

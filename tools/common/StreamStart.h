@@ -32,12 +32,11 @@ struct StreamStart {
 
 // The shared start of every stream tool, after its command line: reads the
 // 3072-byte header block, takes its values (defaults when it does not parse),
-// lets the header's "configfile" replace configPath, reads that configuration
+// lets the header's "configfile" replace the -c path of args, reads that configuration
 // file into args and prints the path with the verbose flag on verboseOut.
 // Returns 0, or -1 after a message on standard error (input shorter than a
 // header block, a configuration file that exists but cannot be read).
-int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, wxString& configPath, std::FILE* verboseOut,
-                    StreamStart& start);
+int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, std::FILE* verboseOut, StreamStart& start);
 
 // The header block a tool passes on: as read, but with "highres:1" once the
 // tool converts older-layout events, so the next reader does not convert them again.

@@ -1,7 +1,6 @@
 #include "tools/common/ToolMain.h"
 
 #include "libqvxcommon/core/StopSignals.h"
-#include "libqvxcommon/core/Version.h"
 
 #include <cstdio>
 #include <string>
@@ -17,8 +16,7 @@ int StartTool(Arguments& args)
         return -1;
     }
     if (args.IsVersion()) {
-        std::printf("%s\n", qvx::common::GetVersionText(false).c_str());
-        std::fflush(stdout);
+        Arguments::PrintVersion();
         return 0;
     }
     return -2;
@@ -37,11 +35,6 @@ std::vector<std::string> SplitText(const std::string& text, char separator)
         items.push_back(text.substr(pos, next - pos));
         pos = next + 1;
     }
-}
-
-bool IsYes(const wxString& value)
-{
-    return value.CmpNoCase(wxS("YES")) == 0;
 }
 
 } // namespace qvx::app

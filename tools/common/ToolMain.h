@@ -15,7 +15,4 @@ int StartTool(Arguments& args);
 // Splits at every separator; an empty text gives one empty item.
 std::vector<std::string> SplitText(const std::string& text, char separator);
 
-// Configuration yes/no values: "YES" in any case, nothing trimmed.
-bool IsYes(const wxString& value);
-
 } // namespace qvx::app

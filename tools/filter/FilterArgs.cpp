@@ -1,7 +1,8 @@
 #include "tools/filter/FilterArgs.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
-#include "tools/common/ToolMain.h"
+#include "recorder/toolchain/ConfigFile.h"
+#include "recorder/toolchain/SignalList.h"
 
 namespace qvx::app::filter {
 
@@ -30,10 +31,8 @@ const wxCmdLineEntryDesc kOptions[] = {
 
 bool Args::ParseCommandLine()
 {
-    if (RunParser(kOptions, wxS("qvx_filter [options]")) != 0)
-        return false;
-    if (Found("h"))
-        return false;
+    if (!RunParser(kOptions, wxS("qvx_filter [options]")))
+        return IsVersion();
     if (Found("a"))
         mask |= kPassLines | kPassDataA | kPassDataB;
     if (Found("A"))
@@ -44,22 +43,19 @@ bool Args::ParseCommandLine()
         mask |= kPassLines;
     wxString text;
     if (FoundText("pass-signals", text))
-        mask |= ParseSignalList(ToUtf8(text));
+        mask |= ParseSignalList(ToUtf8(text), SignalListRule::LeadingDigits).lines;
     if (FoundText("s", text))
         ParseRange(ToUtf8(text), 2, range);
     if (FoundText("t", text))
         ParseRange(ToUtf8(text), 1, range);
-    FoundText("c", configPath);
-    debug = Found("debug");
-    verbose = Found("v");
-    version = Found("V");
+    SetDebug(Found("debug"));
     return true;
 }
 
 bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
 {
     if (key == wxS("PASS_SIGNALS")) {
-        mask |= ParseSignalList(ToUtf8(value));
+        mask |= ParseSignalList(ToUtf8(value), SignalListRule::LeadingDigits).lines;
         return true;
     }
     if (key == wxS("PASS_SELECTION")) {

@@ -13,7 +13,6 @@ public:
     bool ParseCommandLine() override;
     bool ApplyConfigKey(const wxString& key, const wxString& value) override;
 
-    wxString configPath;
     int32_t mask = 0;
     PassRange range;
 };

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     FdExportWriter out(1);
     in.SetBeforeWait([&out] { out.Flush(); });
     StreamStart start;
-    if (ReadStreamStart(kTool, in, args, args.configPath, stderr, start) != 0)
+    if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
         return -1;
     HeaderBlock header = PassedOnHeader(start);
     out.PutBytes(header.data(), header.size());

@@ -30,20 +30,6 @@ int64_t Truncate(double v)
 
 } // namespace
 
-int32_t ParseSignalList(const std::string& text)
-{
-    int32_t bits = 0;
-    for (const std::string& item : SplitText(text, ',')) {
-        long n = 0;
-        std::size_t i = 0;
-        while (i < item.size() && item[i] >= '0' && item[i] <= '9' && n < 1000)
-            n = n * 10 + (item[i++] - '0');
-        if (n >= 1 && n <= 8)
-            bits |= 1 << (n - 1);
-    }
-    return bits;
-}
-
 void ParseRange(const std::string& text, int32_t kind, PassRange& range)
 {
     std::vector<std::string> items = SplitText(text, ',');

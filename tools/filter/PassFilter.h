@@ -22,9 +22,6 @@ struct PassRange {
     double to = 0.0;
 };
 
-// "1,3,..." -> the bits of lines 1 to 8; other numbers are ignored.
-int32_t ParseSignalList(const std::string& text);
-
 // "from,to": stored into range with the kind only when from < to.
 void ParseRange(const std::string& text, int32_t kind, PassRange& range);
 

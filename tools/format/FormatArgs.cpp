@@ -1,7 +1,7 @@
 #include "tools/format/FormatArgs.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
-#include "tools/common/ToolMain.h"
+#include "recorder/toolchain/ConfigFile.h"
 
 namespace qvx::app::format {
 
@@ -29,12 +29,9 @@ const wxCmdLineEntryDesc kOptions[] = {
 
 bool Args::ParseCommandLine()
 {
-    if (RunParser(kOptions, wxS("qvx_format [options]")) != 0)
-        return false;
-    if (Found("h"))
-        return false;
-    FoundText("c", configPath);
-    debug = Found("debug");
+    if (!RunParser(kOptions, wxS("qvx_format [options]")))
+        return IsVersion();
+    SetDebug(Found("debug"));
     if (Found("disable-linefeed"))
         lineFeed = false;
     wxString text;
@@ -50,8 +47,6 @@ bool Args::ParseCommandLine()
         signalNames = "DCD,TxD,RxD,DSR,DTR,CTS,RTS,RI";
     if (Found("signals-rs485"))
         signalNames = "CH1,CH2,CH3,CH4,BDIR,BSIG,IO1,IO2";
-    verbose = Found("v");
-    version = Found("V");
     return true;
 }
 
@@ -66,7 +61,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         return true;
     }
     if (key == wxS("VERBOSE")) {
-        verbose = IsYes(value);
+        SetVerbose(IsYes(value));
         return true;
     }
     return false;

@@ -15,7 +15,6 @@ public:
     bool ParseCommandLine() override;
     bool ApplyConfigKey(const wxString& key, const wxString& value) override;
 
-    wxString configPath;
     std::string format = kDefaultFormat;
     bool lineFeed = true;
     std::string outputFile;

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         RecordInput in(0);
         in.SetBeforeWait([&out] { out.Flush(); });
         StreamStart start;
-        if (ReadStreamStart(kTool, in, args, args.configPath, stderr, start) != 0)
+        if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
             return -1;
 
         ExportFormat rows("");

@@ -1,6 +1,6 @@
 #include "tools/split/SplitArgs.h"
 
-#include "tools/common/ToolMain.h"
+#include "recorder/toolchain/ConfigFile.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -38,16 +38,8 @@ bool IsWritableFolder(const std::string& path)
 
 bool Args::ParseCommandLine()
 {
-    if (RunParser(kOptions, wxS("qvx_split [options] [prefix]")) != 0) {
-        if (Found("V")) {
-            version = true;
-            return true;
-        }
-        return false;
-    }
-    if (Found("h"))
-        return false;
-    FoundText("c", configPath);
+    if (!RunParser(kOptions, wxS("qvx_split [options] [prefix]")))
+        return IsVersion();
     long value = 0;
     if (FoundNumber("a", value)) {
         if (static_cast<unsigned long>(value) > 8)
@@ -81,10 +73,8 @@ bool Args::ParseCommandLine()
             return false;
         splitTime = static_cast<int32_t>(value);
     }
-    verbose = Found("v");
-    version = Found("V");
-    if (parser.GetParamCount() == 1) {
-        prefix = parser.GetParam(0).ToStdString(wxConvUTF8);
+    if (ParameterCount() == 1) {
+        prefix = Parameter(0).ToStdString(wxConvUTF8);
         prefixGiven = true;
     }
     return true;

@@ -17,7 +17,6 @@ public:
     bool ParseCommandLine() override;
     bool ApplyConfigKey(const wxString& key, const wxString& value) override;
 
-    wxString configPath;
     bool dateTimeSuffix = false;
     std::string outputFolder; // empty, or ending with "/"
     bool numericSuffix = false;

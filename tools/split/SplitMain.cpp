@@ -27,7 +27,7 @@ int main(int argc, char** argv)
 
     RecordInput in(0);
     StreamStart start;
-    if (ReadStreamStart(kTool, in, args, args.configPath, stdout, start) != 0)
+    if (ReadStreamStart(kTool, in, args, stdout, start) != 0)
         return -1;
     if (!args.configError.empty()) {
         ToolMessage(kTool, args.configError);

@@ -36,20 +36,12 @@ bool Depth(const Arguments&, long value, int32_t& out)
 
 bool Args::ParseCommandLine()
 {
-    if (RunParser(kOptions, wxS("qvx_trigger [options] script")) != 0) {
-        if (Found("V")) {
-            version = true;
-            return true;
-        }
-        return false;
-    }
-    if (Found("h"))
-        return false;
-    FoundText("c", configPath);
+    if (!RunParser(kOptions, wxS("qvx_trigger [options] script")))
+        return IsVersion();
     wxString text;
     if (FoundText("D", text))
         define = text.ToStdString(wxConvUTF8);
-    debug = Found("debug");
+    SetDebug(Found("debug"));
     multiTrigger = Found("multi-trigger");
     passThrough = Found("pass-through");
     long value = 0;
@@ -60,11 +52,9 @@ bool Args::ParseCommandLine()
     singleInterpreter = Found("sli");
     if (FoundText("trigger-source", text))
         triggerSource = text == wxS("signal") ? 1 : 0;
-    verbose = Found("v");
-    version = Found("V");
-    if (parser.GetParamCount() != 1)
+    if (ParameterCount() != 1)
         return false;
-    scriptPath = parser.GetParam(0).ToStdString(wxConvUTF8);
+    scriptPath = Parameter(0).ToStdString(wxConvUTF8);
     return true;
 }
 

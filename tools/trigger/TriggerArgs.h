@@ -15,7 +15,6 @@ public:
     // The tool has no configuration keys.
     bool ApplyConfigKey(const wxString& key, const wxString& value) override;
 
-    wxString configPath;
     std::string define;
     bool multiTrigger = false;
     bool passThrough = false;

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     FdExportWriter out(1);
     in.SetBeforeWait([&out] { out.Flush(); });
     StreamStart start;
-    if (ReadStreamStart(kTool, in, args, args.configPath, stderr, start) != 0)
+    if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
         return -1;
     const bool signalSource = args.triggerSource == 1;
     auto passesSource = [signalSource](const LogEvent& e) { return signalSource ? e.Type() == 2 : e.Type() <= 1; };

@@ -31,6 +31,7 @@ public:
         static const wxCmdLineEntryDesc table[] = {
             {wxCMD_LINE_SWITCH, "h", "help", "displays help", wxCMD_LINE_VAL_NONE, 0},
             {wxCMD_LINE_SWITCH, "q", "quick", "run quickly", wxCMD_LINE_VAL_NONE, 0},
+            {wxCMD_LINE_OPTION, "c", "config-file", "use the given config file", wxCMD_LINE_VAL_STRING, 0},
             {wxCMD_LINE_OPTION, "n", "name", "a name", wxCMD_LINE_VAL_STRING, 0},
             {wxCMD_LINE_OPTION, "k", "count", "a count (1...9)", wxCMD_LINE_VAL_NUMBER, 0},
             {wxCMD_LINE_SWITCH, "v", "verbose", "verbose output", wxCMD_LINE_VAL_NONE, 0},
@@ -38,16 +39,8 @@ public:
             {wxCMD_LINE_PARAM, nullptr, nullptr, "input", wxCMD_LINE_VAL_STRING, 0x01},
             wxCMD_LINE_DESC_END,
         };
-        const int result = RunParser(table, "tool [options] input");
-        if (result != 0) {
-            if (Found("V")) {
-                version = true;
-                return true;
-            }
-            return false;
-        }
-        if (Found("h")) {
-            return false;
+        if (!RunParser(table, "tool [options] input")) {
+            return IsVersion();
         }
         quick = Found("q");
         FoundText("n", name);
@@ -56,8 +49,6 @@ public:
             return false;
         }
         count = k;
-        verbose = Found("v");
-        version = Found("V");
         return true;
     }
 
@@ -158,6 +149,33 @@ TEST_F(ArgumentsTest, VersionWorksWithoutTheMandatoryParameter)
     ToolArgs* a = nullptr;
     ASSERT_TRUE(Parse({"tool", "-V"}, a));
     EXPECT_TRUE(a->IsVersion());
+}
+
+// The options every tool shares are read by the base, the same way for all.
+TEST_F(ArgumentsTest, SharedOptions)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+        bool version;
+        bool verbose;
+        const char* config;
+    };
+    const Case cases[] = {
+        {{"tool", "-V", "-k", "3", "in"}, true, true, false, ""},
+        {{"tool", "-h", "in"}, false, false, false, ""},
+        {{"tool", "-v", "-c", "my file.config", "in"}, true, false, true, "my file.config"},
+        {{"tool", "--config-file=x.config", "in"}, true, false, false, "x.config"},
+    };
+    for (const Case& c : cases) {
+        ToolArgs* a = nullptr;
+        EXPECT_EQ(Parse(c.words, a), c.ok) << c.words[1];
+        EXPECT_EQ(a->IsVersion(), c.version) << c.words[1];
+        if (c.ok) {
+            EXPECT_EQ(a->IsVerbose(), c.verbose) << c.words[1];
+            EXPECT_EQ(a->ConfigPath(), c.config) << c.words[1];
+        }
+    }
 }
 
 TEST_F(ArgumentsTest, UsageListsLogoAndOptionsInTableOrder)
