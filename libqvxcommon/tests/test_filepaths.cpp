@@ -1,5 +1,9 @@
 #include "libqvxcommon/files/FilePaths.h"
 
+#include "libqvxcommon/testing/EnvironmentGuard.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,38 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 using namespace qvx::common;
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (saved)
-            setenv(name, saved->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 class ScopedWorkingFolder {
 public:
@@ -52,14 +31,6 @@ private:
 
 class FilePathsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("qvx-paths-" + std::to_string(getpid()) + "-" + test->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     fs::path MakeFile(const fs::path& path, bool executable)
     {
         fs::create_directories(path.parent_path());
@@ -68,7 +39,8 @@ protected:
         return path;
     }
 
-    fs::path folder;
+    TempFolder temp;
+    fs::path folder{temp.Path()};
 };
 
 wxString Text(const fs::path& path)
@@ -92,8 +64,8 @@ TEST(GetTempFolder, TmpThenTempThenSlashTmp)
         {nullptr, nullptr, "/tmp"},
     };
     for (const Case& c : cases) {
-        ScopedEnv tmp("TMP", c.tmp);
-        ScopedEnv temp("TEMP", c.temp);
+        EnvironmentGuard tmp("TMP", c.tmp);
+        EnvironmentGuard temp("TEMP", c.temp);
         EXPECT_EQ(GetTempFolder(), c.expected) << (c.tmp ? c.tmp : "-") << " " << (c.temp ? c.temp : "-");
     }
 }
@@ -109,7 +81,7 @@ TEST_F(FilePathsTest, BareNamesAreFoundAlongPathOnlyAndNamesWithSlashInTheWorkin
     MakeFile(work / "sub" / "prog", true);
     fs::create_directories(bin / "adir");
 
-    ScopedEnv path("PATH", ("::relative:" + bin.string()).c_str());
+    EnvironmentGuard path("PATH", ("::relative:" + bin.string()).c_str());
     ScopedWorkingFolder cwd(work);
     struct Case {
         wxString name;
@@ -133,8 +105,8 @@ TEST_F(FilePathsTest, BareNamesAreFoundAlongPathOnlyAndNamesWithSlashInTheWorkin
 
 TEST_F(FilePathsTest, NormalizePathResolvesDotsTildeAndVariables)
 {
-    ScopedEnv home("HOME", folder.c_str());
-    ScopedEnv var("QVX_TEST_FOLDER", (folder / "Mixed").c_str());
+    EnvironmentGuard home("HOME", folder.c_str());
+    EnvironmentGuard var("QVX_TEST_FOLDER", (folder / "Mixed").c_str());
     ScopedWorkingFolder cwd(folder);
     EXPECT_EQ(NormalizePath("a/./b/../c"), Text(folder / "a" / "c"));
     EXPECT_EQ(NormalizePath("~/x"), Text(folder / "x"));
@@ -149,13 +121,29 @@ TEST_F(FilePathsTest, FreeDiskSpaceOfAPathOrItsNearestParent)
     EXPECT_EQ(GetFreeDiskSpace(""), 0);
 }
 
-TEST(ProgramFolders, ProgramFolderAndInstalledData)
+TEST(ProgramFolders, ProgramFolder)
 {
     EXPECT_EQ(GetProgramFolder(), Text(fs::canonical("/proc/self/exe").parent_path()));
-    // A build tree has no share/qvx beside its programs: the source tree's data folder.
-    const wxString data = GetInstalledDataFolder();
-    if (fs::is_directory(QVX_SOURCE_DATA_DIR))
-        EXPECT_EQ(data, QVX_SOURCE_DATA_DIR);
-    else
-        EXPECT_EQ(data, "");
+}
+
+// An install has share/qvx beside its program folder "bin"; a build tree has
+// none there and takes the source tree's data folder.
+TEST(ProgramFolders, InstalledDataInBothLayouts)
+{
+    ASSERT_TRUE(fs::is_directory(QVX_SOURCE_DATA_DIR));
+    const RunResult built = RunProgram(ProgramPath("print_data_folder"), {});
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, std::string(QVX_SOURCE_DATA_DIR) + "\n");
+
+    const TempFolder prefix;
+    fs::create_directories(prefix.File("bin"));
+    fs::copy_file(ProgramPath("print_data_folder"), prefix.File("bin/print_data_folder"));
+    // Not yet a folder: the source tree's data folder still.
+    prefix.Write("share", "a file");
+    EXPECT_EQ(RunProgram(prefix.File("bin/print_data_folder"), {}).out, std::string(QVX_SOURCE_DATA_DIR) + "\n");
+    fs::remove(prefix.File("share"));
+    fs::create_directories(prefix.File("share/qvx"));
+    const RunResult installed = RunProgram(prefix.File("bin/print_data_folder"), {});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.out, prefix.File("share/qvx") + "\n");
 }

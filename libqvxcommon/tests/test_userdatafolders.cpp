@@ -1,5 +1,8 @@
 #include "libqvxcommon/files/UserDataFolders.h"
 
+#include "libqvxcommon/testing/EnvironmentGuard.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -50,8 +53,6 @@ class UserDataFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("qvx-userdata-" + std::to_string(getpid()) + "-" + test->name());
         installed = root / "installed";
         user = root / "user";
         WriteFile(installed / "Defaults" / "QVX-RS232.qvxprj", "shipped project");
@@ -62,9 +63,8 @@ protected:
         WriteFile(installed / "Templates" / ".cache" / "x.lua", "hidden folder");
         WriteFile(installed / "Other" / "ignored.txt", "not a shipped folder");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    fs::path root, installed, user;
+    qvx::testsupport::TempFolder temp;
+    fs::path root{temp.Path()}, installed, user;
 };
 
 } // namespace
@@ -124,13 +124,10 @@ TEST_F(UserDataFoldersTest, CopyFailuresAreResultsNotErrors)
 
 TEST(UserDataFolder, UnderTheUserConfigurationFolder)
 {
-    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedXdg = oldXdg ? oldXdg : "";
-    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    qvx::testsupport::EnvironmentGuard env;
+    env.Set("XDG_CONFIG_HOME", "/cfg");
+    env.Set("HOME", "/home/someone");
     EXPECT_EQ(MakeUserDataFolder("vornika", "qvx", "7.0"), "/cfg/vornika/qvx/7.0");
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(MakeUserDataFolder("vornika", "qvx", "7.0"),
-              wxString::FromUTF8(std::getenv("HOME")) + "/.config/vornika/qvx/7.0");
-    if (oldXdg)
-        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    env.Unset("XDG_CONFIG_HOME");
+    EXPECT_EQ(MakeUserDataFolder("vornika", "qvx", "7.0"), "/home/someone/.config/vornika/qvx/7.0");
 }

@@ -1,6 +1,7 @@
 // End to end: stopping qvx_record by signals and remote commands, several
 // recorders on one channel, and the detached start.
-#include "recorder/tests/RecorderProcess.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
 #include "recorder/tests/Scenarios.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,9 +39,9 @@ TEST(RecorderControl, SignalsStopARecordingCleanly)
 {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
-        RecorderSandbox sandbox;
+        Sandbox sandbox;
         sandbox.SetScenario(scenarios::kEndless);
-        RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+        Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
         ASSERT_TRUE(recorder.WaitForOutput(kHeader + 40 * 24)) << recorder.ErrorText();
         recorder.Signal(sig);
         ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
@@ -53,9 +55,9 @@ TEST(RecorderControl, SignalsStopARecordingCleanly)
 
 TEST(RecorderControl, SignalWhileAMasterWaitsForEnter)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=master"});
     ASSERT_TRUE(recorder.WaitForError("press ENTER"));
     recorder.Signal(SIGTERM);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
@@ -67,9 +69,9 @@ TEST(RecorderControl, SignalWhileAMasterWaitsForEnter)
 
 TEST(RecorderControl, OutputFileIsCompleteAfterASignal)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "-o", "out.qvxlog", "--output-buffering"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-o", "out.qvxlog", "--output-buffering"});
     const std::string path = sandbox.Path("out.qvxlog");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((!fs::exists(path) || fs::file_size(path) < kHeader + 24) && std::chrono::steady_clock::now() < end) {
@@ -79,16 +81,16 @@ TEST(RecorderControl, OutputFileIsCompleteAfterASignal)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.Signal(SIGINT);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
-    ExpectWholeNumberedStream(RecorderSandbox::ReadFile(path), 1);
+    ExpectWholeNumberedStream(ReadFile(path), 1);
 }
 
 TEST(RecorderControl, RemoteQuitEndsTheRecording)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
     ASSERT_TRUE(recorder.WaitForOutput(kHeader + 24));
-    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"--remote=quit"}).status, 0);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
     ExpectWholeNumberedStream(recorder.Output(), 1);
     EXPECT_EQ(Count(sandbox.Commands(), "6w"), 2);
@@ -96,10 +98,10 @@ TEST(RecorderControl, RemoteQuitEndsTheRecording)
 
 TEST(RecorderControl, CommandsReachTheRecorderThatStays)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess first(sandbox, {"-b", "19200", "-p", "8E1"});
-    RecorderProcess second(sandbox, {"-b", "19200", "-p", "8E1"});
+    Process first(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
+    Process second(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
     ASSERT_TRUE(first.WaitForOutput(kHeader + 24));
     ASSERT_TRUE(second.WaitForOutput(kHeader + 24));
     // The first one ends and takes the channel's name with it.
@@ -108,37 +110,40 @@ TEST(RecorderControl, CommandsReachTheRecorderThatStays)
     // Give the second a few of its checks of the name, then command it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(second.WaitForOutput(second.Output().size() + 24));
-    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"--remote=quit"}).status, 0);
     EXPECT_EQ(second.Wait(), 0) << second.ErrorText();
     ExpectWholeNumberedStream(second.Output(), 1);
 }
 
 TEST(RecorderControl, OneCommandReachesEveryRecorder)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess first(sandbox, {"-b", "19200", "-p", "8E1"});
-    RecorderProcess second(sandbox, {"-b", "19200", "-p", "8E1"});
+    Process first(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
+    Process second(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
     ASSERT_TRUE(first.WaitForOutput(kHeader + 24));
     ASSERT_TRUE(second.WaitForOutput(kHeader + 24));
-    EXPECT_EQ(RunRecorder(sandbox, {"-r", "quit"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"-r", "quit"}).status, 0);
     EXPECT_EQ(first.Wait(), 0);
     EXPECT_EQ(second.Wait(), 0);
 }
 
 TEST(RecorderControl, BackgroundRunsDetachedWithTheSameArguments)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
     // Whatever happens below, the detached recorder is told to end.
     struct QuitAtEnd {
-        RecorderSandbox& sandbox;
-        ~QuitAtEnd() { RunRecorder(sandbox, {"--remote=quit"}, std::chrono::seconds(30), false); }
+        Sandbox& sandbox;
+        ~QuitAtEnd()
+        {
+            RunProgram(sandbox, "qvx_record", {"--remote=quit"}, "", {.pipeStdout = false}, std::chrono::seconds(30));
+        }
     } quitAtEnd{sandbox};
     // A name with a blank stays one argument in the detached run.
-    const RunResult start =
-        RunRecorder(sandbox, {"--background", "-b", "19200", "--background", "-p", "8E1", "-o", "out file.qvxlog"},
-                    std::chrono::seconds(30), false);
+    const RunResult start = RunProgram(
+        sandbox, "qvx_record", {"--background", "-b", "19200", "--background", "-p", "8E1", "-o", "out file.qvxlog"},
+        "", {.pipeStdout = false}, std::chrono::seconds(30));
     EXPECT_EQ(start.status, 0) << start.err;
     const std::string path = sandbox.Path("out file.qvxlog");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -147,10 +152,10 @@ TEST(RecorderControl, BackgroundRunsDetachedWithTheSameArguments)
     }
     ASSERT_TRUE(fs::exists(path));
     EXPECT_FALSE(fs::exists(sandbox.Path("out"))) << "the name was split";
-    EXPECT_EQ(RunRecorder(sandbox, {"--remote=quit"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"--remote=quit"}).status, 0);
     // The second stop command follows the file's close.
     ASSERT_TRUE(sandbox.WaitForCommandCount("6w", 2, std::chrono::seconds(20)));
-    ExpectWholeNumberedStream(RecorderSandbox::ReadFile(path), 1);
+    ExpectWholeNumberedStream(ReadFile(path), 1);
 }
 
 } // namespace
@@ -159,10 +164,10 @@ namespace {
 
 TEST(RecorderControl, DiscardModeReportsItsReadsUntilStopped)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    sandbox.env = {{"QVX_DEBUG_LEVEL", "1"}};
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--debug", "--discard-data"});
+    sandbox.SetEnv("QVX_DEBUG_LEVEL", "1");
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--debug", "--discard-data"});
     // The debug flag shows the set-up commands, then the diagnostic mode runs.
     ASSERT_TRUE(sandbox.WaitForCommandCount("5w", 1, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,12 +1,14 @@
 // End to end: the exit codes and messages of qvx_record for every
 // informational exit and every error, as one table.
-#include "recorder/tests/RecorderProcess.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
 #include "recorder/tests/Scenarios.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -102,14 +104,12 @@ TEST(RecorderExits, Table)
 {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.what);
-        RecorderSandbox sandbox;
-        if (c.scenario == "none") {
-            sandbox.scenarioPath.clear();
-        } else {
+        Sandbox sandbox;
+        if (c.scenario != "none")
             sandbox.SetScenario(c.scenario.empty() ? scenarios::kScripted : c.scenario);
-        }
-        sandbox.env = c.env;
-        const RunResult r = RunRecorder(sandbox, c.arguments);
+        for (const auto& [name, value] : c.env)
+            sandbox.SetEnv(name, value);
+        const RunResult r = RunProgram(sandbox, "qvx_record", c.arguments);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(r.out, c.out) << "messages go to standard error, never into the stream";
@@ -122,7 +122,7 @@ TEST(RecorderExits, Table)
 
 TEST(RecorderExits, ConfigPathTooLongForTheHeader)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kScripted);
     sandbox.WriteFile("long.config", "BITRATE=19200\n");
     std::string path;
@@ -130,7 +130,7 @@ TEST(RecorderExits, ConfigPathTooLongForTheHeader)
         path += "./";
     }
     path += "long.config";
-    const RunResult r = RunRecorder(sandbox, {"-c", path});
+    const RunResult r = RunProgram(sandbox, "qvx_record", {"-c", path});
     EXPECT_EQ(r.status, kError);
     EXPECT_NE(r.err.find("The record header cannot hold these settings"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -141,10 +141,10 @@ TEST(RecorderExits, ConfigPathTooLongForTheHeader)
 
 TEST(RecorderExits, CreatedConfigFileMatchesTheTemplate)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kScripted);
-    ASSERT_EQ(RunRecorder(sandbox, {"--create-config-file"}).status, 0);
-    const std::string text = RecorderSandbox::ReadFile(sandbox.Path("qvx_tools.config"));
+    ASSERT_EQ(RunProgram(sandbox, "qvx_record", {"--create-config-file"}).status, 0);
+    const std::string text = ReadFile(sandbox.Path("qvx_tools.config"));
     EXPECT_EQ(text.rfind("# VORNIKA Analyzer tool chain configuration file\n", 0), 0u);
     // What the comments say agrees with the options.
     for (const char* line : {"TRANSFER_DELAY=1\n", "Valid are 0...100, default is 1.", "Valid are 1...20000000",
@@ -155,23 +155,23 @@ TEST(RecorderExits, CreatedConfigFileMatchesTheTemplate)
 
 TEST(RecorderExits, CreateConfigFailureIsAnError)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kScripted);
     // A folder in the way: even the superuser cannot open it as a file.
     fs::create_directory(sandbox.Path("qvx_tools.config"));
-    const RunResult r = RunRecorder(sandbox, {"-C"});
+    const RunResult r = RunProgram(sandbox, "qvx_record", {"-C"});
     EXPECT_EQ(r.status, kError);
     EXPECT_EQ(r.out, "Create qvx_tools.config...FAILED!\n");
 }
 
 TEST(RecorderExits, ConfigFileIsReadAfterTheCommandLine)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::Devices(2));
     // The file's serial number selects one of the two analyzers, so the
     // informational exit lists only that one.
     sandbox.WriteFile("sel.config", "SERIALNO=QVX00002\n");
-    const RunResult r = RunRecorder(sandbox, {"-n", "QVX00001", "-c", "sel.config", "--show-analyzers"});
+    const RunResult r = RunProgram(sandbox, "qvx_record", {"-n", "QVX00001", "-c", "sel.config", "--show-analyzers"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Found QVX-RS485-PLUS with S/N QVX00002\n");
 }

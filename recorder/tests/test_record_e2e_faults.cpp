@@ -1,5 +1,6 @@
 // End to end: qvx_record when the analyzer or the output fails.
-#include "recorder/tests/RecorderProcess.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
 #include "recorder/tests/Scenarios.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,7 +33,7 @@ std::string DataOf(const RecordStream& stream)
 
 TEST(RecorderFaults, OneLostWordCostsOneEvent)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(R"(clock virtual
 device "QVX-RS232" QVX00007 loaded
 line A 19200 8N1
@@ -42,7 +44,7 @@ send A "ghijkl"
 wait 1ms
 send A "mnopqr"
 )");
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8N1"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8N1"});
     ASSERT_TRUE(recorder.WaitForOutput(kHeader + 17 * 24)) << recorder.ErrorText();
     recorder.Signal(SIGINT);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
@@ -61,7 +63,7 @@ send A "mnopqr"
 
 TEST(RecorderFaults, UnpluggedAnalyzerEndsTheRecording)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     // In real time, so that the recording runs before the cable goes.
     sandbox.SetScenario(R"(clock realtime
 device "QVX-RS232" QVX00007 loaded
@@ -71,7 +73,7 @@ send A "before"
 wait 500ms
 fault unplug
 )");
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8N1"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8N1"});
     EXPECT_EQ(recorder.Wait(std::chrono::seconds(60)), kError);
     EXPECT_NE(recorder.ErrorText().find("Reading from the analyzer fails"), std::string::npos) << recorder.ErrorText();
     const RecordStream stream = ParseStream(recorder.Output());
@@ -82,9 +84,9 @@ fault unplug
 
 TEST(RecorderFaults, ReaderThatWentAwayStopsTheAnalyzer)
 {
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
     ASSERT_TRUE(recorder.WaitForOutput(kHeader + 24));
     recorder.CloseStdout();
     EXPECT_EQ(recorder.Wait(), kError);
@@ -97,9 +99,9 @@ TEST(RecorderFaults, FullDiskStopsTheAnalyzer)
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario(scenarios::kScripted);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "-o", "/dev/full"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-o", "/dev/full"});
     EXPECT_EQ(recorder.Wait(), kError);
     EXPECT_NE(recorder.ErrorText().find("No space left on device"), std::string::npos) << recorder.ErrorText();
     EXPECT_GE(Count(sandbox.Commands(), "6w"), 1);
@@ -109,10 +111,10 @@ TEST(RecorderFaults, TransferDelayReachesTheDownload)
 {
     // An analyzer without firmware gets the image block by block, with the
     // transfer delay slept before each of its 4096-byte blocks.
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
     sandbox.SetScenario("clock virtual\ndevice \"QVX-RS232\" QVX00007 empty\n");
     const auto start = std::chrono::steady_clock::now();
-    const RunResult r = RunRecorder(sandbox, {"-t", "40", "--memory-test"});
+    const RunResult r = RunProgram(sandbox, "qvx_record", {"-t", "40", "--memory-test"});
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Analyzer memory test: OK"), std::string::npos) << r.err;

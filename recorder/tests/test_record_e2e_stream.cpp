@@ -1,6 +1,7 @@
 // End to end: the real qvx_record against the simulated analyzer, recording
 // the scripted traffic in every sync mode and to every kind of output.
-#include "recorder/tests/RecorderProcess.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
 #include "recorder/tests/Scenarios.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 using qvx::common::LogEvent;
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,7 +54,7 @@ void ExpectScriptedEvents(const RecordStream& stream, std::size_t repeats = 1)
 }
 
 // Lets the recording take the whole script, then stops it with SIGINT.
-RecordStream RecordScripted(RecorderProcess& recorder, std::size_t events = kScriptedCount)
+RecordStream RecordScripted(Process& recorder, std::size_t events = kScriptedCount)
 {
     EXPECT_TRUE(recorder.WaitForOutput(kHeader + events * 24)) << recorder.ErrorText();
     recorder.Signal(SIGINT);
@@ -63,13 +65,13 @@ RecordStream RecordScripted(RecorderProcess& recorder, std::size_t events = kScr
 class RecordStreamTest : public ::testing::Test {
 protected:
     void SetUp() override { sandbox.SetScenario(scenarios::kScripted); }
-    RecorderSandbox sandbox;
+    Sandbox sandbox;
 };
 
 TEST_F(RecordStreamTest, AutonomousRecordsTheScriptedTraffic)
 {
     const auto before = static_cast<std::uint32_t>(std::time(nullptr));
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1"});
     const RecordStream stream = RecordScripted(recorder);
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
     ExpectScriptedEvents(stream);
@@ -99,7 +101,7 @@ TEST_F(RecordStreamTest, AutonomousRecordsTheScriptedTraffic)
 
 TEST_F(RecordStreamTest, MasterWaitsForEnter)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=master"});
     ASSERT_TRUE(recorder.WaitForError("Start the remaining slave devices, then press ENTER to begin the recording"));
     EXPECT_EQ(Count(sandbox.Commands(), "1w"), 1);
     EXPECT_EQ(Count(sandbox.Commands(), "5w"), 0) << "nothing starts before Enter";
@@ -111,17 +113,16 @@ TEST_F(RecordStreamTest, MasterWaitsForEnter)
 
 TEST_F(RecordStreamTest, MasterWithoutInputStartsAtOnce)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master"},
-                             RecorderProcess::Options{true, false});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=master"}, {.pipeStdin = false});
     ExpectScriptedEvents(RecordScripted(recorder));
 }
 
 TEST_F(RecordStreamTest, PausedMasterWaitsForRemoteStart)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master", "--paused"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=master", "--paused"});
     ASSERT_TRUE(recorder.WaitForError("Waiting for remote start command..."));
     EXPECT_EQ(Count(sandbox.Commands(), "5w"), 0);
-    const RunResult sender = RunRecorder(sandbox, {"--remote=start"});
+    const RunResult sender = RunProgram(sandbox, "qvx_record", {"--remote=start"});
     EXPECT_EQ(sender.status, 0) << sender.err;
     EXPECT_EQ(sender.out, "");
     const RecordStream stream = RecordScripted(recorder);
@@ -131,9 +132,9 @@ TEST_F(RecordStreamTest, PausedMasterWaitsForRemoteStart)
 
 TEST_F(RecordStreamTest, PausedMasterStoppedBeforeItsStart)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=master", "--paused"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=master", "--paused"});
     ASSERT_TRUE(recorder.WaitForError("Waiting for remote start command..."));
-    EXPECT_EQ(RunRecorder(sandbox, {"-r", "stop"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"-r", "stop"}).status, 0);
     EXPECT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
     const RecordStream stream = ParseStream(recorder.Output());
     EXPECT_TRUE(stream.headerOk);
@@ -149,7 +150,7 @@ TEST_F(RecordStreamTest, SlaveStartsWithItsMaster)
     std::string scenario = scenarios::kScripted;
     scenario.replace(scenario.find("valid 0F"), 0, "outside-start 50ms 1234567890\n");
     sandbox.SetScenario(scenario);
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--sync-mode=slave"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=slave"});
     const RecordStream stream = RecordScripted(recorder);
     ExpectScriptedEvents(stream);
     EXPECT_EQ(stream.header.StartTime(), 1234567890u);
@@ -160,21 +161,21 @@ TEST_F(RecordStreamTest, SlaveStartsWithItsMaster)
 
 TEST_F(RecordStreamTest, PausedAutonomousFollowsTheRecordState)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "--paused"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--paused"});
     // The analyzer's first "recording" marker opens the stream.
     ASSERT_TRUE(recorder.WaitForOutput(kHeader + kScriptedCount * 24)) << recorder.ErrorText();
     // A remote stop ends the writing without ending the program; a start
     // runs the analyzer's script again and the numbers go on.
-    EXPECT_EQ(RunRecorder(sandbox, {"--remote=stop"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"--remote=stop"}).status, 0);
     ASSERT_TRUE(sandbox.WaitForCommandCount("6w", 1, std::chrono::seconds(20)));
-    EXPECT_EQ(RunRecorder(sandbox, {"--remote=start"}).status, 0);
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"--remote=start"}).status, 0);
     const RecordStream stream = RecordScripted(recorder, kScriptedCount * 2);
     ExpectScriptedEvents(stream, 2);
 }
 
 TEST_F(RecordStreamTest, OutputFile)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "-o", "record one.qvxlog"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-o", "record one.qvxlog"});
     const std::string path = sandbox.Path("record one.qvxlog");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((!fs::exists(path) || fs::file_size(path) < kHeader + kScriptedCount * 24) &&
@@ -184,13 +185,13 @@ TEST_F(RecordStreamTest, OutputFile)
     recorder.Signal(SIGINT);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
     EXPECT_EQ(recorder.Output(), "") << "nothing on standard output";
-    ExpectScriptedEvents(ParseStream(RecorderSandbox::ReadFile(path)));
+    ExpectScriptedEvents(ParseStream(ReadFile(path)));
 }
 
 TEST_F(RecordStreamTest, UniqueFilesOfTwoRecordersStartedTogether)
 {
-    RecorderProcess first(sandbox, {"-b", "19200", "-p", "8E1", "-u"});
-    RecorderProcess second(sandbox, {"-b", "19200", "-p", "8E1", "-u"});
+    Process first(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-u"});
+    Process second(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-u"});
     auto files = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(sandbox.Dir())) {
@@ -218,7 +219,7 @@ TEST_F(RecordStreamTest, UniqueFilesOfTwoRecordersStartedTogether)
     ASSERT_EQ(names.size(), 2u);
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        ExpectScriptedEvents(ParseStream(RecorderSandbox::ReadFile(name)));
+        ExpectScriptedEvents(ParseStream(ReadFile(name)));
     }
 }
 
@@ -233,7 +234,7 @@ send A 1FF 0AA 155 000
 )");
     for (const char* format : {"9N1", "9E1", "9O1"}) {
         SCOPED_TRACE(format);
-        RecorderProcess recorder(sandbox, {"-b", "19200", "-p", format});
+        Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", format});
         const RecordStream stream = RecordScripted(recorder, 4);
         ASSERT_TRUE(stream.headerOk);
         EXPECT_EQ(stream.header.DataLength(), 9);
@@ -249,7 +250,7 @@ send A 1FF 0AA 155 000
 
 TEST_F(RecordStreamTest, LineSignalsWithoutDataA)
 {
-    RecorderProcess recorder(sandbox, {"-b", "19200", "-p", "8E1", "-l", "1,2,3", "--disable-dataA"});
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "-l", "1,2,3", "--disable-dataA"});
     // The initial line state, then the nine bytes of B.
     const RecordStream stream = RecordScripted(recorder, 10);
     ASSERT_TRUE(stream.headerOk);
@@ -262,7 +263,7 @@ TEST_F(RecordStreamTest, LineSignalsWithoutDataA)
 TEST_F(RecordStreamTest, ConfigFileWinsAndIsNamedInTheHeader)
 {
     sandbox.WriteFile("tools.config", "# recorder\nVERBOSE=YES\nbitrate=19200\nDATAFORMAT=8E1\nAUXIO1=13\n");
-    RecorderProcess recorder(sandbox, {"-b", "9600", "-p", "7N1", "-c", "tools.config"});
+    Process recorder(sandbox, "qvx_record", {"-b", "9600", "-p", "7N1", "-c", "tools.config"});
     const RecordStream stream = RecordScripted(recorder);
     ExpectScriptedEvents(stream);
     EXPECT_EQ(stream.header.Bitrate(), 19200);

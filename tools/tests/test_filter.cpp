@@ -1,9 +1,11 @@
 // qvx_filter through real pipes, against small fixture streams.
-#include "tools/tests/ToolRunner.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-using namespace qvx::testing_tools;
+using namespace qvx::testsupport;
 
 namespace {
 
@@ -38,8 +40,8 @@ TEST_P(FilterOptions, PassesTheSelectedEvents)
 {
     const FilterCase& c = GetParam();
     std::string header = StandardHeader();
-    ToolResult r = RunTool("qvx_filter", c.args, header + EventBytes(Fixture()));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_filter", c.args, header + EventBytes(Fixture()));
+    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.out.size(), header.size());
     EXPECT_EQ(r.out.substr(0, header.size()), header);
     EXPECT_EQ(Numbers(ParseEvents(r.out.substr(header.size()))), c.passed);
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Filter, LinesOnlyMaskClearsOtherLineBits)
 {
-    ToolResult r = RunTool("qvx_filter", {"--pass-signals=1,9,3"}, StandardHeader() + EventBytes(Fixture()));
+    RunResult r = RunProgram("qvx_filter", {"--pass-signals=1,9,3"}, StandardHeader() + EventBytes(Fixture()));
     std::vector<LogEvent> out = ParseEvents(r.out.substr(3072));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].LogicState(), 0x01);
@@ -78,20 +80,21 @@ TEST(Filter, LinesOnlyMaskClearsOtherLineBits)
 // the header's "configfile" wins over -c.
 TEST(Filter, ConfigurationFileKeys)
 {
-    std::string dir = MakeTempFolder("filter-config");
+    TempFolder folder("filter-config");
+    const std::string dir = folder.Path();
     WriteFile(dir + "/b.config", "# comment\r\npass_data_b=yes\r\n");
     WriteFile(dir + "/blank.config", "PASS_DATA_B=YES \nPASS_TIME = 1,2\n");
     WriteFile(dir + "/signals.config", "PASS_SIGNALS=3\n");
     std::string stream = StandardHeader() + EventBytes(Fixture());
 
-    ToolResult r = RunTool("qvx_filter", {"-A", "-c", dir + "/b.config"}, stream);
+    RunResult r = RunProgram("qvx_filter", {"-A", "-c", dir + "/b.config"}, stream);
     EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), (std::vector<uint32_t>{0, 1, 3}));
 
-    r = RunTool("qvx_filter", {"-A", "-c", dir + "/blank.config"}, stream);
+    r = RunProgram("qvx_filter", {"-A", "-c", dir + "/blank.config"}, stream);
     EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), (std::vector<uint32_t>{0, 3}));
 
     std::string withConfig = StandardHeader(0, "configfile:" + dir + "/signals.config\r\n") + EventBytes(Fixture());
-    r = RunTool("qvx_filter", {"-c", dir + "/b.config", "-v"}, withConfig);
+    r = RunProgram("qvx_filter", {"-c", dir + "/b.config", "-v"}, withConfig);
     EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), (std::vector<uint32_t>{4}));
     EXPECT_NE(r.err.find(dir + "/signals.config"), std::string::npos) << r.err;
 }
@@ -116,13 +119,14 @@ TEST(Filter, EveryConfigurationKey)
         {"PASS_TIME=1.5,2", {"-a", "-s", "0,1"}, {1, 2}},
         {"UNKNOWN=YES", {"-B"}, {1}},
     };
-    std::string dir = MakeTempFolder("filter-keys");
+    TempFolder folder("filter-keys");
+    const std::string dir = folder.Path();
     for (const KeyCase& c : cases) {
         WriteFile(dir + "/tools.config", std::string(c.config) + "\n");
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"-c", dir + "/tools.config"});
-        ToolResult r = RunTool("qvx_filter", args, StandardHeader() + EventBytes(Fixture()));
-        ASSERT_EQ(r.exitCode, 0) << c.config << r.err;
+        RunResult r = RunProgram("qvx_filter", args, StandardHeader() + EventBytes(Fixture()));
+        ASSERT_EQ(r.status, 0) << c.config << r.err;
         EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), c.passed) << c.config;
     }
 }
@@ -131,11 +135,12 @@ TEST(Filter, UnreadableConfigurationFileIsAnError)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    std::string dir = MakeTempFolder("filter-unreadable");
+    TempFolder folder("filter-unreadable");
+    const std::string dir = folder.Path();
     WriteFile(dir + "/locked.config", "PASS_ALL=YES\n");
     chmod((dir + "/locked.config").c_str(), 0);
-    ToolResult r = RunTool("qvx_filter", {"-c", dir + "/locked.config"}, StandardHeader());
-    EXPECT_EQ(r.exitCode, 255);
+    RunResult r = RunProgram("qvx_filter", {"-c", dir + "/locked.config"}, StandardHeader());
+    EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("configuration file"), std::string::npos) << r.err;
 }
 
@@ -148,9 +153,9 @@ TEST(Filter, ConvertedEventsAreMarkedHighres)
     old.SetData(0x41);
     old.SetNumber((1u << 31) | (1u << 29) | 7u); // data bit 8, framing error, number 7
     std::string stream = HeaderBlock("version:7.0.12\nhighres:0\n") + EventBytes({old});
-    ToolResult once = RunPipeline("qvx_filter -a", stream);
-    ToolResult twice = RunPipeline("qvx_filter -a | qvx_filter -a", stream);
-    ASSERT_EQ(once.exitCode, 0) << once.err;
+    RunResult once = RunPipeline("qvx_filter -a", stream);
+    RunResult twice = RunPipeline("qvx_filter -a | qvx_filter -a", stream);
+    ASSERT_EQ(once.status, 0) << once.err;
     EXPECT_EQ(once.out, twice.out);
     EXPECT_NE(once.out.substr(0, 3072).find("highres:1\n"), std::string::npos);
     EXPECT_EQ(once.out.substr(0, 3072).find("highres:0"), std::string::npos);
@@ -165,33 +170,33 @@ TEST(Filter, ConvertedEventsAreMarkedHighres)
 TEST(Filter, BadInput)
 {
     // Shorter than a header block.
-    ToolResult r = RunTool("qvx_filter", {"-a"}, std::string(100, 'x'));
-    EXPECT_EQ(r.exitCode, 255);
+    RunResult r = RunProgram("qvx_filter", {"-a"}, std::string(100, 'x'));
+    EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("3072"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
 
     // A block that is no header: defaults (older layout), the events still flow.
-    r = RunTool("qvx_filter", {"-a"}, std::string(3072, '\x7f') + EventBytes({MakeEvent(0, 0, 1)}));
-    EXPECT_EQ(r.exitCode, 0);
+    r = RunProgram("qvx_filter", {"-a"}, std::string(3072, '\x7f') + EventBytes({MakeEvent(0, 0, 1)}));
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), 3072u + 24u);
 
     // A truncated last event is dropped with a warning; the whole ones pass.
     std::string stream = StandardHeader() + EventBytes(Fixture());
-    r = RunTool("qvx_filter", {"-a"}, stream + std::string(10, '\0'));
-    EXPECT_EQ(r.exitCode, 0);
+    r = RunProgram("qvx_filter", {"-a"}, stream + std::string(10, '\0'));
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), 3072u + 5u * 24u);
     EXPECT_NE(r.err.find("warning"), std::string::npos);
 }
 
 TEST(Filter, CommandLine)
 {
-    ToolResult r = RunTool("qvx_filter", {"-h"}, "");
-    EXPECT_EQ(r.exitCode, 255);
+    RunResult r = RunProgram("qvx_filter", {"-h"}, "");
+    EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("pass time range in seconds like 1.24,2.54"), std::string::npos);
-    r = RunTool("qvx_filter", {"--bogus"}, "");
-    EXPECT_EQ(r.exitCode, 255);
-    r = RunTool("qvx_filter", {"-V", "-a"}, "");
-    EXPECT_EQ(r.exitCode, 0);
+    r = RunProgram("qvx_filter", {"--bogus"}, "");
+    EXPECT_EQ(r.status, 255);
+    r = RunProgram("qvx_filter", {"-V", "-a"}, "");
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "7.0.12-2-g99e9863d\n") << "the long version text";
 }
 
@@ -199,18 +204,18 @@ TEST(Filter, CommandLine)
 TEST(Filter, DeadReaderEndsQuietly)
 {
     std::vector<LogEvent> many(200000, MakeEvent(0, 1, 1));
-    RunOptions options;
-    options.closeOutputAfter = 10000;
-    ToolResult r = RunTool("qvx_filter", {"-a"}, StandardHeader() + EventBytes(many), options);
-    EXPECT_EQ(r.exitCode, 0);
+    ProcessOptions options;
+    options.closeStdoutAfter = 10000;
+    RunResult r = RunProgram("qvx_filter", {"-a"}, StandardHeader() + EventBytes(many), options);
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 // A full disk is an error, not a success.
 TEST(Filter, WriteErrorIsReported)
 {
-    ToolResult r = RunPipeline("qvx_filter -a > /dev/full", StandardHeader() + EventBytes(Fixture()));
-    EXPECT_NE(r.exitCode, 0);
+    RunResult r = RunPipeline("qvx_filter -a > /dev/full", StandardHeader() + EventBytes(Fixture()));
+    EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 

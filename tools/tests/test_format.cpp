@@ -1,11 +1,15 @@
 // qvx_format through real pipes: the bytes of every format letter in both modes.
-#include "tools/tests/ToolRunner.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <clocale>
 
-using namespace qvx::testing_tools;
+using namespace qvx::testsupport;
 
 namespace {
 
@@ -23,12 +27,13 @@ std::vector<LogEvent> Fixture()
     return {MakeEvent(0, 1500000000, 0x141, 0x7F, 0x00, 17, 1), MakeEvent(2, 2000123456, 0, 0x01, 0x03, 18)};
 }
 
-ToolResult Format(const std::vector<std::string>& args, const std::vector<LogEvent>& events = Fixture(),
-                  const std::vector<std::string>& env = {})
+RunResult Format(const std::vector<std::string>& args, const std::vector<LogEvent>& events = Fixture(),
+                 const std::map<std::string, std::string>& env = {})
 {
-    RunOptions options;
-    options.env = env;
-    return RunTool("qvx_format", args, StandardHeader(kStart) + EventBytes(events), options);
+    Sandbox sandbox;
+    for (const auto& [name, value] : env)
+        sandbox.SetEnv(name, value);
+    return RunProgram(sandbox, "qvx_format", args, StandardHeader(kStart) + EventBytes(events));
 }
 
 struct LetterCase {
@@ -93,16 +98,16 @@ TEST(Format, LettersInTextAndBinaryMode)
         {"%P@,", Bytes(uint32_t{17}) + ","},
     };
     for (const LetterCase& c : cases) {
-        ToolResult r = Format({"--disable-linefeed", "-F", c.format}, {Fixture()[0]});
-        EXPECT_EQ(r.exitCode, 0) << c.format << ": " << r.err;
+        RunResult r = Format({"--disable-linefeed", "-F", c.format}, {Fixture()[0]});
+        EXPECT_EQ(r.status, 0) << c.format << ": " << r.err;
         EXPECT_EQ(r.out, c.first) << c.format;
     }
 }
 
 TEST(Format, DefaultFormatRows)
 {
-    ToolResult r = Format({});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = Format({});
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "17\t1.500000000\tA\t\"321 0x141 'A' !Frame\"\n"
               "18\t2.000123456\tL\t\"-Sig1 +Sig2\"\n");
@@ -130,8 +135,8 @@ TEST(Format, SignalNames)
 TEST(Format, InvalidFormatsAreRefusedOnStandardError)
 {
     for (const char* format : {"#65", "#256", "#", "[%Q]", "[%Y", "x0", "x9", "P[%]"}) {
-        ToolResult r = Format({"-F", format});
-        EXPECT_EQ(r.exitCode, 255) << format;
+        RunResult r = Format({"-F", format});
+        EXPECT_EQ(r.status, 255) << format;
         EXPECT_EQ(r.out, "") << format;
         EXPECT_NE(r.err.find("Invalid format parameter"), std::string::npos) << format;
     }
@@ -139,24 +144,26 @@ TEST(Format, InvalidFormatsAreRefusedOnStandardError)
 
 TEST(Format, OutputFile)
 {
-    std::string dir = MakeTempFolder("format-output");
-    ToolResult r = Format({"-F", "P", "-o", dir + "/rows.txt", "-v"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    TempFolder folder("format-output");
+    const std::string dir = folder.Path();
+    RunResult r = Format({"-F", "P", "-o", dir + "/rows.txt", "-v"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(dir + "/rows.txt"), "17\n18\n");
 
     r = Format({"-o", dir + "/missing/rows.txt"});
-    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Cannot open/access output file"), std::string::npos);
 }
 
 TEST(Format, ConfigurationFormatWinsOverTheCommandLine)
 {
-    std::string dir = MakeTempFolder("format-config");
+    TempFolder folder("format-config");
+    const std::string dir = folder.Path();
     WriteFile(dir + "/tools.config", "FORMAT=P;t\r\nDISABLE_LINEFEED=no\r\nVERBOSE=yes\r\n");
-    ToolResult r = Format({"-F", "T", "-c", dir + "/tools.config"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = Format({"-F", "T", "-c", dir + "/tools.config"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "17;A\n18;L\n");
     EXPECT_NE(r.err.find(dir + "/tools.config"), std::string::npos); // the verbose line
 }
@@ -167,9 +174,9 @@ TEST(Format, NumbersIgnoreTheLocale)
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
         << "the German locale is missing: scripts/install-deps.sh generates it";
     std::setlocale(LC_ALL, "C");
-    ToolResult r = Format({"-F", "T o P D"}, {MakeEvent(0, 1234567890123, 0, 0, 0, 1234567)},
-                          {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = Format({"-F", "T o P D"}, {MakeEvent(0, 1234567890123, 0, 0, 0, 1234567)},
+                         {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1234.567890123 1234.567890123s 1234567 45569\n");
 }
 

@@ -1,5 +1,7 @@
 // qvx_split through real pipes: names, counts, time slices, kept files, refusals.
-#include "tools/tests/ToolRunner.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-using namespace qvx::testing_tools;
+using namespace qvx::testsupport;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,12 +50,13 @@ class SplitOptions : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitOptions, WritesTheFiles)
 {
     const SplitCase& c = GetParam();
-    std::string dir = MakeTempFolder(std::string("split-") + c.name);
+    TempFolder folder(std::string("split-") + c.name);
+    const std::string dir = folder.Path();
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"--dir", dir});
     std::string header = StandardHeader(0, "configfile:\n");
-    ToolResult r = RunTool("qvx_split", args, header + EventBytes(EventsAtSeconds(c.seconds)));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_split", args, header + EventBytes(EventsAtSeconds(c.seconds)));
+    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(FileNames(dir), c.files);
     for (std::size_t i = 0; i < c.files.size(); ++i) {
         EXPECT_EQ(ReadFile(dir + "/" + c.files[i]).substr(0, 3072), header) << c.files[i];
@@ -83,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Split, DateTimeSuffixesArePrinted)
 {
-    std::string dir = MakeTempFolder("split-dt-print");
-    ToolResult r =
-        RunTool("qvx_split", {"--dir", dir, "-D", "p"}, StandardHeader(86400) + EventBytes(EventsAtSeconds({5})));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TempFolder folder("split-dt-print");
+    const std::string dir = folder.Path();
+    RunResult r =
+        RunProgram("qvx_split", {"--dir", dir, "-D", "p"}, StandardHeader(86400) + EventBytes(EventsAtSeconds({5})));
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "19700102-00h00m05s\n");
     EXPECT_EQ(FileNames(dir), std::vector<std::string>{"p19700102-00h00m05s.qvxlog"});
 }
@@ -94,11 +98,12 @@ TEST(Split, DateTimeSuffixesArePrinted)
 // An existing name is never overwritten: every run finds a free name.
 TEST(Split, NeverOverwritesAnExistingFile)
 {
-    std::string dir = MakeTempFolder("split-collide");
+    TempFolder folder("split-collide");
+    const std::string dir = folder.Path();
     for (int run = 0; run < 3; ++run) {
         std::vector<LogEvent> events = EventsAtSeconds({static_cast<uint64_t>(run)});
-        ToolResult r = RunTool("qvx_split", {"--dir", dir}, StandardHeader() + EventBytes(events));
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        RunResult r = RunProgram("qvx_split", {"--dir", dir}, StandardHeader() + EventBytes(events));
+        ASSERT_EQ(r.status, 0) << r.err;
     }
     ASSERT_EQ(FileNames(dir), (std::vector<std::string>{"xaa(1).qvxlog", "xaa(2).qvxlog", "xaa.qvxlog"}));
     EXPECT_EQ(ParseEvents(ReadFile(dir + "/xaa.qvxlog").substr(3072))[0].Timestamp(), 0u);
@@ -108,11 +113,11 @@ TEST(Split, NeverOverwritesAnExistingFile)
 
 TEST(Split, VerboseRemoveLinesAndRights)
 {
-    std::string dir = MakeTempFolder("split-verbose");
-    RunOptions options;
-    ToolResult r = RunPipeline("umask 027; qvx_split -v -n 1 -k 2 --dir '" + dir + "'",
-                               StandardHeader() + EventBytes(EventsAtSeconds({1, 2, 3, 4, 5})));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TempFolder folder("split-verbose");
+    const std::string dir = folder.Path();
+    RunResult r = RunPipeline("umask 027; qvx_split -v -n 1 -k 2 --dir '" + dir + "'",
+                              StandardHeader() + EventBytes(EventsAtSeconds({1, 2, 3, 4, 5})));
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "Remove file " + dir + "/xaa.qvxlog OK\nRemove file " + dir + "/xab.qvxlog OK\nRemove file " + dir +
                   "/xac.qvxlog OK\n");
@@ -134,15 +139,16 @@ TEST(Split, RefusesEndlessSplitting)
         {{"-n", "536870912"}, ""}, {{}, "SPLIT_NUMBER=0\n"}, {{}, "split_time=-3\n"},
     };
     for (const RefusedCase& c : cases) {
-        std::string dir = MakeTempFolder("split-refused");
+        TempFolder folder("split-refused");
+        const std::string dir = folder.Path();
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--dir", dir});
         if (!c.config.empty()) {
             WriteFile(dir + "/tools.config", c.config);
             args.insert(args.end(), {"-c", dir + "/tools.config"});
         }
-        ToolResult r = RunTool("qvx_split", args, StandardHeader() + EventBytes(EventsAtSeconds({1, 2})));
-        EXPECT_EQ(r.exitCode, 255) << c.config << (c.args.empty() ? "" : c.args[0] + " " + c.args[1]);
+        RunResult r = RunProgram("qvx_split", args, StandardHeader() + EventBytes(EventsAtSeconds({1, 2})));
+        EXPECT_EQ(r.status, 255) << c.config << (c.args.empty() ? "" : c.args[0] + " " + c.args[1]);
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(FileNames(dir).size(), c.config.empty() ? 0u : 1u);
     }
@@ -150,30 +156,33 @@ TEST(Split, RefusesEndlessSplitting)
 
 TEST(Split, MissingFolderIsAnError)
 {
-    std::string dir = MakeTempFolder("split-missing");
-    ToolResult r =
-        RunTool("qvx_split", {"--dir", dir + "/not-there"}, StandardHeader() + EventBytes(EventsAtSeconds({1})));
-    EXPECT_EQ(r.exitCode, 255);
+    TempFolder folder("split-missing");
+    const std::string dir = folder.Path();
+    RunResult r =
+        RunProgram("qvx_split", {"--dir", dir + "/not-there"}, StandardHeader() + EventBytes(EventsAtSeconds({1})));
+    EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("not-there"), std::string::npos) << r.err;
 }
 
 TEST(Split, ConfigurationKeysReplaceTheCommandLine)
 {
-    std::string dir = MakeTempFolder("split-config");
+    TempFolder folder("split-config");
+    const std::string dir = folder.Path();
     WriteFile(dir + "/tools.config", "PREFIX=part_\nNUMERIC_SUFFIX=yes\nSPLIT_NUMBER=2\n");
-    ToolResult r = RunTool("qvx_split", {"--dir", dir, "-n", "5", "-c", dir + "/tools.config", "other"},
-                           StandardHeader() + EventBytes(EventsAtSeconds({1, 2, 3})));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_split", {"--dir", dir, "-n", "5", "-c", dir + "/tools.config", "other"},
+                             StandardHeader() + EventBytes(EventsAtSeconds({1, 2, 3})));
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"part_00.qvxlog", "part_01.qvxlog", "tools.config"}));
 }
 
 TEST(Split, DateTimeAndTimeKeys)
 {
-    std::string dir = MakeTempFolder("split-config-time");
+    TempFolder folder("split-config-time");
+    const std::string dir = folder.Path();
     WriteFile(dir + "/tools.config", "DATETIME_SUFFIX=YES\nNUMERIC_SUFFIX=yes\nSPLIT_TIME=60\n");
-    ToolResult r = RunTool("qvx_split", {"--dir", dir, "-c", dir + "/tools.config"},
-                           StandardHeader() + EventBytes(EventsAtSeconds({1, 61, 62})));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_split", {"--dir", dir, "-c", dir + "/tools.config"},
+                             StandardHeader() + EventBytes(EventsAtSeconds({1, 61, 62})));
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "19700101-00h00m01s\n19700101-00h01m01s\n");
     EXPECT_EQ(FileNames(dir),
               (std::vector<std::string>{"19700101-00h00m01s.qvxlog", "19700101-00h01m01s.qvxlog", "tools.config"}));
@@ -182,8 +191,8 @@ TEST(Split, DateTimeAndTimeKeys)
 
 TEST(Split, VersionStopsTheParse)
 {
-    ToolResult r = RunTool("qvx_split", {"-V", "-n"}, "");
-    EXPECT_EQ(r.exitCode, 0);
+    RunResult r = RunProgram("qvx_split", {"-V", "-n"}, "");
+    EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.out.empty());
 }
 

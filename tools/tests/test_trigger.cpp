@@ -1,9 +1,13 @@
 // qvx_trigger through real pipes with small Lua trigger scripts.
-#include "tools/tests/ToolRunner.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-using namespace qvx::testing_tools;
+#include <filesystem>
+
+using namespace qvx::testsupport;
 
 namespace {
 
@@ -34,9 +38,10 @@ std::vector<uint32_t> Numbers(const std::string& bytes)
 
 std::string Script(const std::string& name, const std::string& text)
 {
-    std::string dir = MakeTempFolder("trigger-" + name);
-    WriteFile(dir + "/script.lua", text);
-    return dir + "/script.lua";
+    // Messages name the file: each script is a "script.lua" in a folder of its own.
+    static const TempFolder scripts("trigger-scripts");
+    std::filesystem::create_directories(scripts.File(name));
+    return scripts.Write(name + "/script.lua", text);
 }
 
 struct TriggerCase {
@@ -54,8 +59,8 @@ TEST_P(TriggerRuns, WritesTheWindow)
     std::vector<std::string> args = c.args;
     args.push_back(Script(c.name, c.script));
     std::string header = StandardHeader();
-    ToolResult r = RunTool("qvx_trigger", args, header + EventBytes(Fixture()));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_trigger", args, header + EventBytes(Fixture()));
+    ASSERT_EQ(r.status, 0) << r.err;
     if (c.written.empty()) {
         EXPECT_TRUE(r.out.empty());
         return;
@@ -117,8 +122,8 @@ function finalize()
 end
 )");
     // A start time after 2038 stays unsigned.
-    ToolResult r = RunTool("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(Fixture()));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult r = RunProgram("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(Fixture()));
+    ASSERT_EQ(r.status, 0) << r.err;
     // Event 3 is the first data event of input B: dt from time 0, the type changed.
     EXPECT_NE(r.err.find("data=3 dt=0.004000 dir=2 changed=true level1=0 time=0.004 start=4026531840\n"),
               std::string::npos)
@@ -162,8 +167,8 @@ TEST(Trigger, Failures)
     for (const FailureCase& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back(Script(c.name, c.script));
-        ToolResult r = RunTool("qvx_trigger", args, StandardHeader() + EventBytes(Fixture()));
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        RunResult r = RunProgram("qvx_trigger", args, StandardHeader() + EventBytes(Fixture()));
+        EXPECT_EQ(r.status, c.exitCode) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         if (std::string(c.name) == "debug" || std::string(c.name) == "define_error") {
             EXPECT_TRUE(r.out.empty()) << c.name;
@@ -176,12 +181,12 @@ TEST(Trigger, CommandLine)
     const std::vector<std::string> refused[] = {
         {"--pre-trigger=1000000", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
     for (const auto& args : refused)
-        EXPECT_EQ(RunTool("qvx_trigger", args, "").exitCode, 255);
-    ToolResult r = RunTool("qvx_trigger", {"/no/such/script.lua"}, StandardHeader());
-    EXPECT_EQ(r.exitCode, 255);
+        EXPECT_EQ(RunProgram("qvx_trigger", args, "").status, 255);
+    RunResult r = RunProgram("qvx_trigger", {"/no/such/script.lua"}, StandardHeader());
+    EXPECT_EQ(r.status, 255);
     EXPECT_NE(r.err.find("Script file not found! /no/such/script.lua"), std::string::npos);
-    r = RunTool("qvx_trigger", {"-V"}, "");
-    EXPECT_EQ(r.exitCode, 0);
+    r = RunProgram("qvx_trigger", {"-V"}, "");
+    EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.out.empty());
 }
 

@@ -2,6 +2,9 @@
 #include "libqvxcommon/gui/StandardPaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 
+#include "libqvxcommon/testing/EnvironmentGuard.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
@@ -12,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 using qvx::common::RecentFileMenu;
@@ -45,27 +47,6 @@ std::vector<std::string> Entries(wxMenu& file)
     }
     return texts;
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (saved)
-            setenv(name, saved->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 } // namespace
 
@@ -143,13 +124,15 @@ TEST(RecentFileMenu, WithoutAMenuOnlyTheListChanges)
 
 TEST(StandardPaths, DesktopFolderWhenItExistsElseHome)
 {
-    const fs::path root = fs::temp_directory_path() / ("qvx-desktop-" + std::to_string(getpid()));
+    const qvx::testsupport::TempFolder temp;
+    const fs::path root = temp.Path();
     const fs::path home = root / "home";
     const fs::path config = root / "config";
     fs::create_directories(home);
     fs::create_directories(config);
-    ScopedEnv homeEnv("HOME", home.string());
-    ScopedEnv configEnv("XDG_CONFIG_HOME", config.string());
+    qvx::testsupport::EnvironmentGuard env;
+    env.Set("HOME", home.string());
+    env.Set("XDG_CONFIG_HOME", config.string());
     const wxString homeText = wxString::FromUTF8(home.string());
 
     std::ofstream(config / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
@@ -160,5 +143,4 @@ TEST(StandardPaths, DesktopFolderWhenItExistsElseHome)
     fs::remove(config / "user-dirs.dirs");
     fs::create_directories(home / "Desktop");
     EXPECT_EQ(kvw::wxStandardPaths::GetDesktopDir(), wxString::FromUTF8((home / "Desktop").string()));
-    fs::remove_all(root);
 }

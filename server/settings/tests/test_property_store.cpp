@@ -1,30 +1,21 @@
 #include "server/settings/PropertyStore.h"
 #include "server/settings/SettingsTrace.h"
 
-#include "TestFolder.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 using qvx::app::PropertyStore;
+using qvx::testsupport::ReadFile;
+using qvx::testsupport::TempFolder;
+using qvx::testsupport::TraceCapture;
 
 namespace {
-
-// Collects the trace lines of one test.
-class TraceCapture {
-public:
-    TraceCapture()
-        : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& line) { lines_ += line + "\n"; }))
-    {
-    }
-    ~TraceCapture() { qvx::app::SetSettingsTraceSink(previous_); }
-    const std::string& Lines() const { return lines_; }
-
-private:
-    std::string lines_;
-    qvx::app::SettingsTraceSink previous_;
-};
 
 std::vector<std::string> Children(PropertyStore& store, const std::string& key)
 {
@@ -81,21 +72,21 @@ TEST(PropertyStore, EnumerationSurvivesChangesToTheTree)
 
 TEST(PropertyStore, SaveAddsTheCommentOnlyWhenEmpty)
 {
-    TestFolder folder("propertystore-save");
+    TempFolder folder("propertystore-save");
     PropertyStore empty;
     ASSERT_TRUE(empty.Save(folder.File("empty.qvxprj")));
-    EXPECT_EQ(TestFolder::Read(folder.File("empty.qvxprj")), "Comment \"VORNIKA Lintavo project file\"\n");
+    EXPECT_EQ(ReadFile(folder.File("empty.qvxprj")), "Comment \"VORNIKA Lintavo project file\"\n");
 
     PropertyStore own;
     own.PutString("Comment", "mine");
     own.PutString("A.B", "1");
     ASSERT_TRUE(own.Save(folder.File("own.qvxprj")));
-    EXPECT_EQ(TestFolder::Read(folder.File("own.qvxprj")), "Comment mine\nA\n{\n    B 1\n}\n");
+    EXPECT_EQ(ReadFile(folder.File("own.qvxprj")), "Comment mine\nA\n{\n    B 1\n}\n");
 }
 
 TEST(PropertyStore, LoadReplacesTheTreeAndKeepsItOnFailure)
 {
-    TestFolder folder("propertystore-load");
+    TempFolder folder("propertystore-load");
     PropertyStore store;
     store.PutString("Old.Key", "kept");
 
@@ -113,7 +104,7 @@ TEST(PropertyStore, LoadReplacesTheTreeAndKeepsItOnFailure)
 
 TEST(PropertyStore, DirectivesAreRefusedBeforeParsing)
 {
-    TestFolder folder("propertystore-include");
+    TempFolder folder("propertystore-include");
     // The file a directive would pull in: its key must never appear.
     const std::string secret = folder.Write("secret.info", "Secret 42\n");
     const std::string directives[] = {
@@ -125,13 +116,13 @@ TEST(PropertyStore, DirectivesAreRefusedBeforeParsing)
         "#pragma once\n",
     };
     for (const auto& text : directives) {
-        TraceCapture trace;
+        TraceCapture trace(qvx::app::SetSettingsTraceSink);
         PropertyStore store;
         store.PutString("Before", "1");
         EXPECT_FALSE(store.LoadFromText(text)) << text;
         EXPECT_EQ(store.GetString("Secret"), "");
         EXPECT_EQ(store.GetString("Before"), "1");
-        EXPECT_NE(trace.Lines().find("directive"), std::string::npos) << trace.Lines();
+        EXPECT_NE(trace.Text().find("directive"), std::string::npos) << trace.Text();
     }
     // A "#" inside a value is no directive.
     PropertyStore store;
@@ -141,7 +132,7 @@ TEST(PropertyStore, DirectivesAreRefusedBeforeParsing)
 
 TEST(PropertyStore, FailedSaveKeepsTheOldDocument)
 {
-    TestFolder folder("propertystore-atomic");
+    TempFolder folder("propertystore-atomic");
     const std::string file = folder.Write("project.qvxprj", "Comment old\n");
 
     PropertyStore store;
@@ -150,10 +141,10 @@ TEST(PropertyStore, FailedSaveKeepsTheOldDocument)
     std::filesystem::create_directory(folder.File("dir.qvxprj"));
     EXPECT_FALSE(store.Save(folder.File("dir.qvxprj")));
     EXPECT_FALSE(store.Save(folder.File("no/such/folder.qvxprj")));
-    EXPECT_EQ(TestFolder::Read(file), "Comment old\n");
+    EXPECT_EQ(ReadFile(file), "Comment old\n");
 
     ASSERT_TRUE(store.Save(file));
-    EXPECT_EQ(TestFolder::Read(file), "New 1\nComment \"VORNIKA Lintavo project file\"\n");
+    EXPECT_EQ(ReadFile(file), "New 1\nComment \"VORNIKA Lintavo project file\"\n");
     // No temporary file is left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path()))
@@ -163,7 +154,7 @@ TEST(PropertyStore, FailedSaveKeepsTheOldDocument)
 
 TEST(PropertyStore, SaveKeepsThePermissionsOfTheFileItReplaces)
 {
-    TestFolder folder("propertystore-mode");
+    TempFolder folder("propertystore-mode");
     const std::string file = folder.Write("project.qvxprj", "A 1\n");
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     PropertyStore store;
@@ -244,7 +235,7 @@ TEST(PropertyStore, QuotedKeyBeforeEscapedDataReadsBack)
 
 TEST(PropertyStore, SaveThroughALinkReplacesTheLinkedFile)
 {
-    TestFolder folder("propertystore-link");
+    TempFolder folder("propertystore-link");
     const std::string real = folder.Write("real.qvxprj", "Old 1\n");
     const std::string link = folder.File("link.qvxprj");
     std::filesystem::create_symlink(real, link);
@@ -252,7 +243,7 @@ TEST(PropertyStore, SaveThroughALinkReplacesTheLinkedFile)
     store.PutString("New", "2");
     ASSERT_TRUE(store.Save(link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TestFolder::Read(real), "New 2\nComment \"VORNIKA Lintavo project file\"\n");
+    EXPECT_EQ(ReadFile(real), "New 2\nComment \"VORNIKA Lintavo project file\"\n");
 }
 
 TEST(PropertyStore, WindowsTextsReadAsUtf8)

@@ -1,6 +1,8 @@
 #include "server/settings/SettingsDocument.h"
 #include "server/settings/SettingsTrace.h"
 
+#include "libqvxcommon/testing/TraceCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,8 @@
 using qvx::app::LaunchRequest;
 using qvx::app::SettingsDocument;
 using Argv = std::vector<std::string>;
+
+using qvx::testsupport::TraceCapture;
 
 namespace {
 
@@ -26,19 +30,6 @@ public:
     std::vector<Argv> started;
     std::vector<Argv> queued;
     bool startSucceeds = true;
-};
-
-class TraceCapture {
-public:
-    TraceCapture()
-        : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& line) { lines += line + "\n"; }))
-    {
-    }
-    ~TraceCapture() { qvx::app::SetSettingsTraceSink(previous_); }
-    std::string lines;
-
-private:
-    qvx::app::SettingsTraceSink previous_;
 };
 
 struct DocumentFixture : ::testing::Test {
@@ -70,7 +61,7 @@ TEST_F(DocumentFixture, ReopenViewsQueuesEveryStoredViewInOrder)
 
 TEST_F(DocumentFixture, OnlyTheToolChainsViewsStart)
 {
-    TraceCapture trace;
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
     // Written by hand: child names may hold dots and slashes here.
     ASSERT_TRUE(document.Store().LoadFromText("OpenViews\n{\n"
                                               "    qvx_log:1 { args \"\" }\n"
@@ -85,7 +76,7 @@ TEST_F(DocumentFixture, OnlyTheToolChainsViewsStart)
     ASSERT_EQ(launcher.queued.size(), 1u);
     EXPECT_EQ(launcher.queued[0][0], "/opt/qvx/bin/qvx_log");
     for (const char* name : {"xterm", "qvx_editor", "../../bin/sh", "/bin/qvx_log", "qvx_serv"})
-        EXPECT_NE(trace.lines.find(std::string("\"") + name + "\""), std::string::npos) << name;
+        EXPECT_NE(trace.Text().find(std::string("\"") + name + "\""), std::string::npos) << name;
     // The refused entries go too: the document no longer lists them.
     EXPECT_EQ(document.Store().FirstChild("OpenViews"), "");
 

@@ -4,7 +4,8 @@
 #include "server/settings/SettingsDocument.h"
 #include "server/settings/SettingsTrace.h"
 
-#include "TestFolder.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,13 @@ using qvx::app::AnalyzerSettings;
 using qvx::app::PropertyStore;
 using Names = std::vector<std::string>;
 
+using qvx::testsupport::ReadFile;
+using qvx::testsupport::TempFolder;
+using qvx::testsupport::TraceCapture;
+
 namespace {
 
 const std::string Prefix = "ControlSettings";
-
-class QuietTrace {
-public:
-    QuietTrace() : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& l) { lines += l + "\n"; })) {}
-    ~QuietTrace() { qvx::app::SetSettingsTraceSink(previous_); }
-    std::string lines;
-
-private:
-    qvx::app::SettingsTraceSink previous_;
-};
 
 // What a record says in a document: its keys as INFO text.
 std::string KeysOf(const AnalyzerSettings& s)
@@ -112,7 +107,7 @@ TEST(SettingsKeys, EmptyPrefixWritesAtTheTop)
 
 TEST(SettingsKeys, ChangedRecordSurvivesASavedProject)
 {
-    TestFolder folder("settingskeys-roundtrip");
+    TempFolder folder("settingskeys-roundtrip");
     AnalyzerSettings s;
     s.SetModel(3);
     s.SetTransmission(2);
@@ -151,7 +146,7 @@ TEST(SettingsKeys, ChangedRecordSurvivesASavedProject)
     s.SetMasterMode(true);
     s.SetEndDevice(false);
     s.SetAutosaveMode(2);
-    s.SetAutosaveDirectory(folder.Path().string());
+    s.SetAutosaveDirectory(folder.Path());
     s.SetAutosaveFilePrefix("line 7 ");
     s.SetUnsavedDataWarning(false);
     s.SetAllowExternalSync(true);
@@ -303,8 +298,8 @@ TEST(SettingsKeys, RecentFilesAreReplacedNotAppended)
 
 TEST(SettingsKeys, UnusableAutosaveFolderKeepsTheDefault)
 {
-    TestFolder folder("settingskeys-autosave");
-    QuietTrace trace;
+    TempFolder folder("settingskeys-autosave");
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
     const std::string fallback = folder.File("Desktop");
     const auto previous = qvx::app::SetDesktopFolderSource([&] { return fallback; });
     struct Case {
@@ -318,7 +313,7 @@ TEST(SettingsKeys, UnusableAutosaveFolderKeepsTheDefault)
         {"relative", "records", fallback},
         {"not here", "/no/such/folder/of/a/colleague", fallback},
         {"a file", folder.Write("file", "x"), fallback},
-        {"usable", folder.Path().string(), folder.Path().string()},
+        {"usable", folder.Path(), folder.Path()},
     };
     for (const auto& c : cases) {
         AnalyzerSettings start;
@@ -326,13 +321,13 @@ TEST(SettingsKeys, UnusableAutosaveFolderKeepsTheDefault)
         const std::string text = c.stored ? OneKey("Autosave.Directory", *c.stored) : OneKey("Other", "1");
         EXPECT_EQ(ReadBack(text, start).AutosaveDirectory(), c.expected) << c.what;
     }
-    EXPECT_NE(trace.lines.find("/no/such/folder/of/a/colleague"), std::string::npos);
+    EXPECT_NE(trace.Text().find("/no/such/folder/of/a/colleague"), std::string::npos);
     qvx::app::SetDesktopFolderSource(previous);
 }
 
 TEST(SettingsKeys, FilePrefixMustNotNameAFolder)
 {
-    QuietTrace trace;
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
     AnalyzerSettings start;
     start.SetAutosaveFilePrefix("mine-");
     EXPECT_EQ(ReadBack(OneKey("Autosave.FilePrefix", "../../etc/x"), start).AutosaveFilePrefix(), "mine-");

@@ -3,6 +3,8 @@
 #include "server/settings/SettingsTrace.h"
 #include "server/settings/SignalNamePublisher.h"
 
+#include "libqvxcommon/testing/TraceCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +14,8 @@ using qvx::app::AnalyzerSettings;
 using qvx::app::CutUtf8;
 using qvx::app::PublishSignalNames;
 using qvx::common::LogInfo;
+
+using qvx::testsupport::TraceCapture;
 
 namespace {
 
@@ -26,16 +30,6 @@ std::string SlotName(const LogInfo& info, int i)
 {
     return info.GetSignalName(i).utf8_string();
 }
-
-class TraceCapture {
-public:
-    TraceCapture() : previous_(qvx::app::SetSettingsTraceSink([this](const std::string& l) { lines += l + "\n"; })) {}
-    ~TraceCapture() { qvx::app::SetSettingsTraceSink(previous_); }
-    std::string lines;
-
-private:
-    qvx::app::SettingsTraceSink previous_;
-};
 
 } // namespace
 
@@ -88,7 +82,7 @@ TEST(SignalPublication, ShortListsAndNamelessListsReadNothingBeyond)
 
 TEST(SignalPublication, LongNamesAreCutAtACharacterBoundary)
 {
-    TraceCapture trace;
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
     auto info = ClearedInfo();
     AnalyzerSettings s;
     s.SetNamingScheme(0);
@@ -99,8 +93,8 @@ TEST(SignalPublication, LongNamesAreCutAtACharacterBoundary)
     EXPECT_NO_THROW(PublishSignalNames(s, *info));
     EXPECT_EQ(SlotName(*info, 0), std::string(253, 'a'));
     EXPECT_EQ(SlotName(*info, 1), exact);
-    EXPECT_NE(trace.lines.find("Signal name 1 cut"), std::string::npos) << trace.lines;
-    EXPECT_EQ(trace.lines.find("Signal name 2"), std::string::npos) << trace.lines;
+    EXPECT_NE(trace.Text().find("Signal name 1 cut"), std::string::npos) << trace.Text();
+    EXPECT_EQ(trace.Text().find("Signal name 2"), std::string::npos) << trace.Text();
     EXPECT_EQ(info->SettingsCounter(), 1u);
 }
 

@@ -1,6 +1,8 @@
 #include "views/event/export/ExportColumns.h"
 #include "views/event/export/ExportFormat.h"
 
+#include "libqvxcommon/testing/EventMaker.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,22 +12,9 @@
 #include <vector>
 
 using namespace qvx::app;
+using qvx::testsupport::MakeEvent;
 
 namespace {
-
-LogEvent MakeEvent(uint8_t type, uint64_t ns, uint16_t data = 0, uint8_t logic = 0, uint8_t valid = 0,
-                   uint32_t number = 0, uint16_t error = 0)
-{
-    LogEvent e;
-    e.SetType(type);
-    e.SetTimestamp(ns);
-    e.SetData(data);
-    e.SetLogicState(logic);
-    e.SetValidState(valid);
-    e.SetNumber(number);
-    e.SetError(error);
-    return e;
-}
 
 template <typename T>
 std::string Bytes(const T& value)
