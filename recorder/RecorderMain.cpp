@@ -7,7 +7,7 @@
 #include "device/RawEventDecoder.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 #include "libqvxcommon/core/StopSignals.h"
-#include "libqvxcommon/core/Version.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/RecordLoop.h"
@@ -22,8 +22,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +29,9 @@
 namespace qvx::app {
 
 namespace {
+
+// The analyzers' images are a few hundred KB.
+constexpr std::size_t kMaxFirmwareFileBytes = std::size_t{16} << 20;
 
 void Error(const std::string& text)
 {
@@ -77,21 +78,6 @@ bool StartDetached(const std::vector<std::string>& arguments)
         _exit(127);
     }
     return true;
-}
-
-bool ReadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& image)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool FileExists(const std::string& path)
-{
-    return ::access(path.c_str(), F_OK) == 0;
 }
 
 // The standard models count in microseconds, the PLUS models in 10 ns.
@@ -184,8 +170,9 @@ int Run(int argc, char** argv)
             Error("The config file path must not contain a line break");
             return -1;
         }
-        if (!ReadConfigFile(args.ConfigPath(), args)) {
-            Error("Can't open " + configPath);
+        std::string why;
+        if (!ReadConfigFile(args.ConfigPath(), args, &why)) {
+            Error("Can't open " + configPath + ": " + why);
             return -1;
         }
         SetUpLog(args.IsVerbose());
@@ -214,13 +201,14 @@ int Run(int argc, char** argv)
     std::vector<std::uint8_t> image;
     const std::string firmwarePath = args.GetFirmwareFile().utf8_string();
     if (!firmwarePath.empty()) {
-        if (!FileExists(firmwarePath)) {
-            Error("Cannot open/read the given firmware file!");
+        // A file that was asked for and cannot be read is an error, never a
+        // silent fall back to the built-in image.
+        const common::WholeFile file = common::ReadWholeFile(firmwarePath, kMaxFirmwareFileBytes);
+        if (!file.ok) {
+            Error("Cannot open/read the given firmware file!\n" + firmwarePath + ": " + file.error);
             return -1;
         }
-        if (!ReadFirmwareFile(firmwarePath, image)) {
-            image.clear(); // the built-in image stays in use
-        }
+        image.assign(file.bytes.begin(), file.bytes.end());
     }
 
     device::AnalyzerFinder finder(image.empty() ? nullptr : image.data(), image.size(), args.GetTransferDelay(), true);

@@ -14,9 +14,9 @@
 #include <wx/log.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string configText = input.substr(0, split);
     const std::string stream = split == std::string::npos ? std::string() : input.substr(split + 1);
 
-    static const std::string path = "/tmp/qvx_fuzz_recorder_" + std::to_string(getpid()) + ".config";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(configText.data(), 1, configText.size(), f);
-        std::fclose(f);
+    // The file lives in memory only: nothing is left behind, whatever ends the run.
+    static const int fd = memfd_create("qvx_fuzz_recorder_config", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, configText.data(), configText.size(), 0) != static_cast<ssize_t>(configText.size())) {
+        std::abort();
     }
     char program[] = "qvx_record";
     char* argv[] = {program, nullptr};

@@ -1,6 +1,7 @@
 #include "server/settings/PropertyStore.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
 #include "server/settings/AtomicFileWriter.h"
 #include "server/settings/SettingsTrace.h"
 
@@ -8,8 +9,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <sstream>
 
 namespace qvx::app {
@@ -211,17 +211,12 @@ std::string PropertyStore::ChildAtCursor()
 
 bool PropertyStore::Load(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        SettingsTrace("Cannot open document " + fileName);
+    const qvx::common::WholeFile file = qvx::common::ReadWholeFile(fileName, SIZE_MAX);
+    if (!file.ok) {
+        SettingsTrace("Cannot read document " + fileName + ": " + file.error);
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        SettingsTrace("Cannot read document " + fileName);
-        return false;
-    }
-    return LoadFromText(text);
+    return LoadFromText(file.bytes);
 }
 
 bool PropertyStore::LoadFromText(std::string_view text)

@@ -7,7 +7,6 @@
 
 #include <wx/filename.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,10 +60,9 @@ int ReadStreamStart(const char* tool, RecordInput& in, Arguments& args, std::FIL
     const wxString& configPath = args.ConfigPath();
 
     if (!configPath.empty() && wxFileName::FileExists(configPath)) {
-        if (!ReadConfigFile(configPath, args)) {
-            ToolMessage(tool,
-                        "cannot read the configuration file " + configPath.ToStdString(wxConvUTF8) + ": " +
-                            std::strerror(errno));
+        std::string why;
+        if (!ReadConfigFile(configPath, args, &why)) {
+            ToolMessage(tool, "cannot read the configuration file " + configPath.ToStdString(wxConvUTF8) + ": " + why);
             return -1;
         }
         if (args.IsVerbose() && verboseOut) {

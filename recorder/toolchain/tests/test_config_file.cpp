@@ -104,6 +104,48 @@ TEST_F(ConfigFileTest, UnreadableFileIsAFailure)
     EXPECT_TRUE(args.pairs.empty());
 }
 
+// Files from anywhere: nothing of a file beyond the bounds is applied.
+TEST_F(ConfigFileTest, BoundsAndKindsRefuseTheWholeFile)
+{
+    const std::string longest(kMaxConfigLineBytes, 'v');
+    struct Case {
+        std::string path;
+        bool ok;
+        std::string why;
+    };
+    const Case cases[] = {
+        {Write("longest", "A=1\n" + longest.substr(2) + "\r\n"), true, ""},
+        {Write("long", "A=1\n" + longest + "v\nB=2\n"), false, "line 2 is longer than 65536 bytes"},
+        {Write("no line end", std::string(kMaxConfigLineBytes + 1, 'k')), false, "line 1 is longer than 65536 bytes"},
+        {Write("large", std::string(kMaxConfigFileBytes + 1, '\n')), false, "is larger than 4194304 bytes"},
+        {"/dev/zero", false, "is a device"},
+        {dir.string(), false, "is a folder"},
+    };
+    for (const Case& c : cases) {
+        RecordingArgs args;
+        std::string why;
+        EXPECT_EQ(ReadConfigFile(c.path, args, &why), c.ok) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+        if (!c.ok) {
+            EXPECT_TRUE(args.pairs.empty()) << c.path;
+        }
+    }
+}
+
+TEST_F(ConfigFileTest, PipeIsReadLikeAFile)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text = "known=1\n#x\nother=2";
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    RecordingArgs args;
+    EXPECT_TRUE(ReadConfigFile("/proc/self/fd/" + std::to_string(fds[0]), args));
+    close(fds[0]);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(args.pairs, (Pairs{{"KNOWN", "1"}, {"OTHER", "2"}}));
+}
+
 TEST_F(ConfigFileTest, DefaultFileIsStableAndReadable)
 {
     const auto path = (dir / "qvx_tools.config").string();
