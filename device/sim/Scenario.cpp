@@ -208,6 +208,8 @@ struct Parser {
                     device->memoryOk = false;
                 else if (w[i] == "usb-fail")
                     device->failUsbParameters = true;
+                else if (w[i] == "real-bridge")
+                    device->realBridge = true;
                 else if (w[i] == "link" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 2)
                     device->link = static_cast<int>(v), ++i;
                 else if (w[i] == "version" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 15)

@@ -63,6 +63,7 @@ struct DeviceSpec {
     bool memoryOk = true;
     bool failUsbParameters = false;
     uint64_t stallDownloadAfter = 0; // 0: never stalls
+    bool realBridge = false; // the port reports itself as real and streams in USB packets
     LineFraming line[2];
     bool lineGiven[2] = {false, false};
     bool outsideStart = false;

@@ -1,9 +1,12 @@
 #include "device/ftdi/FtdiBackend.h"
+#include "device/ftdi/TransferRing.h"
+#include "device/ftdi/UsbPackets.h"
 #include "device/sim/Simulator.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -165,9 +168,146 @@ public:
     FT_STATUS CyclePort() override { return FT_OK; }
     bool IsSimulated() const override { return true; }
 
-private:
+protected:
     std::shared_ptr<SimulatedBus> bus_;
     SimulatedAnalyzer* device_;
+};
+
+// The device's side of a real FTDI bridge for the transfer ring: each
+// submitted transfer is filled, when the host asks for its queue status, with
+// what the device has sent, cut into 512-byte USB packets that each begin with
+// two modem-status bytes.
+class BridgeTransfers : public ftdi::TransferSource {
+public:
+    static constexpr size_t kPacket = 512;
+
+    explicit BridgeTransfers(SimulatedAnalyzer* device) : device_(device) {}
+    void Attach(ftdi::TransferRing* ring) { ring_ = ring; }
+
+    bool Submit(size_t slot, size_t bytes) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back({slot, bytes});
+        return true;
+    }
+    void Cancel(size_t slot) override
+    {
+        if (Take(slot))
+            ring_->OnComplete(slot, ftdi::TransferStatus::Cancelled, nullptr, 0);
+    }
+
+    // Completes pending transfers, oldest first, while the device has data.
+    void Fill()
+    {
+        for (size_t round = 0; round < kRounds; ++round) {
+            Pending p{};
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (pending_.empty())
+                    return;
+                p = pending_.front();
+            }
+            uint32_t waiting = 0;
+            if (device_->QueueStatus(waiting) != FT_OK) {
+                Complete(p.slot, ftdi::TransferStatus::NoDevice, 0);
+                return;
+            }
+            if (waiting == 0)
+                return;
+            payload_.resize(ftdi::PayloadRoom(p.bytes, kPacket));
+            uint32_t got = 0;
+            const uint32_t want = std::min<uint32_t>(waiting, static_cast<uint32_t>(payload_.size()));
+            if (device_->Read(payload_.data(), want, got) != FT_OK) {
+                Complete(p.slot, ftdi::TransferStatus::Error, 0);
+                return;
+            }
+            Complete(p.slot, ftdi::TransferStatus::Completed, Pack(got));
+        }
+    }
+
+private:
+    static constexpr size_t kRounds = 8;
+    struct Pending {
+        size_t slot;
+        size_t bytes;
+    };
+
+    bool Take(size_t slot)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (it->slot == slot) {
+                pending_.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    void Complete(size_t slot, ftdi::TransferStatus status, size_t length)
+    {
+        if (Take(slot))
+            ring_->OnComplete(slot, status, packets_.data(), length);
+    }
+    // The payload as the chip sends it; returns the bytes on the wire.
+    size_t Pack(size_t n)
+    {
+        packets_.clear();
+        for (size_t at = 0; at < n || packets_.empty(); at += kPacket - ftdi::kModemStatusBytes) {
+            const size_t chunk = std::min(n - at, kPacket - ftdi::kModemStatusBytes);
+            packets_.push_back(0x31); // modem status: CTS, DSR
+            packets_.push_back(0x60); // line status: transmitter empty
+            packets_.insert(packets_.end(), payload_.begin() + static_cast<std::ptrdiff_t>(at),
+                            payload_.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+        }
+        return packets_.size();
+    }
+
+    SimulatedAnalyzer* device_;
+    ftdi::TransferRing* ring_ = nullptr;
+    std::mutex mutex_;
+    std::deque<Pending> pending_;
+    std::vector<uint8_t> payload_;
+    std::vector<uint8_t> packets_;
+};
+
+// A device with the option "real-bridge": its port reports itself as a real
+// device and its stream takes the road of a real one, through the transfer
+// ring of the device layer.
+class SimBridgeChannel : public SimChannel {
+public:
+    SimBridgeChannel(std::shared_ptr<SimulatedBus> bus, SimulatedAnalyzer* device)
+        : SimChannel(std::move(bus), device), transfers_(device),
+          ring_(transfers_, ftdi::TransferRing::Layout{4, 16384, BridgeTransfers::kPacket, 1u << 20})
+    {
+        transfers_.Attach(&ring_);
+        ring_.Start();
+    }
+    ~SimBridgeChannel() override { ring_.Stop(std::chrono::seconds(1)); }
+
+    FT_STATUS QueueStatus(uint32_t& received) override
+    {
+        transfers_.Fill();
+        return ring_.QueueStatus(received);
+    }
+    FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got) override { return ring_.Read(buffer, n, got); }
+    FT_STATUS Purge(uint32_t mask) override
+    {
+        if (mask & FT_PURGE_RX)
+            ring_.Purge();
+        return device_->Purge(mask);
+    }
+    FT_STATUS SetUsbParameters(uint32_t in, uint32_t out) override
+    {
+        const FT_STATUS status = device_->SetUsbParameters(in, out);
+        if (status == FT_OK)
+            ring_.SetTransferBytes(in);
+        return status;
+    }
+    bool IsSimulated() const override { return false; }
+
+private:
+    BridgeTransfers transfers_;
+    ftdi::TransferRing ring_;
 };
 
 class SimBackendImpl : public ftdi::Backend {
@@ -193,9 +333,13 @@ public:
             SimulatedAnalyzer& d = bus->Device(i);
             if (d.Spec().serialNumber != serialNumber)
                 continue;
-            if (d.TryOpen())
-                return std::make_unique<SimChannel>(bus, &d);
-            status = FT_DEVICE_NOT_OPENED; // open elsewhere
+            if (!d.TryOpen()) {
+                status = FT_DEVICE_NOT_OPENED; // open elsewhere
+                continue;
+            }
+            if (d.Spec().realBridge)
+                return std::make_unique<SimBridgeChannel>(bus, &d);
+            return std::make_unique<SimChannel>(bus, &d);
         }
         return nullptr;
     }

@@ -208,6 +208,39 @@ TEST(FirmwareDownloadFaults, AStalledAnalyzerFailsInsteadOfHanging)
     EXPECT_NE(finder.GetLog().find("Firmware download stalled"), std::string::npos);
 }
 
+TEST(FirmwareDownloadFaults, APlaceholderImageNeverGoesToARealAnalyzer)
+{
+    // "real-bridge": the simulated device's port reports itself as real.
+    test::ScopedScenario scenario("device \"QVX-RS232\" REAL0001 empty real-bridge\n"
+                                  "device \"QVX-RS232\" REAL0002 empty real-bridge\n");
+    {
+        AnalyzerFinder finder(nullptr, 0, 0, true);
+        finder.SetLogging(true);
+        ASSERT_EQ(finder.Search("REAL0001"), 1);
+        ASSERT_TRUE(finder.UsesPlaceholderImage());
+        int percent = 0;
+        EXPECT_EQ(finder.DownloadFirmwareStep(percent), -1);
+        EXPECT_EQ(scenario.Device(0).FirmwareBytesReceived(), 0u);
+        EXPECT_FALSE(scenario.Device(0).IsOpen());
+        EXPECT_NE(finder.GetLog().find("placeholder"), std::string::npos);
+    }
+    // The maker's image (here: the placeholder without its mark) goes to it.
+    const FirmwareImage builtIn = StandardFirmwareImage();
+    std::vector<uint8_t> image(builtIn.data, builtIn.data + builtIn.size);
+    const std::string mark = "QVX-PLACEHOLDER-IMAGE";
+    auto at = std::search(image.begin(), image.end(), mark.begin(), mark.end());
+    ASSERT_NE(at, image.end());
+    std::fill(at, at + static_cast<std::ptrdiff_t>(mark.size()), 0x5A);
+    AnalyzerFinder finder(image.data(), image.size(), 0, true);
+    ASSERT_EQ(finder.Search("REAL0002"), 1);
+    EXPECT_FALSE(finder.UsesPlaceholderImage());
+    int percent = 0, result = 0, calls = 0;
+    while ((result = finder.DownloadFirmwareStep(percent)) == 0)
+        ASSERT_LT(++calls, 200);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(scenario.Device(1).FirmwareLoaded());
+}
+
 TEST(FirmwareDownloadFaults, ImagesWithoutDataAndAnalyzersThatDoNotOpen)
 {
     test::ScopedScenario scenario("device \"QVX-RS232\" IMG00001 empty\n");

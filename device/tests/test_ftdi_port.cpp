@@ -95,43 +95,85 @@ TEST(FtdiPort, SetterRangesAreCheckedBeforeAnyCall)
 
 TEST(FtdiPort, ReadTakesWhatWaitsAndNeverWaits)
 {
-    test::ScopedScenario scenario(kBus);
-    FtdiPort port;
-    ASSERT_TRUE(port.Open("PORT0001"));
-    std::vector<char> buffer(8160);
-    EXPECT_EQ(port.Read(buffer.data(), 8160), 0);
-    std::string queries;
-    for (int i = 0; i < 75; ++i)
-        queries += "05R";
-    ASSERT_EQ(port.WriteString(queries), static_cast<int>(queries.size()));
-    EXPECT_EQ(port.Read(buffer.data(), 8160), 300); // 75 four-byte status answers
-    EXPECT_EQ(port.Read(buffer.data(), 8160), 0);
-    port.WriteString("05R05R");
-    EXPECT_EQ(port.Read(buffer.data(), 5), 5);
-    EXPECT_EQ(port.Read(buffer.data(), 5), 3);
-    port.WriteString("05R");
-    EXPECT_TRUE(port.Purge());
-    EXPECT_EQ(port.Read(buffer.data(), 8160), 0);
+    for (const std::string option : {"", "real-bridge"}) {
+        test::ScopedScenario scenario("device \"QVX-RS232\" PORT0001 loaded " + option + "\n");
+        FtdiPort port;
+        ASSERT_TRUE(port.Open("PORT0001"));
+        std::vector<char> buffer(8160);
+        EXPECT_EQ(port.Read(buffer.data(), 8160), 0) << option;
+        std::string queries;
+        for (int i = 0; i < 75; ++i)
+            queries += "05R";
+        ASSERT_EQ(port.WriteString(queries), static_cast<int>(queries.size()));
+        EXPECT_EQ(port.Read(buffer.data(), 8160), 300) << option; // 75 four-byte status answers
+        EXPECT_EQ(port.Read(buffer.data(), 8160), 0) << option;
+        port.WriteString("05R05R");
+        EXPECT_EQ(port.Read(buffer.data(), 5), 5) << option;
+        EXPECT_EQ(port.Read(buffer.data(), 5), 3) << option;
+        port.WriteString("05R");
+        EXPECT_EQ(port.Read(buffer.data(), 2), 2) << option; // two bytes taken, two wait
+        port.WriteString("05R");
+        EXPECT_TRUE(port.Purge());
+        EXPECT_EQ(port.Read(buffer.data(), 8160), 0) << option;
+    }
 }
 
-TEST(FtdiPort, AnUnpluggedAnalyzerReadsAsAnError)
+TEST(FtdiPort, ADeviceLayerErrorReadsAsAnError)
 {
-    test::ScopedScenario scenario(R"(
-device "QVX-RS232" PLUG0001 loaded
-wait 1ms
-fault unplug
-)");
-    FtdiPort port;
-    ASSERT_TRUE(port.Open("PLUG0001"));
-    QvxRS232 analyzer(&port, port.Descriptor());
-    analyzer.SendModeWord(false, false, false, true, true);
-    analyzer.SendStart();
-    std::vector<char> buffer(8160);
-    int result = 0;
-    for (int i = 0; i < 100 && result >= 0; ++i)
-        result = port.Read(buffer.data(), 8160);
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(port.Write("6w", 2), 0);
+    // "real-bridge": the port reports itself as a real device and its stream
+    // takes the real device layer's road (USB packets, transfer ring).
+    struct Case {
+        const char* option;
+        const char* fault;
+        bool simulated;
+    };
+    const Case cases[] = {
+        {"", "unplug", true},
+        {"", "read-error", true},
+        {"real-bridge", "unplug", false},
+        {"real-bridge", "read-error", false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.option) + " " + c.fault;
+        test::ScopedScenario scenario(std::string("device \"QVX-RS232\" PLUG0001 loaded ") + c.option +
+                                      "\nwait 1ms\nfault " + c.fault + "\n");
+        FtdiPort port;
+        ASSERT_TRUE(port.Open("PLUG0001")) << what;
+        EXPECT_EQ(port.IsSimulated(), c.simulated) << what;
+        QvxRS232 analyzer(&port, port.Descriptor());
+        analyzer.SendModeWord(false, false, false, true, true);
+        analyzer.SendStart();
+        std::vector<char> buffer(8160);
+        int result = 0;
+        for (int i = 0; i < 1000 && result >= 0; ++i)
+            result = port.Read(buffer.data(), 8160);
+        EXPECT_EQ(result, -1) << what;
+        if (std::string(c.fault) == "unplug") {
+            EXPECT_EQ(port.Write("6w", 2), 0) << what;
+        }
+    }
+}
+
+TEST(FtdiPort, ARealBridgeCarriesTheStreamUnchanged)
+{
+    // Two devices with the same script, one of them behind the real road.
+    const std::string script = "line A 115200 8N1\nsend A \"abc\" 00 FF\nflood A 30000\n";
+    test::ScopedScenario scenario("device \"QVX-RS232\" SIM00001 loaded\n" + script +
+                                  "device \"QVX-RS232\" USB00001 loaded real-bridge\n" + script);
+    std::vector<uint8_t> streams[2];
+    const char* serials[2] = {"SIM00001", "USB00001"};
+    const size_t want = 100000;
+    for (int i = 0; i < 2; ++i) {
+        FtdiPort port;
+        ASSERT_TRUE(port.Open(serials[i]));
+        QvxRS232 analyzer(&port, port.Descriptor());
+        analyzer.SendModeWord(false, false, false, true, true);
+        analyzer.SendStart();
+        streams[i] = test::ReadUntil(port, [&](const std::vector<uint8_t>& all) { return all.size() >= want; });
+        ASSERT_GE(streams[i].size(), want) << serials[i];
+        streams[i].resize(want);
+    }
+    EXPECT_TRUE(streams[0] == streams[1]);
 }
 
 TEST(FtdiLayer, NeverWritesMoreNodesThanTheCallerAllocated)
