@@ -36,9 +36,9 @@ std::uint32_t LogInfo::Load(const std::uint32_t& counter)
     return Atomic(counter).load(std::memory_order_acquire);
 }
 
-void LogInfo::Raise(std::uint32_t& counter)
+std::uint32_t LogInfo::Raise(std::uint32_t& counter)
 {
-    Atomic(counter).fetch_add(1, std::memory_order_acq_rel);
+    return Atomic(counter).fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 void LogInfo::Clear()
@@ -57,18 +57,25 @@ void LogInfo::ResetRecordInfo()
     Raise(resetCounter_);
 }
 
-void LogInfo::SetSyncEvents(const LogEvent& e1, const LogEvent& e2)
+std::uint32_t LogInfo::SetSyncEvents(const LogEvent& e1, const LogEvent& e2)
 {
     e1.CopyTo(syncEvent1_);
     e2.CopyTo(syncEvent2_);
-    Raise(syncCounter_);
+    return Raise(syncCounter_);
 }
 
 void LogInfo::GetSyncEvents(LogEvent& e1, LogEvent& e2) const
 {
-    std::atomic_thread_fence(std::memory_order_acquire);
-    e1 = LogEvent::FromBytes(syncEvent1_);
-    e2 = LogEvent::FromBytes(syncEvent2_);
+    // Bounded: a publisher that never stops must not hold the reader here.
+    constexpr int kAttempts = 64;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::uint32_t before = Load(syncCounter_);
+        e1 = LogEvent::FromBytes(syncEvent1_);
+        e2 = LogEvent::FromBytes(syncEvent2_);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (Load(syncCounter_) == before)
+            return;
+    }
 }
 
 void LogInfo::PublishGotoTime(std::int64_t t)

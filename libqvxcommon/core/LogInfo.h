@@ -52,8 +52,13 @@ public:
     std::uint32_t CommandCounter() const { return Load(commandCounter_); }
     std::uint32_t RecordResetCounter() const { return Load(resetCounter_); }
 
-    // Publication (data first, then the counter).
-    void SetSyncEvents(const LogEvent& e1, const LogEvent& e2);
+    // Publication (data first, then the counter). SetSyncEvents returns the
+    // counter value its own increment produced: a publisher that does not want
+    // its own pair back takes exactly that value as seen, whatever other
+    // publications came before or after. GetSyncEvents copies again while the
+    // counter moves during the copy, so a pair is not torn by a publication
+    // that lands while it is read.
+    std::uint32_t SetSyncEvents(const LogEvent& e1, const LogEvent& e2);
     void GetSyncEvents(LogEvent& e1, LogEvent& e2) const;
     void PublishGotoTime(std::int64_t t);
     std::int64_t GetGotoTime() const;
@@ -143,7 +148,8 @@ public:
 private:
     static bool Changed(const std::uint32_t& counter, std::uint32_t& seen);
     static std::uint32_t Load(const std::uint32_t& counter);
-    static void Raise(std::uint32_t& counter);
+    // Returns the value the increment produced.
+    static std::uint32_t Raise(std::uint32_t& counter);
 
     std::uint32_t settingsCounter_;
     std::uint32_t syncCounter_;

@@ -146,6 +146,23 @@ TEST(LogInfo, SyncEventsAtUnalignedOffsets)
     EXPECT_EQ(out2, e2);
 }
 
+TEST(LogInfo, EachPublisherLearnsTheCounterOfItsOwnPublication)
+{
+    Block b;
+    LogInfo& info = *b.info;
+    LogEvent e;
+    std::uint32_t seenByA = 0;
+    std::uint32_t seenByB = 0;
+    // A publishes, then B before it saw A's publication: B's own number is not
+    // its seen value + 1.
+    seenByA = info.SetSyncEvents(e, e);
+    EXPECT_EQ(seenByA, 1u);
+    seenByB = info.SetSyncEvents(e, e);
+    EXPECT_EQ(seenByB, 2u);
+    EXPECT_FALSE(info.HasNewSync(seenByB)) << "B never sees its own pair";
+    EXPECT_TRUE(info.HasNewSync(seenByA)) << "A sees B's";
+}
+
 TEST(LogInfo, IndexedAccessorsStayInsideTheBlock)
 {
     Block b;

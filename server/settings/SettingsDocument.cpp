@@ -1,5 +1,6 @@
 #include "server/settings/SettingsDocument.h"
 
+#include "libqvxcommon/core/ArgumentText.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "server/settings/SettingsTrace.h"
 
@@ -19,24 +20,6 @@ std::string WithTrailingSlash(std::string folder)
 }
 
 } // namespace
-
-std::vector<std::string> SplitArgumentText(const std::string& text)
-{
-    std::vector<std::string> args;
-    std::string current;
-    for (char c : text) {
-        if (c == ' ') {
-            if (!current.empty())
-                args.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
-    }
-    if (!current.empty())
-        args.push_back(std::move(current));
-    return args;
-}
 
 SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format)
     : SettingsDocument(launcher, format, qvx::common::GetProgramFolder().utf8_string())
@@ -85,7 +68,7 @@ std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& v
         return {};
     }
     std::vector<std::string> argv{folder_ + viewName + GetExeSuffix(), "-x" + processId_};
-    for (auto& arg : SplitArgumentText(arguments))
+    for (auto& arg : qvx::common::SplitArgumentText(arguments))
         argv.push_back(std::move(arg));
     return argv;
 }
@@ -93,7 +76,7 @@ std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& v
 std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string& scriptPath) const
 {
     std::vector<std::string> argv{folder_ + "qvx_editor" + GetExeSuffix()};
-    for (auto& arg : SplitArgumentText(store_->GetString("ViewDefaults.qvx_editor.args")))
+    for (auto& arg : qvx::common::SplitArgumentText(store_->GetString("ViewDefaults.qvx_editor.args")))
         argv.push_back(std::move(arg));
     argv.push_back("-x" + processId_);
     if (!scriptPath.empty())

@@ -74,7 +74,4 @@ private:
     std::string processId_;
 };
 
-// Splits a stored argument text at blanks; runs of blanks give no empty arguments.
-std::vector<std::string> SplitArgumentText(const std::string& text);
-
 } // namespace qvx::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstdint>
+
+namespace qvx::common {
+
+class LogInfo;
+
+// Numbers and counts every event the server stores, and keeps the record
+// information that follows from it: the per-kind counters and newest event
+// numbers, the last event time and the data index table of LogInfo. The
+// server's data pump and its record-file loading run each stored event through
+// CountEvent; the test server that plays the server for the viewers does the
+// same, so both write exactly what the viewers read.
+class EventCounter {
+public:
+    explicit EventCounter(LogInfo& info) : info_(info) {}
+
+    // Called for one event about to be appended as item `stored` of the event
+    // array (the array's count before the append):
+    // - a gap event (type 6) adds 8 x its data value to the gap figure;
+    // - the event number := stored;
+    // - data on A / B: own-input count := counter A / B, all-data count :=
+    //   counter A+B, both counters + 1, newest numbers of the input and of A+B;
+    //   line states (types 2 and 3): own count := line-state counter, + 1,
+    //   newest line-state number; other types are not counted;
+    // - the last event time := the event's time;
+    // - the data index (LogInfo::IndexDataEvent).
+    void CountEvent(LogEvent& event, std::uint32_t stored);
+
+    // Eight times the data values of the gap events of this record.
+    std::int64_t GapFigure() const { return gapFigure_; }
+    // A new record: the gap figure starts again (LogInfo::ResetRecordInfo clears the rest).
+    void Reset() { gapFigure_ = 0; }
+
+private:
+    LogInfo& info_;
+    std::int64_t gapFigure_ = 0;
+};
+
+} // namespace qvx::common

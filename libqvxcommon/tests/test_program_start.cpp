@@ -1,0 +1,142 @@
+#include "libqvxcommon/files/ProgramStart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace qvx::common;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TestFolder(const std::string& name)
+{
+    const fs::path folder = fs::path(QVX_TEST_OUTPUT_DIR) / ("program-start-" + std::to_string(getpid())) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+bool WaitForFile(const fs::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// True when this process has no child left to reap (none running, no zombie).
+bool NoChildLeft()
+{
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+struct NullInput {
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ~NullInput() { close(fd); }
+};
+
+} // namespace
+
+TEST(ProgramStart, OnlyPlainToolChainNamesAreStarted)
+{
+    const char* refused[] = {"",
+                             "sh",
+                             "qvx_check ",
+                             " qvx_check",
+                             "../bin/qvx_check",
+                             "/bin/sh",
+                             "qvx_check.exe",
+                             "qvx_check/../../sh",
+                             "qvx_region",
+                             "qvx_check;sh"};
+    for (const char* name : refused) {
+        const ProgramStartResult result = StartToolChainProgramIn(QVX_BIN_DIR, name, {});
+        EXPECT_FALSE(result.started) << name;
+        EXPECT_NE(result.error.find("not a program of the tool chain"), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(IsToolChainProgram("qvx_check"));
+    EXPECT_TRUE(IsToolChainProgram("qvx_serv"));
+    EXPECT_EQ(ToolChainProgramNames().size(), 13u);
+}
+
+TEST(ProgramStart, ArgumentsWithBlanksAndQuotesArriveAsGivenAndTheChildIsReaped)
+{
+    const fs::path folder = TestFolder("tool");
+    const fs::path output = folder / "out put 'q' \"d\" $(x) ;.txt";
+    NullInput input;
+    ProgramStartOptions options;
+    options.standardInput = input.fd;
+    const ProgramStartResult result =
+        StartToolChainProgramIn(QVX_BIN_DIR, "qvx_format", {"-o", output.string()}, options);
+    ASSERT_TRUE(result.started) << result.error;
+    EXPECT_GT(result.pid, 0);
+    EXPECT_TRUE(NoChildLeft()) << "the caller must not be left with a child to reap";
+    EXPECT_TRUE(WaitForFile(output)) << "the output name reached the program as one argument";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(ProgramStart, AMissingProgramIsReportedNotStarted)
+{
+    const fs::path folder = TestFolder("missing");
+    const ProgramStartResult inEmptyFolder = StartToolChainProgramIn(folder.string(), "qvx_check", {});
+    EXPECT_FALSE(inEmptyFolder.started);
+    EXPECT_NE(inEmptyFolder.error.find("Cannot start"), std::string::npos);
+    // A file that is there but cannot be run: exec fails in the child and the caller hears of it.
+    const fs::path script = folder / "qvx_check";
+    {
+        std::ofstream(script) << "#!/nonexistent/interpreter\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    const ProgramStartResult broken = StartToolChainProgramIn(folder.string(), "qvx_check", {});
+    EXPECT_FALSE(broken.started);
+    EXPECT_NE(broken.error.find("Cannot start"), std::string::npos) << broken.error;
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ProgramStart, OneExternalProgramAlongThePath)
+{
+    const fs::path folder = TestFolder("external");
+    const fs::path file = folder / "a b \"c\".pdf";
+    const ProgramStartResult result = StartExternalProgram("touch", {file.string()});
+    ASSERT_TRUE(result.started) << result.error;
+    EXPECT_TRUE(WaitForFile(file));
+    EXPECT_TRUE(NoChildLeft());
+    EXPECT_FALSE(StartExternalProgram("no-such-reader-qvx", {}).started);
+}
+
+TEST(ProgramStart, TheStartedProgramInheritsNoOpenFileOfTheCaller)
+{
+    const fs::path folder = TestFolder("files");
+    const fs::path list = folder / "fds.txt";
+    // A descriptor without close-on-exec, as a careless library might leave one,
+    // numbered above what the listing program opens itself.
+    const int leaked = 100;
+    const int opened = open("/dev/null", O_RDONLY);
+    ASSERT_EQ(dup2(opened, leaked), leaked);
+    close(opened);
+    const ProgramStartResult result =
+        StartExternalProgram("sh", {"-c", "ls /proc/self/fd > \"$0.part\" && mv \"$0.part\" \"$0\"", list.string()});
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_TRUE(WaitForFile(list));
+    std::ifstream in(list);
+    std::string fd;
+    std::vector<std::string> fds;
+    while (in >> fd)
+        fds.push_back(fd);
+    close(leaked);
+    EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(leaked)), 0) << "descriptor " << leaked << " leaked";
+}
