@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libwxgtk3.2-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick locales tzdata
+  xvfb xauth imagemagick xdotool gettext locales tzdata
 )
 
 missing=()
