@@ -1,0 +1,240 @@
+#include "viewer/frame/core/EventNavigator.h"
+
+#include "libqvxcommon/core/LogInfo.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qvx::app {
+
+using qvx::common::EventDataA;
+using qvx::common::EventDataB;
+using qvx::common::EventGap;
+using qvx::common::EventLineState;
+using qvx::common::EventNone;
+using qvx::common::LogEvent;
+
+namespace {
+
+constexpr std::uint8_t kCountedLineStateType = 3;
+constexpr int kViewAll = 2;
+
+} // namespace
+
+EventNavigator::EventNavigator(EventArray* events, int view, const qvx::common::LogInfo* info)
+    : events_(events), info_(info)
+{
+    SetView(view);
+}
+
+LogEvent EventNavigator::None()
+{
+    LogEvent none;
+    none.SetType(EventNone);
+    return none;
+}
+
+void EventNavigator::SetView(int view)
+{
+    view_ = view;
+}
+
+bool EventNavigator::Passes(const LogEvent& event) const
+{
+    const std::uint8_t type = event.Type();
+    switch (view_) {
+        case 0: return type == EventDataA || type == EventGap;
+        case 1: return type == EventDataB || type == EventGap;
+        case 2: return type == EventDataA || type == EventDataB || type == EventGap;
+        case 3: return type == EventLineState || type == kCountedLineStateType;
+        default: return true;
+    }
+}
+
+// Only data events carry data numbers; a gap marker passes the data filters
+// but never matches a number.
+bool EventNavigator::Matches(const LogEvent& event, std::uint32_t number, int view) const
+{
+    const std::uint8_t type = event.Type();
+    if (!Passes(event) || (type != EventDataA && type != EventDataB))
+        return false;
+    if (view == kViewAll)
+        return event.ViewIndex(false) == number;
+    return event.ViewIndex(true) == number && type == view;
+}
+
+bool EventNavigator::IsNumbered(const LogEvent& event) const
+{
+    return Passes(event) && (event.Type() == EventDataA || event.Type() == EventDataB);
+}
+
+std::uint32_t EventNavigator::NumberInView(const LogEvent& event) const
+{
+    return event.ViewIndex(view_ != kViewAll);
+}
+
+void EventNavigator::SetCurrent(const LogEvent& event)
+{
+    if (event.IsValid()) {
+        current_ = event;
+        hasCurrent_ = true;
+    } else {
+        current_ = LogEvent();
+        hasCurrent_ = false;
+    }
+}
+
+void EventNavigator::StoreCurrent(const LogEvent& event)
+{
+    current_ = event;
+    hasCurrent_ = true;
+}
+
+LogEvent EventNavigator::MakeCurrent(const LogEvent& event)
+{
+    current_ = event;
+    hasCurrent_ = true;
+    return event;
+}
+
+LogEvent EventNavigator::FindByNumber(std::uint32_t number, int view)
+{
+    if (view < 0 || view > kViewAll)
+        return None();
+    SetView(view);
+    std::uint32_t start = current_.Number();
+    if (info_ != nullptr)
+        start = info_->DataIndexEntry(number, view);
+    try {
+        for (std::uint32_t i = start; i < events_->Count(); ++i) {
+            const LogEvent event = Read(i);
+            if (Matches(event, number, view))
+                return MakeCurrent(event);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return None();
+}
+
+LogEvent EventNavigator::FindByNumberBinary(std::uint32_t number, int view)
+{
+    if (view < 0 || view > kViewAll)
+        return None();
+    SetView(view);
+    try {
+        const std::uint32_t count = events_->Count();
+        if (count == 0)
+            return None();
+        std::uint32_t limit = count - 1;
+        if (info_ != nullptr)
+            limit = std::min(limit, info_->GetViewLastEvent(view));
+        // Positions lo..hi (both included) may still hold the number.
+        std::uint32_t lo = 0;
+        std::uint32_t hi = limit;
+        bool haveRead = false;
+        LogEvent last;
+        while (lo <= hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            std::uint32_t i = mid;
+            while (i <= limit && !IsNumbered(last = Read(i)))
+                ++i;
+            if (i > limit) {
+                // Nothing from mid on passes: only the left part is left.
+                if (mid == 0)
+                    break;
+                hi = mid - 1;
+                continue;
+            }
+            haveRead = true;
+            const std::uint32_t n = NumberInView(last);
+            if (n == number)
+                return last;
+            if (n >= number) {
+                if (mid == 0)
+                    break;
+                hi = mid - 1;
+            } else {
+                lo = i + 1;
+            }
+        }
+        return haveRead ? last : None();
+    } catch (const std::out_of_range&) {
+        return None();
+    }
+}
+
+LogEvent EventNavigator::FindBackward(std::uint32_t number, int view)
+{
+    if (info_ != nullptr)
+        return FindByNumber(number, view);
+    if (view < 0 || view > kViewAll)
+        return None();
+    SetView(view);
+    try {
+        const std::uint32_t count = events_->Count();
+        if (count == 0)
+            return None();
+        for (std::uint32_t i = std::min(current_.Number(), count - 1) + 1; i-- > 0;) {
+            const LogEvent event = Read(i);
+            if (Matches(event, number, view))
+                return MakeCurrent(event);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return None();
+}
+
+LogEvent EventNavigator::FindByTime(std::uint64_t ns, int view)
+{
+    SetView(view);
+    try {
+        const std::uint32_t count = events_->Count();
+        if (count == 0)
+            return None();
+        // The newest event is part of the range: a time at or after it finds it.
+        std::uint32_t lo = 0;
+        std::uint32_t hi = count;
+        while (hi - lo > 1) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (ns < Read(mid).Timestamp())
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return MakeCurrent(Read(lo));
+    } catch (const std::out_of_range&) {
+        return None();
+    }
+}
+
+LogEvent EventNavigator::FindNext()
+{
+    try {
+        const std::uint32_t count = events_->Count();
+        for (std::uint64_t i = hasCurrent_ ? std::uint64_t{current_.Number()} + 1 : 0; i < count; ++i) {
+            const LogEvent event = Read(static_cast<std::uint32_t>(i));
+            if (Passes(event))
+                return MakeCurrent(event);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return None();
+}
+
+LogEvent EventNavigator::FindPrevious()
+{
+    if (!hasCurrent_)
+        return None();
+    try {
+        const std::uint32_t count = events_->Count();
+        for (std::uint32_t i = std::min(current_.Number(), count); i-- > 0;) {
+            const LogEvent event = Read(i);
+            if (Passes(event))
+                return MakeCurrent(event);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return None();
+}
+
+} // namespace qvx::app

@@ -1,0 +1,71 @@
+#include "viewer/frame/core/ViewLanguage.h"
+
+#include "libqvxcommon/files/FilePaths.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <cstdlib>
+#include <string>
+#include <wx/translation.h>
+
+namespace qvx::app {
+
+namespace {
+
+constexpr const char* kCatalogue = "qvxa";
+
+} // namespace
+
+bool UseGermanTexts(long languageOption, bool systemIsGerman)
+{
+    return languageOption == 2 || (languageOption == 0 && systemIsGerman);
+}
+
+bool SystemLanguageIsGerman()
+{
+    // The first of LC_ALL, LC_MESSAGES and LANG that is set, as the C library
+    // reads them; its language part decides, installed locale or not.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string text(value);
+        return text.substr(0, text.find_first_of("_.@")) == "de";
+    }
+    return false;
+}
+
+std::vector<wxString> CatalogueFolders()
+{
+    std::vector<wxString> folders;
+    const wxString data = qvx::common::GetInstalledDataFolder();
+    if (!data.empty())
+        folders.push_back(wxFileName(data, "").GetPath() + "/locale");
+#ifdef QVX_BUILD_CATALOGUE_DIR
+    folders.push_back(wxString::FromUTF8(QVX_BUILD_CATALOGUE_DIR));
+#endif
+    return folders;
+}
+
+bool LoadViewTexts(bool german)
+{
+    if (!german) {
+        wxTranslations::Set(nullptr);
+        return true;
+    }
+    static bool prefixesAdded = false;
+    if (!prefixesAdded) {
+        for (const wxString& folder : CatalogueFolders())
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
+        prefixesAdded = true;
+    }
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxLANGUAGE_GERMAN);
+    const bool found = translations->AddCatalog(kCatalogue);
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
+    return found;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,166 @@
+#include "viewer/frame/core/EventNavigator.h"
+#include "viewer/frame/testing/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qvx::app;
+using qvx::common::LogEvent;
+using qvx::testing::TestServer;
+
+namespace {
+
+// 0 A@100  1 line@150  2 B@200  3 gap@250  4 A@300  5 B@400  6 line@450  7 A@500
+struct Record : ::testing::Test {
+    TestServer server;
+
+    void SetUp() override
+    {
+        server.AppendData(0, 'a', 100);
+        server.AppendLineState(0xFF, 0x01, 150);
+        server.AppendData(1, 'b', 200);
+        LogEvent gap;
+        gap.SetType(qvx::common::EventGap);
+        gap.SetTimestamp(250);
+        server.Append(gap);
+        server.AppendData(0, 'c', 300);
+        server.AppendData(1, 'd', 400);
+        server.AppendLineState(0xFF, 0x03, 450);
+        server.AppendData(0, 'e', 500);
+    }
+
+    std::vector<std::uint32_t> Forward(EventNavigator& n)
+    {
+        std::vector<std::uint32_t> found;
+        for (LogEvent e = n.FindNext(); e.IsValid(); e = n.FindNext())
+            found.push_back(e.Number());
+        return found;
+    }
+    std::vector<std::uint32_t> Backward(EventNavigator& n)
+    {
+        std::vector<std::uint32_t> found;
+        for (LogEvent e = n.FindPrevious(); e.IsValid(); e = n.FindPrevious())
+            found.push_back(e.Number());
+        return found;
+    }
+    LogEvent At(std::uint32_t i) { return *server.Events().At(i); }
+};
+
+using Numbers = std::vector<std::uint32_t>;
+
+} // namespace
+
+TEST_F(Record, StepsThroughEachViewFilterFromTheFirstToTheNewestEventAndBack)
+{
+    struct Case {
+        int view;
+        Numbers events;
+    };
+    const Case cases[] = {
+        {0, {0, 3, 4, 7}}, {1, {2, 3, 5}}, {2, {0, 2, 3, 4, 5, 7}}, {3, {1, 6}}, {7, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        EventNavigator navigator(&server.Events(), c.view);
+        EXPECT_EQ(Forward(navigator), c.events) << "view " << c.view << ": a fresh navigator starts at event 0";
+        navigator.SetCurrent(EventNavigator::None());
+        EXPECT_EQ(Forward(navigator), c.events) << "view " << c.view << ": after a reset too";
+
+        navigator.SetCurrent(At(7));
+        const Numbers back = Backward(navigator);
+        Numbers expected(c.events.rbegin(), c.events.rend());
+        if (!expected.empty() && expected.front() == 7)
+            expected.erase(expected.begin());
+        EXPECT_EQ(back, expected) << "view " << c.view << ": back to the first event, event 0 included";
+    }
+}
+
+TEST_F(Record, ANavigatorWithNothingCurrentHasNoPrevious)
+{
+    EventNavigator navigator(&server.Events(), 7);
+    EXPECT_FALSE(navigator.FindPrevious().IsValid());
+    navigator.SetCurrent(At(0));
+    EXPECT_FALSE(navigator.FindPrevious().IsValid());
+    EXPECT_EQ(navigator.Current().Number(), 0u);
+}
+
+TEST_F(Record, FindsEveryDataNumberLinearlyAndBinaryWithAndWithoutTheIndex)
+{
+    struct Case {
+        int view;
+        std::uint32_t number;
+        std::uint32_t event;
+    };
+    // Data numbers: A 0,1,2 at 0,4,7; B 0,1 at 2,5; A+B 0..4 at 0,2,4,5,7.
+    const Case cases[] = {
+        {0, 0, 0}, {0, 1, 4}, {0, 2, 7}, {1, 0, 2}, {1, 1, 5}, {2, 0, 0}, {2, 1, 2}, {2, 2, 4}, {2, 3, 5}, {2, 4, 7},
+    };
+    const qvx::common::LogInfo* indexed = &server.Info();
+    for (const qvx::common::LogInfo* info : {static_cast<const qvx::common::LogInfo*>(nullptr), indexed}) {
+        for (const auto& c : cases) {
+            EventNavigator navigator(&server.Events(), 7, info);
+            const LogEvent linear = navigator.FindByNumber(c.number, c.view);
+            EXPECT_EQ(linear.Number(), c.event) << c.view << "/" << c.number << (info ? " indexed" : "");
+            EXPECT_EQ(navigator.Current().Number(), c.event);
+
+            EventNavigator binary(&server.Events(), 7, info);
+            const LogEvent found = binary.FindByNumberBinary(c.number, c.view);
+            ASSERT_TRUE(found.IsValid()) << c.view << "/" << c.number;
+            EXPECT_EQ(found.Number(), c.event) << "binary " << c.view << "/" << c.number << (info ? " indexed" : "");
+            EXPECT_FALSE(binary.HasCurrent()) << "the binary search leaves current as it was";
+
+            EventNavigator back(&server.Events(), 7, info);
+            back.SetCurrent(At(7));
+            EXPECT_EQ(back.FindBackward(c.number, c.view).Number(), c.event);
+        }
+    }
+}
+
+TEST_F(Record, NumbersThatAreNotThere)
+{
+    EventNavigator navigator(&server.Events(), 2);
+    navigator.SetCurrent(At(4));
+    for (int view : {3, 4, -1})
+        EXPECT_FALSE(navigator.FindByNumber(0, view).IsValid()) << view;
+    EXPECT_FALSE(navigator.FindByNumber(99, 2).IsValid());
+    EXPECT_EQ(navigator.Current().Number(), 4u) << "a miss leaves current where it was";
+    EXPECT_FALSE(navigator.FindByNumberBinary(0, 3).IsValid());
+    const LogEvent neighbour = navigator.FindByNumberBinary(99, 0);
+    ASSERT_TRUE(neighbour.IsValid()) << "a number past the last gives a neighbour";
+    EXPECT_EQ(neighbour.Type(), qvx::common::EventDataA);
+    // The gap marker passes the data filters but carries no data number.
+    EventNavigator fromGap(&server.Events(), 2);
+    fromGap.SetCurrent(At(3));
+    EXPECT_FALSE(fromGap.FindByNumber(0, 2).IsValid()) << "never the gap at event 3, whose counts read 0";
+}
+
+TEST_F(Record, FindsTheLastEventAtOrBeforeATimeTheNewestIncluded)
+{
+    struct Case {
+        std::uint64_t ns;
+        std::uint32_t event;
+    };
+    const Case cases[] = {{0, 0},   {99, 0},  {100, 0}, {149, 0}, {150, 1},
+                          {449, 5}, {450, 6}, {499, 6}, {500, 7}, {1000000, 7}};
+    for (const auto& c : cases) {
+        EventNavigator navigator(&server.Events(), 0);
+        const LogEvent e = navigator.FindByTime(c.ns, 0);
+        EXPECT_EQ(e.Number(), c.event) << c.ns;
+        EXPECT_EQ(navigator.Current().Number(), c.event);
+    }
+}
+
+TEST(EventNavigator, EmptyAndOneEventRecords)
+{
+    TestServer server;
+    EventNavigator navigator(&server.Events(), 2, &server.Info());
+    EXPECT_FALSE(navigator.FindByTime(5, 2).IsValid());
+    EXPECT_FALSE(navigator.FindNext().IsValid());
+    EXPECT_FALSE(navigator.FindByNumberBinary(0, 2).IsValid());
+    EXPECT_FALSE(navigator.FindByNumber(0, 2).IsValid());
+    server.AppendData(1, 'x', 50);
+    EXPECT_EQ(navigator.FindByTime(10, 2).Number(), 0u);
+    EXPECT_EQ(navigator.FindByTime(50, 2).Number(), 0u);
+    EXPECT_TRUE(navigator.FindByNumberBinary(0, 1).IsValid());
+    EXPECT_TRUE(navigator.FindByNumberBinary(0, 2).IsValid());
+}
