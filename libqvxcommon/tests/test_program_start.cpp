@@ -1,4 +1,5 @@
 #include "libqvxcommon/files/ProgramStart.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ using namespace qvx::common;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path TestFolder(const std::string& name)
-{
-    const fs::path folder = fs::path(QVX_TEST_OUTPUT_DIR) / ("program-start-" + std::to_string(getpid())) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
 
 bool WaitForFile(const fs::path& path)
 {
@@ -75,7 +68,8 @@ TEST(ProgramStart, OnlyPlainToolChainNamesAreStarted)
 
 TEST(ProgramStart, ArgumentsWithBlanksAndQuotesArriveAsGivenAndTheChildIsReaped)
 {
-    const fs::path folder = TestFolder("tool");
+    qvx::testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     const fs::path output = folder / "out put 'q' \"d\" $(x) ;.txt";
     NullInput input;
     ProgramStartOptions options;
@@ -91,7 +85,8 @@ TEST(ProgramStart, ArgumentsWithBlanksAndQuotesArriveAsGivenAndTheChildIsReaped)
 
 TEST(ProgramStart, AMissingProgramIsReportedNotStarted)
 {
-    const fs::path folder = TestFolder("missing");
+    qvx::testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     const ProgramStartResult inEmptyFolder = StartToolChainProgramIn(folder.string(), "qvx_check", {});
     EXPECT_FALSE(inEmptyFolder.started);
     EXPECT_NE(inEmptyFolder.error.find("Cannot start"), std::string::npos);
@@ -109,7 +104,8 @@ TEST(ProgramStart, AMissingProgramIsReportedNotStarted)
 
 TEST(ProgramStart, OneExternalProgramAlongThePath)
 {
-    const fs::path folder = TestFolder("external");
+    qvx::testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     const fs::path file = folder / "a b \"c\".pdf";
     const ProgramStartResult result = StartExternalProgram("touch", {file.string()});
     ASSERT_TRUE(result.started) << result.error;
@@ -120,7 +116,8 @@ TEST(ProgramStart, OneExternalProgramAlongThePath)
 
 TEST(ProgramStart, TheStartedProgramInheritsNoOpenFileOfTheCaller)
 {
-    const fs::path folder = TestFolder("files");
+    qvx::testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     const fs::path list = folder / "fds.txt";
     // A descriptor without close-on-exec, as a careless library might leave one,
     // numbered above what the listing program opens itself.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -28,16 +27,6 @@ constexpr int kLastPort = 50099;
 
 const char* const kDefaultSignalNames[LogInfo::SignalCount] = {"DCD", "TxD", "RxD", "DSR", "DTR", "CTS", "RTS", "RI"};
 
-std::string FreshFolder()
-{
-    static std::atomic<int> serial{0};
-    const std::filesystem::path folder = std::filesystem::path(qvx::common::GetTempFolder().utf8_string()) /
-        ("qvx-testserver-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
 } // namespace
 
 MessageTest WithCode(std::int32_t code, long pid)
@@ -51,8 +40,8 @@ TestServer::TestServer(TestServerOptions options)
 {
     folder_ = options.folder;
     if (folder_.empty()) {
-        folder_ = FreshFolder();
-        ownFolder_ = true;
+        ownFolder_ = std::make_unique<qvx::testsupport::TempFolder>("testserver");
+        folder_ = ownFolder_->Path();
     }
     recordPath_ = folder_ + "/record-" + std::to_string(getpid()) + ".qvxlog";
 
@@ -101,8 +90,6 @@ TestServer::~TestServer()
     info_.reset();
     std::error_code error;
     std::filesystem::remove(recordPath_, error);
-    if (ownFolder_)
-        std::filesystem::remove_all(folder_, error);
 }
 
 long TestServer::Pid() const

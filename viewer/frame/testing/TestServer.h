@@ -24,6 +24,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedType.h"
+#include "libqvxcommon/testing/TempFolder.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -52,7 +53,7 @@ struct TestServerOptions {
     std::int32_t modelCode = 0; // 0 RS-232, 1 RS-485, 2 RS-232 PLUS, 3 RS-485 PLUS
     std::string serialNumber = "QVX00042";
     std::uint32_t capacity = 1u << 16; // events the record file holds
-    std::string folder; // record file and data folder; empty: a fresh folder in the temporary folder
+    std::string folder; // record file and data folder; empty: a temporary folder of the running test
 };
 
 class TestServer {
@@ -114,8 +115,8 @@ private:
     void ListenLoop();
     void Wake();
 
+    std::unique_ptr<qvx::testsupport::TempFolder> ownFolder_;
     std::string folder_;
-    bool ownFolder_ = false;
     std::string recordPath_;
     std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> info_;
     std::unique_ptr<qvx::ipc::SharedArray<qvx::common::LogEvent>> events_;

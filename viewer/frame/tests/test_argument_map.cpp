@@ -2,6 +2,8 @@
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
 
+#include "libqvxcommon/testing/EnvironmentGuard.h"
+
 #include <gtest/gtest.h>
 #include <wx/cmdline.h>
 #include <wx/init.h>
@@ -126,23 +128,23 @@ TEST(ViewLanguage, TheSystemLanguageComesFromTheEnvironment)
     };
     const Case cases[] = {{"de_DE.UTF-8", true}, {"de_AT.UTF-8", true}, {"de", true},  {"en_GB.UTF-8", false},
                           {"C", false},          {"", false},           {"dex", false}};
+    qvx::testsupport::EnvironmentGuard env;
+    env.Unset("LC_ALL");
+    env.Unset("LC_MESSAGES");
     for (const auto& c : cases) {
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", c.lang, 1);
+        env.Set("LANG", c.lang);
         EXPECT_EQ(SystemLanguageIsGerman(), c.german) << c.lang;
     }
-    setenv("LANG", "en_US.UTF-8", 1);
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    env.Set("LANG", "en_US.UTF-8");
+    env.Set("LC_ALL", "de_DE.UTF-8");
     EXPECT_TRUE(SystemLanguageIsGerman()) << "LC_ALL comes first";
-    unsetenv("LC_ALL");
 }
 
 TEST(ViewLanguage, TheGermanCatalogueLoadsFromTheDataWithoutASystemLocale)
 {
     wxInitializer toolkit;
     ASSERT_TRUE(toolkit.IsOk());
-    setenv("LANG", "C", 1);
+    qvx::testsupport::EnvironmentGuard env("LANG", "C");
     ASSERT_TRUE(LoadViewTexts(true));
     EXPECT_EQ(wxGetTranslation("Save settings and close window"),
               wxString::FromUTF8("Einstellungen speichern und Fenster schließen"));

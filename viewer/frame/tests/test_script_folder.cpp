@@ -1,25 +1,25 @@
 #include "viewer/frame/core/ScriptFolder.h"
 
+#include "libqvxcommon/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace qvx::app;
 namespace fs = std::filesystem;
 
 TEST(ScriptFolder, ListsTheScriptsOfAFolderInByteOrder)
 {
-    const fs::path folder = fs::path(QVX_TEST_OUTPUT_DIR) / ("scripts-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    qvx::testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     fs::create_directories(folder / "sub.qvxtml");
     for (const char* name : {"a.qvxtml", "B.qvxtml", "c.txt", "x.y.qvxtml", "upper.QVXTML", "noext", "é.qvxtml"})
         std::ofstream(folder / name) << "-- script\n";
     EXPECT_EQ(ListScripts(wxString::FromUTF8(folder.string())),
               (std::vector<wxString>{"B", "a", "x.y", wxString::FromUTF8("é")}));
     EXPECT_TRUE(ListScripts(wxString::FromUTF8((folder / "missing").string())).empty());
-    fs::remove_all(folder);
 }
 
 TEST(ScriptFolder, PathsAndTheEditorRequestUseSlashes)
