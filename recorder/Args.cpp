@@ -86,22 +86,23 @@ bool MatchesProtocolPattern(const wxString& value)
         std::string_view("NEOSM").find(s[1]) != std::string_view::npos && (s[2] == '1' || s[2] == '2');
 }
 
-// A configuration value that cannot be taken: said once, the field stays.
-void ReportBadValue(const wxString& key, const wxString& value, const char* valid)
+// The format as SerialFormat reads it, written back ("8N1").
+std::string FormatAsRead(const wxString& text)
 {
-    wxLogWarning("Ignoring %s=%s in the config file (valid are %s)", key, value, valid);
+    const SerialFormat format(1, text);
+    return std::to_string(format.dataBits) + "NOEMS"[format.parity] + std::to_string(format.stopBits);
 }
 
-// A decimal value of the file in [low, high]; anything else is reported.
-bool RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid, int& field)
+// "2,3", or "none".
+std::string LineListText(int lines)
 {
-    long v = 0;
-    if (!ParseDecimal(value, v) || v < low || v > high) {
-        ReportBadValue(key, value, valid);
-        return false;
+    std::string text;
+    for (int n = 1; n <= 8; ++n) {
+        if (lines & (1 << (n - 1))) {
+            text += (text.empty() ? "" : ",") + std::to_string(n);
+        }
     }
-    field = static_cast<int>(v);
-    return true;
+    return text.empty() ? "none" : text;
 }
 
 // The documented transmission words, taken without regard to case.
@@ -185,6 +186,46 @@ wxString Args::UniqueFileName()
     return wxDateTime::Now().Format("%Y%m%d-%Hh%Mm%Ss.") + "qvxlog";
 }
 
+void Args::ReportBadValue(const wxString& key, const wxString& value, const char* valid)
+{
+    Warn("Ignoring " + (key + "=" + value).utf8_string() + " in the config file (valid are " + valid + ")");
+}
+
+bool Args::RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid,
+                             int& field)
+{
+    long v = 0;
+    if (!ParseDecimal(value, v) || v < low || v > high) {
+        ReportBadValue(key, value, valid);
+        return false;
+    }
+    field = static_cast<int>(v);
+    return true;
+}
+
+int Args::TakeLogSignals(const std::string& given, const wxString& text)
+{
+    const SignalList list = ParseSignalList(text.utf8_string(), SignalListRule::WholeNumber);
+    if (!list.ignored.empty()) {
+        std::string items;
+        for (const std::string& item : list.ignored) {
+            items += (items.empty() ? "\"" : ", \"") + item + "\"";
+        }
+        Warn(given + ": " + items + (list.ignored.size() == 1 ? " names" : " name") +
+             " no line 1...8 (lines logged: " + LineListText(list.lines) + ")");
+    }
+    return 0x300 | list.lines;
+}
+
+void Args::TakeDataFormat(const std::string& given, const wxString& text)
+{
+    dataFormat_ = text;
+    const std::string read = FormatAsRead(text);
+    if (read != text.utf8_string()) {
+        Warn(given + " is read as " + read);
+    }
+}
+
 bool Args::ParseCommandLine()
 {
     const bool hidden = DebugLevelEnabled();
@@ -234,7 +275,7 @@ bool Args::ParseCommandLine()
     }
 
     if (FoundText("l", text)) {
-        signalMask_ = ParseLogSignals(text);
+        signalMask_ = TakeLogSignals("-l " + text.utf8_string(), text);
     }
     logicMode_ = Found("L");
     recordDataA_ = !Found("disable-dataA");
@@ -253,10 +294,15 @@ bool Args::ParseCommandLine()
     }
 
     memoryTest_ = Found("memory-test");
-    FoundText("n", serialNumber_);
+    if (FoundText("n", serialNumber_) && serialNumber_.empty()) {
+        Warn("-n with an empty serial number names no analyzer: the search takes any");
+    }
 
     if (FoundNumber("nice", number)) {
-        nice_ = (number >= 0 && number <= 10) ? static_cast<int>(number) : 0;
+        nice_ = (number >= 0 && number <= kMaxNice) ? static_cast<int>(number) : 0;
+        if (nice_ != number) {
+            Warn("--nice " + std::to_string(number) + " is outside 0...10: 0 is taken");
+        }
     }
 
     FoundText("o", outputFile_);
@@ -267,7 +313,7 @@ bool Args::ParseCommandLine()
         if (!MatchesProtocolPattern(text)) {
             return false;
         }
-        dataFormat_ = text;
+        TakeDataFormat("-p " + text.utf8_string(), text);
     }
 
     FoundText("r", remoteCommand_);
@@ -301,6 +347,13 @@ bool Args::ParseCommandLine()
             doubledFrame_ = Found("doubled-frame");
         }
     }
+    if (transmission_ != TransmissionSsi) {
+        for (const char* ssiOnly : {"frame-bits", "clock-delay", "doubled-frame"}) {
+            if (Found(ssiOnly)) {
+                Warn(std::string("--") + ssiOnly + " is only for --transmission=sync-ssi: ignored");
+            }
+        }
+    }
 
     if (FoundText("trigger-source", text)) {
         if (text == "A") {
@@ -316,6 +369,9 @@ bool Args::ParseCommandLine()
 
     if (FoundNumber("bit-order", number)) {
         msbFirst_ = number == 1;
+        if (number != 0 && number != 1) {
+            Warn("--bit-order " + std::to_string(number) + " is neither 1 nor 0: 0 (MSB last) is taken");
+        }
     }
 
     if (FoundNumber("w", number)) {
@@ -337,7 +393,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         RangedConfigValue(key, value, 1, kMaxBitRate, "1...20000000", bitRate_);
     } else if (key == "DATAFORMAT") {
         if (MatchesProtocolPattern(value)) {
-            dataFormat_ = value;
+            TakeDataFormat((key + "=" + value).utf8_string(), value);
         } else {
             ReportBadValue(key, value, "[56789][NEOMS][12]");
         }
@@ -352,7 +408,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
     } else if (key == "AUXIO2") {
         RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo_[1]);
     } else if (key == "LOGGING_SIGNALS") {
-        signalMask_ = ParseLogSignals(value);
+        signalMask_ = TakeLogSignals((key + "=" + value).utf8_string(), value);
     } else if (key == "LOGIC_MODE") {
         logicMode_ = IsYes(value);
     } else if (key == "OUTPUT") {

@@ -41,6 +41,7 @@ public:
     static constexpr int kMaxAuxIo = 12;
     static constexpr int kMaxTransferDelay = 100;
     static constexpr int kMaxWiring = 3;
+    static constexpr int kMaxNice = 10;
 
     Args(int argc, char** argv);
 
@@ -97,6 +98,17 @@ public:
     static wxString UniqueFileName();
 
 private:
+    // A configuration value that cannot be taken: said once, the field stays.
+    void ReportBadValue(const wxString& key, const wxString& value, const char* valid);
+    // A decimal value of the file in [low, high]; anything else is reported.
+    bool RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid,
+                           int& field);
+    // The mask of a line list, with a warning for the items that name no line;
+    // given is the option as the user wrote it ("-l 0,9").
+    int TakeLogSignals(const std::string& given, const wxString& text);
+    // Stores the format text; a warning when it is not read as it is written.
+    void TakeDataFormat(const std::string& given, const wxString& text);
+
     bool background_;
     int bitRate_;
     bool clockDelay_;

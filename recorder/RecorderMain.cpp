@@ -157,6 +157,7 @@ int Run(int argc, char** argv)
         Arguments::PrintVersion();
         return 0;
     }
+    args.PrintWarnings();
     if (args.IsCreateConfigFile()) {
         Answer("Create " + ConfigFileName().utf8_string() + "...");
         const bool ok = WriteDefaultConfigFile(ConfigFileName());
@@ -175,6 +176,7 @@ int Run(int argc, char** argv)
             Error("Can't open " + configPath + ": " + why);
             return -1;
         }
+        args.PrintWarnings();
         SetUpLog(args.IsVerbose());
     }
     if (args.IsBackground()) {

@@ -159,6 +159,46 @@ TEST_F(ArgsTest, RefusedCommandLines)
     }
 }
 
+// Values that are not refused but not taken as written: one warning each,
+// naming the option and what was taken; well-formed values give none.
+TEST_F(ArgsTest, WarningsForValuesTakenOtherwise)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"-p", "8E1", "-l", "2,3", "--nice", "10", "--bit-order", "0", "-n", "QVX1"}, {}},
+        {{"-p", "8N1x"}, {"-p 8N1x is read as 8N1"}},
+        {{"-p", "8E12"}, {"-p 8E12 is read as 8N1"}},
+        {{"-l", "abc"}, {"-l abc: \"abc\" names no line 1...8 (lines logged: none)"}},
+        {{"-l", "0,9,3"}, {"-l 0,9,3: \"0\", \"9\" name no line 1...8 (lines logged: 3)"}},
+        {{"--nice", "11"}, {"--nice 11 is outside 0...10: 0 is taken"}},
+        {{"--frame-bits", "64"}, {"--frame-bits is only for --transmission=sync-ssi: ignored"}},
+        {{"--bit-order", "5"}, {"--bit-order 5 is neither 1 nor 0: 0 (MSB last) is taken"}},
+        {{"-n", ""}, {"-n with an empty serial number names no analyzer: the search takes any"}},
+        {{"--nice", "-1", "-l", "9"},
+         {"-l 9: \"9\" names no line 1...8 (lines logged: none)", "--nice -1 is outside 0...10: 0 is taken"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Parse(c.words)) << c.words[0];
+        EXPECT_EQ(args->Warnings(), c.warnings) << c.words[0];
+    }
+    // The file's keys are reported the same way.
+    ASSERT_TRUE(Parse({}));
+    args->ApplyConfigKey("LOGGING_SIGNALS", "1,x");
+    args->ApplyConfigKey("DATAFORMAT", "7E1junk");
+    args->ApplyConfigKey("WIRING", "7");
+    EXPECT_EQ(args->Warnings(),
+              (std::vector<std::string>{
+                  "LOGGING_SIGNALS=1,x: \"x\" names no line 1...8 (lines logged: 1)",
+                  "DATAFORMAT=7E1junk is read as 7E1",
+                  "Ignoring WIRING=7 in the config file (valid are 0...3)",
+              }));
+    EXPECT_EQ(args->GetSignalMask(), 0x301);
+    EXPECT_EQ(args->GetDataFormat(), "7E1junk") << "the value is kept as written";
+}
+
 TEST_F(ArgsTest, HiddenOptionsWithDebugLevel)
 {
     setenv("QVX_DEBUG_LEVEL", "1", 1);

@@ -56,6 +56,16 @@ void Arguments::PrintVersion()
     std::fflush(stdout);
 }
 
+void Arguments::PrintWarnings()
+{
+    std::string program = argc_ > 0 && argv_[0] ? argv_[0] : "";
+    program = program.substr(program.rfind('/') + 1);
+    for (; warningsPrinted_ < warnings_.size(); ++warningsPrinted_) {
+        std::fprintf(stderr, "%s: warning: %s\n", program.c_str(), warnings_[warningsPrinted_].c_str());
+    }
+    std::fflush(stderr);
+}
+
 bool Arguments::RunParser(const wxCmdLineEntryDesc* table, const wxString& logo)
 {
     EnsureMessageOutput();

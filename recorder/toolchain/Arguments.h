@@ -4,6 +4,9 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qvx::app {
 
@@ -51,6 +54,13 @@ public:
     // on standard output.
     static void PrintVersion();
 
+    // What was taken in place of a malformed value that the tool does not
+    // refuse ("--nice 11 is outside 0...10: 0 is taken"), in order.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+    // Writes the warnings not written yet to standard error, each as
+    // "<program>: warning: <text>".
+    void PrintWarnings();
+
 protected:
     // Gives the parser the command line, the logo line and the option table,
     // parses without printing the usage text itself, and reads the options
@@ -76,6 +86,7 @@ protected:
     void AddOptionEntry(const wxString& shortName, const wxString& name, const wxString& help);
 
     void SetDebug(bool on) { debug_ = on; }
+    void Warn(std::string text) { warnings_.push_back(std::move(text)); }
 
 private:
     bool debug_ = false;
@@ -85,6 +96,8 @@ private:
     int argc_;
     char** argv_;
     wxCmdLineParser parser_;
+    std::vector<std::string> warnings_;
+    std::size_t warningsPrinted_ = 0;
 };
 
 // A decimal number taken from a configuration value or an option text:

@@ -19,6 +19,7 @@ int StartTool(Arguments& args)
         Arguments::PrintVersion();
         return 0;
     }
+    args.PrintWarnings();
     return -2;
 }
 
