@@ -24,12 +24,26 @@ bool AllFF(const uint8_t* p, size_t n)
 
 bool IsAnalyzerDescription(const std::string& d)
 {
-    return d == "QVX-RS232" || d == "QVX-RS485" || d == "QVX-RS232-PLUS" || d == "QVX-RS485-PLUS" || d == "QVX-B";
+    return FindAnalyzerModel(d) != nullptr;
 }
 
 bool AcceptAnyDevice(const std::string&)
 {
     return true;
+}
+
+std::string DownloadFailureText(DownloadFailure why)
+{
+    switch (why) {
+        case DownloadFailure::None: return {};
+        case DownloadFailure::PlaceholderRefused:
+            return "The analyzer needs its firmware, and this build has no firmware image of the maker";
+        case DownloadFailure::CannotOpen: return "Firmware transfer fails: the analyzer cannot be opened";
+        case DownloadFailure::Stalled: return "Firmware transfer fails: the analyzer takes no more data";
+        case DownloadFailure::NoConfigurationData:
+            return "Firmware transfer fails: the firmware image holds no configuration data";
+    }
+    return {};
 }
 
 AnalyzerFinder::AnalyzerFinder(const uint8_t* firmware, size_t firmwareSize, int transferDelayMs, bool highSpeed)
@@ -99,22 +113,9 @@ std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port)
     Log(std::string("Accessing ").append(selected_.LogText()));
     if (!port || !port->Open(selected_.serialNumber))
         return std::make_unique<QvxNull>(port, selected_);
-    const std::string& d = selected_.description;
-    if (d == "QVX-RS232" || d == "QVX-B") {
-        Log("Use QVX-RS232");
-        return std::make_unique<QvxRS232>(port, selected_);
-    }
-    if (d == "QVX-RS232-PLUS") {
-        Log("Use QVX-RS232-PLUS");
-        return std::make_unique<QvxRS232c>(port, selected_);
-    }
-    if (d == "QVX-RS485") {
-        Log("Use QVX-RS485");
-        return std::make_unique<QvxRS485>(port, selected_);
-    }
-    if (d == "QVX-RS485-PLUS") {
-        Log("Use QVX-RS485-PLUS");
-        return std::make_unique<QvxRS485c>(port, selected_);
+    if (const AnalyzerModel* model = FindAnalyzerModel(selected_.description)) {
+        Log("Use " + AnalyzerModelName(model->code)); // "QVX-B" is a QVX-RS232
+        return model->create(port, selected_);
     }
     Log("!This looks like an invalid product name!");
     return std::make_unique<QvxNull>(port, selected_);
@@ -123,8 +124,7 @@ std::unique_ptr<Analyzer> AnalyzerFinder::CreateAnalyzer(FtdiPort* port)
 const uint8_t* AnalyzerFinder::ImageForSelection(size_t& size) const
 {
     // The image that this model's download sends.
-    const FirmwareImage image =
-        IsPlusDescription(selected_.description) ? PlusFirmwareImage() : StandardFirmwareImage();
+    const FirmwareImage image = BuiltInFirmwareFor(selected_.description);
     size = image.size;
     return image.data;
 }
@@ -196,8 +196,16 @@ bool AnalyzerFinder::SetHighSpeedMode()
     return ok;
 }
 
+int AnalyzerFinder::Fail(DownloadFailure why)
+{
+    downloadPort_.reset();
+    failure_ = why;
+    return -1;
+}
+
 int AnalyzerFinder::DownloadFirmwareStep(int& percent)
 {
+    failure_ = DownloadFailure::None;
     if (downloadDone_) {
         // A second download in one process finds nothing left to send.
         percent = 100;
@@ -226,23 +234,21 @@ int AnalyzerFinder::DownloadFirmwareStep(int& percent)
     }
     if (firmwareSize_ == 0) {
         Log("The firmware image holds no configuration data");
-        downloadPort_.reset();
-        return -1;
+        return Fail(DownloadFailure::NoConfigurationData);
     }
     if (!downloadPort_)
         downloadPort_ = std::make_unique<FtdiPort>();
     if (!downloadPort_->IsOpen()) {
         if (!downloadPort_->Open(selected_.serialNumber)) {
             Log(std::string("Cannot open analyzer ").append(selected_.LogText()));
-            return -1;
+            return Fail(DownloadFailure::CannotOpen);
         }
         lastProgress_ = std::chrono::steady_clock::now();
     }
     // Our placeholder images only satisfy the simulated analyzer.
     if (placeholderImage_ && !downloadPort_->IsSimulated()) {
         Log("The built-in firmware image is a placeholder: give the analyzer's firmware file");
-        downloadPort_.reset();
-        return -1;
+        return Fail(DownloadFailure::PlaceholderRefused);
     }
     zrb::SleepMs(transferDelayMs_);
     const int block = static_cast<int>(std::min(remaining_, kBlockSize));
@@ -250,8 +256,7 @@ int AnalyzerFinder::DownloadFirmwareStep(int& percent)
     if (written <= 0) {
         if (std::chrono::steady_clock::now() - lastProgress_ > stallTimeout_) {
             Log(std::string("Firmware download stalled: no progress from ").append(selected_.LogText()));
-            downloadPort_.reset();
-            return -1;
+            return Fail(DownloadFailure::Stalled);
         }
         zrb::SleepMs(10);
         return 0;

@@ -14,6 +14,15 @@ namespace qvx::device {
 class Analyzer;
 class FtdiPort;
 
+// Why a firmware download failed.
+enum class DownloadFailure {
+    None,
+    PlaceholderRefused, // a built-in placeholder image would have gone to a real analyzer
+    CannotOpen, // the analyzer does not open
+    Stalled, // the analyzer took no data for the stall timeout
+    NoConfigurationData, // the image holds nothing to send
+};
+
 // Finds the analyzer on the bus, checks and downloads its firmware, switches the
 // USB chip's mode and creates the matching analyzer model. Keeps a search log.
 class AnalyzerFinder {
@@ -46,9 +55,10 @@ public:
     std::string FirmwareVersion() const;
     bool CheckFirmwareState();
     bool SetHighSpeedMode();
-    // 0 more to do, 1 done, -1 the analyzer cannot be opened, stalled for longer
-    // than the stall timeout, or a placeholder image would go to a real device.
+    // 0 more to do, 1 done, -1 failed (LastDownloadFailure says why).
     int DownloadFirmwareStep(int& percent);
+    // Why the last step failed; None after a step that did not fail.
+    DownloadFailure LastDownloadFailure() const { return failure_; }
 
     // True when the image that a download would send is a built-in placeholder.
     bool UsesPlaceholderImage() const;
@@ -57,6 +67,7 @@ public:
 
 private:
     const uint8_t* ImageForSelection(size_t& size) const;
+    int Fail(DownloadFailure why);
     long long ElapsedMs() const;
 
     std::vector<uint8_t> givenImage_;
@@ -80,10 +91,17 @@ private:
     std::unique_ptr<FtdiPort> downloadPort_;
     std::chrono::milliseconds stallTimeout_{5000};
     std::chrono::steady_clock::time_point lastProgress_;
+    DownloadFailure failure_ = DownloadFailure::None;
 };
 
 // Filters for FtdiPort::ListDevices.
 bool IsAnalyzerDescription(const std::string& description);
 bool AcceptAnyDevice(const std::string& description);
+
+// The message for a failed download, for the recorder and the server's boot
+// dialog alike: only a refused placeholder names the image; every other
+// failure is "Firmware transfer fails" with its reason. The callers add how
+// their users give the maker's image.
+std::string DownloadFailureText(DownloadFailure why);
 
 } // namespace qvx::device

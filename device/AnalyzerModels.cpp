@@ -82,30 +82,59 @@ std::string QvxNull::BusName() const
 
 int QvxNull::ModelCode() const
 {
-    const std::string& d = Device().description;
-    if (d == "QVX-RS485-PLUS")
-        return 3;
-    if (d == "QVX-RS232-PLUS")
-        return 2;
-    if (d == "QVX-RS485")
-        return 1;
-    return 0;
+    const AnalyzerModel* model = FindAnalyzerModel(Device().description);
+    return model ? model->code : 0;
+}
+
+namespace {
+
+template <typename Model>
+std::unique_ptr<Analyzer> Create(FtdiPort* port, const DeviceDescriptor& device)
+{
+    return std::make_unique<Model>(port, device);
+}
+
+const AnalyzerModel kModels[] = {
+    {"QVX-RS232", 0, kStandardTickNs, false, StandardFirmwareImage, Create<QvxRS232>},
+    {"QVX-RS485", 1, kStandardTickNs, false, StandardFirmwareImage, Create<QvxRS485>},
+    {"QVX-RS232-PLUS", 2, 10, true, PlusFirmwareImage, Create<QvxRS232c>},
+    {"QVX-RS485-PLUS", 3, 10, true, PlusFirmwareImage, Create<QvxRS485c>},
+    {"QVX-B", 0, kStandardTickNs, false, StandardFirmwareImage, Create<QvxRS232>},
+};
+
+} // namespace
+
+std::span<const AnalyzerModel> AnalyzerModelTable()
+{
+    return kModels;
+}
+
+const AnalyzerModel* FindAnalyzerModel(const std::string& description)
+{
+    for (const AnalyzerModel& m : kModels)
+        if (description == m.name)
+            return &m;
+    return nullptr;
+}
+
+FirmwareImage BuiltInFirmwareFor(const std::string& description)
+{
+    const AnalyzerModel* model = FindAnalyzerModel(description);
+    return model ? model->firmware() : StandardFirmwareImage();
 }
 
 std::string AnalyzerModelName(int modelCode)
 {
-    switch (modelCode) {
-        case 0: return "QVX-RS232";
-        case 1: return "QVX-RS485";
-        case 2: return "QVX-RS232-PLUS";
-        case 3: return "QVX-RS485-PLUS";
-        default: return {};
-    }
+    for (const AnalyzerModel& m : kModels)
+        if (m.code == modelCode)
+            return m.name;
+    return {};
 }
 
 bool IsPlusDescription(const std::string& description)
 {
-    return description == "QVX-RS232-PLUS" || description == "QVX-RS485-PLUS";
+    const AnalyzerModel* model = FindAnalyzerModel(description);
+    return model && model->plus;
 }
 
 } // namespace qvx::device

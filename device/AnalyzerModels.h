@@ -1,7 +1,11 @@
 #pragma once
 
 #include "device/Analyzer.h"
+#include "device/FirmwareImages.h"
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace qvx::device {
@@ -65,6 +69,31 @@ public:
     std::string EventMaskCommand(int) const override { return {}; }
     std::string ModeWordCommand(bool, bool, bool, bool, bool) const override { return {}; }
 };
+
+// Nanoseconds per tick of every model while its plus feature is off.
+constexpr uint64_t kStandardTickNs = 1000;
+
+// One analyzer model as its FTDI description names it: what the finder, the
+// recorder, the server and the simulator know of it. Model names are compared
+// here and nowhere else.
+struct AnalyzerModel {
+    const char* name; // the FTDI description
+    int code; // Analyzer::ModelCode
+    uint64_t tickNs; // nanoseconds per tick with the plus feature on
+    bool plus; // has the plus feature (high resolution)
+    FirmwareImage (*firmware)(); // the built-in image its download sends
+    std::unique_ptr<Analyzer> (*create)(FtdiPort* port, const DeviceDescriptor& device);
+
+    uint64_t TickNs(bool plusOn) const { return plus && plusOn ? tickNs : kStandardTickNs; }
+};
+
+// Every model; the first row of each code is the model that the code names.
+std::span<const AnalyzerModel> AnalyzerModelTable();
+// The row of a description (whole text, case-sensitive); null for any other device.
+const AnalyzerModel* FindAnalyzerModel(const std::string& description);
+// The built-in image a download sends to a device of that description (the
+// standard one for a device that is no analyzer model).
+FirmwareImage BuiltInFirmwareFor(const std::string& description);
 
 // Model code 0..3 to its name; "" for other codes.
 std::string AnalyzerModelName(int modelCode);

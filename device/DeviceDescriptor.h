@@ -13,9 +13,8 @@ struct DeviceDescriptor {
     uint32_t flags = 0;
 
     DeviceDescriptor() = default;
-    DeviceDescriptor(std::string description_, std::string serialNumber_, uint32_t deviceId_ = 0, uint32_t flags_ = 0)
-        : serialNumber(std::move(serialNumber_)), description(std::move(description_)), deviceId(deviceId_),
-          flags(flags_)
+    DeviceDescriptor(std::string description, std::string serialNumber, uint32_t deviceId = 0, uint32_t flags = 0)
+        : serialNumber(std::move(serialNumber)), description(std::move(description)), deviceId(deviceId), flags(flags)
     {
     }
 

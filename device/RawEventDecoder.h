@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ItemCodes.h"
 #include "libqvxcommon/core/LogEvent.h"
 
 #include <cstdint>
@@ -17,8 +18,9 @@ public:
     static constexpr int kNoStartWord = -1;
     static constexpr int kInvalid = -2;
 
-    // 4 event completed; 0 consumed (markers 251-254 carry their value in the data
-    // byte); -1 the first word is no start word; -2 invalid code or no continuation.
+    // 4 event completed; 0 consumed (the markers, EventMarkerValue to
+    // EventMarkerLinkState, carry their value in the data byte); -1 the first
+    // word is no start word; -2 invalid code or no continuation.
     inline int Decode(const uint8_t* item, common::LogEvent& event, uint64_t& carry, bool nineBit);
 
     void SetTimeScale(uint64_t nanosecondsPerTick) { timeScale_ = nanosecondsPerTick; }
@@ -51,13 +53,14 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
     event.SetType(code);
 
     // Characters are nearly all of the stream: their own short road.
-    if (code <= 1) {
+    if (code <= kItemCharB) {
         uint8_t& pending = pending_[code];
         uint16_t data = d;
         unsigned error = pending;
-        if (pending == 2 && nineBit) {
+        // With nine data bits the parity flag carries the ninth bit.
+        if (pending == CharacterParity && nineBit) {
             data = static_cast<uint16_t>(0x100 | d);
-            error = 0;
+            error = CharacterOk;
         }
         pending = 0;
         event.SetData(data);
@@ -72,56 +75,56 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
     event.SetData(0);
 
     switch (code) {
-        case 2:
+        case kItemLineState:
             event.SetLogicState(d);
             event.SetValidState(lastValid_);
-            event.SetError(0);
+            event.SetError(CharacterOk);
             event.SetTopBit(0);
             lastLogic_ = d;
             if (lastValid_ & 0x10)
                 line4Level_ = (d & 0x10) ? 1 : 0;
             break;
-        case 3:
+        case kItemValidState:
             event.SetValidState(d);
             lastValid_ = d;
             return kConsumed;
-        case 4:
-            if ((d & 0xF8) == 0x90) {
-                event.SetType(254);
+        case kItemControl:
+            if ((d & kControlMarkerMask) == kControlLinkBase) {
+                event.SetType(common::EventMarkerLinkState);
                 event.SetData(d & 3);
-            } else if ((d & 0xF8) == 0x88) {
-                event.SetType(251);
+            } else if ((d & kControlMarkerMask) == kControlValueBase) {
+                event.SetType(common::EventMarkerValue);
                 event.SetData(d & 7);
-            } else if (d & 0x01) {
+            } else if (d & kControlCarry) {
                 ++carry;
-            } else if (d & 0x1E) {
+            } else if (d & kControlErrorFlags) {
                 pending_[0] = static_cast<uint8_t>(pending_[0] | ((d >> 1) & 3));
                 pending_[1] = static_cast<uint8_t>(pending_[1] | ((d >> 3) & 3));
-            } else if (d == 0x20) {
-                event.SetType(253);
-                event.SetData(3);
-            } else if (d == 0x40) {
-                event.SetType(253);
-                event.SetData(1);
-            } else if (d == 0x60) {
-                event.SetType(253);
-                event.SetData(2);
+            } else if (d == kControlRecording) {
+                event.SetType(common::EventMarkerRecordState);
+                event.SetData(RecordRecording);
+            } else if (d == kControlStopped) {
+                event.SetType(common::EventMarkerRecordState);
+                event.SetData(RecordStopped);
+            } else if (d == kControlPaused) {
+                event.SetType(common::EventMarkerRecordState);
+                event.SetData(RecordPaused);
             }
             return kConsumed;
-        case 5:
-        case 8:
+        case kItemCpu:
+        case kItemMeter:
             event.SetData(d);
-            event.SetError(0);
+            event.SetError(CharacterOk);
             event.SetTopBit(0);
             break;
-        case 6:
+        case kItemGap:
             event.SetData(d);
-            event.SetError(0);
+            event.SetError(CharacterOk);
             event.SetTopBit(0);
             carry += d;
             break;
-        case 9:
-            event.SetType(252);
+        case kItemStartNibble:
+            event.SetType(common::EventMarkerStartTime);
             event.SetData(d);
             return kConsumed;
         default: return kInvalid;

@@ -2,6 +2,7 @@
 
 #include "device/Analyzer.h"
 #include "device/AnalyzerFinder.h"
+#include "device/AnalyzerModels.h"
 #include "device/DeviceDescriptor.h"
 #include "device/FtdiPort.h"
 #include "device/RawEventDecoder.h"
@@ -80,21 +81,19 @@ bool StartDetached(const std::vector<std::string>& arguments)
     return true;
 }
 
-// The standard models count in microseconds, the PLUS models in 10 ns.
-bool IsStandardModel(const std::string& description)
-{
-    return description == "QVX-RS232" || description == "QVX-RS485" || description == "QVX-B";
-}
-
 int DownloadFirmware(device::AnalyzerFinder& finder)
 {
     int percent = 0;
     int step = 0;
     while ((step = finder.DownloadFirmwareStep(percent)) == 0) {
     }
-    if (step < 0 && finder.UsesPlaceholderImage()) {
-        Error("The analyzer needs its firmware, and this build has no firmware image of the maker: "
-              "give the maker's image with -f (the option exists with QVX_DEBUG_LEVEL above 0)");
+    if (step < 0) {
+        const device::DownloadFailure why = finder.LastDownloadFailure();
+        std::string text = device::DownloadFailureText(why);
+        if (why == device::DownloadFailure::PlaceholderRefused) {
+            text += ": give the maker's image with -f (the option exists with QVX_DEBUG_LEVEL above 0)";
+        }
+        Error(text);
         return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -258,12 +257,12 @@ int Run(int argc, char** argv)
     }
 
     device::RawEventDecoder decoder;
-    if (IsStandardModel(selected.description)) {
-        decoder.SetTimeScale(1000);
-    } else {
-        decoder.SetTimeScale(10);
+    // The PLUS models record with their plus feature on (10 ns ticks).
+    const device::AnalyzerModel* model = device::FindAnalyzerModel(selected.description);
+    if (model && model->plus) {
         analyzer->EnablePlusFeature(true);
     }
+    decoder.SetTimeScale(model ? model->TickNs(true) : device::kStandardTickNs);
 
     if (args.IsMemoryTest()) {
         const bool ok = analyzer->TestMemory();

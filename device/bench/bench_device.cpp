@@ -113,7 +113,7 @@ void StressPipeline(benchmark::State& state)
                 i += 4;
                 if (r == 4) {
                     ++events;
-                    gaps += event.Type() == 6;
+                    gaps += event.Type() == qvx::common::EventGap;
                 }
             }
             std::memmove(buffer.data(), buffer.data() + i, pending - i);

@@ -1,5 +1,6 @@
 #include "device/sim/SimulatedAnalyzer.h"
 
+#include "device/AnalyzerModels.h"
 #include "device/FirmwareImages.h"
 #include "device/WordEncoder.h"
 
@@ -79,10 +80,7 @@ std::string Printable(const std::string& text)
 
 SimulatedAnalyzer::SimulatedAnalyzer(const DeviceSpec& spec, bool realTime, size_t bufferBytes, std::FILE* commandLog)
     : spec_(spec), realTime_(realTime), capacity_(std::max<size_t>(bufferBytes, 64)), commandLog_(commandLog),
-      analyzer_(spec.description == "QVX-RS232" || spec.description == "QVX-RS485" ||
-                spec.description == "QVX-RS232-PLUS" || spec.description == "QVX-RS485-PLUS" ||
-                spec.description == "QVX-B"),
-      plusModel_(spec.description == "QVX-RS232-PLUS" || spec.description == "QVX-RS485-PLUS"),
+      model_(FindAnalyzerModel(spec.description)), analyzer_(model_ != nullptr), plusModel_(model_ && model_->plus),
       firmwareLoaded_(spec.firmwareLoaded), link_(spec.link)
 {
     rx_.bitRate = 115200;
@@ -478,7 +476,7 @@ void SimulatedAnalyzer::StartRecording(uint32_t startValue)
 {
     rec_ = Rec::Recording;
     recordStart_ = std::chrono::steady_clock::now();
-    tickNs_ = plusModel_ && plusFeature_ ? 10 : 1000;
+    tickNs_ = model_ ? model_->TickNs(plusFeature_) : kStandardTickNs;
     generatedNs_ = 0;
     periodsSent_ = 0;
     overflow_ = forcedOverrun_ = false;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace qvx::device {
+struct AnalyzerModel;
+}
+
 namespace qvx::device::sim {
 
 // A model of the analyzer behind its FTDI bridge: the command parser, firmware
@@ -127,6 +131,7 @@ private:
     const bool realTime_;
     const size_t capacity_;
     std::FILE* commandLog_;
+    const AnalyzerModel* model_; // null for a device that is no analyzer
     bool analyzer_;
     bool plusModel_;
 

@@ -62,7 +62,7 @@ private:
     std::shared_ptr<sim::SimulatedBus> bus_;
 };
 
-// One decoded item: an event (result 4) or a marker (result 0 with type 251-254).
+// One decoded item: an event (result 4) or a marker (result 0 with a marker type).
 struct Decoded {
     common::LogEvent event;
     int result;
@@ -83,7 +83,8 @@ inline std::vector<Decoded> DecodeAll(RawEventDecoder& decoder, const std::vecto
             continue;
         }
         i += 4;
-        if (r == 4 || (e.Type() >= 251 && e.Type() <= 254))
+        if (r == RawEventDecoder::kEvent ||
+            (e.Type() >= common::EventMarkerValue && e.Type() <= common::EventMarkerLinkState))
             out.push_back({e, r});
     }
     return out;

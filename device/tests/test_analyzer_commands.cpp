@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "device/AnalyzerFinder.h"
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 
@@ -119,6 +120,44 @@ TEST(AnalyzerModels, IdentityOfEachModel)
     EXPECT_EQ(AnalyzerModelName(0), "QVX-RS232");
     EXPECT_EQ(AnalyzerModelName(3), "QVX-RS485-PLUS");
     EXPECT_EQ(AnalyzerModelName(4), "");
+}
+
+TEST(AnalyzerModelTable, EveryModelAndNothingElse)
+{
+    struct Expected {
+        std::string name;
+        int code;
+        bool plus;
+    };
+    const Expected models[] = {{"QVX-RS232", 0, false},
+                               {"QVX-RS485", 1, false},
+                               {"QVX-RS232-PLUS", 2, true},
+                               {"QVX-RS485-PLUS", 3, true},
+                               {"QVX-B", 0, false}};
+    ASSERT_EQ(AnalyzerModelTable().size(), std::size(models));
+    for (const Expected& e : models) {
+        const AnalyzerModel* m = FindAnalyzerModel(e.name);
+        ASSERT_NE(m, nullptr) << e.name;
+        EXPECT_EQ(m->code, e.code) << e.name;
+        EXPECT_EQ(m->plus, e.plus) << e.name;
+        EXPECT_TRUE(IsAnalyzerDescription(e.name));
+        EXPECT_EQ(IsPlusDescription(e.name), e.plus) << e.name;
+        // The class the row makes, and the not-connected stand-in, agree with it.
+        const DeviceDescriptor d(e.name, "S1");
+        auto analyzer = m->create(nullptr, d);
+        EXPECT_EQ(analyzer->ModelCode(), e.code) << e.name;
+        EXPECT_EQ(analyzer->EnablePlusFeature(true), e.plus) << e.name;
+        EXPECT_EQ(QvxNull(nullptr, d).ModelCode(), e.code) << e.name;
+        EXPECT_EQ(m->TickNs(true), e.plus ? 10u : 1000u) << e.name;
+        EXPECT_EQ(m->TickNs(false), 1000u) << e.name;
+        EXPECT_EQ(BuiltInFirmwareFor(e.name).size, e.plus ? 342094u : 131057u) << e.name;
+    }
+    for (const std::string other : {"", "QVX-RS232 ", "qvx-rs232", "QVX-RS485-PLUS2", "FT232R USB UART"}) {
+        EXPECT_EQ(FindAnalyzerModel(other), nullptr) << other;
+        EXPECT_FALSE(IsAnalyzerDescription(other)) << other;
+        EXPECT_FALSE(IsPlusDescription(other)) << other;
+        EXPECT_EQ(BuiltInFirmwareFor(other).data, StandardFirmwareImage().data) << other;
+    }
 }
 
 TEST(AnalyzerMeter, StandardAndPlusDecoding)

@@ -241,6 +241,46 @@ TEST(FirmwareDownloadFaults, APlaceholderImageNeverGoesToARealAnalyzer)
     EXPECT_TRUE(scenario.Device(1).FirmwareLoaded());
 }
 
+TEST(FirmwareDownloadFaults, EachFailureSaysWhyAndOnlyTheRefusalNamesTheImage)
+{
+    test::ScopedScenario scenario("device \"QVX-RS232\" REFUSE01 empty real-bridge\n"
+                                  "device \"QVX-RS232\" STALL001 empty stall-download 9000\n"
+                                  "device \"QVX-RS232\" DATA0001 empty\n");
+    const uint8_t headerOnly[40] = {0x00, 0x09, 0x0F, 0xF0};
+    struct Case {
+        const char* serial;
+        const uint8_t* image;
+        size_t size;
+        DownloadFailure why;
+    };
+    const Case cases[] = {
+        {"REFUSE01", nullptr, 0, DownloadFailure::PlaceholderRefused},
+        {"STALL001", nullptr, 0, DownloadFailure::Stalled}, // with the placeholder in use
+        {"GONE0001", nullptr, 0, DownloadFailure::CannotOpen},
+        {"DATA0001", headerOnly, sizeof headerOnly, DownloadFailure::NoConfigurationData},
+    };
+    for (const Case& c : cases) {
+        AnalyzerFinder finder(c.image, c.size, 0, true);
+        finder.SetSelectedDevice(DeviceDescriptor("QVX-RS232", c.serial));
+        finder.SetStallTimeout(std::chrono::milliseconds(100));
+        int percent = 0, result = 0, calls = 0;
+        while ((result = finder.DownloadFirmwareStep(percent)) == 0) {
+            EXPECT_EQ(finder.LastDownloadFailure(), DownloadFailure::None);
+            ASSERT_LT(++calls, 10000) << c.serial;
+        }
+        EXPECT_EQ(result, -1) << c.serial;
+        EXPECT_EQ(finder.LastDownloadFailure(), c.why) << c.serial;
+        const std::string text = DownloadFailureText(c.why);
+        if (c.why == DownloadFailure::PlaceholderRefused) {
+            EXPECT_NE(text.find("firmware image"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.rfind("Firmware transfer fails", 0), 0u) << text;
+            EXPECT_EQ(text.find("image of the maker"), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(DownloadFailureText(DownloadFailure::None), "");
+}
+
 TEST(FirmwareDownloadFaults, ImagesWithoutDataAndAnalyzersThatDoNotOpen)
 {
     test::ScopedScenario scenario("device \"QVX-RS232\" IMG00001 empty\n");
