@@ -46,8 +46,11 @@ RemoteChannel::RemoteChannel(wxString name_) : name(std::move(name_)) {}
 
 RemoteChannel::~RemoteChannel()
 {
-    // The listener's handle removes the name as it goes (when it still names
-    // this block); the sender's keeps it.
+    // A recorder takes the name with it as it goes (when it still names this
+    // block), whoever created the block; the sender leaves it.
+    if (shared && !sender && NameStillOurs()) {
+        shm_unlink(ShmPath(name).c_str());
+    }
     shared.reset();
 }
 

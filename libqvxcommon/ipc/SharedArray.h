@@ -19,8 +19,8 @@ class SharedArray : public SharedArrayBase {
 public:
     SharedArray(const wxString& path, int mode) : SharedArrayBase(path, mode) {}
     // A further read-only view of another array's file (one per thread); not yet open.
-    explicit SharedArray(const SharedArrayBase& other) : SharedArrayBase(other.GetFileName(), 0) {}
-    SharedArray(const SharedArray& other) : SharedArrayBase(other.GetFileName(), 0) {}
+    explicit SharedArray(const SharedArrayBase& other) : SharedArrayBase(other.GetFileName(), kSharedReader) {}
+    SharedArray(const SharedArray& other) : SharedArrayBase(other.GetFileName(), kSharedReader) {}
     SharedArray& operator=(const SharedArray&) = delete;
 
     using SharedArrayBase::Create;
@@ -30,7 +30,7 @@ public:
     {
         if (!SharedArrayBase::Open(sizeof(T)))
             return false;
-        appended = 0;
+        appended_ = 0;
         return true;
     }
 
@@ -38,34 +38,43 @@ public:
     // count, and never beyond the file whatever the count says.
     T* At(std::uint32_t i)
     {
-        if (i >= LoadCount() || i >= capacity)
+        if (i >= LoadCount() || i >= capacity_)
             throw std::out_of_range(kSharedArrayRangeError);
-        if (i < windowFirst || i >= windowEnd)
+        if (i < windowFirst_ || i >= windowEnd_)
             MoveWindowAround(i);
-        return std::launder(reinterpret_cast<T*>(windowAddress) + (i - windowFirst));
+        return std::launder(reinterpret_cast<T*>(windowAddress_) + (i - windowFirst_));
+    }
+
+    // The newest item, At(count - 1); std::out_of_range on an empty array.
+    T* Last()
+    {
+        const std::uint32_t count = LoadCount();
+        if (count == 0)
+            throw std::out_of_range(kSharedArrayRangeError);
+        return At(count - 1);
     }
 
     // Writer: item number Appended() := event, then the count follows.
     // std::out_of_range when the file (or the disk) is full; nothing is written.
     void Append(const T& event)
     {
-        if (appended - windowFirst >= writeSpan && !PrepareWrite(appended))
+        if (appended_ - windowFirst_ >= writeSpan_ && !PrepareWrite(appended_))
             throw std::out_of_range(kSharedArrayRangeError);
-        std::memcpy(windowAddress + static_cast<std::size_t>(appended - windowFirst) * sizeof(T), &event, sizeof(T));
-        ++appended;
-        StoreCount(appended);
+        std::memcpy(windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T), &event, sizeof(T));
+        ++appended_;
+        StoreCount(appended_);
     }
 
     void Clear() override
     {
         SharedArrayBase::Clear();
-        appended = 0;
+        appended_ = 0;
     }
 
-    std::uint32_t Appended() const { return appended; }
+    std::uint32_t Appended() const { return appended_; }
 
 private:
-    std::uint32_t appended = 0;
+    std::uint32_t appended_ = 0;
 };
 
 } // namespace qvx::ipc

@@ -33,16 +33,6 @@ constexpr int kPopulateWrite = 23;
 
 const std::uint64_t kPageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 
-// The count object; readers leave its name to the writer.
-class CountObject : public SharedTypeBase {
-public:
-    CountObject(const wxString& name, int mode) : SharedTypeBase(name, mode)
-    {
-        if (mode != kSharedWriter)
-            KeepNameOnRelease();
-    }
-};
-
 std::string ErrorText(int error)
 {
     return std::strerror(error);
@@ -60,7 +50,8 @@ struct SharedArrayImpl {
     void* mapping = nullptr; // page-aligned start of the window's mapping
     std::size_t mappingBytes = 0;
     std::uint64_t mappingOffset = 0;
-    std::unique_ptr<CountObject> count;
+    // The count object: the writer creates it, so its name goes with the writer.
+    std::unique_ptr<SharedTypeBase> count;
     std::uint64_t reservedBytes = 0;
     std::uint64_t fileBytes = 0;
     bool diskFull = false;
@@ -162,89 +153,89 @@ struct SharedArrayImpl {
     }
 };
 
-SharedArrayBase::SharedArrayBase(const wxString& path, int mode) : impl(std::make_unique<SharedArrayImpl>())
+SharedArrayBase::SharedArrayBase(const wxString& path, int mode) : impl_(std::make_unique<SharedArrayImpl>())
 {
-    impl->path = path;
-    impl->systemPath = path.utf8_string();
-    impl->mode = mode;
+    impl_->path = path;
+    impl_->systemPath = path.utf8_string();
+    impl_->mode = mode;
 }
 
 SharedArrayBase::~SharedArrayBase()
 {
-    impl->Unmap();
-    impl->count.reset(); // a writer's count object takes its name with it
-    impl->CloseFile(); // and the file's lock
+    impl_->Unmap();
+    impl_->count.reset(); // a writer's count object takes its name with it
+    impl_->CloseFile(); // and the file's lock
 }
 
 bool SharedArrayBase::Create(std::uint32_t items, std::uint32_t itemSize)
 {
-    if (!impl->Writer() || items == 0 || itemSize == 0)
+    if (!impl_->Writer() || items == 0 || itemSize == 0)
         return false;
     const std::uint64_t bytes = static_cast<std::uint64_t>(items) * itemSize;
     if (bytes > kMaxFileBytes)
         return false;
-    impl->Unmap();
-    impl->count.reset();
-    impl->CloseFile();
+    impl_->Unmap();
+    impl_->CloseFile();
     try {
-        impl->OpenFile(true);
+        impl_->OpenFile(true);
     } catch (const SharedException&) {
         throw SharedException("Cannot create memory mapped file");
     }
     // Sparse: space is reserved while recording, never all at once.
-    if (ftruncate(impl->fd, 0) != 0 || ftruncate(impl->fd, static_cast<off_t>(bytes)) != 0) {
-        impl->CloseFile();
+    if (ftruncate(impl_->fd, 0) != 0 || ftruncate(impl_->fd, static_cast<off_t>(bytes)) != 0) {
+        impl_->CloseFile();
         throw SharedException("Cannot create memory mapped file");
     }
-    impl->fileBytes = bytes;
-    impl->reservedBytes = 0;
-    impl->diskFull = false;
-    impl->createdHere = true;
-    impl->createdItems = items;
+    impl_->fileBytes = bytes;
+    impl_->reservedBytes = 0;
+    impl_->diskFull = false;
+    impl_->createdHere = true;
+    impl_->createdItems = items;
     return true;
 }
 
 bool SharedArrayBase::Open(std::uint32_t itemSize)
 {
-    std::uint64_t items = impl->createdItems;
+    std::uint64_t items = impl_->createdItems;
     try {
-        impl->Unmap();
-        impl->count.reset();
-        countAddress = nullptr;
-        windowAddress = nullptr;
-        capacity = windowLength = windowFirst = windowEnd = writeSpan = 0;
+        impl_->Unmap();
+        countAddress_ = nullptr;
+        windowAddress_ = nullptr;
+        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = writeSpan_ = 0;
         if (itemSize == 0)
             throw SharedException("no item size");
-        if (impl->fd < 0)
-            impl->OpenFile(false);
+        if (impl_->fd < 0)
+            impl_->OpenFile(false);
         if (items == 0)
-            items = std::min(impl->fileBytes, kMaxFileBytes) / itemSize;
+            items = std::min(impl_->fileBytes, kMaxFileBytes) / itemSize;
         if (items == 0)
             throw SharedException("the record file holds no items");
-        itemBytes = itemSize;
-        capacity = static_cast<std::uint32_t>(items);
-        windowLength = std::min(capacity, impl->windowItems);
+        itemBytes_ = itemSize;
+        capacity_ = static_cast<std::uint32_t>(items);
+        windowLength_ = std::min(capacity_, impl_->windowItems);
 
-        impl->count = std::make_unique<CountObject>(CountObjectName(impl->path), impl->mode);
-        impl->count->Open(sizeof(std::uint32_t));
-        countAddress = static_cast<std::uint32_t*>(impl->count->GetAddress());
-        if (impl->Writer())
+        // Opened again, never replaced: readers keep following this writer's count.
+        if (!impl_->count)
+            impl_->count = std::make_unique<SharedTypeBase>(CountObjectName(impl_->path), impl_->mode);
+        impl_->count->Open(sizeof(std::uint32_t));
+        countAddress_ = static_cast<std::uint32_t*>(impl_->count->GetAddress());
+        if (impl_->Writer())
             StoreCount(0);
 
         MoveWindow(0);
-        impl->lastSeenCount = 0;
+        impl_->lastSeenCount = 0;
     } catch (const std::exception& e) {
-        impl->Unmap();
-        impl->count.reset();
-        countAddress = nullptr;
-        windowAddress = nullptr;
-        capacity = windowLength = windowFirst = windowEnd = writeSpan = 0;
-        const bool deleteFile = impl->Writer() && impl->createdHere;
-        impl->CloseFile();
+        impl_->Unmap();
+        impl_->count.reset();
+        countAddress_ = nullptr;
+        windowAddress_ = nullptr;
+        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = writeSpan_ = 0;
+        const bool deleteFile = impl_->Writer() && impl_->createdHere;
+        impl_->CloseFile();
         if (deleteFile) {
-            unlink(impl->systemPath.c_str());
-            impl->createdHere = false;
-            impl->createdItems = 0;
+            unlink(impl_->systemPath.c_str());
+            impl_->createdHere = false;
+            impl_->createdItems = 0;
         }
         throw SharedException("Cannot open memory mapped file (items:" + std::to_string(items) +
                               " size:" + std::to_string(itemSize) + ")\n" + e.what());
@@ -254,78 +245,78 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
 
 void SharedArrayBase::MoveWindow(std::uint32_t first)
 {
-    if (first >= capacity)
+    if (first >= capacity_)
         return;
-    impl->Unmap();
-    windowAddress = nullptr;
-    windowFirst = windowEnd = writeSpan = 0;
+    impl_->Unmap();
+    windowAddress_ = nullptr;
+    windowFirst_ = windowEnd_ = writeSpan_ = 0;
 
-    const std::uint32_t length = std::min(windowLength, capacity - first);
+    const std::uint32_t length = std::min(windowLength_, capacity_ - first);
     // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes;
+    const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes_;
     const std::uint64_t aligned = offset - offset % kPageBytes;
     const std::size_t bytes =
-        static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes);
-    const int protection = impl->Writer() ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl->fd, static_cast<off_t>(aligned));
+        static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes_);
+    const int protection = impl_->Writer() ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl_->fd, static_cast<off_t>(aligned));
     if (mapping == MAP_FAILED)
         throw SharedException("Cannot map the record file: " + ErrorText(errno));
     // A reader takes the recorded part of the window in one go instead of a
     // fault per page; never the tail beyond the count, which on a tmpfs would
     // take memory for nothing.
     const std::uint32_t recorded = std::min(LoadCount(), first + length);
-    if (!impl->Writer() && recorded > first) {
+    if (!impl_->Writer() && recorded > first) {
         const std::size_t recordedBytes =
-            static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(recorded - first) * itemBytes);
+            static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(recorded - first) * itemBytes_);
         madvise(mapping, recordedBytes, kPopulateRead); // a hint: failure costs only speed
     }
-    impl->mappingOffset = aligned;
-    impl->mapping = mapping;
-    impl->mappingBytes = bytes;
-    if (impl->Writer())
-        impl->PopulateWritable(0, impl->reservedBytes);
-    windowAddress = static_cast<unsigned char*>(mapping) + (offset - aligned);
-    windowFirst = first;
-    windowEnd = first + length;
+    impl_->mappingOffset = aligned;
+    impl_->mapping = mapping;
+    impl_->mappingBytes = bytes;
+    if (impl_->Writer())
+        impl_->PopulateWritable(0, impl_->reservedBytes);
+    windowAddress_ = static_cast<unsigned char*>(mapping) + (offset - aligned);
+    windowFirst_ = first;
+    windowEnd_ = first + length;
     UpdateWriteSpan();
 }
 
 void SharedArrayBase::MoveWindowAround(std::uint32_t i)
 {
-    const std::uint32_t half = windowLength / 2;
+    const std::uint32_t half = windowLength_ / 2;
     MoveWindow(i > half ? i - half : 0);
 }
 
 void SharedArrayBase::UpdateWriteSpan()
 {
-    writeSpan = 0;
-    if (!impl->Writer() || windowAddress == nullptr)
+    writeSpan_ = 0;
+    if (!impl_->Writer() || windowAddress_ == nullptr)
         return;
-    const std::uint64_t reservedItems = impl->reservedBytes / itemBytes;
-    const std::uint64_t limit = std::min<std::uint64_t>(windowEnd, reservedItems);
-    writeSpan = limit > windowFirst ? static_cast<std::uint32_t>(limit - windowFirst) : 0;
+    const std::uint64_t reservedItems = impl_->reservedBytes / itemBytes_;
+    const std::uint64_t limit = std::min<std::uint64_t>(windowEnd_, reservedItems);
+    writeSpan_ = limit > windowFirst_ ? static_cast<std::uint32_t>(limit - windowFirst_) : 0;
 }
 
 bool SharedArrayBase::PrepareWrite(std::uint32_t i)
 {
-    if (!impl->Writer() || i >= capacity || impl->fd < 0)
+    if (!impl_->Writer() || i >= capacity_ || impl_->fd < 0)
         return false;
-    const std::uint64_t reservedBefore = impl->reservedBytes;
-    if (!impl->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes))
+    const std::uint64_t reservedBefore = impl_->reservedBytes;
+    if (!impl_->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes_))
         return false;
-    if (i < windowFirst || i >= windowEnd || windowAddress == nullptr)
+    if (i < windowFirst_ || i >= windowEnd_ || windowAddress_ == nullptr)
         MoveWindow(i);
-    else if (impl->reservedBytes > reservedBefore)
-        impl->PopulateWritable(reservedBefore, impl->reservedBytes);
+    else if (impl_->reservedBytes > reservedBefore)
+        impl_->PopulateWritable(reservedBefore, impl_->reservedBytes);
     UpdateWriteSpan();
-    return i - windowFirst < writeSpan;
+    return i - windowFirst_ < writeSpan_;
 }
 
 void SharedArrayBase::Clear()
 {
-    if (impl->Writer() && countAddress != nullptr)
+    if (impl_->Writer() && countAddress_ != nullptr)
         StoreCount(0);
-    if (capacity > 0)
+    if (capacity_ > 0)
         MoveWindow(0);
 }
 
@@ -336,25 +327,25 @@ std::uint32_t SharedArrayBase::Count() const
 
 std::uint32_t SharedArrayBase::Capacity() const
 {
-    return capacity;
+    return capacity_;
 }
 
 bool SharedArrayBase::HasNewItems()
 {
     const std::uint32_t now = LoadCount();
-    const bool changed = now != impl->lastSeenCount;
-    impl->lastSeenCount = now;
+    const bool changed = now != impl_->lastSeenCount;
+    impl_->lastSeenCount = now;
     return changed;
 }
 
 void SharedArrayBase::SetWindowItems(std::uint32_t items)
 {
-    impl->windowItems = std::max<std::uint32_t>(items, 1);
+    impl_->windowItems = std::max<std::uint32_t>(items, 1);
 }
 
 bool SharedArrayBase::SetCount(std::uint32_t count)
 {
-    if (!impl->Writer() || countAddress == nullptr)
+    if (!impl_->Writer() || countAddress_ == nullptr)
         return false;
     StoreCount(count);
     return true;
@@ -362,17 +353,17 @@ bool SharedArrayBase::SetCount(std::uint32_t count)
 
 const wxString& SharedArrayBase::GetFileName() const
 {
-    return impl->path;
+    return impl_->path;
 }
 
 bool SharedArrayBase::IsWriter() const
 {
-    return impl->Writer();
+    return impl_->Writer();
 }
 
 bool SharedArrayBase::IsDiskFull() const
 {
-    return impl->diskFull;
+    return impl_->diskFull;
 }
 
 } // namespace qvx::ipc

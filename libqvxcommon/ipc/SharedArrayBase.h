@@ -53,8 +53,8 @@ public:
     // Window size in items for the next Open (at least 1).
     void SetWindowItems(std::uint32_t items);
     // The items the window maps now: [WindowFirst(), WindowEnd()).
-    std::uint32_t WindowFirst() const { return windowFirst; }
-    std::uint32_t WindowEnd() const { return windowEnd; }
+    std::uint32_t WindowFirst() const { return windowFirst_; }
+    std::uint32_t WindowEnd() const { return windowEnd_; }
     const wxString& GetFileName() const;
     bool IsWriter() const;
     // The last reservation of disk space failed: the array took no more items.
@@ -63,12 +63,12 @@ public:
 protected:
     std::uint32_t LoadCount() const
     {
-        return countAddress ? std::atomic_ref<std::uint32_t>(*countAddress).load(std::memory_order_acquire) : 0;
+        return countAddress_ ? std::atomic_ref<std::uint32_t>(*countAddress_).load(std::memory_order_acquire) : 0;
     }
     // Release: a reader that sees the count sees the items below it complete.
     void StoreCount(std::uint32_t count)
     {
-        std::atomic_ref<std::uint32_t>(*countAddress).store(count, std::memory_order_release);
+        std::atomic_ref<std::uint32_t>(*countAddress_).store(count, std::memory_order_release);
     }
 
     // Centres the window on item i (readers walking either way remap seldom).
@@ -76,21 +76,21 @@ protected:
     // Writer: prepares item i for writing (window, reserved space); false when full.
     bool PrepareWrite(std::uint32_t i);
 
-    unsigned char* windowAddress = nullptr; // item windowFirst
-    std::uint32_t capacity = 0;
-    std::uint32_t windowLength = 0;
-    std::uint32_t windowFirst = 0;
-    std::uint32_t windowEnd = 0;
-    std::uint32_t itemBytes = 0;
-    std::uint32_t* countAddress = nullptr;
-    // Items windowFirst .. windowFirst + writeSpan may be written without checks.
-    std::uint32_t writeSpan = 0;
+    unsigned char* windowAddress_ = nullptr; // item windowFirst_
+    std::uint32_t capacity_ = 0;
+    std::uint32_t windowLength_ = 0;
+    std::uint32_t windowFirst_ = 0;
+    std::uint32_t windowEnd_ = 0;
+    std::uint32_t itemBytes_ = 0;
+    std::uint32_t* countAddress_ = nullptr;
+    // Items windowFirst_ .. windowFirst_ + writeSpan_ may be written without checks.
+    std::uint32_t writeSpan_ = 0;
 
 private:
     void MoveWindow(std::uint32_t first);
     void UpdateWriteSpan();
 
-    std::unique_ptr<SharedArrayImpl> impl;
+    std::unique_ptr<SharedArrayImpl> impl_;
 };
 
 } // namespace qvx::ipc

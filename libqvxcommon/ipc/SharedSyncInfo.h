@@ -29,13 +29,13 @@ static_assert(offsetof(SharedSyncInfo, counter) == 0);
 static_assert(offsetof(SharedSyncInfo, processId) == 4);
 static_assert(offsetof(SharedSyncInfo, time) == 8);
 
-// Every server that opens the block resets it.
+// Every server that opens the block (as its writer) resets it.
 template <>
 struct SharedValueTraits<SharedSyncInfo> {
-    static SharedSyncInfo* Attach(void* address, bool writable)
+    static SharedSyncInfo* Attach(void* address, int mode)
     {
         auto* info = new (address) SharedSyncInfo;
-        if (writable)
+        if (mode == kSharedWriter)
             info->Clear();
         return info;
     }

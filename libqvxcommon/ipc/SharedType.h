@@ -7,12 +7,13 @@
 
 namespace qvx::ipc {
 
-// How a value is brought to life over a freshly mapped object. The default
-// writes nothing, so a process sees what another one wrote; a type that needs
-// more (a block that every opener resets) specialises this.
+// How a value is brought to life over a freshly mapped object (mode: the
+// handle's). The default writes nothing, so a process sees what another one
+// wrote; a type that needs more (a block that every writer resets) specialises
+// this.
 template <class T>
 struct SharedValueTraits {
-    static T* Attach(void* address, bool /*writable*/)
+    static T* Attach(void* address, int /*mode*/)
     {
         if constexpr (std::is_trivially_default_constructible_v<T>) {
             return std::launder(static_cast<T*>(address));
@@ -32,21 +33,25 @@ public:
     using SharedTypeBase::Open;
     using SharedTypeBase::SharedTypeBase;
 
-    // Maps sizeof(T) bytes and attaches the value; throws SharedException.
+    // Maps sizeof(T) bytes and attaches the value; throws SharedException (the
+    // value is then null, as before the first Open).
     bool Open()
     {
+        value_ = nullptr;
         if (!SharedTypeBase::Open(sizeof(T)))
             return false;
-        value = SharedValueTraits<T>::Attach(GetAddress(), IsWritable());
+        value_ = SharedValueTraits<T>::Attach(GetAddress(), GetMode());
         return true;
     }
 
-    T* Get() const { return value; }
-    T* operator->() const { return value; }
-    T& operator*() const { return *value; }
+    // The value in the current mapping: it moves when the handle re-opens, so
+    // keep the handle, not this pointer.
+    T* Get() const { return value_; }
+    T* operator->() const { return value_; }
+    T& operator*() const { return *value_; }
 
 private:
-    T* value = nullptr;
+    T* value_ = nullptr;
 };
 
 } // namespace qvx::ipc

@@ -10,13 +10,18 @@ namespace qvx::ipc {
 // Modes of a shared-memory handle.
 inline constexpr int kSharedReader = 0; // open an existing object, map it read-only
 inline constexpr int kSharedWriter = 1; // open or create, map read-write
+inline constexpr int kSharedExistingWriter = 2; // open an existing object only, map it read-write
 
 struct SharedTypeImpl;
 
 // Maps one named shared-memory object. Objects are owner-only; an object of our
-// name that belongs to another user is refused. Destroying a handle that mapped
-// its object removes the name: existing mappings keep their data, and the next
-// writer of that name gets a fresh, zero-filled object.
+// name that belongs to another user is refused.
+//
+// A name belongs to the handle that created the object: destroying that handle
+// removes the name (existing mappings keep their data, and the next writer of
+// the name gets a fresh, zero-filled object). A handle that only opened an
+// existing object never removes its name, so a viewer or a second writer can
+// come and go, and re-open, without cutting the creator's other users off.
 class SharedTypeBase {
 public:
     SharedTypeBase(const wxString& name, int mode);
@@ -25,8 +30,10 @@ public:
     SharedTypeBase(const SharedTypeBase&) = delete;
     SharedTypeBase& operator=(const SharedTypeBase&) = delete;
 
-    // Maps `size` bytes (a writer grows a smaller object to that size). Throws
-    // SharedException "Cannot open shared memory" on any failure.
+    // Maps `size` bytes; a kSharedWriter creates the object when there is none
+    // and grows a smaller one to that size. On an open handle the old mapping
+    // goes first; the name stays. Throws SharedException "Cannot open shared
+    // memory" on any failure, and the handle is then unmapped.
     virtual bool Open(std::size_t size);
 
     void* GetAddress() const;
@@ -35,12 +42,12 @@ public:
     bool IsWritable() const;
 
 protected:
-    // Handles that only read (an event array's count in a viewer) must not take
-    // the name away from the processes that come after them.
+    // A writer that creates a block for other processes to find after it has
+    // gone leaves the name to them.
     void KeepNameOnRelease();
 
 private:
-    std::unique_ptr<SharedTypeImpl> impl;
+    std::unique_ptr<SharedTypeImpl> impl_;
 };
 
 } // namespace qvx::ipc

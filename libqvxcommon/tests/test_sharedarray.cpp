@@ -272,6 +272,76 @@ TEST_F(SharedArrayTest, OpenFailuresThrowTheLayersText)
     EXPECT_THROW(empty.Open(), SharedException);
 }
 
+TEST_F(SharedArrayTest, LastIsTheNewestItem)
+{
+    EventArray writer(path, kSharedWriter);
+    ASSERT_TRUE(writer.Create(10000));
+    ASSERT_TRUE(writer.Open());
+    EventArray reader(writer);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_THROW(reader.Last(), std::out_of_range) << "an empty array has no newest item";
+    for (std::uint32_t n = 0; n < 10000; ++n) {
+        writer.Append(MakeEvent(n));
+        if (n == 0 || n == 4095 || n == 4096 || n == 9999) {
+            ASSERT_TRUE(SameBytes(*reader.Last(), MakeEvent(n))) << n;
+        }
+    }
+    writer.Clear();
+    EXPECT_THROW(reader.Last(), std::out_of_range);
+}
+
+TEST_F(SharedArrayTest, ReopenedWriterKeepsItsReadersCount)
+{
+    EventArray writer(path, kSharedWriter);
+    ASSERT_TRUE(writer.Create(100));
+    ASSERT_TRUE(writer.Open());
+    EventArray reader(writer);
+    ASSERT_TRUE(reader.Open());
+    ASSERT_TRUE(writer.Open());
+    writer.Append(MakeEvent(0));
+    EXPECT_EQ(reader.Count(), 1u) << "the reader follows a count object the writer replaced";
+}
+
+TEST_F(SharedArrayTest, RecordFileOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // The other user writes a record file into a folder both may write to.
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string bytes(48, 'o');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        FILE* file = std::fopen(path.utf8_str(), "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            _exit(3);
+        std::fclose(file);
+        _exit(chmod(path.utf8_str(), 0600) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // A writer of ours would truncate it, a reader follow a count of ours over it.
+    EventArray creating(path, kSharedWriter);
+    EXPECT_THROW(creating.Create(100), SharedException);
+    EventArray writer(path, kSharedWriter);
+    EXPECT_THROW(writer.Open(), SharedException);
+    SharedType<std::uint32_t> count(CountObjectName(path), kSharedWriter);
+    ASSERT_TRUE(count.Open());
+    *count = 2;
+    EventArray reader(path, kSharedReader);
+    try {
+        reader.Open();
+        FAIL() << "another user's record file opened";
+    } catch (const SharedException& e) {
+        EXPECT_NE(std::string(e.what()).find("not a record file of this user"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::file_size(path.utf8_string()), bytes.size()) << "the file stays as its owner wrote it";
+}
+
 TEST_F(SharedArrayTest, SecondWriterOfALiveRecordIsRefusedAndTheFileStays)
 {
     EventArray writer(path, kSharedWriter);

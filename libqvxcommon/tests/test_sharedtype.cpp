@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 using namespace qvx::ipc;
 
@@ -46,6 +47,11 @@ bool NameExists(const wxString& name)
         return false;
     close(fd);
     return true;
+}
+
+void RemoveName(const wxString& name)
+{
+    shm_unlink(("/" + name.utf8_string()).c_str());
 }
 
 mode_t NameMode(const wxString& name)
@@ -137,14 +143,82 @@ TEST(SharedType, ReleasingAnOldHandleLeavesTheNewObjectOfThatNameAlone)
     const wxString name = UniqueName("stale");
     auto old = std::make_unique<SharedType<Block>>(name, kSharedWriter);
     ASSERT_TRUE(old->Open());
-    {
-        SharedType<Block> remover(name, kSharedWriter);
-        ASSERT_TRUE(remover.Open());
-    }
+    RemoveName(name); // as another program would
     SharedType<Block> fresh(name, kSharedWriter);
     ASSERT_TRUE(fresh.Open());
     old.reset();
     EXPECT_TRUE(NameExists(name));
+}
+
+TEST(SharedType, OnlyTheCreatorRemovesTheName)
+{
+    const wxString name = UniqueName("owner");
+    auto creator = std::make_unique<SharedType<Block>>(name, kSharedWriter);
+    ASSERT_TRUE(creator->Open());
+    (*creator)->words[1] = 11;
+    for (int mode : {kSharedWriter, kSharedExistingWriter, kSharedReader}) {
+        {
+            SharedType<Block> opener(name, mode);
+            ASSERT_TRUE(opener.Open()) << mode;
+            EXPECT_EQ(opener->words[1], 11u) << mode;
+        }
+        EXPECT_TRUE(NameExists(name)) << "a handle of mode " << mode << " that only opened removed the name";
+    }
+    creator.reset();
+    EXPECT_FALSE(NameExists(name));
+}
+
+TEST(SharedType, OpenOnAnOpenHandleMapsTheSameObjectAgain)
+{
+    const wxString name = UniqueName("reopen");
+    auto creator = std::make_unique<SharedType<Block>>(name, kSharedWriter);
+    ASSERT_TRUE(creator->Open());
+    auto other = std::make_unique<SharedType<Block>>(name, kSharedExistingWriter);
+    ASSERT_TRUE(other->Open());
+    for (std::uint32_t round = 0; round < 3; ++round) {
+        ASSERT_TRUE(creator->Open());
+        ASSERT_TRUE(other->Open());
+        ASSERT_TRUE(NameExists(name)) << round;
+        (*creator)->words[2] = 100 + round;
+        EXPECT_EQ((*other)->words[2], 100 + round) << "cut off from the other handle in round " << round;
+    }
+    other.reset();
+    EXPECT_TRUE(NameExists(name));
+    creator.reset();
+    EXPECT_FALSE(NameExists(name)) << "the creator owns the name through its re-opens";
+}
+
+TEST(SharedType, FailedReopenLeavesNoValue)
+{
+    const wxString name = UniqueName("refail");
+    SharedType<Block> creator(name, kSharedWriter);
+    ASSERT_TRUE(creator.Open());
+    SharedType<Block> reader(name, kSharedReader);
+    ASSERT_TRUE(reader.Open());
+    ASSERT_NE(reader.Get(), nullptr);
+    RemoveName(name);
+    EXPECT_THROW(reader.Open(), SharedException);
+    EXPECT_EQ(reader.Get(), nullptr) << "a value into the old mapping would dangle";
+    EXPECT_EQ(reader.GetAddress(), nullptr);
+}
+
+TEST(SharedType, ExistingWriterNeverCreatesNorGrows)
+{
+    const wxString name = UniqueName("existing");
+    SharedType<Block> early(name, kSharedExistingWriter);
+    EXPECT_THROW(early.Open(), SharedException);
+    EXPECT_FALSE(NameExists(name)) << "a missing object is not created";
+    EXPECT_EQ(early.Get(), nullptr);
+
+    SharedType<Block> creator(name, kSharedWriter);
+    ASSERT_TRUE(creator.Open());
+    ASSERT_TRUE(early.Open());
+    EXPECT_TRUE(early.IsWritable());
+    early->words[63] = 5; // a read-only mapping would fault here
+    EXPECT_EQ(creator->words[63], 5u);
+
+    SharedTypeBase larger(name, kSharedExistingWriter);
+    EXPECT_THROW(larger.Open(sizeof(Block) + 4096), SharedException);
 }
 
 TEST(SharedType, ObjectOfAnotherUserUnderOurNameIsRefused)
@@ -171,7 +245,7 @@ TEST(SharedType, ObjectOfAnotherUserUnderOurNameIsRefused)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_TRUE(NameExists(name));
 
-    for (int mode : {kSharedWriter, kSharedReader}) {
+    for (int mode : {kSharedWriter, kSharedExistingWriter, kSharedReader}) {
         auto handle = std::make_unique<SharedType<Block>>(name, mode);
         EXPECT_THROW(handle->Open(), SharedException) << mode;
         handle.reset();
@@ -193,6 +267,10 @@ TEST(SharedSyncInfo, EveryWriterThatOpensTheBlockResetsIt)
     SharedType<SharedSyncInfo> reader(name, kSharedReader);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader->time, 123456789012345);
+
+    SharedType<SharedSyncInfo> publisher(name, kSharedExistingWriter);
+    ASSERT_TRUE(publisher.Open());
+    EXPECT_EQ(first->counter, 1u) << "only a writer that may create the block resets it";
 
     SharedType<SharedSyncInfo> second(name, kSharedWriter);
     ASSERT_TRUE(second.Open());
@@ -246,4 +324,52 @@ TEST(SharedSyncInfo, PublicationsFromManyProcessesAreNeverLost)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(block->counter, static_cast<std::uint32_t>(kProcesses * kEach));
+}
+
+TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
+{
+    const wxString name = UniqueName("server");
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        auto* block = new SharedType<Block>(name, kSharedWriter);
+        try {
+            block->Open();
+        } catch (...) {
+            _exit(2);
+        }
+        (*block)->words[0] = 0x5E7;
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+            _exit(3);
+        // What the other process wrote after all its re-opens lands in this block.
+        const bool seen = (*block)->words[3] == 777;
+        delete block; // the creator takes the name with it
+        _exit(seen ? 0 : 4);
+    }
+
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    SharedType<Block> view(name, kSharedExistingWriter);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(view.Open()) << round;
+        for (int mode : {kSharedWriter, kSharedExistingWriter, kSharedReader}) {
+            SharedType<Block> passing(name, mode);
+            ASSERT_TRUE(passing.Open()) << round << " " << mode;
+            ASSERT_EQ(passing->words[0], 0x5E7u) << "a fresh block under the server's name, round " << round;
+        }
+        ASSERT_TRUE(NameExists(name)) << round;
+    }
+    view->words[3] = 777;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(NameExists(name));
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        close(fd);
 }
