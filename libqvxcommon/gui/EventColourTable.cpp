@@ -19,11 +19,6 @@ bool SameRgb(const wxColour& a, const wxColour& b)
 
 } // namespace
 
-EventColourTable::EventColourTable(const LogInfo& info, const wxColour& selection, float blendFactor)
-    : info_(info), selection_(selection), factor_(blendFactor)
-{
-}
-
 namespace {
 
 const LogInfo& EmptyLogInfo()
@@ -38,17 +33,31 @@ const LogInfo& EmptyLogInfo()
 
 } // namespace
 
+EventColourTable::EventColourTable(const LogInfo& info, const wxColour& selection, float blendFactor)
+    : info_(&info), selection_(selection), factor_(blendFactor)
+{
+}
+
 EventColourTable::EventColourTable(const qvx::ipc::SharedType<LogInfo>& holder, const wxColour& selection,
                                    float blendFactor)
-    : EventColourTable(holder.Get() != nullptr ? *holder.Get() : EmptyLogInfo(), selection, blendFactor)
+    : holder_(&holder), selection_(selection), factor_(blendFactor)
 {
+}
+
+const LogInfo& EventColourTable::Info() const
+{
+    if (holder_ == nullptr)
+        return *info_;
+    const LogInfo* mapped = holder_->Get();
+    return mapped != nullptr ? *mapped : EmptyLogInfo();
 }
 
 wxColour EventColourTable::BlendRegions(const LogEvent& e, wxColour c) const
 {
     const auto t = static_cast<std::int64_t>(e.Timestamp());
+    const LogInfo& info = Info();
     for (int i = 0; i < LogInfo::RegionCount; ++i) {
-        if (info_.Region(i).ContainsVisible(t))
+        if (info.Region(i).ContainsVisible(t))
             c = BlendColours(c, GetRegionColour(static_cast<std::uint32_t>(i)), factor_);
     }
     return c;
@@ -72,8 +81,9 @@ wxColour EventColourTable::BlendForEvent(const LogEvent& e, const wxColour& base
 
 void EventColourTable::Update()
 {
+    const LogInfo& info = Info();
     for (int i = 0; i < LogInfo::RegionCount; ++i)
-        std::memcpy(static_cast<void*>(&regions_[i]), &info_.Region(i), sizeof(Region));
+        std::memcpy(static_cast<void*>(&regions_[i]), &info.Region(i), sizeof(Region));
 }
 
 const Region& EventColourTable::RegionCopy(int i) const

@@ -13,8 +13,11 @@ namespace qvx::common {
 // contain its time (data, event and protocol views).
 class EventColourTable {
 public:
+    // Over a block that outlives the table.
     EventColourTable(const LogInfo& info, const wxColour& selection, float blendFactor = 0.5f);
-    // Over the block a holder maps; a holder that maps none shades nothing.
+    // Over the block the holder maps at each call, so the table follows the
+    // holder through a later Open; while it maps none, nothing is shaded. The
+    // holder outlives the table.
     EventColourTable(const qvx::ipc::SharedType<LogInfo>& holder, const wxColour& selection, float blendFactor = 0.5f);
 
     // White blended with the colour of every visible region (0 to 7, read live from
@@ -32,8 +35,10 @@ public:
 
 private:
     wxColour BlendRegions(const LogEvent& e, wxColour c) const;
+    const LogInfo& Info() const;
 
-    const LogInfo& info_;
+    const LogInfo* info_ = nullptr;
+    const qvx::ipc::SharedType<LogInfo>* holder_ = nullptr;
     Region regions_[LogInfo::RegionCount] = {};
     wxColour selection_;
     float factor_;

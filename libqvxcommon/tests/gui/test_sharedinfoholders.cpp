@@ -70,3 +70,30 @@ TEST(SharedInfoHolders, ColourTableFromAHolderFollowsItsRegions)
     EventColourTable empty(unopened, *wxBLUE);
     EXPECT_FALSE(empty.ColourForEvent(e, false).IsOk());
 }
+
+TEST(SharedInfoHolders, ColourTableFollowsItsHolderThroughLaterOpens)
+{
+    // A view builds its table before it attaches, and attaches again to a
+    // server's new block.
+    const wxString name = UniqueName() + "-follow";
+    SharedType<LogInfo> holder(name, qvx::ipc::kSharedReader);
+    EventColourTable table(holder, *wxBLUE);
+    LogEvent e;
+    e.SetTimestamp(500);
+    EXPECT_FALSE(table.ColourForEvent(e, false).IsOk());
+
+    Region region;
+    region.Clear();
+    region.Set(100, 1000, 1);
+    for (int server = 0; server < 2; ++server) {
+        SharedType<LogInfo> block(name, qvx::ipc::kSharedWriter);
+        ASSERT_TRUE(block.Open());
+        block->Clear();
+        block->SetRegion(server, region);
+        ASSERT_TRUE(holder.Open());
+        EXPECT_TRUE(table.ColourForEvent(e, false).IsOk()) << server;
+        table.Update();
+        EXPECT_TRUE(table.RegionCopy(server).IsDefined()) << server;
+        EXPECT_FALSE(table.RegionCopy(1 - server).IsDefined()) << "a region of the old block, server " << server;
+    }
+}
