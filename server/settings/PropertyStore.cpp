@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "server/settings/AtomicFileWriter.h"
+#include "server/settings/DocumentNesting.h"
 #include "server/settings/SettingsTrace.h"
 
 #include <boost/property_tree/info_parser.hpp>
@@ -234,6 +235,14 @@ bool PropertyStore::LoadFromText(std::string_view text)
     }
     pt::ptree fresh;
     try {
+        const std::string deepText = "nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels";
+        if (format_ == Info) {
+            if (const std::size_t line = InfoLineNestedTooDeep(clean, kMaxDocumentDepth))
+                throw pt::info_parser_error(deepText, "", line);
+        } else if (format_ == Xml) {
+            if (const std::size_t line = XmlLineNestedTooDeep(clean, kMaxDocumentDepth))
+                throw pt::xml_parser_error(deepText, "", line);
+        }
         std::istringstream in(clean);
         switch (format_) {
             case Ini: pt::read_ini(in, fresh); break;

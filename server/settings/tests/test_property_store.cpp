@@ -220,6 +220,82 @@ TEST(PropertyStore, IniAndXmlFormats)
     EXPECT_EQ(PropertyStore(7).GetFormat(), PropertyStore::Info);
 }
 
+namespace {
+
+std::string Repeat(const std::string& part, std::size_t times)
+{
+    std::string text;
+    text.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+std::string InfoNested(std::size_t levels)
+{
+    return Repeat("S\n{\n", levels) + "Key 1\n" + Repeat("}\n", levels);
+}
+
+std::string XmlNested(std::size_t levels)
+{
+    return Repeat("<S>", levels) + "<Key>1</Key>" + Repeat("</S>", levels);
+}
+
+} // namespace
+
+TEST(PropertyStore, DocumentsNestedDeeperThan64LevelsAreRefused)
+{
+    struct Case {
+        const char* what;
+        int format;
+        std::string text;
+        std::size_t refusedAtLine; // 0: the document loads
+    };
+    const Case cases[] = {
+        {"INFO, 64 levels", PropertyStore::Info, InfoNested(64), 0},
+        {"INFO, 65 levels", PropertyStore::Info, InfoNested(65), 2 * 65},
+        {"INFO, a million levels", PropertyStore::Info, InfoNested(1000000), 2 * 65},
+        {"INFO, braces on the key's line", PropertyStore::Info, Repeat("S {\n", 65) + Repeat("}\n", 65), 65},
+        {"INFO, braces after data", PropertyStore::Info, Repeat("S 1 {\n", 65) + Repeat("}\n", 65), 65},
+        {"INFO, braces in words, quotes, comments and continued values", PropertyStore::Info,
+         Repeat("k{{ v{{\n\"q{{\" \"{{\\\"{{\"\n; {{{{\nc \"a\" \\\n\"{{\" ; {\n", 100), 0},
+        {"XML, 64 levels", PropertyStore::Xml, XmlNested(64), 0},
+        {"XML, 65 levels", PropertyStore::Xml, XmlNested(65), 1},
+        {"XML, a million levels", PropertyStore::Xml, XmlNested(1000000), 1},
+        {"XML, line of the element", PropertyStore::Xml, "<?xml version=\"1.0\"?>\n" + Repeat("<S a='>'>\n", 65), 66},
+        {"XML, elements in comments, data sections, attributes and empty elements", PropertyStore::Xml,
+         "<!DOCTYPE r [<!ENTITY e \"<a>\">]><R>" +
+             Repeat("<!-- <a><a> --><![CDATA[<a><b>]]><E x=\"<a>\" y='/'/><F/><?pi <a>?>", 100) + "</R>",
+         0},
+    };
+    for (const auto& c : cases) {
+        TraceCapture trace(qvx::app::SetSettingsTraceSink);
+        PropertyStore store(c.format);
+        store.PutString("Before", "kept");
+        const bool loaded = store.LoadFromText(c.text);
+        EXPECT_EQ(loaded, c.refusedAtLine == 0) << c.what << ": " << trace.Text();
+        if (c.refusedAtLine == 0) {
+            EXPECT_EQ(store.GetString("Before"), "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(store.GetString("Before"), "kept") << c.what;
+        const std::string expected = "Document not read: <unspecified file>(" + std::to_string(c.refusedAtLine) +
+            "): nested deeper than 64 levels";
+        EXPECT_NE(trace.Text().find(expected), std::string::npos) << c.what << ": " << trace.Text();
+    }
+
+    // The deepest section allowed is read and written as any other.
+    PropertyStore deep;
+    ASSERT_TRUE(deep.LoadFromText(InfoNested(64)));
+    std::string key;
+    for (int i = 0; i < 64; ++i)
+        key += "S.";
+    EXPECT_EQ(deep.GetString(key + "Key"), "1");
+    PropertyStore again;
+    ASSERT_TRUE(again.LoadFromText(deep.SaveToText()));
+    EXPECT_EQ(again.GetString(key + "Key"), "1");
+}
+
 TEST(PropertyStore, QuotedKeyBeforeEscapedDataReadsBack)
 {
     PropertyStore out;
