@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -326,6 +327,18 @@ TEST(SharedSyncInfo, PublicationsFromManyProcessesAreNeverLost)
     EXPECT_EQ(block->counter, static_cast<std::uint32_t>(kProcesses * kEach));
 }
 
+// Ends a child process that a failed assertion left waiting.
+struct ChildGuard {
+    pid_t pid = -1;
+    ~ChildGuard()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
 {
     const wxString name = UniqueName("server");
@@ -333,9 +346,12 @@ TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
     int go[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(go), 0);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
+    ChildGuard server;
+    server.pid = fork();
+    ASSERT_GE(server.pid, 0);
+    if (server.pid == 0) {
+        close(ready[0]);
+        close(go[1]);
         auto* block = new SharedType<Block>(name, kSharedWriter);
         try {
             block->Open();
@@ -351,9 +367,12 @@ TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
         delete block; // the creator takes the name with it
         _exit(seen ? 0 : 4);
     }
+    close(ready[1]);
+    close(go[0]);
 
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
     SharedType<Block> view(name, kSharedExistingWriter);
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(view.Open()) << round;
@@ -366,10 +385,10 @@ TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
     }
     view->words[3] = 777;
     ASSERT_EQ(write(go[1], &byte, 1), 1);
+    close(go[1]);
     int status = 0;
-    ASSERT_EQ(waitpid(server, &status, 0), server);
+    ASSERT_EQ(waitpid(server.pid, &status, 0), server.pid);
+    server.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(NameExists(name));
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        close(fd);
 }
