@@ -178,10 +178,12 @@ TEST(SharedType, OpenOnAnOpenHandleMapsTheSameObjectAgain)
     ASSERT_TRUE(other->Open());
     for (std::uint32_t round = 0; round < 3; ++round) {
         ASSERT_TRUE(creator->Open());
-        ASSERT_TRUE(other->Open());
-        ASSERT_TRUE(NameExists(name)) << round;
         (*creator)->words[2] = 100 + round;
-        EXPECT_EQ((*other)->words[2], 100 + round) << "cut off from the other handle in round " << round;
+        EXPECT_EQ((*other)->words[2], 100 + round) << "the creator's re-open cut the other handle off, round " << round;
+        ASSERT_TRUE(other->Open());
+        (*other)->words[3] = 200 + round;
+        EXPECT_EQ((*creator)->words[3], 200 + round) << "the other's re-open cut the creator off, round " << round;
+        ASSERT_TRUE(NameExists(name)) << round;
     }
     other.reset();
     EXPECT_TRUE(NameExists(name));
