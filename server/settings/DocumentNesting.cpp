@@ -192,10 +192,12 @@ std::size_t XmlLineNestedTooDeep(std::string_view text, std::size_t maxDepth)
             }
             if (i >= text.size())
                 return 0;
-            const bool empty = text[i - 1] == '/';
-            ++i;
-            if (!empty && ++depth > maxDepth)
+            // The elements around it are sections: as many as INFO braces.
+            if (depth > maxDepth)
                 return LineAt(text, open);
+            if (text[i - 1] != '/')
+                ++depth;
+            ++i;
         }
     }
     return 0;

@@ -11,7 +11,8 @@ namespace qvx::app {
 inline constexpr std::size_t kMaxDocumentDepth = 64;
 
 // The line of the first section that opens deeper than maxDepth, 0 when none
-// does. The scan follows the reader's own grammar; where the text goes wrong
+// does. A section is an INFO key with braces, an XML element that holds
+// elements. The scan follows the reader's own grammar; where the text goes wrong
 // before any section is too deep, it stops and leaves the error to the reader.
 std::size_t InfoLineNestedTooDeep(std::string_view text, std::size_t maxDepth);
 std::size_t XmlLineNestedTooDeep(std::string_view text, std::size_t maxDepth);

@@ -262,7 +262,8 @@ TEST(PropertyStore, DocumentsNestedDeeperThan64LevelsAreRefused)
         {"XML, 64 levels", PropertyStore::Xml, XmlNested(64), 0},
         {"XML, 65 levels", PropertyStore::Xml, XmlNested(65), 1},
         {"XML, a million levels", PropertyStore::Xml, XmlNested(1000000), 1},
-        {"XML, line of the element", PropertyStore::Xml, "<?xml version=\"1.0\"?>\n" + Repeat("<S a='>'>\n", 65), 66},
+        {"XML, line of the element", PropertyStore::Xml,
+         "<?xml version=\"1.0\"?>\n" + Repeat("<S a='>'>\n", 65) + "<E/>", 67},
         {"XML, elements in comments, data sections, attributes and empty elements", PropertyStore::Xml,
          "<!DOCTYPE r [<!ENTITY e \"<a>\">]><R>" +
              Repeat("<!-- <a><a> --><![CDATA[<a><b>]]><E x=\"<a>\" y='/'/><F/><?pi <a>?>", 100) + "</R>",
