@@ -278,6 +278,7 @@ TEST_F(SharedArrayTest, LastIsTheNewestItem)
     ASSERT_TRUE(writer.Create(10000));
     ASSERT_TRUE(writer.Open());
     EventArray reader(writer);
+    reader.SetWindowItems(4096); // the newest item walks out of the first window
     ASSERT_TRUE(reader.Open());
     EXPECT_THROW(reader.Last(), std::out_of_range) << "an empty array has no newest item";
     for (std::uint32_t n = 0; n < 10000; ++n) {
