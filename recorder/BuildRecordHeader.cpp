@@ -67,15 +67,14 @@ std::string BuildRecordHeader(int modelCode, const std::string& serialNumber, co
         header.SetRegion(i, cleared);
     }
 
+    // The tools down the chain read the same configuration file.
+    if (!header.SetConfigFile(args.ConfigPath().utf8_string())) {
+        return {};
+    }
     std::string text;
     if (!header.Write(text)) {
         return {};
     }
-    const std::string configPath = args.ConfigPath().utf8_string();
-    if (configPath.find_first_of("\r\n") != std::string::npos) {
-        return {};
-    }
-    text += "configfile:" + configPath + "\n";
     common::RecordHeaderBlock block{};
     if (!common::PadHeaderText(text, block)) {
         return {};

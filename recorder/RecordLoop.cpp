@@ -7,12 +7,12 @@
 #include "device/Timer.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/StopSignals.h"
+#include "libqvxcommon/stream/RecordWriter.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/ItemStream.h"
 #include "recorder/Reader.h"
 #include "recorder/RemoteChannel.h"
-#include "recorder/StreamOutput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,8 +146,11 @@ int RecordLoop(RecordSetup& s)
                                                      s.args, s.analyzer.CollectedValue());
         if (header.empty()) {
             failure = Failure::Header;
-        } else if (!s.output.Write(header.data(), header.size()) || !s.output.Flush()) {
-            failure = Failure::Output;
+        } else {
+            s.output.PutBytes(header.data(), header.size());
+            if (!s.output.Flush()) {
+                failure = Failure::Output;
+            }
         }
     }
 
@@ -194,7 +197,7 @@ int RecordLoop(RecordSetup& s)
                 }
             }
             // No further input waiting: hand what we have to the reader.
-            if (!buffered && s.output.HasPending() && !s.output.Flush()) {
+            if (!buffered && s.output.Buffered() != 0 && !s.output.Flush()) {
                 failure = Failure::Output;
                 continue;
             }
@@ -205,7 +208,8 @@ int RecordLoop(RecordSetup& s)
                 if (result == device::RawEventDecoder::kEvent) {
                     if (recordState == 3) {
                         event.SetNumber(counter++);
-                        if (!s.output.Write(&event, sizeof event)) {
+                        s.output.WriteEvent(event);
+                        if (s.output.Broken()) {
                             failure = Failure::Output;
                             continue;
                         }
@@ -239,7 +243,8 @@ int RecordLoop(RecordSetup& s)
     }
     reader.Join();
     SleepMs(1000);
-    if (failure != Failure::Output && !s.output.Close()) {
+    const common::StreamResult written = s.output.Finish();
+    if (!written.IsOk()) {
         failure = Failure::Output;
     }
     s.analyzer.SendStop();
@@ -247,7 +252,7 @@ int RecordLoop(RecordSetup& s)
     switch (failure) {
         case Failure::None: return 0;
         case Failure::Output:
-            std::fprintf(stderr, "Cannot write the record stream: %s\n", s.output.Error().c_str());
+            std::fprintf(stderr, "Cannot write the record stream: %s\n", common::StreamReasonText(written).c_str());
             return -1;
         case Failure::Analyzer: Message("Reading from the analyzer fails: is it still connected?\n"); return -1;
         case Failure::Header: Message("Cannot build the record header\n"); return -1;

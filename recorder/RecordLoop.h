@@ -8,11 +8,14 @@ class FtdiPort;
 class RawEventDecoder;
 } // namespace qvx::device
 
+namespace qvx::common {
+class RecordWriter;
+} // namespace qvx::common
+
 namespace qvx::app {
 
 class Args;
 class RemoteChannel;
-class StreamOutput;
 
 // What the recording works with; all owned by the main flow.
 struct RecordSetup {
@@ -21,7 +24,7 @@ struct RecordSetup {
     device::FtdiPort& port;
     device::RawEventDecoder& decoder;
     RemoteChannel& remote;
-    StreamOutput& output;
+    common::RecordWriter& output;
     std::string serialNumber; // of the selected device
 };
 

@@ -9,12 +9,12 @@
 #include "libqvxcommon/core/ProtocolParameters.h"
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/stream/RecordWriter.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/RecordLoop.h"
 #include "recorder/RemoteChannel.h"
 #include "recorder/SerialFormat.h"
-#include "recorder/StreamOutput.h"
 #include "recorder/toolchain/ConfigFile.h"
 
 #include <wx/init.h>
@@ -275,10 +275,17 @@ int Run(int argc, char** argv)
         Error(device::Analyzer::TakeCommandLog());
     }
 
-    StreamOutput output;
+    // The reader of the stream going away is an error of the recording; a
+    // stop signal is seen even while the output is blocked.
+    common::RecordWriter output(1, common::ReaderGonePolicy::IsAnError, 1 << 16);
+    output.GiveUpOnStop(true);
     const std::string outputPath = args.GetOutputFile().utf8_string();
     if (!outputPath.empty()) {
-        if (!output.OpenFile(outputPath, args.IsUniqueFile())) {
+        std::string stem, extension;
+        common::SplitExtension(outputPath, stem, extension);
+        long long taken = 0;
+        if (!(args.IsUniqueFile() ? output.CreateNew(stem, extension, common::NameSuffixStyle::Dash, taken)
+                                  : output.OpenFile(outputPath))) {
             Error("Cannot open/access output file");
             return -1;
         }

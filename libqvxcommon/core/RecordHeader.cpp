@@ -161,7 +161,10 @@ std::string RecordHeader::Text(std::size_t maxRegionName) const
     kv["starttime"] = std::to_string(starttime_);
     kv["transmission"] = std::to_string(transmission_);
     kv["vls"] = std::to_string(vls_);
-    return kv.ToText();
+    std::string text = kv.ToText();
+    if (hasConfigFile_)
+        text += "configfile:" + configFile_ + "\n";
+    return text;
 }
 
 bool RecordHeader::Write(std::string& out) const
@@ -210,6 +213,8 @@ bool RecordHeader::Read(const void* data, std::size_t length)
         sn_ = ToUtf8Text(kv.Get("sn"));
     if (kv.Has("fw"))
         fw_ = ToUtf8Text(kv.Get("fw"));
+    hasConfigFile_ = kv.Has("configfile");
+    configFile_ = kv.Get("configfile");
 
     if (kv.Has("lls"))
         lls_ = static_cast<std::uint8_t>(intValue("lls"));
@@ -271,6 +276,15 @@ bool RecordHeader::SetFirmware(std::string_view v)
     if (HasLineBreak(v))
         return false;
     fw_ = std::string(v);
+    return true;
+}
+
+bool RecordHeader::SetConfigFile(std::string_view path)
+{
+    if (HasLineBreak(path))
+        return false;
+    configFile_ = std::string(path);
+    hasConfigFile_ = true;
     return true;
 }
 

@@ -87,6 +87,12 @@ public:
     bool SetSerialNumber(std::string_view v);
     const std::string& Firmware() const { return fw_; }
     bool SetFirmware(std::string_view v);
+    // The tool-chain configuration file the recorder used ("configfile"). Only
+    // a header that has one writes it, always as the text's last line, so the
+    // tools down a pipe chain read the recorder's configuration.
+    bool HasConfigFile() const { return hasConfigFile_; }
+    const std::string& ConfigFile() const { return configFile_; }
+    bool SetConfigFile(std::string_view path);
 
     const UartParameters& Uart() const { return uart_; }
     const SsiParameters& Ssi() const { return ssi_; }
@@ -124,6 +130,8 @@ private:
     std::string version_;
     std::string sn_;
     std::string fw_;
+    bool hasConfigFile_ = false;
+    std::string configFile_;
     UartParameters uart_;
     SsiParameters ssi_;
     ManchesterParameters manchester_;

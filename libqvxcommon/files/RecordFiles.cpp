@@ -1,6 +1,7 @@
 #include "libqvxcommon/files/RecordFiles.h"
 
 #include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 
 #include <wx/filename.h>
@@ -73,8 +74,10 @@ wxString CreateRecordFile(const wxString& folder)
 {
     const wxString base = MakeRecordFileName();
     wxString path = CreateTempFile(folder, base);
+    // The name holds a dot of its own: no extension to keep at the end.
     for (int n = 1; path.empty() && n <= kMaxAlternativeNames; ++n)
-        path = CreateTempFile(folder, wxString::Format("%s-%d", base, n));
+        path = CreateTempFile(folder,
+                              wxString::FromUTF8(NumberedFileName(base.utf8_string(), "", NameSuffixStyle::Dash, n)));
     return path;
 }
 

@@ -1,8 +1,8 @@
 #include "server/settings/PropertyStore.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
+#include "libqvxcommon/files/AtomicFile.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
-#include "server/settings/AtomicFileWriter.h"
 #include "server/settings/DocumentNesting.h"
 #include "server/settings/SettingsTrace.h"
 
@@ -294,7 +294,7 @@ bool PropertyStore::Save(const std::string& fileName)
         SettingsTrace("Document not written: " + error);
         return false;
     }
-    if (!WriteFileAtomically(fileName, text, error)) {
+    if (!qvx::common::WriteFileAtomically(fileName, text, error)) {
         SettingsTrace("Cannot save document " + fileName + ": " + error);
         return false;
     }

@@ -21,37 +21,34 @@ int main(int argc, char** argv)
     if (code != -2)
         return code;
 
-    RecordInput in(0);
-    FdExportWriter out(1);
+    RecordReader in(0);
+    RecordWriter out(1);
     in.SetBeforeWait([&out] { out.Flush(); });
-    StreamStart start;
-    if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
+    if (ReadStreamStart(kTool, in, args, stderr) != 0)
         return -1;
-    HeaderBlock header = PassedOnHeader(start);
-    out.PutBytes(header.data(), header.size());
+    out.WriteHeader(in);
 
     PassFilter filter(args.mask, args.range);
     // Runs of events that pass unchanged go out straight from the input buffer.
-    const bool copyRuns = filter.WritesUnchanged() && !start.convertOldEvents;
+    const bool copyRuns = filter.WritesUnchanged();
     const char* data = nullptr;
     std::size_t count = 0;
-    RecordInput::Status status;
-    while ((status = in.Batch(data, count)) == RecordInput::Status::Event && !out.Failed()) {
+    while (in.Batch(data, count) == RecordReader::Status::Event && !out.Broken()) {
         if (copyRuns) {
             // Each run ends at an event that does not pass (already taken) or at the end.
             for (std::size_t i = 0; i < count;) {
                 std::size_t run = filter.PassRun(data + i * sizeof(LogEvent), count - i);
                 if (run > 0)
-                    out.PutLarge(data + i * sizeof(LogEvent), run * sizeof(LogEvent));
+                    out.WriteEvents(data + i * sizeof(LogEvent), run);
                 i += run + 1;
             }
             continue;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            LogEvent event = TakeEvent(start, LogEvent::FromBytes(data + i * sizeof(LogEvent)));
+            LogEvent event = LogEvent::FromBytes(data + i * sizeof(LogEvent));
             if (filter.Pass(event))
-                out.PutRaw(filter.Output(event));
+                out.WriteEvent(filter.Output(event));
         }
     }
-    return FinishRun(kTool, in, status, out);
+    return FinishRun(kTool, in, out.Finish());
 }

@@ -18,8 +18,21 @@
 using namespace qvx::app;
 
 namespace {
+
 const char* const kTool = "qvx_format";
+
+// The -o file, created or truncated; -1 after the messages.
+int OpenOutputFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::fprintf(stderr, "Cannot open/access output file\n");
+        std::fprintf(stderr, "%s: %s: %s\n", kTool, path.c_str(), std::strerror(errno));
+    }
+    return fd;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,49 +45,43 @@ int main(int argc, char** argv)
     if (code != -2)
         return code;
 
-    // Every message goes to standard error, never into the output.
+    // Every message goes to standard error, never into the output. The output
+    // file is opened only after every check, so a refused run leaves it as it was.
+    FdExportWriter out(args.outputFile.empty() ? 1 : -1);
+    RecordReader in(0);
+    in.SetBeforeWait([&out] { out.Flush(); });
+    if (ReadStreamStart(kTool, in, args, stderr) != 0)
+        return -1;
+
+    ExportFormat rows("");
+    if (!CompileFormat(args.format, args.lineFeed, rows)) {
+        std::fprintf(stderr, "Invalid format parameter\n");
+        return -1;
+    }
+    rows.SetStartTime(in.Header().StartTime());
+    if (!args.signalNames.empty()) {
+        std::vector<std::string> names = SplitText(args.signalNames, ',');
+        while (names.size() <= 8)
+            names.emplace_back();
+        rows.SetSignalNames(names);
+    }
+
     int fd = 1;
     if (!args.outputFile.empty()) {
-        fd = ::open(args.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            std::fprintf(stderr, "Cannot open/access output file\n");
-            std::fprintf(stderr, "%s: %s: %s\n", kTool, args.outputFile.c_str(), std::strerror(errno));
+        fd = OpenOutputFile(args.outputFile);
+        if (fd < 0)
             return -1;
-        }
+        out.SetFd(fd);
     }
-    int result;
-    {
-        FdExportWriter out(fd);
-        RecordInput in(0);
-        in.SetBeforeWait([&out] { out.Flush(); });
-        StreamStart start;
-        if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
-            return -1;
 
-        ExportFormat rows("");
-        if (!CompileFormat(args.format, args.lineFeed, rows)) {
-            std::fprintf(stderr, "Invalid format parameter\n");
-            return -1;
-        }
-        rows.SetStartTime(start.startTime);
-        if (!args.signalNames.empty()) {
-            std::vector<std::string> names = SplitText(args.signalNames, ',');
-            while (names.size() <= 8)
-                names.emplace_back();
-            rows.SetSignalNames(names);
-        }
-
-        LogEvent raw;
-        RecordInput::Status status;
-        while ((status = in.Next(raw)) == RecordInput::Status::Event && !out.Failed()) {
-            rows.SetEvent(TakeEvent(start, raw));
-            WriteExportRow(out, rows);
-        }
-        result = FinishRun(kTool, in, status, out);
+    LogEvent event;
+    while (in.Next(event) == RecordReader::Status::Event && !out.Failed()) {
+        rows.SetEvent(event);
+        WriteExportRow(out, rows);
     }
-    if (fd != 1 && ::close(fd) != 0 && result == 0) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", kTool, args.outputFile.c_str(), std::strerror(errno));
-        result = -1;
-    }
-    return result;
+    out.Flush();
+    qvx::common::StreamResult written = out.Result(qvx::common::ReaderGonePolicy::EndsQuietly, args.outputFile);
+    if (fd != 1 && ::close(fd) != 0 && written.IsOk())
+        written = qvx::common::StreamResult{qvx::common::StreamStatus::WriteFailed, errno, 0, args.outputFile};
+    return FinishRun(kTool, in, written);
 }

@@ -1,11 +1,10 @@
 #include "tools/split/SplitFiles.h"
 
 #include "libqvxcommon/core/AppConstants.h"
+#include "tools/common/StreamStart.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qvx::app {
@@ -16,12 +15,13 @@ const char* const kTool = "qvx_split";
 
 std::string RecordExtension()
 {
-    return qvx::common::AppConstants::Instance().RecordExtension().ToStdString();
+    return "." + qvx::common::AppConstants::Instance().RecordExtension().ToStdString();
 }
 
 } // namespace
 
-SplitFiles::SplitFiles(std::string folder, SplitNamer namer, const HeaderBlock& header, uint32_t keepMax, bool verbose)
+SplitFiles::SplitFiles(std::string folder, SplitNamer namer, const qvx::common::RecordHeaderBlock& header,
+                       uint32_t keepMax, bool verbose)
     : folder_(std::move(folder)), namer_(std::move(namer)), header_(header), keepMax_(keepMax), verbose_(verbose)
 {
 }
@@ -29,38 +29,34 @@ SplitFiles::SplitFiles(std::string folder, SplitNamer namer, const HeaderBlock& 
 SplitFiles::~SplitFiles()
 {
     if (IsOpen())
-        Close(false);
+        Close();
 }
 
-bool SplitFiles::Open(uint64_t seconds)
+bool SplitFiles::Report(const qvx::common::StreamResult& result)
 {
-    std::string stem = folder_ + namer_.MakeSplitSuffix(seconds);
+    if (result.IsOk())
+        return true;
+    ToolMessage(kTool, qvx::common::StreamResultText(result));
+    return false;
+}
+
+bool SplitFiles::OpenNext(uint64_t seconds, uint64_t skipped)
+{
+    if (IsOpen() && !Close())
+        return false;
+    namer_.Skip(skipped);
+    const std::string stem = folder_ + namer_.MakeSplitSuffix(seconds);
     if (namer_.GetMode() == SplitNamer::DateTime) {
         std::printf("%s\n", namer_.LastSuffix().c_str());
         std::fflush(stdout);
     }
-    std::string extension(1, '.');
-    extension += RecordExtension();
-    std::string name = stem + extension;
-    if (::access(name.c_str(), F_OK) != 0)
-        collisions_ = 0;
-    for (;;) {
-        // 64-bit offsets on every platform; the rights follow the umask.
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_LARGEFILE, 0666);
-        if (fd_ >= 0)
-            break;
-        if (errno != EEXIST) {
-            std::fprintf(stderr, "Error: Cannot open file; %s (%s)\n", name.c_str(), std::strerror(errno));
-            return false;
-        }
-        ++collisions_;
-        name = stem + "(" + std::to_string(collisions_) + ")" + extension;
+    if (!out_.CreateNew(stem, RecordExtension(), qvx::common::NameSuffixStyle::Parenthesis, collisions_)) {
+        std::fprintf(stderr, "Error: %s\n", qvx::common::StreamResultText(out_.Result()).c_str());
+        return false;
     }
-    name_ = name;
-    out_ = std::make_unique<FdExportWriter>(fd_);
-    out_->PutBytes(header_.data(), header_.size());
-    events_ = 0;
-    kept_.push_back(name_);
+    open_ = true;
+    out_.WriteHeader(header_);
+    kept_.push_back(out_.Path());
     RemoveOldFiles();
     return true;
 }
@@ -86,40 +82,19 @@ void SplitFiles::RemoveOldFiles()
     }
 }
 
-void SplitFiles::Write(const LogEvent& event)
-{
-    out_->PutRaw(event);
-    ++events_;
-}
-
-bool SplitFiles::ReportWriteError()
-{
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kTool, name_.c_str(), std::strerror(out_->Error()));
-    return false;
-}
-
 bool SplitFiles::Flush()
 {
-    if (!out_)
+    if (!IsOpen())
         return true;
-    return out_->Flush() || ReportWriteError();
+    out_.Flush();
+    // A failed write ends the run: the file is closed, and reported once.
+    return !out_.Broken() || Close();
 }
 
-bool SplitFiles::Close(bool dropEmpty)
+bool SplitFiles::Close()
 {
-    bool ok = out_->Flush() || ReportWriteError();
-    out_.reset();
-    if (::close(fd_) != 0 && ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", kTool, name_.c_str(), std::strerror(errno));
-        ok = false;
-    }
-    fd_ = -1;
-    if (ok && dropEmpty && events_ == 0) {
-        // A slice without events: the file goes and so does its place in the kept list.
-        if (::unlink(name_.c_str()) == 0 && !kept_.empty() && kept_.back() == name_)
-            kept_.pop_back();
-    }
-    return ok;
+    open_ = false;
+    return Report(out_.Finish());
 }
 
 } // namespace qvx::app

@@ -5,12 +5,12 @@
 #include "tools/common/ToolOutput.h"
 #include "tools/split/SplitArgs.h"
 #include "tools/split/SplitFiles.h"
+#include "tools/split/SplitSlicer.h"
 
 #include <wx/init.h>
 
-#include <cstdio>
-
 using namespace qvx::app;
+using qvx::common::LogEvent;
 
 namespace {
 const char* const kTool = "qvx_split";
@@ -25,9 +25,8 @@ int main(int argc, char** argv)
     if (code != -2)
         return code;
 
-    RecordInput in(0);
-    StreamStart start;
-    if (ReadStreamStart(kTool, in, args, stdout, start) != 0)
+    RecordReader in(0);
+    if (ReadStreamStart(kTool, in, args, stdout) != 0)
         return -1;
     if (!args.configError.empty()) {
         ToolMessage(kTool, args.configError);
@@ -43,40 +42,33 @@ int main(int argc, char** argv)
         if (!args.prefixGiven)
             prefix.clear();
     }
-    SplitFiles files(args.outputFolder, SplitNamer(prefix, mode, args.suffixLength), PassedOnHeader(start),
+    SplitFiles files(args.outputFolder, SplitNamer(prefix, mode, args.suffixLength), in.PassedOnHeader(),
                      static_cast<uint32_t>(args.keepMaxFiles), args.IsVerbose());
-    bool writeFailed = false;
-    in.SetBeforeWait([&] { writeFailed = writeFailed || !files.Flush(); });
+    in.SetBeforeWait([&files] { files.Flush(); });
+    SplitSlicer slicer = args.splitTime != split::kNoTimeSplit
+        ? SplitSlicer::ByTime(static_cast<uint32_t>(args.splitTime))
+        : SplitSlicer::ByCount(static_cast<uint32_t>(args.number));
 
-    const bool timeMode = args.splitTime != split::kNoTimeSplit;
-    uint64_t boundary = 0;
-    LogEvent raw;
-    RecordInput::Status status = in.Next(raw);
-    while (status == RecordInput::Status::Event && !writeFailed) {
-        LogEvent event = TakeEvent(start, raw);
-        uint64_t seconds = event.Timestamp() / kNsPerSecond;
-        if (!files.IsOpen()) {
-            if (!files.Open(start.startTime + seconds))
-                return -1;
-            if (timeMode)
-                boundary += static_cast<uint64_t>(args.splitTime);
+    const uint64_t startTime = in.Header().StartTime();
+    const char* data = nullptr;
+    std::size_t count = 0;
+    while (in.Batch(data, count) == RecordReader::Status::Event && !files.Broken()) {
+        for (std::size_t i = 0; i < count && !files.Broken();) {
+            const char* first = data + i * sizeof(LogEvent);
+            SplitSlicer::Place place;
+            const std::size_t run = slicer.Take(first, count - i, place);
+            if (place.newFile) {
+                const uint64_t seconds = LogEvent::FromBytes(first).Timestamp() / kNsPerSecond;
+                if (!files.OpenNext(startTime + seconds, place.skipped))
+                    return -1;
+            }
+            files.Write(first, run);
+            i += run;
         }
-        bool full = timeMode ? seconds >= boundary : files.EventsInFile() >= static_cast<uint32_t>(args.number);
-        if (full) {
-            if (!files.Close(timeMode))
-                return -1;
-            continue; // the same event opens the next file
-        }
-        files.Write(event);
-        status = in.Next(raw);
     }
-    if (writeFailed || (files.IsOpen() && !files.Close(false)))
-        return -1;
-    if (status == RecordInput::Status::Partial)
-        ToolMessage(kTool, "warning: the input ended inside an event; that last partial event is dropped");
-    if (status == RecordInput::Status::Error) {
-        ToolMessage(kTool, "cannot read the input");
-        return -1;
-    }
-    return 0;
+    bool written = !files.Broken();
+    if (files.IsOpen() && !files.Close())
+        written = false;
+    const int result = FinishRun(kTool, in, qvx::common::StreamResult{});
+    return written ? result : -1;
 }

@@ -7,8 +7,7 @@ namespace qvx::app {
 
 std::string SplitNamer::MakeSplitSuffix(uint64_t seconds)
 {
-    uint32_t n = static_cast<uint32_t>(counter_);
-    counter_ = static_cast<int32_t>(n + 1);
+    uint64_t n = counter_++;
     std::string suffix;
     switch (mode_) {
         case Numeric:

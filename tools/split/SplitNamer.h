@@ -16,17 +16,19 @@ public:
     // The next stem; every call takes a counter value. seconds: start time +
     // the event's whole seconds (used by the date-time mode only).
     std::string MakeSplitSuffix(uint64_t seconds);
+    // Names that no file gets (empty time slices): their counter values pass.
+    void Skip(uint64_t names) { counter_ += names; }
 
     // In date-time mode the suffix of the last stem (the tool prints it).
     const std::string& LastSuffix() const { return lastSuffix_; }
     Mode GetMode() const { return mode_; }
-    int32_t Counter() const { return counter_; }
+    uint64_t Counter() const { return counter_; }
 
 private:
     std::string prefix_;
     Mode mode_;
     int length_;
-    int32_t counter_ = 0;
+    uint64_t counter_ = 0;
     std::string lastSuffix_;
 };
 

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvx::testsupport;
@@ -57,6 +60,44 @@ TEST(Chain, InterruptKeepsTheTail)
     std::vector<LogEvent> events = ParseEvents(split.substr(3072));
     EXPECT_EQ(events.back().Data(), 0x33);
     EXPECT_EQ(events.back().Number(), 19u);
+}
+
+// A next tool that takes nothing: the recorder's output pipe is full. A stop
+// signal still ends the recorder: the analyzer is stopped, and the pipe holds
+// the header and whole events only.
+TEST(Chain, StopWhileTheReaderTakesNothing)
+{
+    Sandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    const std::string fifo = sandbox.Path("stalled");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Process recorder(sandbox, Pipeline{"exec qvx_record -b 19200 -p 8E1 > '" + fifo + "'"}, {.pipeStdin = false});
+    // Full: the traffic goes on, but for a second nothing more came in.
+    int waiting = 0;
+    int last = -1;
+    for (int i = 0, still = 0; i < 600 && still < 10; ++i) {
+        usleep(100000);
+        ioctl(reader, FIONREAD, &waiting);
+        still = waiting > 0 && waiting == last ? still + 1 : 0;
+        last = waiting;
+    }
+    ASSERT_GE(waiting, 32768) << "the pipe did not fill";
+    recorder.Signal(SIGTERM);
+    EXPECT_EQ(recorder.Wait(std::chrono::seconds(20)), 255)
+        << "the recorder did not see the stop while its output was full";
+    EXPECT_NE(recorder.ErrorText().find("the stop came while its reader took no more data"), std::string::npos)
+        << recorder.ErrorText();
+    std::string stream;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        stream.append(buffer, static_cast<std::size_t>(n));
+    close(reader);
+    ASSERT_GE(stream.size(), 3072u);
+    EXPECT_EQ((stream.size() - 3072) % 24, 0u) << "no partial event";
+    const std::vector<std::string> commands = sandbox.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "6w"), commands.end()) << "the analyzer is stopped";
 }
 
 } // namespace

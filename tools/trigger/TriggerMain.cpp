@@ -56,17 +56,19 @@ int main(int argc, char** argv)
         return -1;
     }
 
-    RecordInput in(0);
-    FdExportWriter out(1);
+    RecordReader in(0);
+    RecordWriter out(1);
     in.SetBeforeWait([&out] { out.Flush(); });
-    StreamStart start;
-    if (ReadStreamStart(kTool, in, args, stderr, start) != 0)
+    if (ReadStreamStart(kTool, in, args, stderr) != 0)
         return -1;
+    const qvx::common::RecordHeader& start = in.Header();
     const bool signalSource = args.triggerSource == 1;
     auto passesSource = [signalSource](const LogEvent& e) { return signalSource ? e.Type() == 2 : e.Type() <= 1; };
 
     HeaderValueSource header(
-        HeaderValues{start.bitRate, start.dataLength, start.parity, start.analyzer, start.busWiring, start.startTime});
+        HeaderValues{static_cast<uint32_t>(start.Bitrate()), static_cast<uint32_t>(start.DataLength()),
+                     static_cast<uint32_t>(start.Parity()), static_cast<uint32_t>(start.Analyzer()),
+                     static_cast<uint32_t>(start.BusWiring()), start.StartTime()});
     const std::string chunkName = "@" + args.scriptPath;
     std::array<std::unique_ptr<TriggerInterpreter>, 3> interpreters;
     for (auto& interpreter : interpreters) {
@@ -86,11 +88,10 @@ int main(int argc, char** argv)
             interpreter->Finalize();
     };
 
-    const HeaderBlock headerBlock = PassedOnHeader(start);
     bool headerWritten = false;
     auto writeHeader = [&] {
         if (!headerWritten) {
-            out.PutBytes(headerBlock.data(), headerBlock.size());
+            out.WriteHeader(in);
             headerWritten = true;
         }
     };
@@ -104,11 +105,9 @@ int main(int argc, char** argv)
     int32_t postCount = args.postTrigger;
     const std::size_t preDepth = static_cast<std::size_t>(args.preTrigger);
 
-    LogEvent raw;
-    RecordInput::Status status;
+    LogEvent event;
     bool stopped = false;
-    while (!stopped && (status = in.Next(raw)) == RecordInput::Status::Event && !out.Failed()) {
-        LogEvent event = TakeEvent(start, raw);
+    while (!stopped && in.Next(event) == RecordReader::Status::Event && !out.Broken()) {
         unsigned index = event.Type() & interpreterMask;
         if (args.passThrough) {
             // Script errors do not stop the copy.
@@ -125,7 +124,7 @@ int main(int argc, char** argv)
             int r = interpreters[index]->Call(event, slots[index], slots[3]);
             if (r < 0) {
                 std::fprintf(stderr, "%s\n", interpreters[index]->ErrorText().c_str());
-                FinishOutput(kTool, out);
+                out.Finish();
                 return -1;
             }
             slots[index] = event;
@@ -165,8 +164,6 @@ int main(int argc, char** argv)
         out.PutRaw(Marker(event, 0));
         out.PutRaw(Marker(event, 1));
     }
-    if (stopped || args.IsDebug())
-        status = RecordInput::Status::End;
     finalize();
-    return FinishRun(kTool, in, status, out);
+    return FinishRun(kTool, in, out.Finish());
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "views/event/export/ExportWriter.h"
+#include "libqvxcommon/stream/ExportWriter.h"
 
 namespace qvx::app {
+
+using qvx::common::ExportWriter;
+using qvx::common::StringExportWriter;
 
 class ExportFormat;
 

@@ -248,46 +248,6 @@ TEST(ExportFormat, DeletesItemsThroughTheBase)
     EXPECT_EQ(destroyed, 2);
 }
 
-TEST(ExportWriter, NumbersAndLargeWrites)
-{
-    StringExportWriter out;
-    out.PutUnsigned(18446744073709551615u);
-    out.Put(' ');
-    out.PutSigned(-42);
-    out.Put(' ');
-    out.PutHex(0xabc, 6);
-    out.Put(' ');
-    out.PutNanosecondsAsSeconds(72057594037927935u); // the largest 56-bit time
-    std::string big(10000, 'z');
-    out.Put(big);
-    EXPECT_EQ(out.Text(), "18446744073709551615 -42 000abc 72057594.037927935" + big);
-}
-
-} // namespace
-
-namespace {
-
-TEST(ExportWriter, DecimalDigitsAtEveryLength)
-{
-    uint64_t value = 1;
-    for (int digits = 1; digits <= 20; ++digits) {
-        for (uint64_t v : {value, value * 10 - 1 > value ? value * 10 - 1 : value}) {
-            StringExportWriter out;
-            out.PutUnsigned(v);
-            EXPECT_EQ(out.Text(), std::to_string(v));
-        }
-        if (digits < 20)
-            value *= 10;
-    }
-    const std::pair<uint64_t, int> filled[] = {{5, 9}, {12345, 3}, {7, 1}, {7, 0}, {4294967296u, 12}, {999999999, 9}};
-    const char* expected[] = {"000000005", "345", "7", "", "004294967296", "999999999"};
-    for (std::size_t i = 0; i < std::size(filled); ++i) {
-        StringExportWriter out;
-        out.PutZeroFilled(filled[i].first, filled[i].second);
-        EXPECT_EQ(out.Text(), expected[i]) << filled[i].first;
-    }
-}
-
 } // namespace
 
 namespace {

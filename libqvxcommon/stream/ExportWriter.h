@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvx::app {
+namespace qvx::common {
 
 // The buffered byte writer that export columns write into. Numbers are formatted
 // here, never through a locale, so every row is the same on every machine. A
@@ -28,6 +28,8 @@ public:
         *next_++ = c;
     }
     void Put(std::string_view text) { PutBytes(text.data(), text.size()); }
+    // A put that fits into the buffer is never split between two writes to
+    // the sink: a record stream hands on whole events only.
     void PutBytes(const void* data, std::size_t size)
     {
         if (size <= Room()) {
@@ -42,12 +44,10 @@ public:
     void PutRaw(const T& value)
     {
         // A fixed size: the copy compiles to a few moves.
-        if (sizeof value <= Room()) {
-            std::memcpy(next_, &value, sizeof value);
-            next_ += sizeof value;
-        } else {
-            PutBytesSlow(&value, sizeof value);
-        }
+        if (sizeof value > Room())
+            Drain();
+        std::memcpy(next_, &value, sizeof value);
+        next_ += sizeof value;
     }
 
     // Room for at least n (at most 64) bytes at the end of the buffer; Commit
@@ -123,19 +123,4 @@ private:
     std::string text_;
 };
 
-// Writes to a file descriptor (standard output, a pipe, a file); retries
-// interrupted and partial writes. The descriptor stays the caller's.
-class FdExportWriter : public ExportWriter {
-public:
-    explicit FdExportWriter(int fd, std::size_t capacity = 256 * 1024) : ExportWriter(capacity), fd_(fd) {}
-    ~FdExportWriter() override { Flush(); }
-    int Fd() const { return fd_; }
-
-protected:
-    bool WriteOut(const char* data, std::size_t size) override;
-
-private:
-    int fd_;
-};
-
-} // namespace qvx::app
+} // namespace qvx::common

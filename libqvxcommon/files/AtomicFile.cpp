@@ -1,6 +1,7 @@
-#include "server/settings/AtomicFileWriter.h"
+#include "libqvxcommon/files/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qvx::app {
+namespace qvx::common {
 
 namespace {
 
@@ -54,56 +55,91 @@ bool WriteAll(int fd, std::string_view text)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& requestedName, std::string_view text, std::string& error)
+AtomicFile::~AtomicFile()
 {
+    Abort();
+}
+
+bool AtomicFile::Open(const std::string& requestedName, std::string& error)
+{
+    Abort();
     if (requestedName.empty()) {
         error = "no file name";
         return false;
     }
-    // A link to a project elsewhere stays a link: the file it names is replaced.
-    std::string fileName = requestedName;
+    // A link to a file elsewhere stays a link: the file it names is replaced.
+    target_ = requestedName;
     std::error_code linkError;
     if (std::filesystem::is_symlink(requestedName, linkError)) {
-        const auto target = std::filesystem::weakly_canonical(requestedName, linkError);
+        const auto linked = std::filesystem::weakly_canonical(requestedName, linkError);
         if (!linkError)
-            fileName = target.string();
+            target_ = linked.string();
     }
-    std::string pattern = fileName + ".XXXXXX";
+    std::string pattern = target_ + ".XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
+    fd_ = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd_ < 0) {
         error = ErrnoText("cannot create temporary file");
         return false;
     }
-    const std::string temp(tempName.data());
-
+    temp_ = tempName.data();
     struct stat existing {};
-    const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                 : static_cast<mode_t>(0666 & ~CurrentUmask());
+    mode_ = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                    : static_cast<mode_t>(0666 & ~CurrentUmask());
+    return true;
+}
 
-    bool ok = WriteAll(fd, text);
-    if (!ok)
-        error = ErrnoText("cannot write");
-    if (ok && ::fchmod(fd, mode) != 0) {
+bool AtomicFile::Commit(std::string& error)
+{
+    if (fd_ < 0) {
+        error = "no file open";
+        return false;
+    }
+    bool ok = true;
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
         error = ErrnoText("cannot set permissions");
         ok = false;
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && ::fsync(fd_) != 0) {
         error = ErrnoText("cannot flush");
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd_) != 0 && ok) {
         error = ErrnoText("cannot close");
         ok = false;
     }
-    if (ok && ::rename(temp.c_str(), fileName.c_str()) != 0) {
+    fd_ = -1;
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
         error = ErrnoText("cannot replace");
         ok = false;
     }
     if (!ok)
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
+    temp_.clear();
     return ok;
 }
 
-} // namespace qvx::app
+void AtomicFile::Abort()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool WriteFileAtomically(const std::string& fileName, std::string_view text, std::string& error)
+{
+    AtomicFile file;
+    if (!file.Open(fileName, error))
+        return false;
+    if (!WriteAll(file.Fd(), text)) {
+        error = ErrnoText("cannot write");
+        return false;
+    }
+    return file.Commit(error);
+}
+
+} // namespace qvx::common

@@ -1,12 +1,11 @@
-#include "views/event/export/ExportWriter.h"
+#include "libqvxcommon/stream/ExportWriter.h"
 
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <unistd.h>
 
-namespace qvx::app {
+namespace qvx::common {
 
 ExportWriter::ExportWriter(std::size_t capacity)
     : buffer_(capacity < 64 ? 64 : capacity), next_(buffer_.data()), limit_(buffer_.data() + buffer_.size())
@@ -29,6 +28,12 @@ void ExportWriter::Drain()
 void ExportWriter::PutBytesSlow(const void* data, std::size_t size)
 {
     const char* p = static_cast<const char*>(data);
+    if (size <= buffer_.size()) {
+        Drain();
+        std::memcpy(next_, p, size);
+        next_ += size;
+        return;
+    }
     while (size > 0) {
         if (next_ == limit_)
             Drain();
@@ -223,19 +228,4 @@ bool StringExportWriter::WriteOut(const char* data, std::size_t size)
     return true;
 }
 
-bool FdExportWriter::WriteOut(const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd_, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace qvx::app
+} // namespace qvx::common
