@@ -1,4 +1,5 @@
 #include "libqvxcommon/files/ProgramStart.h"
+#include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,12 @@ bool NoChildLeft()
     return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-struct NullInput {
-    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ~NullInput() { close(fd); }
+// A record stream of a header block alone: qvx_format opens its output file
+// only for a stream it can read.
+struct HeaderInput {
+    qvx::testsupport::TempFolder folder{"header-input"};
+    int fd = open(folder.Write("stream", qvx::testsupport::StandardHeader()).c_str(), O_RDONLY | O_CLOEXEC);
+    ~HeaderInput() { close(fd); }
 };
 
 } // namespace
@@ -71,7 +75,7 @@ TEST(ProgramStart, ArgumentsWithBlanksAndQuotesArriveAsGivenAndTheChildIsReaped)
     qvx::testsupport::TempFolder temp;
     const fs::path folder = temp.Path();
     const fs::path output = folder / "out put 'q' \"d\" $(x) ;.txt";
-    NullInput input;
+    HeaderInput input;
     ProgramStartOptions options;
     options.standardInput = input.fd;
     const ProgramStartResult result =
