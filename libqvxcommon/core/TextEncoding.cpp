@@ -29,48 +29,73 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+// Reads one code point at p and moves p past it; false for a malformed sequence
+// (overlong, surrogate, beyond U+10FFFF, truncated).
+bool DecodeUtf8(const std::uint8_t*& p, const std::uint8_t* end, char32_t& cp)
+{
+    const std::uint8_t b = *p;
+    if (b < 0x80) {
+        cp = b;
+        ++p;
+        return true;
+    }
+    int extra = 0;
+    char32_t min = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else {
+        return false;
+    }
+    if (end - p <= extra)
+        return false;
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    p += extra + 1;
+    return true;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = p + bytes.size();
+    char32_t cp = 0;
     while (p < end) {
-        const std::uint8_t b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        } else {
+        if (!DecodeUtf8(p, end, cp))
             return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
     }
     return true;
+}
+
+std::optional<std::string> Utf8ToLatin1(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    char32_t cp = 0;
+    while (p < end) {
+        if (!DecodeUtf8(p, end, cp) || cp > 0xFF)
+            return std::nullopt;
+        out += static_cast<char>(cp);
+    }
+    return out;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ std::string ToUtf8Text(std::string_view bytes);
 
 // The same rule, ending in the toolkit's Unicode string.
 wxString ToWxString(std::string_view bytes);
+
+// Each character of UTF-8 text as its Latin-1 byte (U+0000 to U+00FF); none when a
+// character lies beyond U+00FF or the text is not UTF-8.
+std::optional<std::string> Utf8ToLatin1(std::string_view text);
 
 // The toolkit's string as UTF-8 bytes.
 std::string ToUtf8(const wxString& text);

@@ -1,0 +1,38 @@
+#include "switch/model/DefaultCircuit.h"
+
+namespace qvx::app::sw {
+
+const std::string_view kDefaultCircuitText = "RS232INPUT,P5,240,220,0,DTR\n"
+                                             "RS232INPUT,P7,240,260,0,RTS\n"
+                                             "RS232OUTPUT,P15,240,240,2,CTS\n"
+                                             "RS232INPUT,P17,240,280,0,RI\n"
+                                             "RS232INPUT,P4,240,160,0,TxD\n"
+                                             "RS232OUTPUT,P10,240,180,2,RxD\n"
+                                             "RS232OUTPUT,P13,240,200,2,DSR\n"
+                                             "NODE,P22,220,160,2\n"
+                                             "RS232OUTPUT,P2,90,140,0,DCD\n"
+                                             "RS232OUTPUT,P11,90,160,0,TxD\n"
+                                             "RS232INPUT,P3,90,180,2,RxD\n"
+                                             "RS232INPUT,P6,90,200,2,DSR\n"
+                                             "RS232OUTPUT,P12,90,220,0,DTR\n"
+                                             "RS232INPUT,P8,90,240,2,CTS\n"
+                                             "RS232OUTPUT,P14,90,260,0,RTS\n"
+                                             "RS232OUTPUT,P18,90,280,0,RI\n"
+                                             "NODE,P23,160,180,2\n"
+                                             "RS232INPUT,P1,240,140,0,DCD\n"
+                                             "RS232DINB,P20,130,90,2\n"
+                                             "RS232DINA,P27,190,90,2\n"
+                                             "LINE,P5:0,P12:0\n"
+                                             "LINE,P7:0,P14:0\n"
+                                             "LINE,P17:0,P18:0\n"
+                                             "LINE,P4:0,P22:0\n"
+                                             "LINE,P22:1,P27:0\n"
+                                             "LINE,P22:2,P11:0\n"
+                                             "LINE,P3:0,P23:0\n"
+                                             "LINE,P6:0,P13:0\n"
+                                             "LINE,P8:0,P15:0\n"
+                                             "LINE,P23:1,P20:0\n"
+                                             "LINE,P23:2,P10:0\n"
+                                             "LINE,P1:0,P2:0\n";
+
+} // namespace qvx::app::sw
