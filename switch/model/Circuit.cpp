@@ -324,13 +324,13 @@ void Circuit::EditText(wxPD_Text& part, std::string text, int sizeIndex, int for
 
 // --- undo ---
 
-bool Circuit::Undo()
+bool Circuit::StepHistory(std::deque<std::string>& from, std::deque<std::string>& to)
 {
-    if (undo_.empty())
+    if (from.empty())
         return false;
-    const std::string snapshot = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(GetCircuitText());
+    const std::string snapshot = std::move(from.back());
+    from.pop_back();
+    to.push_back(GetCircuitText());
     ClearAll();
     LoadFromText(snapshot);
     NotifyUndoState();
@@ -338,18 +338,14 @@ bool Circuit::Undo()
     return true;
 }
 
+bool Circuit::Undo()
+{
+    return StepHistory(undo_, redo_);
+}
+
 bool Circuit::Redo()
 {
-    if (redo_.empty())
-        return false;
-    const std::string snapshot = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(GetCircuitText());
-    ClearAll();
-    LoadFromText(snapshot);
-    NotifyUndoState();
-    RequestRedraw();
-    return true;
+    return StepHistory(redo_, undo_);
 }
 
 void Circuit::ClearHistory()

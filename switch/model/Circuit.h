@@ -160,6 +160,8 @@ private:
     std::string ConnectNamed(std::string_view a, std::string_view b, const NameIndex* names);
     // Reads one record; the reason when it is refused.
     std::string LoadRecordLine(std::string_view line, std::uint32_t& maxNumber, NameIndex& names);
+    // Restores the newest snapshot of one stack and keeps the current circuit on the other.
+    bool StepHistory(std::deque<std::string>& from, std::deque<std::string>& to);
     // Deletes every part the test picks in one pass, telling the listener first.
     void RemoveDecalsWhere(const std::function<bool(const wxPartDecal&)>& doomed);
 

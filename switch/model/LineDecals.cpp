@@ -12,27 +12,6 @@ constexpr Rgb kYellowSelected{255, 255, 32};
 constexpr Rgb kBlue{128, 128, 255};
 constexpr Rgb kBlueSelected{80, 80, 255};
 
-// RxD, DSR and CTS are yellow on input parts and blue on output parts; the other
-// lines the other way round.
-void PickLineColours(const std::string& line, bool forOutput, Rgb& normal, Rgb& selected)
-{
-    const bool yellow = (line == "RxD" || line == "DSR" || line == "CTS") != forOutput;
-    normal = yellow ? kYellow : kBlue;
-    selected = yellow ? kYellowSelected : kBlueSelected;
-}
-
-// The pin digit of " [B:2]" and the like.
-std::string PinDigit(const std::string& line, bool forOutput)
-{
-    const std::string label = LineLabelTable::Instance().PinLabel(line, forOutput);
-    return label.size() > 4 ? label.substr(4, 1) : std::string();
-}
-
-bool IsLineName(const std::string& value)
-{
-    return LineLabelTable::Instance().IndexOf(value) >= 0;
-}
-
 } // namespace
 
 // --- wxPD_Input ---
@@ -138,7 +117,35 @@ void wxRS232IO::RegisterLine(const std::string& line)
     LineLabelTable::Instance().SetUsed(line, forOutput_, true);
 }
 
-// --- wxPD_RS232Input ---
+void wxRS232IO::PickLineColours(const std::string& line)
+{
+    const bool yellow = (line == "RxD" || line == "DSR" || line == "CTS") != forOutput_;
+    normalColour_ = yellow ? kYellow : kBlue;
+    selectedColour_ = yellow ? kYellowSelected : kBlueSelected;
+}
+
+std::string wxRS232IO::PinDigit(const std::string& line) const
+{
+    const std::string label = LineLabelTable::Instance().PinLabel(line, forOutput_);
+    return label.size() > 4 ? label.substr(4, 1) : std::string();
+}
+
+template <class Side, class Registration>
+std::string RS232LinePart<Side, Registration>::GetDisplayValue() const
+{
+    return LineLabelTable::Instance().GetAlias(this->value_);
+}
+
+template <class Side, class Registration>
+bool RS232LinePart<Side, Registration>::AcceptsValue(const std::string& value) const
+{
+    return LineLabelTable::Instance().IndexOf(value) >= 0;
+}
+
+template class RS232LinePart<wxPD_Input, wxRS232IO_Input>;
+template class RS232LinePart<wxPD_Output, wxRS232IO_Output>;
+
+// --- the two line parts ---
 
 std::unique_ptr<wxPartDecal> wxPD_RS232Input::CreateEmpty()
 {
@@ -146,39 +153,9 @@ std::unique_ptr<wxPartDecal> wxPD_RS232Input::CreateEmpty()
 }
 
 wxPD_RS232Input::wxPD_RS232Input(Point position, std::string name, std::string line)
-    : wxPD_Input(position, std::move(name), line, "", kKeyword, ConnectorDirection::Output)
+    : RS232LinePart(position, std::move(name), line, "", kKeyword, ConnectorDirection::Output)
 {
-    ValueLoaded();
 }
-
-std::string wxPD_RS232Input::GetDisplayValue() const
-{
-    return LineLabelTable::Instance().GetAlias(value_);
-}
-
-void wxPD_RS232Input::SetLineColours(const std::string& line)
-{
-    PickLineColours(line, false, normalColour_, selectedColour_);
-}
-
-void wxPD_RS232Input::UpdatePinText()
-{
-    pinText_ = PinDigit(value_, false);
-}
-
-bool wxPD_RS232Input::AcceptsValue(const std::string& value) const
-{
-    return IsLineName(value);
-}
-
-void wxPD_RS232Input::ValueLoaded()
-{
-    RegisterLine(value_);
-    SetLineColours(value_);
-    UpdatePinText();
-}
-
-// --- wxPD_RS232Output ---
 
 std::unique_ptr<wxPartDecal> wxPD_RS232Output::CreateEmpty()
 {
@@ -186,36 +163,8 @@ std::unique_ptr<wxPartDecal> wxPD_RS232Output::CreateEmpty()
 }
 
 wxPD_RS232Output::wxPD_RS232Output(Point position, std::string name, std::string line)
-    : wxPD_Output(position, std::move(name), line, "", kKeyword)
+    : RS232LinePart(position, std::move(name), line, "", kKeyword)
 {
-    ValueLoaded();
-}
-
-std::string wxPD_RS232Output::GetDisplayValue() const
-{
-    return LineLabelTable::Instance().GetAlias(value_);
-}
-
-void wxPD_RS232Output::SetLineColours(const std::string& line)
-{
-    PickLineColours(line, true, normalColour_, selectedColour_);
-}
-
-void wxPD_RS232Output::UpdatePinText()
-{
-    pinText_ = PinDigit(value_, true);
-}
-
-bool wxPD_RS232Output::AcceptsValue(const std::string& value) const
-{
-    return IsLineName(value);
-}
-
-void wxPD_RS232Output::ValueLoaded()
-{
-    RegisterLine(value_);
-    SetLineColours(value_);
-    UpdatePinText();
 }
 
 } // namespace qvx::app::sw

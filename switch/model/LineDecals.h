@@ -53,7 +53,8 @@ protected:
 };
 
 // Which RS-232 line a line part stands for, kept as the line's use flag in the
-// line table from construction to destruction. The flag is a flag, not a count.
+// line table from construction to destruction (a flag, not a count), with the
+// line's colours and pin digit on this side of the matrix.
 class wxRS232IO {
 public:
     virtual ~wxRS232IO();
@@ -65,10 +66,18 @@ public:
 protected:
     explicit wxRS232IO(bool forOutput) : forOutput_(forOutput) {}
     void RegisterLine(const std::string& line);
+    // RxD, DSR and CTS are yellow on input parts and blue on output parts, the
+    // other lines the other way round.
+    void PickLineColours(const std::string& line);
+    Rgb LineFillColour(bool selected) const { return selected ? selectedColour_ : normalColour_; }
+    // The pin digit of the line's label (" [B:2]" gives "2"); empty for an unknown line.
+    std::string PinDigit(const std::string& line) const;
 
 private:
     bool forOutput_;
     std::string registeredName_;
+    Rgb normalColour_;
+    Rgb selectedColour_;
 };
 
 class wxRS232IO_Input : public wxRS232IO {
@@ -81,50 +90,50 @@ protected:
     wxRS232IO_Output() : wxRS232IO(true) {}
 };
 
+// What both RS-232 line parts add to their side (wxPD_Input or wxPD_Output): the
+// value is one of the eight line names, shown by its alias.
+template <class Side, class Registration>
+class RS232LinePart : public Side, public Registration {
+public:
+    Rgb GetFillColour() const override { return this->LineFillColour(this->IsSelected()); }
+    // The line's alias (the record's signal name).
+    std::string GetDisplayValue() const override;
+    virtual void SetLineColours(const std::string& line) { this->PickLineColours(line); }
+    virtual void UpdatePinText() { this->pinText_ = this->PinDigit(this->value_); }
+
+protected:
+    template <class... SideArguments>
+    explicit RS232LinePart(SideArguments&&... arguments) : Side(std::forward<SideArguments>(arguments)...)
+    {
+        ValueLoaded();
+    }
+    bool AcceptsValue(const std::string& value) const override;
+    void ValueLoaded() override
+    {
+        this->RegisterLine(this->value_);
+        SetLineColours(this->value_);
+        UpdatePinText();
+    }
+};
+
 // An RS-232 line entering the matrix from the connected device.
-class wxPD_RS232Input : public wxPD_Input, public wxRS232IO_Input {
+class wxPD_RS232Input : public RS232LinePart<wxPD_Input, wxRS232IO_Input> {
 public:
     static constexpr const char* kKeyword = "RS232INPUT";
     static std::unique_ptr<wxPartDecal> CreateEmpty();
 
     wxPD_RS232Input(Point position, std::string name, std::string line);
-
-    Rgb GetFillColour() const override { return IsSelected() ? selectedColour_ : normalColour_; }
-    // The line's alias (the record's signal name).
-    std::string GetDisplayValue() const override;
-    virtual void SetLineColours(const std::string& line);
-    virtual void UpdatePinText();
-
-protected:
-    bool AcceptsValue(const std::string& value) const override;
-    void ValueLoaded() override;
-
-private:
-    Rgb normalColour_;
-    Rgb selectedColour_;
 };
 
 // An RS-232 line leaving the matrix towards a device; a netlist line starts here.
-class wxPD_RS232Output : public wxPD_Output, public wxRS232IO_Output {
+class wxPD_RS232Output : public RS232LinePart<wxPD_Output, wxRS232IO_Output> {
 public:
     static constexpr const char* kKeyword = "RS232OUTPUT";
     static std::unique_ptr<wxPartDecal> CreateEmpty();
 
     wxPD_RS232Output(Point position, std::string name, std::string line);
 
-    Rgb GetFillColour() const override { return IsSelected() ? selectedColour_ : normalColour_; }
     bool IsSink() const override { return true; }
-    std::string GetDisplayValue() const override;
-    virtual void SetLineColours(const std::string& line);
-    virtual void UpdatePinText();
-
-protected:
-    bool AcceptsValue(const std::string& value) const override;
-    void ValueLoaded() override;
-
-private:
-    Rgb normalColour_;
-    Rgb selectedColour_;
 };
 
 } // namespace qvx::app::sw

@@ -145,33 +145,37 @@ bool NetlistCompiler::OnInvers(std::string_view, std::string& command)
 
 bool NetlistCompiler::OnDataA(std::string_view, std::string& command)
 {
-    command[kMode] = command[kMode] == '1' ? 'D' : '5';
-    command[kSource] = '0';
-    invertPending_ = false;
-    return true;
+    return DataSource('0', command);
 }
 
 bool NetlistCompiler::OnDataB(std::string_view, std::string& command)
 {
+    return DataSource('1', command);
+}
+
+bool NetlistCompiler::DataSource(char source, std::string& command)
+{
     command[kMode] = command[kMode] == '1' ? 'D' : '5';
-    command[kSource] = '1';
+    command[kSource] = source;
     invertPending_ = false;
     return true;
 }
 
 bool NetlistCompiler::OnDataInA(std::string_view argument, std::string& command)
 {
-    if (const auto it = lineCodes_.find(argument); it != lineCodes_.end())
-        command[kSource] = it->second;
-    command[kDestination] = '8';
-    return true;
+    return Receiver(argument, '8', command);
 }
 
 bool NetlistCompiler::OnDataInB(std::string_view argument, std::string& command)
 {
+    return Receiver(argument, '9', command);
+}
+
+bool NetlistCompiler::Receiver(std::string_view argument, char destination, std::string& command)
+{
     if (const auto it = lineCodes_.find(argument); it != lineCodes_.end())
         command[kSource] = it->second;
-    command[kDestination] = '9';
+    command[kDestination] = destination;
     return true;
 }
 

@@ -39,6 +39,10 @@ private:
     bool OnDataInB(std::string_view argument, std::string& command);
     bool OnRS232Input(std::string_view argument, std::string& command);
     bool OnRS232Output(std::string_view argument, std::string& command);
+    // A data source (A "0", B "1"), direct or behind an inverter.
+    bool DataSource(char source, std::string& command);
+    // A receiver (A "8", B "9"); an argument that names a line is its source.
+    bool Receiver(std::string_view argument, char destination, std::string& command);
 
     std::map<std::string, Handler, std::less<>> handlers_;
     std::map<std::string, char, std::less<>> lineCodes_;

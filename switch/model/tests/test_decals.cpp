@@ -13,206 +13,91 @@ static_assert(!std::is_copy_constructible_v<wxPartDecal> && !std::is_copy_assign
 static_assert(!std::is_copy_constructible_v<DecalConnector> && !std::is_copy_assignable_v<DecalConnector>);
 
 using PartMaker = std::function<std::unique_ptr<wxPartDecal>()>;
-constexpr auto In = ConnectorDirection::Input;
-constexpr auto Out = ConnectorDirection::Output;
 
-std::vector<Point> Offsets(const wxPartDecal& part)
+// A part made by its type's factory from one record.
+std::unique_ptr<wxPartDecal> FromRecord(const std::string& record)
 {
-    std::vector<Point> offsets;
-    for (int i = 0; i < part.GetConnectorCount(); ++i)
-        offsets.push_back(part.GetConnector(i)->GetOffset());
-    return offsets;
+    Circuit registry;
+    AddStandardHandlers(registry);
+    const RecordLine line(record);
+    auto part = registry.FindHandler(line.Field(0))->CreateDecal();
+    std::string problem;
+    EXPECT_TRUE(part->LoadRecord(line, problem)) << record << ": " << problem;
+    return part;
 }
 
-std::vector<ConnectorDirection> Directions(const wxPartDecal& part)
+// "I x,y" or "O x,y" per connector, "; " between them.
+std::string Connectors(const wxPartDecal& part)
 {
-    std::vector<ConnectorDirection> directions;
-    for (int i = 0; i < part.GetConnectorCount(); ++i)
-        directions.push_back(part.GetConnector(i)->GetDirection());
-    return directions;
-}
-
-struct TypeCase {
-    const char* keyword;
-    PartMaker make;
-    Size size;
-    std::vector<ConnectorDirection> directions;
-    std::vector<Point> normal; // orientation 2
-    int flipped; // orientation after one flip
-    std::vector<Point> mirrored; // connector places after one flip
-    std::string statement; // GetNetlistText
-    bool sink;
-};
-
-std::vector<TypeCase> TypeCases()
-{
-    const Point o{0, 0};
-    const Point c30{30, 30};
-    return {
-        {"INPUT",
-         [] { return std::make_unique<wxPD_Input>(Point{}, "P1", "+5V", ""); },
-         {50, 30},
-         {Out},
-         {{50, 0}},
-         0,
-         {o},
-         "INPUT(+5V)",
-         false},
-        {"OUTPUT",
-         [] { return std::make_unique<wxPD_Output>(Point{}, "P1", "x", ""); },
-         {50, 30},
-         {In},
-         {o},
-         0,
-         {{50, 0}},
-         "OUTPUT(x)",
-         false},
-        {"RS232INPUT",
-         [] { return std::make_unique<wxPD_RS232Input>(Point{}, "P1", "TxD"); },
-         {50, 30},
-         {Out},
-         {{50, 0}},
-         0,
-         {o},
-         "RS232INPUT(TxD)",
-         false},
-        {"RS232OUTPUT",
-         [] { return std::make_unique<wxPD_RS232Output>(Point{}, "P1", "CTS"); },
-         {50, 30},
-         {In},
-         {o},
-         0,
-         {{50, 0}},
-         "RS232OUTPUT(CTS)",
-         true},
-        {"RS232DATA",
-         [] { return std::make_unique<wxPD_Data>(Point{}, "P1", ""); },
-         {48, 64},
-         {Out},
-         {c30},
-         0,
-         {c30},
-         "RS232DATA()",
-         false},
-        {"RS232DATB",
-         [] { return std::make_unique<wxPD_Datb>(Point{}, "P1", ""); },
-         {48, 64},
-         {Out},
-         {c30},
-         0,
-         {c30},
-         "RS232DATB()",
-         false},
-        {"RS232DINA",
-         [] { return std::make_unique<wxPD_DataInA>(Point{}, "P1", ""); },
-         {48, 60},
-         {In},
-         {c30},
-         0,
-         {c30},
-         "RS232DINA()",
-         true},
-        {"RS232DINB",
-         [] { return std::make_unique<wxPD_DataInB>(Point{}, "P1", ""); },
-         {48, 60},
-         {In},
-         {c30},
-         0,
-         {c30},
-         "RS232DINB()",
-         true},
-        {"DRIVER",
-         [] { return std::make_unique<wxPD_Driver>(Point{}, "P1", ""); },
-         {50, 30},
-         {In, Out},
-         {o, {50, 0}},
-         0,
-         {{50, 0}, o},
-         "INVERS()",
-         false},
-        {"HUB",
-         [] { return std::make_unique<wxPD_Hub>(Point{}, "P1", ""); },
-         {50, 50},
-         {In, Out, Out, Out},
-         {{40, 0}, {20, -20}, o, {20, 20}},
-         0,
-         {o, {20, -20}, {40, 0}, {20, 20}},
-         "",
-         false},
-        {"NODE",
-         [] { return std::make_unique<wxPD_Node>(Point{}, "P1", ""); },
-         {8, 8},
-         {In, Out, Out, Out},
-         {o, o, o, o},
-         2,
-         {o, o, o, o},
-         "",
-         false},
-        {"TOGGLE",
-         [] { return std::make_unique<wxPD_Toggle>(Point{}, "P1", ""); },
-         {60, 60},
-         {In, In, Out},
-         {{0, -10}, {0, 10}, {60, 0}},
-         0,
-         {{60, -10}, {60, 10}, o},
-         "",
-         false},
-        {"TOGGLEBACK",
-         [] { return std::make_unique<wxPD_ToggleBack>(Point{}, "P1", ""); },
-         {60, 60},
-         {In, In, Out},
-         {{0, -10}, {0, 10}, {60, 0}},
-         0,
-         {{60, -10}, {60, 10}, o},
-         "",
-         false},
-        {"TEXT",
-         [] { return std::make_unique<wxPD_Text>(Point{}, "P1", "", 0, 0, 0); },
-         {0, 0},
-         {},
-         {},
-         0,
-         {},
-         "",
-         false},
-        {"BALLOON",
-         [] { return std::make_unique<wxPD_Balloon>(Point{}, "P1", "x"); },
-         {140, 30},
-         {},
-         {},
-         0,
-         {},
-         "",
-         false},
-    };
+    std::string text;
+    for (int i = 0; i < part.GetConnectorCount(); ++i) {
+        const DecalConnector& c = *part.GetConnector(i);
+        const Point p = c.GetOffset();
+        EXPECT_EQ(c.GetHitRect(), (Rect{p.x - 10, p.y - 10, 20, 20}));
+        text +=
+            (i ? "; " : "") + std::string(c.IsInput() ? "I " : "O ") + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    return text;
 }
 
 class DecalTest : public ModelTest {};
 
 TEST_F(DecalTest, TypesMakeTheirConnectorsAndMirrorThem)
 {
-    for (const TypeCase& c : TypeCases()) {
-        SCOPED_TRACE(c.keyword);
-        const auto part = c.make();
-        EXPECT_EQ(part->GetTypeKeyword(), c.keyword);
+    struct Case {
+        const char* record; // with orientation 2
+        Size size;
+        const char* statement;
+        bool sink;
+        const char* normal; // the connectors in orientation 2
+        int flipped; // the orientation one flip gives
+        const char* mirrored; // the connectors then
+    };
+    const Case cases[] = {
+        {"INPUT,P1,0,0,2,+5V", {50, 30}, "INPUT(+5V)", false, "O 50,0", 0, "O 0,0"},
+        {"OUTPUT,P1,0,0,2,x", {50, 30}, "OUTPUT(x)", false, "I 0,0", 0, "I 50,0"},
+        {"RS232INPUT,P1,0,0,2,TxD", {50, 30}, "RS232INPUT(TxD)", false, "O 50,0", 0, "O 0,0"},
+        {"RS232OUTPUT,P1,0,0,2,CTS", {50, 30}, "RS232OUTPUT(CTS)", true, "I 0,0", 0, "I 50,0"},
+        {"RS232DATA,P1,0,0,2", {48, 64}, "RS232DATA()", false, "O 30,30", 0, "O 30,30"},
+        {"RS232DATB,P1,0,0,2", {48, 64}, "RS232DATB()", false, "O 30,30", 0, "O 30,30"},
+        {"RS232DINA,P1,0,0,2", {48, 60}, "RS232DINA()", true, "I 30,30", 0, "I 30,30"},
+        {"RS232DINB,P1,0,0,2", {48, 60}, "RS232DINB()", true, "I 30,30", 0, "I 30,30"},
+        {"DRIVER,P1,0,0,2", {50, 30}, "INVERS()", false, "I 0,0; O 50,0", 0, "I 50,0; O 0,0"},
+        {"HUB,P1,0,0,2",
+         {50, 50},
+         "",
+         false,
+         "I 40,0; O 20,-20; O 0,0; O 20,20",
+         0,
+         "I 0,0; O 20,-20; O 40,0; O 20,20"},
+        {"NODE,P1,0,0,2", {8, 8}, "", false, "I 0,0; O 0,0; O 0,0; O 0,0", 2, "I 0,0; O 0,0; O 0,0; O 0,0"},
+        {"TOGGLE,P1,0,0,2,0", {60, 60}, "", false, "I 0,-10; I 0,10; O 60,0", 0, "I 60,-10; I 60,10; O 0,0"},
+        {"TOGGLEBACK,P1,0,0,2,0", {60, 60}, "", false, "I 0,-10; I 0,10; O 60,0", 0, "I 60,-10; I 60,10; O 0,0"},
+        {"TEXT,P1,0,0,2,0,0,0,", {0, 0}, "", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const auto part = FromRecord(c.record);
+        EXPECT_EQ(part->GetTypeKeyword(), RecordLine(c.record).Field(0));
         EXPECT_EQ(part->GetSize(), c.size);
-        EXPECT_EQ(part->GetOrientation(), 2);
-        EXPECT_EQ(Directions(*part), c.directions);
-        EXPECT_EQ(Offsets(*part), c.normal);
         EXPECT_EQ(part->GetNetlistText(), c.statement);
         EXPECT_EQ(part->IsSink(), c.sink);
-        // The flip does not depend on the part having been drawn.
+        EXPECT_EQ(Connectors(*part), c.normal);
+        // A flip needs no drawing first; two flips of a two-sided part undo each other.
         part->FlipHorizontal();
         EXPECT_EQ(part->GetOrientation(), c.flipped);
-        EXPECT_EQ(Offsets(*part), c.mirrored);
-        for (int i = 0; i < part->GetConnectorCount(); ++i)
-            EXPECT_EQ(part->GetConnector(i)->GetHitRect(), (Rect{c.mirrored[i].x - 10, c.mirrored[i].y - 10, 20, 20}));
+        EXPECT_EQ(Connectors(*part), c.mirrored);
         part->FlipHorizontal();
-        if (c.flipped == 0 && c.normal != c.mirrored) {
-            EXPECT_EQ(part->GetOrientation(), 2);
-            EXPECT_EQ(Offsets(*part), c.normal);
-        }
+        EXPECT_EQ(Connectors(*part), c.flipped == 0 ? c.normal : c.mirrored);
     }
+
+    // The constructors lay out orientation 2 as the records do; a balloon flips to 0.
+    EXPECT_EQ(Connectors(wxPD_Hub({}, "P1", "")), "I 40,0; O 20,-20; O 0,0; O 20,20");
+    EXPECT_EQ(Connectors(wxPD_RS232Output({}, "P1", "DCD")), "I 0,0");
+    wxPD_Balloon balloon({}, "P1", "x");
+    EXPECT_EQ(balloon.GetSize(), (Size{140, 30}));
+    balloon.FlipHorizontal();
+    EXPECT_EQ(balloon.GetOrientation(), 0);
 }
 
 TEST_F(DecalTest, MouseAnswersByType)
