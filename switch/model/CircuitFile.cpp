@@ -1,7 +1,7 @@
 #include "switch/model/CircuitFile.h"
 
+#include "libqvxcommon/files/AtomicFile.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
-#include "server/settings/AtomicFileWriter.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ CircuitFileText ReadCircuitFile(const std::string& path)
 
 bool WriteCircuitFile(const std::string& path, std::string_view text, std::string& error)
 {
-    return qvx::app::WriteFileAtomically(path, text, error);
+    return qvx::common::WriteFileAtomically(path, text, error);
 }
 
 } // namespace qvx::app::sw
