@@ -1,5 +1,6 @@
 #include "recorder/Args.h"
 
+#include "libqvxcommon/core/NumberText.h"
 #include "recorder/SerialFormat.h"
 #include "recorder/toolchain/ConfigFile.h"
 #include "recorder/toolchain/SignalList.h"
@@ -133,8 +134,8 @@ bool TransmissionFromWord(const wxString& word, int& kind)
 bool DebugLevelEnabled()
 {
     const char* level = std::getenv("QVX_DEBUG_LEVEL");
-    long value = 0;
-    return level && ParseDecimal(wxString::FromUTF8(level), value) && value > 0;
+    const auto value = level ? common::ParseDecimal(level, common::kOptionDecimal) : std::nullopt;
+    return value && *value > 0;
 }
 
 int ParseLogSignals(const wxString& text)
@@ -194,12 +195,12 @@ void Args::ReportBadValue(const wxString& key, const wxString& value, const char
 bool Args::RangedConfigValue(const wxString& key, const wxString& value, long low, long high, const char* valid,
                              int& field)
 {
-    long v = 0;
-    if (!ParseDecimal(value, v) || v < low || v > high) {
+    const auto v = common::ParseDecimal(value.utf8_string(), common::kOptionDecimal);
+    if (!v || *v < low || *v > high) {
         ReportBadValue(key, value, valid);
         return false;
     }
-    field = static_cast<int>(v);
+    field = static_cast<int>(*v);
     return true;
 }
 

@@ -25,14 +25,21 @@ std::string OsDescription()
     return std::string(name.sysname) + " " + name.release;
 }
 
-// Header values never carry the characters that end a line or a region field.
+// Header values never carry the characters that end a line or a region field,
+// nor a zero byte, which ends the header text for every reader.
 std::string Cleaned(std::string_view text, bool regionName)
 {
     std::string out(text);
     for (char& c : out)
-        if (c == '\r' || c == '\n' || (regionName && c == ','))
+        if (c == '\r' || c == '\n' || c == '\0' || (regionName && c == ','))
             c = ' ';
     return out;
+}
+
+// What a setter takes: a text that Cleaned would leave as it is.
+bool FitsHeaderValue(std::string_view text)
+{
+    return !HasLineBreak(text) && text.find('\0') == std::string_view::npos;
 }
 
 // Cut to at most max bytes without splitting a UTF-8 sequence.
@@ -257,7 +264,7 @@ bool RecordHeader::SetAuxIo(int i, std::int32_t mode)
 
 bool RecordHeader::SetVersion(std::string_view v)
 {
-    if (HasLineBreak(v))
+    if (!FitsHeaderValue(v))
         return false;
     version_ = std::string(v);
     return true;
@@ -265,7 +272,7 @@ bool RecordHeader::SetVersion(std::string_view v)
 
 bool RecordHeader::SetSerialNumber(std::string_view v)
 {
-    if (HasLineBreak(v))
+    if (!FitsHeaderValue(v))
         return false;
     sn_ = std::string(v);
     return true;
@@ -273,7 +280,7 @@ bool RecordHeader::SetSerialNumber(std::string_view v)
 
 bool RecordHeader::SetFirmware(std::string_view v)
 {
-    if (HasLineBreak(v))
+    if (!FitsHeaderValue(v))
         return false;
     fw_ = std::string(v);
     return true;

@@ -79,8 +79,8 @@ public:
     std::uint8_t Vls() const { return vls_; }
     void SetVls(std::uint8_t v) { vls_ = v; }
 
-    // Texts are UTF-8. A header value may not hold a line break: such a text is
-    // refused (false, unchanged).
+    // Texts are UTF-8. A header value may not hold a line break or a zero byte:
+    // such a text is refused (false, unchanged).
     const std::string& Version() const { return version_; }
     bool SetVersion(std::string_view v);
     const std::string& SerialNumber() const { return sn_; }

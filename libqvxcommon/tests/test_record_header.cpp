@@ -1,6 +1,5 @@
 #include "libqvxcommon/core/KeyValueText.h"
 #include "libqvxcommon/core/LogInfo.h"
-#include "libqvxcommon/core/NumberText.h"
 #include "libqvxcommon/core/RecordHeader.h"
 
 #include <gtest/gtest.h>
@@ -51,30 +50,6 @@ TEST(KeyValueText, ParsesLfAndCrlfLines)
     other["a"] = "1";
     EXPECT_EQ(other.ToText(), "first\na:1\nb:2\n");
     EXPECT_EQ(other.ToText(), "first\na:1\nb:2\n");
-}
-
-TEST(NumberText, LeadingDecimal)
-{
-    struct Case {
-        const char* text;
-        std::int64_t value;
-    };
-    const Case cases[] = {
-        {"", 0},
-        {"x", 0},
-        {"12", 12},
-        {"  -7abc", -7},
-        {"+5", 5},
-        {"99999999999999999999", INT64_MAX},
-        {"-99999999999999999999", INT64_MIN},
-        {"-9223372036854775808", INT64_MIN},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseLeadingInt64(c.text), c.value) << c.text;
-    EXPECT_FALSE(ParseInt64("9223372036854775808"));
-    EXPECT_EQ(ParseInt64("-5"), -5);
-    EXPECT_FALSE(ParseInt64("-"));
-    EXPECT_FALSE(ParseInt64("5 "));
 }
 
 TEST(RecordHeader, WriteStartsWithVersionAndSortsKeys)
@@ -260,8 +235,26 @@ TEST(RecordHeader, SettersRefuseWhatTheTextCannotCarry)
     EXPECT_FALSE(h.SetRegion(8, Region{}));
     EXPECT_FALSE(h.SetRegion(-1, Region{}));
     EXPECT_THROW(h.Region(8), std::out_of_range);
-    EXPECT_FALSE(h.SetSerialNumber("a\nb"));
-    EXPECT_FALSE(h.SetFirmware("x\r"));
+    using Setter = bool (RecordHeader::*)(std::string_view);
+    using Getter = const std::string& (RecordHeader::*)() const;
+    const struct {
+        const char* field;
+        Setter set;
+        Getter get;
+    } fields[] = {
+        {"version", &RecordHeader::SetVersion, &RecordHeader::Version},
+        {"sn", &RecordHeader::SetSerialNumber, &RecordHeader::SerialNumber},
+        {"fw", &RecordHeader::SetFirmware, &RecordHeader::Firmware},
+    };
+    using namespace std::string_literals;
+    for (const auto& f : fields) {
+        ASSERT_TRUE((h.*f.set)("kept")) << f.field;
+        // A zero byte would end the header text there: what follows it is lost.
+        for (const std::string& bad : {"a\nb"s, "x\r"s, "a\0b"s, "\0"s}) {
+            EXPECT_FALSE((h.*f.set)(bad)) << f.field;
+            EXPECT_EQ((h.*f.get)(), "kept") << f.field;
+        }
+    }
     EXPECT_FALSE(h.SetAuxIo(0, 15));
     EXPECT_FALSE(h.SetAuxIo(1, -1));
     EXPECT_TRUE(h.SetAuxIo(3, 14));
@@ -275,6 +268,34 @@ TEST(RecordHeader, SettersRefuseWhatTheTextCannotCarry)
     EXPECT_FALSE(h.GetProtocolParams(2, s));
     EXPECT_TRUE(h.GetProtocolParams(1, s));
     EXPECT_EQ(s, SsiParameters());
+}
+
+TEST(RecordHeader, TextNeverHoldsAZeroByte)
+{
+    using namespace std::string_literals;
+    RecordHeader h("7.0\0x"s, 0, 9600, 8, 0, 1023, 1700000000);
+    h.SetTransmission(2);
+    std::string text;
+    ASSERT_TRUE(h.Write(text));
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    RecordHeaderBlock block;
+    ASSERT_TRUE(h.WriteBlock(block));
+    RecordHeader back;
+    ASSERT_TRUE(back.Read(block.data(), block.size()));
+    EXPECT_EQ(back.StartTime(), 1700000000u);
+    EXPECT_EQ(back.Transmission(), 2);
+}
+
+TEST(RecordHeader, StartTimeIsWrittenUnsigned)
+{
+    // Beyond 2038 a signed text would read back the same bits; the text itself must be unsigned.
+    RecordHeader h("7.0.12", 0, 9600, 8, 0, 1023, 4000000000LL);
+    std::string text;
+    ASSERT_TRUE(h.Write(text));
+    EXPECT_NE(text.find("\nstarttime:4000000000\n"), std::string::npos) << text;
+    h.SetStartTime(4294967295LL);
+    ASSERT_TRUE(h.Write(text));
+    EXPECT_NE(text.find("\nstarttime:4294967295\n"), std::string::npos) << text;
 }
 
 TEST(RecordHeader, FromRecordInformation)

@@ -4,8 +4,6 @@
 
 #include <wx/msgout.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,30 +121,6 @@ void Arguments::AddSwitchEntry(const wxString& name, const wxString& help)
 void Arguments::AddOptionEntry(const wxString& shortName, const wxString& name, const wxString& help)
 {
     parser_.AddOption(shortName, name, help);
-}
-
-bool ParseDecimal(const wxString& text, long& value)
-{
-    const std::string s = text.ToStdString();
-    if (s.empty()) {
-        return false;
-    }
-    std::size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    if (i == s.size()) {
-        return false;
-    }
-    for (std::size_t k = i; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9') {
-            return false;
-        }
-    }
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < LONG_MIN || v > LONG_MAX) {
-        return false;
-    }
-    value = static_cast<long>(v);
-    return true;
 }
 
 } // namespace qvx::app

@@ -100,8 +100,4 @@ private:
     std::size_t warningsPrinted_ = 0;
 };
 
-// A decimal number taken from a configuration value or an option text:
-// optional sign and digits only, nothing around them.
-bool ParseDecimal(const wxString& text, long& value);
-
 } // namespace qvx::app

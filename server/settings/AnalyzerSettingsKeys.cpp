@@ -2,7 +2,7 @@
 #include "server/settings/AnalyzerSettings.h"
 
 #include "device/AnalyzerModels.h"
-#include "server/settings/DecimalText.h"
+#include "libqvxcommon/core/NumberText.h"
 #include "server/settings/PropertyStore.h"
 #include "server/settings/SettingsDocument.h"
 #include "server/settings/SettingsTrace.h"
@@ -59,7 +59,7 @@ public:
     template <typename Apply>
     void Number(const std::string& relative, Apply apply) const
     {
-        if (const auto value = ParseDecimal(Text(relative)))
+        if (const auto value = common::ParseDecimal32(Text(relative), common::kDocumentDecimal))
             apply(*value);
     }
     template <typename Flag>

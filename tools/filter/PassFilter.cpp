@@ -1,5 +1,6 @@
 #include "tools/filter/PassFilter.h"
 
+#include "libqvxcommon/core/NumberText.h"
 #include "tools/common/ToolMain.h"
 
 #include <algorithm>
@@ -33,6 +34,17 @@ int64_t Truncate(double v)
 void ParseRange(const std::string& text, int32_t kind, PassRange& range)
 {
     std::vector<std::string> items = SplitText(text, ',');
+    if (kind == 1) {
+        // Seconds go straight into nanoseconds: through a double, 0.000065 s is 64,999 ns.
+        const int64_t from = common::ParseLeadingDecimalSeconds(items[0]);
+        const int64_t to = items.size() > 1 ? common::ParseLeadingDecimalSeconds(items[1]) : 0;
+        if (from < to) {
+            range.kind = kind;
+            range.fromNs = from;
+            range.toNs = to;
+        }
+        return;
+    }
     double from = ReadNumber(items[0]);
     double to = items.size() > 1 ? ReadNumber(items[1]) : 0.0;
     if (from < to) {
@@ -47,8 +59,8 @@ PassFilter::PassFilter(int32_t mask, const PassRange& range) : mask_(mask)
     int64_t from = 0;
     int64_t to = 0;
     if (range.kind == 1) {
-        from = Truncate(1e9 * range.from);
-        to = Truncate(1e9 * range.to);
+        from = range.fromNs;
+        to = range.toNs;
     } else if (range.kind == 2) {
         from = Truncate(range.from);
         to = Truncate(range.to);

@@ -15,11 +15,13 @@ inline constexpr int32_t kPassLines = 0xFF;
 inline constexpr int32_t kPassDataA = 0x100;
 inline constexpr int32_t kPassDataB = 0x200;
 
-// A range of time (kind 1, nanoseconds) or event numbers (kind 2); kind 0 none.
+// A range of time (kind 1) or event numbers (kind 2); kind 0 none.
 struct PassRange {
     int32_t kind = 0;
-    double from = 0.0;
+    double from = 0.0; // event numbers (kind 2)
     double to = 0.0;
+    int64_t fromNs = 0; // nanoseconds (kind 1), read exactly from the seconds
+    int64_t toNs = 0;
 };
 
 // "from,to": stored into range with the kind only when from < to.

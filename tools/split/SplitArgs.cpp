@@ -1,5 +1,6 @@
 #include "tools/split/SplitArgs.h"
 
+#include "libqvxcommon/core/NumberText.h"
 #include "recorder/toolchain/ConfigFile.h"
 
 #include <cstdio>
@@ -96,9 +97,10 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         return true;
     }
     if (key == wxS("SPLIT_NUMBER") || key == wxS("SPLIT_TIME")) {
-        long n = 0;
-        if (!ParseDecimal(value, n))
+        const auto parsed = common::ParseDecimal(value.utf8_string(), common::kOptionDecimal);
+        if (!parsed)
             return false;
+        const std::int64_t n = *parsed;
         if (n <= 0 || n > 2147483647) {
             configError = key.ToStdString() + "=" + value.ToStdString(wxConvUTF8) +
                 " is refused: it must be a number of at least 1";

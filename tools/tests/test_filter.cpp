@@ -64,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"time_reversed", {"-a", "-t", "2,1"}, {0, 1, 2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Filter, TimeBoundsAreExactNanoseconds)
+{
+    // 0.000065 s through a double truncates to 64,999 ns; both bounds are 65,000 ns.
+    const std::vector<LogEvent> events = {
+        MakeEvent(0, 64999, 'a', 0, 0, 0),
+        MakeEvent(0, 65000, 'b', 0, 0, 1),
+        MakeEvent(0, 65001, 'c', 0, 0, 2),
+    };
+    const struct {
+        const char* range;
+        std::vector<uint32_t> passed;
+    } cases[] = {
+        {"0.000065,1", {1, 2}},
+        {"0,0.000065", {0, 1}},
+        {"65e-6,6.5e-5", {0, 1, 2}}, // one instant: no range
+        {"6.5e-5,0.000065001", {1, 2}},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunProgram("qvx_filter", {"-A", "-t", c.range}, StandardHeader() + EventBytes(events));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), c.passed) << c.range;
+    }
+}
+
 TEST(Filter, LinesOnlyMaskClearsOtherLineBits)
 {
     RunResult r = RunProgram("qvx_filter", {"--pass-signals=1,9,3"}, StandardHeader() + EventBytes(Fixture()));

@@ -7,7 +7,6 @@
 #include <vector>
 
 using qvx::app::Arguments;
-using qvx::app::ParseDecimal;
 
 namespace {
 
@@ -197,35 +196,6 @@ TEST_F(ArgumentsTest, UsageListsLogoAndOptionsInTableOrder)
     EXPECT_LT(quick, name);
     EXPECT_LT(name, version);
     EXPECT_EQ(text, a->UsageText().utf8_string());
-}
-
-TEST(ParseDecimal, Table)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        long value;
-    };
-    const Case cases[] = {
-        {"0", true, 0},
-        {"9600", true, 9600},
-        {"-5", true, -5},
-        {"+7", true, 7},
-        {"", false, 0},
-        {"-", false, 0},
-        {" 1", false, 0},
-        {"1 ", false, 0},
-        {"12a", false, 0},
-        {"0x10", false, 0},
-        {"99999999999999999999", false, 0},
-    };
-    for (const auto& c : cases) {
-        long v = 0;
-        EXPECT_EQ(ParseDecimal(c.text, v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-    }
 }
 
 } // namespace
