@@ -70,10 +70,7 @@ void SchematicEditor::OnLeftDown(Point position, bool shift)
     } else if (mode_ == kModeExecute && d) {
         // The frame may change the circuit when it hears of the action: d is not used after.
         switch (d->OnMouse(DecalMouse::LeftDown)) {
-            case DecalAction::Execute:
-                if (listener_)
-                    listener_->DecalCommand(d->GetTypeKeyword());
-                break;
+            case DecalAction::Execute: ReportCommand(d->GetTypeKeyword()); break;
             case DecalAction::Remove: circuit_.RemoveDecal(d); break;
             default: break;
         }
@@ -107,8 +104,8 @@ void SchematicEditor::OnLeftUp(Point position)
 {
     if (mode_ == kModeExecute) {
         if (wxPartDecal* d = circuit_.FindDecalAt(ToCircuit(position))) {
-            if (d->OnMouse(DecalMouse::LeftUp) == DecalAction::Execute && listener_)
-                listener_->DecalCommand(d->GetTypeKeyword());
+            if (d->OnMouse(DecalMouse::LeftUp) == DecalAction::Execute)
+                ReportCommand(d->GetTypeKeyword());
         }
         Redraw();
     }
@@ -399,6 +396,12 @@ void SchematicEditor::DecalRemoving(wxPartDecal& part)
     std::erase_if(freshNodes_, [&part](const wxPD_Node* node) { return node == &part; });
     if (listener_)
         listener_->DecalRemoving(part);
+}
+
+void SchematicEditor::ReportCommand(std::string keyword)
+{
+    if (listener_)
+        listener_->DecalCommand(keyword);
 }
 
 void SchematicEditor::Redraw()

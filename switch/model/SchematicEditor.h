@@ -119,6 +119,9 @@ private:
     Point ToCircuit(Point position) const { return position + origin_; }
     int StateForMode() const;
     void Redraw();
+    // Tells the frame of an operated part; the keyword is a copy, as the frame may
+    // change the circuit meanwhile.
+    void ReportCommand(std::string keyword);
     void StartRubberBand(Point point);
     void EndRubberBand();
     // Steps back every bend of the pending line and forgets the line.
