@@ -115,8 +115,14 @@ bool Circuit::LoadFromText(std::string_view text)
     nameCounter_ = maxNumber;
     if (refused > 0) {
         std::string message = firstProblem;
-        if (refused > 1)
-            message += " (" + std::to_string(refused) + " " + Tr("records refused") + ")";
+        if (refused > 1) {
+            // Appended piece by piece: "text" + std::string trips a false -Wrestrict in g++ 12.
+            message += " (";
+            message += std::to_string(refused);
+            message += ' ';
+            message += Tr("records refused");
+            message += ')';
+        }
         SetStatusMessage(message);
     }
     return refused == 0;

@@ -62,16 +62,32 @@ std::string PauseCommand(int pause)
     return std::string("1") + kLowerHex[value >> 4] + kLowerHex[value & 15] + "U";
 }
 
+// Built a character at a time: "text" + std::string and assigning a literal trip a
+// false -Wrestrict in g++ 12 here.
 std::string ByteCommand(std::string_view token)
 {
-    return (token.size() == 1 ? "00" : "0") + std::string(token) + "U";
+    std::string command(1, '0');
+    if (token.size() == 1)
+        command.push_back('0');
+    command.append(token);
+    command.push_back('U');
+    return command;
 }
 
 std::string WordCommand(std::string_view token)
 {
-    if (token.size() == 3)
-        return (token[0] == '1' ? "3" : "2") + std::string(token.substr(1)) + "U";
-    return (token.size() == 1 ? "20" : "2") + std::string(token) + "U";
+    std::string command;
+    if (token.size() == 3) {
+        command.push_back(token[0] == '1' ? '3' : '2');
+        command.append(token.substr(1));
+    } else {
+        command.push_back('2');
+        if (token.size() == 1)
+            command.push_back('0');
+        command.append(token);
+    }
+    command.push_back('U');
+    return command;
 }
 
 } // namespace
