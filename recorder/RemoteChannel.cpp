@@ -4,11 +4,14 @@
 #include "libqvxcommon/ipc/SharedNames.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qvx::app {
@@ -16,6 +19,7 @@ namespace qvx::app {
 namespace {
 
 constexpr auto kNameCheckInterval = std::chrono::milliseconds(100);
+constexpr auto kTakenCheckInterval = std::chrono::milliseconds(10);
 
 // The name as shm_open takes it.
 std::string ShmPath(const wxString& name)
@@ -25,11 +29,40 @@ std::string ShmPath(const wxString& name)
     return path;
 }
 
-// A sender's handle leaves the name to the recorders that listen on it.
-class SenderHandle : public ipc::SharedType<Info> {
+// The channel decides itself when the name goes (see the destructor).
+class ChannelHandle : public ipc::SharedType<Info> {
 public:
-    explicit SenderHandle(const wxString& name) : SharedType<Info>(name, ipc::kSharedWriter) { KeepNameOnRelease(); }
+    explicit ChannelHandle(const wxString& name) : SharedType<Info>(name, ipc::kSharedWriter) { KeepNameOnRelease(); }
 };
+
+std::atomic_ref<std::uint32_t> Field(std::uint32_t& field)
+{
+    return std::atomic_ref<std::uint32_t>(field);
+}
+
+// Why the object under the name cannot be the channel, to follow its path.
+std::string WhyNotTheChannel(const std::string& objectPath, const std::string& shmPath)
+{
+    struct stat info {};
+    if (::lstat(objectPath.c_str(), &info) != 0) {
+        return std::string("cannot be created: ") + std::strerror(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "is a symbolic link, not a command block";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "is no command block (not a shared-memory object)";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return "belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    }
+    const int fd = shm_open(shmPath.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    }
+    ::close(fd);
+    return "cannot be mapped";
+}
 
 } // namespace
 
@@ -42,16 +75,22 @@ wxString RemoteChannelName()
     return name;
 }
 
-RemoteChannel::RemoteChannel(wxString name_) : name(std::move(name_)) {}
+RemoteChannel::RemoteChannel(wxString name) : name_(std::move(name)) {}
 
 RemoteChannel::~RemoteChannel()
 {
-    // A recorder takes the name with it as it goes (when it still names this
-    // block), whoever created the block; the sender leaves it.
-    if (shared && !sender && NameStillOurs()) {
-        shm_unlink(ShmPath(name).c_str());
+    // A recorder takes the name with it as it goes (when it still names its
+    // block), so that no block outlives the recorders; a sender removes only
+    // a block it made itself, when no recorder was there to make one.
+    if (shared_ && (!sender_ || created_) && NameStillOurs()) {
+        shm_unlink(ShmPath(name_).c_str());
     }
-    shared.reset();
+    shared_.reset();
+}
+
+std::string RemoteChannel::ObjectPath() const
+{
+    return "/dev/shm/" + name_.utf8_string();
 }
 
 int RemoteChannel::CommandFromWord(const wxString& word)
@@ -70,68 +109,80 @@ int RemoteChannel::CommandFromWord(const wxString& word)
 
 bool RemoteChannel::OpenForSending()
 {
-    sender = true;
-    return Open(true, true);
+    sender_ = true;
+    return Open(true);
 }
 
 bool RemoteChannel::Create()
 {
-    return Open(true, true);
+    return Open(true);
 }
 
-bool RemoteChannel::Open(bool clearCommand, bool report)
+void RemoteChannel::ReportFailure(const char* layerText) const
 {
+    std::fprintf(stderr, "%s: the remote command channel %s %s\n", layerText, ObjectPath().c_str(),
+                 WhyNotTheChannel(ObjectPath(), ShmPath(name_)).c_str());
+    std::fflush(stderr);
+}
+
+bool RemoteChannel::Open(bool report)
+{
+    // Whether this process makes the block decides who removes it again.
+    const std::string path = ShmPath(name_);
+    created_ = false;
+    if (!name_.empty() && name_.Find('/') == wxNOT_FOUND) {
+        const int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            created_ = true;
+            ::close(fd);
+        }
+    }
     try {
-        std::unique_ptr<ipc::SharedType<Info>> handle;
-        if (sender) {
-            handle = std::make_unique<SenderHandle>(name);
-        } else {
-            handle = std::make_unique<ipc::SharedType<Info>>(name, ipc::kSharedWriter);
-        }
+        auto handle = std::make_unique<ChannelHandle>(name_);
         handle->Open();
-        if (clearCommand) {
-            std::atomic_ref<std::uint32_t>(handle->Get()->command).store(RemoteNone, std::memory_order_relaxed);
-        }
-        shared = std::move(handle);
+        shared_ = std::move(handle);
     } catch (const ipc::SharedException& e) {
-        shared.reset();
+        shared_.reset();
         if (report) {
-            std::fprintf(stderr, "%s\n", e.what());
+            ReportFailure(e.what());
+        }
+        if (created_) {
+            shm_unlink(path.c_str());
+            created_ = false;
         }
         return false;
     }
-    lastSeen = 0;
     RememberIdentity();
-    nextNameCheck = std::chrono::steady_clock::now() + kNameCheckInterval;
+    // What was posted before is not ours to take.
+    lastSeen_ = Field(shared_->Get()->counter).load(std::memory_order_acquire);
+    nextNameCheck_ = std::chrono::steady_clock::now() + kNameCheckInterval;
     return true;
 }
 
 void RemoteChannel::RememberIdentity()
 {
-    device = 0;
-    inode = 0;
-    const std::string path = ShmPath(name);
-    const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+    device_ = 0;
+    inode_ = 0;
+    const int fd = shm_open(ShmPath(name_).c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         return;
     }
     struct stat info {};
     if (fstat(fd, &info) == 0) {
-        device = info.st_dev;
-        inode = info.st_ino;
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
     }
     close(fd);
 }
 
 bool RemoteChannel::NameStillOurs() const
 {
-    const std::string path = ShmPath(name);
-    const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+    const int fd = shm_open(ShmPath(name_).c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    const bool same = fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode;
+    const bool same = fstat(fd, &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
     close(fd);
     return same;
 }
@@ -139,46 +190,71 @@ bool RemoteChannel::NameStillOurs() const
 bool RemoteChannel::Post(const wxString& word)
 {
     const int command = CommandFromWord(word);
-    if (command == RemoteNone || !shared) {
+    if (command == RemoteNone || !shared_) {
         return false;
     }
-    Info* info = shared->Get();
-    std::atomic_ref<std::uint32_t>(info->command).store(static_cast<std::uint32_t>(command), std::memory_order_relaxed);
+    Info* info = shared_->Get();
+    Field(info->command).store(static_cast<std::uint32_t>(command), std::memory_order_relaxed);
     // Raised after the command, so a listener that sees the new count reads it.
-    std::atomic_ref<std::uint32_t>(info->counter).fetch_add(1, std::memory_order_release);
+    posted_ = Field(info->counter).fetch_add(1, std::memory_order_release) + 1;
     return true;
+}
+
+bool RemoteChannel::WaitUntilTaken(std::chrono::milliseconds timeout) const
+{
+    if (!shared_) {
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // A later post taken counts too: it merged with ours.
+        const std::uint32_t taken = Field(shared_->Get()->taken).load(std::memory_order_acquire);
+        if (static_cast<std::int32_t>(taken - posted_) >= 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(kTakenCheckInterval);
+    }
 }
 
 int RemoteChannel::Poll()
 {
-    if (!shared) {
+    if (!shared_) {
         return RemoteNone;
     }
-    if (!sender) {
+    if (!sender_) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= nextNameCheck) {
-            nextNameCheck = now + kNameCheckInterval;
+        if (now >= nextNameCheck_) {
+            nextNameCheck_ = now + kNameCheckInterval;
             if (!NameStillOurs()) {
                 // Whatever is under the name now was posted after our block
-                // lost it: a fresh block starts at 0, an existing one keeps its
-                // command for us.
-                RemoteChannel fresh(name);
-                if (fresh.Open(false, false)) {
-                    shared = std::move(fresh.shared);
-                    lastSeen = 0;
-                    device = fresh.device;
-                    inode = fresh.inode;
+                // lost it: a fresh block starts at 0, an existing one keeps
+                // its command for us.
+                RemoteChannel fresh(name_);
+                if (fresh.Open(false)) {
+                    shared_ = std::move(fresh.shared_);
+                    lastSeen_ = 0;
+                    device_ = fresh.device_;
+                    inode_ = fresh.inode_;
                 }
             }
         }
     }
-    Info* info = shared->Get();
-    const std::uint32_t counter = std::atomic_ref<std::uint32_t>(info->counter).load(std::memory_order_acquire);
-    if (counter == lastSeen) {
+    Info* info = shared_->Get();
+    const std::uint32_t counter = Field(info->counter).load(std::memory_order_acquire);
+    if (counter == lastSeen_) {
         return RemoteNone;
     }
-    lastSeen = counter;
-    return static_cast<int>(std::atomic_ref<std::uint32_t>(info->command).load(std::memory_order_relaxed));
+    lastSeen_ = counter;
+    const int command = static_cast<int>(Field(info->command).load(std::memory_order_relaxed));
+    // Taken: raised to the newest count seen, never lowered by a slower recorder.
+    std::uint32_t taken = Field(info->taken).load(std::memory_order_relaxed);
+    while (static_cast<std::int32_t>(counter - taken) > 0 &&
+           !Field(info->taken).compare_exchange_weak(taken, counter, std::memory_order_release)) {
+    }
+    return command;
 }
 
 } // namespace qvx::app

@@ -104,22 +104,106 @@ TEST(RemoteChannel, EveryListenerHearsACommand)
     EXPECT_EQ(second.Poll(), RemoteStop);
 }
 
-TEST(RemoteChannel, SenderLeavesTheNameListenerTakesIt)
+TEST(RemoteChannel, OnlyAListenerKeepsTheName)
 {
     const wxString name = TestName("names");
+    RemoveName(name);
+    {
+        // No recorder listens: the sender takes the block it made with it.
+        RemoteChannel sender(name);
+        ASSERT_TRUE(sender.OpenForSending());
+        ASSERT_TRUE(sender.Post("quit"));
+    }
+    EXPECT_FALSE(NameExists(name)) << "a lone sender leaves nothing behind";
+    {
+        RemoteChannel listener(name);
+        ASSERT_TRUE(listener.Create());
+        {
+            RemoteChannel sender(name);
+            ASSERT_TRUE(sender.OpenForSending());
+            ASSERT_TRUE(sender.Post("stop"));
+        }
+        EXPECT_TRUE(NameExists(name)) << "the recorder's block stays for the next sender";
+        EXPECT_EQ(listener.Poll(), RemoteStop);
+    }
+    EXPECT_FALSE(NameExists(name)) << "the listener removes the name as it ends";
+}
+
+TEST(RemoteChannel, OldCommandIsNotReplayed)
+{
+    // A block left with a command in it (a sender that was killed).
+    const wxString name = TestName("old");
+    RemoveName(name);
+    qvx::ipc::SharedType<Info> left(name, qvx::ipc::kSharedWriter);
+    left.Open();
+    left->counter = 7;
+    left->command = RemoteQuit;
+    RemoteChannel listener(name);
+    ASSERT_TRUE(listener.Create());
+    EXPECT_EQ(listener.Poll(), RemoteNone);
+    RemoveName(name);
+}
+
+TEST(RemoteChannel, SenderLearnsThatItsCommandWasTaken)
+{
+    const wxString name = TestName("taken");
     RemoveName(name);
     {
         RemoteChannel sender(name);
         ASSERT_TRUE(sender.OpenForSending());
         ASSERT_TRUE(sender.Post("quit"));
+        EXPECT_FALSE(sender.WaitUntilTaken(std::chrono::milliseconds(100))) << "nobody listens";
     }
-    EXPECT_TRUE(NameExists(name)) << "a sender leaves the block to the recorders";
-    {
-        RemoteChannel listener(name);
-        ASSERT_TRUE(listener.Create());
-        EXPECT_EQ(listener.Poll(), RemoteNone) << "an old command is not replayed";
+    RemoteChannel first(name);
+    RemoteChannel second(name);
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    RemoteChannel sender(name);
+    ASSERT_TRUE(sender.OpenForSending());
+    ASSERT_TRUE(sender.Post("start"));
+    EXPECT_FALSE(sender.WaitUntilTaken(std::chrono::milliseconds(0)));
+    EXPECT_EQ(first.Poll(), RemoteStart);
+    EXPECT_TRUE(sender.WaitUntilTaken(std::chrono::milliseconds(0)));
+    // Taking it leaves the command for every other recorder of the channel.
+    EXPECT_EQ(second.Poll(), RemoteStart);
+
+    // A recorder that is slower than the next post never takes the
+    // acknowledgement back.
+    RemoteChannel later(name);
+    ASSERT_TRUE(later.OpenForSending());
+    ASSERT_TRUE(sender.Post("stop"));
+    EXPECT_EQ(first.Poll(), RemoteStop);
+    ASSERT_TRUE(later.Post("quit"));
+    EXPECT_EQ(second.Poll(), RemoteQuit);
+    EXPECT_EQ(first.Poll(), RemoteQuit);
+    EXPECT_TRUE(sender.WaitUntilTaken(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(later.WaitUntilTaken(std::chrono::milliseconds(0)));
+}
+
+TEST(RemoteChannel, ForeignObjectAtTheNameIsNamedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        bool link; // else a folder
+        const char* reason;
+    };
+    for (const Case& c : {Case{"link", true, "is a symbolic link, not a command block"},
+                          Case{"folder", false, "is no command block (not a shared-memory object)"}}) {
+        const wxString name = TestName(c.what);
+        const std::string path = "/dev/shm/" + name.utf8_string();
+        RemoveName(name);
+        if (c.link) {
+            ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+        } else {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        RemoteChannel channel(name);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(channel.Create()) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("the remote command channel " + path + " " + c.reason), std::string::npos) << err;
+        c.link ? unlink(path.c_str()) : rmdir(path.c_str());
     }
-    EXPECT_FALSE(NameExists(name)) << "the listener removes the name as it ends";
 }
 
 TEST(RemoteChannel, SurvivesAnotherRecorderRemovingTheName)
@@ -152,13 +236,13 @@ TEST(RemoteChannel, CommandPostedWhileTheNameWasGoneIsNotLost)
     RemoteChannel stays(name);
     ASSERT_TRUE(stays.Create());
     RemoveName(name);
-    {
-        // A sender in the gap creates a new block and posts into it.
-        RemoteChannel sender(name);
-        ASSERT_TRUE(sender.OpenForSending());
-        ASSERT_TRUE(sender.Post("quit"));
-    }
+    // A sender in the gap creates a new block, posts into it and waits for a
+    // recorder to take the command.
+    RemoteChannel sender(name);
+    ASSERT_TRUE(sender.OpenForSending());
+    ASSERT_TRUE(sender.Post("quit"));
     EXPECT_EQ(PollFor(stays), RemoteQuit);
+    EXPECT_TRUE(sender.WaitUntilTaken(std::chrono::milliseconds(0)));
 }
 
 TEST(RemoteChannel, LayerFailureIsReported)

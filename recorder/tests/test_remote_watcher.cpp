@@ -1,0 +1,42 @@
+#include "recorder/RemoteWatcher.h"
+
+#include "recorder/RemoteChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+using namespace qvx::app;
+
+namespace {
+
+// The watcher takes commands on its own, while the main thread is busy.
+TEST(RemoteWatcher, TakesCommandsWhileTheMainThreadIsBusy)
+{
+    const wxString name = wxString::Format("qvx-test-watcher.%d", static_cast<int>(getpid()));
+    RemoteChannel channel(name);
+    ASSERT_TRUE(channel.Create());
+    std::atomic<int> quits{0};
+    RemoteWatcher watcher(channel, [&quits] { ++quits; });
+
+    struct Case {
+        const char* word;
+        int pending; // what the main thread takes afterwards
+        int quits;
+    };
+    for (const Case& c : {Case{"start", RemoteStart, 0}, Case{"stop", RemoteStop, 0}, Case{"quit", RemoteNone, 1}}) {
+        RemoteChannel sender(name);
+        ASSERT_TRUE(sender.OpenForSending());
+        ASSERT_TRUE(sender.Post(c.word));
+        // Nobody but the watcher polls: the acknowledgement is its own.
+        EXPECT_TRUE(sender.WaitUntilTaken(std::chrono::seconds(10))) << c.word;
+        EXPECT_EQ(watcher.TakeCommand(), c.pending) << c.word;
+        EXPECT_EQ(watcher.TakeCommand(), RemoteNone) << c.word;
+        EXPECT_EQ(quits.load(), c.quits) << c.word;
+    }
+}
+
+} // namespace
