@@ -3,6 +3,7 @@
 #include "device/Analyzer.h"
 #include "device/Fifo.h"
 #include "device/FtdiPort.h"
+#include "device/ItemCodes.h"
 #include "device/RawEventDecoder.h"
 #include "device/Timer.h"
 #include "libqvxcommon/core/LogEvent.h"
@@ -10,15 +11,17 @@
 #include "libqvxcommon/stream/RecordWriter.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
+#include "recorder/GapTally.h"
 #include "recorder/ItemStream.h"
 #include "recorder/Reader.h"
 #include "recorder/RemoteChannel.h"
+#include "recorder/RemoteWatcher.h"
+#include "recorder/SyncStart.h"
+
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <poll.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qvx::app {
@@ -26,238 +29,246 @@ namespace qvx::app {
 namespace {
 
 constexpr std::size_t kFifoSize = 10000000;
-constexpr int kRemotePollMs = 50;
-// While events stream, the remote channel is looked at once per so many items.
-constexpr int kItemsPerRemotePoll = 1024;
+// While events stream, the remote commands are looked at once per so many items.
+constexpr int kItemsPerRemoteCheck = 1024;
 
 using common::IsStopRequested;
 using common::LogEvent;
-using common::RequestStop;
+using device::RawEventDecoder;
 using zrb::SleepMs;
 
-void Message(const char* text)
+void Message(const std::string& text)
 {
-    std::fputs(text, stderr);
+    std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
-}
-
-std::uint32_t NowSeconds()
-{
-    return static_cast<std::uint32_t>(std::time(nullptr));
-}
-
-// A master without --paused: one character (or the end) of standard input
-// starts the recording; a stop request ends the wait as well.
-void WaitForEnter()
-{
-    while (!IsStopRequested()) {
-        pollfd in{0, POLLIN, 0};
-        const int ready = ::poll(&in, 1, kRemotePollMs);
-        if (ready < 0) {
-            continue; // a signal: look at the flag again
-        }
-        if (ready > 0) {
-            char c = 0;
-            (void)::read(0, &c, 1);
-            return;
-        }
-    }
-}
-
-// A master with --paused waits for a remote start; a remote stop ends the run.
-void WaitForRemoteStart(RemoteChannel& remote)
-{
-    Message("Waiting for remote start command...");
-    while (!IsStopRequested()) {
-        const int command = remote.Poll();
-        if (command == RemoteStart) {
-            Message("Start\n");
-            return;
-        }
-        if (command == RemoteStop) {
-            RequestStop();
-            return;
-        }
-        SleepMs(kRemotePollMs);
-    }
-}
-
-void StartBySyncMode(RecordSetup& s)
-{
-    switch (s.args.GetSyncMode()) {
-        case SyncAutonomous:
-            s.analyzer.SendStartTime(NowSeconds());
-            s.analyzer.SendStart();
-            break;
-        case SyncMaster:
-            s.analyzer.SendMasterMode(true);
-            if (s.args.IsPaused()) {
-                WaitForRemoteStart(s.remote);
-                s.args.SetPaused(false);
-            } else {
-                Message("Start the remaining slave devices, then press ENTER to begin the recording");
-                WaitForEnter();
-            }
-            s.analyzer.SendStartTime(NowSeconds());
-            s.analyzer.SendStart();
-            break;
-        default: break; // a slave starts with its master
-    }
 }
 
 enum class Failure { None, Output, Analyzer, Header };
 
-} // namespace
+// One recording, from the start of the analyzer to the end of its stop sequence.
+class RecordSession {
+public:
+    explicit RecordSession(RecordSetup& setup);
+    int Run();
 
-int RecordLoop(RecordSetup& s)
+private:
+    // True once the analyzer's start time is complete; false after a stop
+    // request or a failing analyzer.
+    bool WaitForStartTime();
+    void WriteHeader();
+    void RecordEvents();
+    // One decoded item of the recording: written, or a change of the record state.
+    void Take(LogEvent& event, int result);
+    // A remote start or stop goes to the analyzer (a quit is a stop request).
+    void ObeyRemote();
+    // The first half of the stop sequence: stop commands, and the reader
+    // drains what the analyzer sent up to its stop into the fifo.
+    void BeginStop();
+    // The rest of it, then the exit code with its message.
+    int Finish();
+
+    RecordSetup& s_;
+    zrb::Fifo fifo_;
+    Reader reader_;
+    ItemStream items_;
+    GapTally gaps_;
+    Failure failure_ = Failure::None;
+    std::uint64_t carry_ = 0;
+    std::uint32_t counter_ = 0;
+    int recordState_;
+    bool nineBit_;
+    bool stopping_ = false;
+};
+
+RecordSession::RecordSession(RecordSetup& setup)
+    : s_(setup), fifo_(kFifoSize), reader_(&setup.port, &fifo_, setup.args.GetNice()),
+      items_(fifo_, setup.decoder, setup.args.IsDebug()), recordState_(device::RecordStopped),
+      nineBit_(setup.args.IsNineBit())
 {
-    zrb::Fifo fifo(kFifoSize);
-    const int nice = s.args.GetNice();
-    Reader reader(&s.port, &fifo, nice);
+}
+
+int RecordSession::Run()
+{
     SleepMs(100);
-    reader.Run();
+    reader_.Run();
+    StartBySyncMode(s_.analyzer, s_.args, s_.remote);
+    // Still paused (a master's remote start clears it): nothing is written
+    // before the analyzer reports that it records.
+    recordState_ = s_.args.IsPaused() ? device::RecordStopped : device::RecordRecording;
+    const bool started = WaitForStartTime();
+    // A stop during the wait still gets its header, and no event.
+    if (failure_ == Failure::None) {
+        WriteHeader();
+    }
+    carry_ = 0;
+    s_.decoder.Reset();
+    if (started && failure_ == Failure::None) {
+        RecordEvents();
+    } else {
+        reader_.Abandon();
+    }
+    return Finish();
+}
 
-    StartBySyncMode(s);
-
-    ItemStream items(fifo, s.decoder, s.args.IsDebug());
+bool RecordSession::WaitForStartTime()
+{
+    // The start time comes as tagged nibbles before any event; everything
+    // else before it is dropped.
     LogEvent event;
-    std::uint64_t carry = 0;
     int result = 0;
-    Failure failure = Failure::None;
-
-    // The analyzer's start time comes as tagged nibbles before any event.
-    bool haveStartTime = false;
-    while (!IsStopRequested() && !haveStartTime) {
-        if (reader.HasFailed()) {
-            failure = Failure::Analyzer;
-            break;
+    while (!IsStopRequested()) {
+        if (reader_.HasFailed()) {
+            failure_ = Failure::Analyzer;
+            return false;
         }
-        if (!items.Next(event, carry, false, result)) {
-            SleepMs(nice);
+        if (!items_.Next(event, carry_, false, result)) {
+            SleepMs(s_.args.GetNice());
             continue;
         }
-        if (result == device::RawEventDecoder::kConsumed && event.Type() == common::EventMarkerStartTime) {
-            haveStartTime = s.analyzer.CollectNibble(static_cast<std::uint8_t>(event.Data()));
+        if (result == RawEventDecoder::kConsumed && event.Type() == common::EventMarkerStartTime &&
+            s_.analyzer.CollectNibble(static_cast<std::uint8_t>(event.Data()))) {
+            return true;
         }
     }
+    return false;
+}
 
-    if (failure == Failure::None) {
-        const std::string header = BuildRecordHeader(s.analyzer.ModelCode(), s.serialNumber, s.analyzer.Description(),
-                                                     s.args, s.analyzer.CollectedValue());
-        if (header.empty()) {
-            failure = Failure::Header;
+void RecordSession::WriteHeader()
+{
+    const std::string header = BuildRecordHeader(s_.analyzer.ModelCode(), s_.serialNumber, s_.analyzer.Description(),
+                                                 s_.args, s_.analyzer.CollectedValue());
+    if (header.empty()) {
+        failure_ = Failure::Header;
+        return;
+    }
+    s_.output.PutBytes(header.data(), header.size());
+    if (!s_.output.Flush()) {
+        failure_ = Failure::Output;
+    }
+}
+
+void RecordSession::RecordEvents()
+{
+    const bool buffered = s_.args.IsOutputBuffering();
+    int sinceRemoteCheck = 0;
+    LogEvent event;
+    int result = 0;
+    for (;;) {
+        if (!stopping_ && (IsStopRequested() || reader_.HasFailed())) {
+            if (reader_.HasFailed()) {
+                failure_ = Failure::Analyzer;
+            }
+            BeginStop();
+        }
+        // An output that failed takes nothing more; a failed analyzer still
+        // leaves what it sent before, which goes on to be written.
+        if (failure_ == Failure::Output) {
+            reader_.Abandon();
+            return;
+        }
+        if (items_.Next(event, carry_, nineBit_, result)) {
+            Take(event, result);
+            if (++sinceRemoteCheck < kItemsPerRemoteCheck) {
+                continue;
+            }
         } else {
-            s.output.PutBytes(header.data(), header.size());
-            if (!s.output.Flush()) {
-                failure = Failure::Output;
-            }
-        }
-    }
-
-    const bool nineBit = s.args.IsNineBit();
-    const bool buffered = s.args.IsOutputBuffering();
-    int recordState = s.args.IsPaused() ? 1 : 3;
-    std::uint32_t counter = 0;
-    bool quit = false;
-    bool stopping = false;
-    int sincePoll = 0;
-    carry = 0;
-    s.decoder.Reset();
-
-    // A stop during the wait for the start time writes no events.
-    const bool recording = haveStartTime && failure == Failure::None;
-    if (!recording) {
-        reader.Abandon();
-    }
-
-    while (recording) {
-        if (!stopping && (IsStopRequested() || quit || failure != Failure::None || reader.HasFailed())) {
-            stopping = true;
-            if (reader.HasFailed()) {
-                failure = Failure::Analyzer;
-            }
-            s.analyzer.SendStop();
-            s.analyzer.SendShutdownMode();
-            // What the analyzer sent up to its stop is drained into the fifo
-            // and still written.
-            reader.RequestStop();
-        }
-        // A failure, also one during the drain, ends the loop at once: a
-        // failed output would else be retried without a pause until the
-        // reader has drained the port.
-        if (failure != Failure::None) {
-            reader.Abandon();
-            break;
-        }
-        if (!items.Next(event, carry, nineBit, result)) {
-            if (stopping) {
-                const bool finished = reader.IsFinished(); // before the emptiness test
-                if (finished && items.IsEmpty()) {
-                    break;
+            if (stopping_) {
+                const bool finished = reader_.IsFinished(); // before the emptiness test
+                if (finished && items_.IsEmpty()) {
+                    return;
                 }
             }
             // No further input waiting: hand what we have to the reader.
-            if (!buffered && s.output.Buffered() != 0 && !s.output.Flush()) {
-                failure = Failure::Output;
-                continue;
-            }
-            sincePoll = kItemsPerRemotePoll;
-        } else {
-            const std::uint8_t type = event.Type();
-            if (type != common::EventMeter && type != 4) {
-                if (result == device::RawEventDecoder::kEvent) {
-                    if (recordState == 3) {
-                        event.SetNumber(counter++);
-                        s.output.WriteEvent(event);
-                        if (s.output.Broken()) {
-                            failure = Failure::Output;
-                            continue;
-                        }
-                    }
-                } else if (type == common::EventMarkerRecordState) {
-                    recordState = event.Data();
-                }
-            }
-            if (++sincePoll < kItemsPerRemotePoll) {
+            if (!buffered && s_.output.Buffered() != 0 && !s_.output.Flush()) {
+                failure_ = Failure::Output;
                 continue;
             }
         }
-        sincePoll = 0;
-        if (!stopping) {
-            switch (s.remote.Poll()) {
-                case RemoteQuit: quit = true; break;
-                case RemoteStart: s.analyzer.SendStart(); break;
-                case RemoteStop: s.analyzer.SendStop(); break;
-                default: break;
-            }
-        }
-        if (items.IsEmpty()) {
-            SleepMs(nice);
+        sinceRemoteCheck = 0;
+        ObeyRemote();
+        if (items_.IsEmpty()) {
+            SleepMs(s_.args.GetNice());
         }
     }
+}
 
-    if (!stopping) {
-        s.analyzer.SendStop();
-        s.analyzer.SendShutdownMode();
-        reader.RequestStop();
+void RecordSession::Take(LogEvent& event, int result)
+{
+    const std::uint8_t type = event.Type();
+    // Counter carries, error flags and meter values are no events of the stream.
+    if (type == device::kItemControl || type == common::EventMeter) {
+        return;
     }
-    reader.Join();
+    if (result == RawEventDecoder::kEvent) {
+        if (recordState_ != device::RecordRecording) {
+            return;
+        }
+        event.SetNumber(counter_++);
+        s_.output.WriteEvent(event);
+        if (s_.output.Broken()) {
+            failure_ = Failure::Output;
+        }
+        if (gaps_.Take(event)) {
+            wxLogVerbose("%s", GapTally::GapText(gaps_.Last()));
+        }
+    } else if (type == common::EventMarkerRecordState) {
+        recordState_ = event.Data();
+    }
+}
+
+void RecordSession::ObeyRemote()
+{
+    if (stopping_) {
+        return;
+    }
+    switch (s_.remote.TakeCommand()) {
+        case RemoteStart: s_.analyzer.SendStart(); break;
+        case RemoteStop: s_.analyzer.SendStop(); break;
+        default: break;
+    }
+}
+
+void RecordSession::BeginStop()
+{
+    stopping_ = true;
+    s_.analyzer.SendStop();
+    s_.analyzer.SendShutdownMode();
+    reader_.RequestStop();
+}
+
+int RecordSession::Finish()
+{
+    if (!stopping_) {
+        BeginStop();
+    }
+    reader_.Join();
     SleepMs(1000);
-    const common::StreamResult written = s.output.Finish();
+    const common::StreamResult written = s_.output.Finish();
     if (!written.IsOk()) {
-        failure = Failure::Output;
+        failure_ = Failure::Output;
     }
-    s.analyzer.SendStop();
+    s_.analyzer.SendStop();
 
-    switch (failure) {
+    if (const std::string lost = gaps_.SummaryText(); !lost.empty()) {
+        Message(lost + "\n");
+    }
+    switch (failure_) {
         case Failure::None: return 0;
         case Failure::Output:
-            std::fprintf(stderr, "Cannot write the record stream: %s\n", common::StreamReasonText(written).c_str());
+            Message("Cannot write the record stream: " + common::StreamReasonText(written) + "\n");
             return -1;
         case Failure::Analyzer: Message("Reading from the analyzer fails: is it still connected?\n"); return -1;
         case Failure::Header: Message("Cannot build the record header\n"); return -1;
     }
     return -1;
+}
+
+} // namespace
+
+int RecordLoop(RecordSetup& setup)
+{
+    RecordSession session(setup);
+    return session.Run();
 }
 
 int DiscardLoop(device::Analyzer& analyzer, device::FtdiPort& port)

@@ -16,7 +16,7 @@ int RecorderMain(int argc, char** argv);
 // One line "Found <model> with S/N <serial>" per analyzer, in list order.
 std::string FormatAnalyzerList(const std::vector<device::DeviceDescriptor>& analyzers);
 
-// The argument vector of the detached run: argv without any "--background".
+// The arguments of the detached run: argv after the program name, without any "--background".
 std::vector<std::string> BackgroundArguments(int argc, char** argv);
 
 } // namespace qvx::app

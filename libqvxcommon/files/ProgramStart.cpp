@@ -38,8 +38,11 @@ void CloseAllExcept(int keep)
 }
 
 // The grandchild: clean signal state, the standard input, nothing else open.
-[[noreturn]] void ExecProgram(const char* path, char* const* argv, int standardInput, int reportFd)
+[[noreturn]] void ExecProgram(const char* path, char* const* argv, const ProgramStartOptions& options, int reportFd)
 {
+    if (options.newSession)
+        setsid();
+    const int standardInput = options.standardInput;
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
@@ -92,7 +95,7 @@ ProgramStartResult StartPath(const std::string& path, const std::vector<std::str
         close(pipeFds[0]);
         const pid_t child = fork();
         if (child == 0)
-            ExecProgram(argv[0], argv.data(), options.standardInput, pipeFds[1]);
+            ExecProgram(argv[0], argv.data(), options, pipeFds[1]);
         WriteReport(pipeFds[1], child < 0 ? 'E' : 'P', child < 0 ? errno : child);
         _exit(0);
     }

@@ -22,6 +22,9 @@ struct ProgramStartResult {
 
 struct ProgramStartOptions {
     int standardInput = -1; // a descriptor that becomes the program's standard input; -1 keeps ours
+    // A session of its own (setsid): the terminal's Ctrl-C and hang-up no
+    // longer reach it (qvx_record --background).
+    bool newSession = false;
 };
 
 // The names of the tool chain's programs; only these may be started by name.

@@ -41,6 +41,7 @@ bool RecordWriter::CreateNew(const std::string& stem, const std::string& extensi
     }
     ownedFd_ = file.fd;
     path_ = file.path;
+    madeHere_ = true;
     SetFd(file.fd);
     return true;
 }
@@ -57,6 +58,37 @@ bool RecordWriter::OpenFile(const std::string& path)
     path_ = path;
     SetFd(fd);
     return true;
+}
+
+bool RecordWriter::OpenFileKeepingContents(const std::string& path)
+{
+    Restart();
+    int fd = ::open(path.c_str(), kFileFlags | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    madeHere_ = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+        fd = ::open(path.c_str(), kFileFlags | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        openResult_ = StreamResult{StreamStatus::CannotCreate, errno, 0, path};
+        madeHere_ = false;
+        return false;
+    }
+    ownedFd_ = fd;
+    path_ = path;
+    emptyBeforeWriting_ = !madeHere_;
+    SetFd(fd);
+    return true;
+}
+
+bool RecordWriter::WriteOut(const char* data, std::size_t size)
+{
+    if (emptyBeforeWriting_ && size > 0) {
+        emptyBeforeWriting_ = false;
+        // Only a regular file holds anything to cut (a fifo or a device does not).
+        if (IsRegularFile() && ::ftruncate(Fd(), 0) != 0)
+            return false;
+    }
+    return FdExportWriter::WriteOut(data, size);
 }
 
 bool RecordWriter::SaveAtomically(const std::string& path)
@@ -81,6 +113,8 @@ void RecordWriter::Restart()
     finished_ = false;
     openResult_ = StreamResult{};
     path_.clear();
+    emptyBeforeWriting_ = false;
+    madeHere_ = false;
 }
 
 void RecordWriter::WriteHeader(const RecordReader& from)
@@ -114,10 +148,13 @@ StreamResult RecordWriter::Finish()
         SetFd(-1);
     }
     if (ownedFd_ >= 0) {
+        const bool neverWritten = Written() == 0;
         if (::close(ownedFd_) != 0 && result.IsOk())
             result = StreamResult{StreamStatus::WriteFailed, errno, 0, path_};
         ownedFd_ = -1;
         SetFd(-1);
+        if (madeHere_ && neverWritten)
+            ::unlink(path_.c_str());
     }
     return result;
 }

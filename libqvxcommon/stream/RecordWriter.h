@@ -36,6 +36,10 @@ public:
     bool CreateNew(const std::string& stem, const std::string& extension, NameSuffixStyle style, long long& counter);
     // The file, created or truncated.
     bool OpenFile(const std::string& path);
+    // The file, created, or opened without losing what it holds: it is cut to
+    // nothing just before the first byte is written (the recorder, whose
+    // recording may fail before it has anything to write).
+    bool OpenFileKeepingContents(const std::string& path);
     // A safe save over path: the file is replaced only when Finish succeeds.
     bool SaveAtomically(const std::string& path);
     // The file written (after a numbered name); empty for a descriptor.
@@ -50,11 +54,15 @@ public:
 
     // True once nothing more can be written (a failure, or the reader went away).
     bool Broken() const { return Failed(); }
-    // Flushes; a file is closed (a safe save committed). The outcome under the
+    // Flushes; a file is closed (a safe save committed), and a file that this
+    // writer made and never wrote to is removed again. The outcome under the
     // policy: a reader that went away is Ok for EndsQuietly. Finish once.
     StreamResult Finish();
     // The outcome so far, under the policy.
     StreamResult Result() const;
+
+protected:
+    bool WriteOut(const char* data, std::size_t size) override;
 
 private:
     void Restart();
@@ -65,6 +73,8 @@ private:
     std::string path_;
     StreamResult openResult_;
     bool finished_ = false;
+    bool emptyBeforeWriting_ = false;
+    bool madeHere_ = false;
 };
 
 } // namespace qvx::common

@@ -141,3 +141,24 @@ TEST(ProgramStart, TheStartedProgramInheritsNoOpenFileOfTheCaller)
     close(leaked);
     EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(leaked)), 0) << "descriptor " << leaked << " leaked";
 }
+
+TEST(ProgramStart, ANewSessionLeavesTheCallersTerminal)
+{
+    // A detached program: the terminal's signals of the caller's session no
+    // longer reach it.
+    qvx::testsupport::TempFolder temp;
+    const fs::path file = fs::path(temp.Path()) / "session.txt";
+    for (const bool newSession : {false, true}) {
+        ProgramStartOptions options;
+        options.newSession = newSession;
+        const ProgramStartResult result = StartExternalProgram(
+            "sh", {"-c", "cut -d' ' -f6 /proc/$$/stat > \"$0.part\" && mv \"$0.part\" \"$0\"", file.string()}, options);
+        ASSERT_TRUE(result.started) << result.error;
+        ASSERT_TRUE(WaitForFile(file));
+        long sid = 0;
+        std::ifstream(file) >> sid;
+        fs::remove(file);
+        EXPECT_EQ(sid == getsid(0), !newSession) << "session " << sid;
+        EXPECT_EQ(sid == result.pid, newSession);
+    }
+}

@@ -112,6 +112,52 @@ TEST_F(RecordWriterTest, PlainOpenTruncatesAndFailuresHaveAReason)
     EXPECT_EQ(missing.Result().error, ENOENT);
 }
 
+// The recorder's output: a file that is there is cut only when the recording
+// writes its first bytes; a file made for a recording that wrote nothing goes.
+TEST_F(RecordWriterTest, KeptUntilTheFirstBytesAndNoEmptyFileLeft)
+{
+    struct Case {
+        const char* what;
+        bool exists;
+        bool unique; // -u: CreateNew
+        const char* written;
+        bool left; // the file is there afterwards
+        const char* contents;
+    };
+    const Case cases[] = {
+        {"existing, nothing written", true, false, "", true, "old and long contents"},
+        {"existing, written", true, false, "new", true, "new"},
+        {"new, nothing written", false, false, "", false, ""},
+        {"new, written", false, false, "new", true, "new"},
+        {"unique, nothing written", false, true, "", false, ""},
+        {"unique, written", false, true, "new", true, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = temp_.File("record.qvxlog");
+        std::filesystem::remove(path);
+        if (c.exists)
+            WriteFile(path, "old and long contents");
+        RecordWriter out;
+        if (c.unique) {
+            std::string stem, extension;
+            SplitExtension(path, stem, extension);
+            long long counter = 0;
+            ASSERT_TRUE(out.CreateNew(stem, extension, NameSuffixStyle::Dash, counter));
+            path = out.Path();
+        } else {
+            ASSERT_TRUE(out.OpenFileKeepingContents(path));
+        }
+        out.Put(c.written);
+        out.Flush();
+        EXPECT_TRUE(out.Finish().IsOk());
+        EXPECT_EQ(std::filesystem::exists(path), c.left);
+        if (c.left) {
+            EXPECT_EQ(ReadFile(path), c.contents);
+        }
+    }
+}
+
 TEST_F(RecordWriterTest, WriteAfterFinishFails)
 {
     RecordWriter out;

@@ -2,6 +2,8 @@
 // recorders on one channel, and the detached start.
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "recorder/RemoteChannel.h"
 #include "recorder/tests/Scenarios.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 using namespace qvx::testsupport;
 namespace fs = std::filesystem;
@@ -94,6 +97,90 @@ TEST(RecorderControl, RemoteQuitEndsTheRecording)
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
     ExpectWholeNumberedStream(recorder.Output(), 1);
     EXPECT_EQ(Count(sandbox.Commands(), "6w"), 2);
+}
+
+// The recorder's command block of a sandbox, as the recorders there name it.
+std::string ChannelObject(const Sandbox& sandbox)
+{
+    setenv("QVX_REMOTE_CHANNEL", sandbox.ChannelGroup().c_str(), 1);
+    const std::string path = "/dev/shm/" + qvx::app::RemoteChannelName().utf8_string();
+    unsetenv("QVX_REMOTE_CHANNEL");
+    return path;
+}
+
+TEST(RecorderControl, QuitPostedWhileTheRecorderStartsIsTaken)
+{
+    // The firmware download makes the start-up slow; the channel is there
+    // from the start and the quit is taken at once, answered within the
+    // sender's second, and the analyzer is never started.
+    Sandbox sandbox;
+    sandbox.SetScenario("clock virtual\ndevice \"QVX-RS232\" QVX00007 empty\nline A 19200 8E1\nsend A 41\n");
+    sandbox.WriteFile("out.qvxlog", "what was there");
+    Process recorder(sandbox, "qvx_record", {"-t", "100", "-b", "19200", "-p", "8E1", "-o", "out.qvxlog"});
+    const std::string channel = ChannelObject(sandbox);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(channel)) << recorder.ErrorText();
+    const RunResult quit = RunProgram(sandbox, "qvx_record", {"-r", "quit"});
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    EXPECT_EQ(Count(sandbox.Commands(), "5w"), 0) << "the recording never started";
+    EXPECT_EQ(recorder.Output(), "");
+    EXPECT_EQ(ReadFile(sandbox.Path("out.qvxlog")), "what was there") << "the output was never opened";
+    EXPECT_FALSE(fs::exists(channel)) << "the recorder takes its block with it";
+}
+
+TEST(RecorderControl, QuitWhileWaitingForTheStartTimeEndsTheRun)
+{
+    // A slave waits for its master, which never starts it: a remote quit
+    // ends the wait, the header is written without events.
+    Sandbox sandbox;
+    sandbox.SetScenario(scenarios::kEndless);
+    Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=slave"});
+    const std::string channel = ChannelObject(sandbox);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // set up and waiting
+    EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"-r", "quit"}).status, 0);
+    ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
+    const RecordStream stream = ParseStream(recorder.Output());
+    EXPECT_TRUE(stream.headerOk);
+    EXPECT_TRUE(stream.events.empty());
+    EXPECT_GE(Count(sandbox.Commands(), "6w"), 1);
+}
+
+TEST(RecorderControl, ALoneSenderSaysSoAndLeavesNothing)
+{
+    Sandbox sandbox;
+    const RunResult r = RunProgram(sandbox, "qvx_record", {"-r", "stop"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("No recorder took the command \"stop\""), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(ChannelObject(sandbox))) << "no command block is left behind";
+}
+
+TEST(RecorderControl, ForeignObjectAtTheChannelIsNamed)
+{
+    // Something that is no command block under the channel's name: exit 1,
+    // and the message says what and why.
+    Sandbox sandbox;
+    sandbox.SetScenario(scenarios::kScripted);
+    const std::string channel = ChannelObject(sandbox);
+    ASSERT_EQ(symlink("/dev/null", channel.c_str()), 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-r", "quit"}, std::vector<std::string>{"-b", "19200", "-o", "out.qvxlog"}}) {
+        SCOPED_TRACE(arguments[0]);
+        sandbox.WriteFile("out.qvxlog", "kept");
+        const RunResult r = RunProgram(sandbox, "qvx_record", arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(channel + " is a symbolic link"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(sandbox.Path("out.qvxlog")), "kept");
+        EXPECT_EQ(Count(sandbox.Commands(), "5w"), 0);
+    }
+    unlink(channel.c_str());
 }
 
 TEST(RecorderControl, CommandsReachTheRecorderThatStays)

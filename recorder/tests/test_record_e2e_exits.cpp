@@ -44,7 +44,7 @@ std::vector<Case> Cases()
         {"config file that is a folder", {"-c", "."}, "", {}, kError, "Can't open .: is a folder", ""},
         {"unknown remote word", {"--remote=halt"}, "", {}, kError, "Wrong command: halt", ""},
         {"remote words are case-sensitive", {"-r", "Start"}, "", {}, kError, "Wrong command: Start", ""},
-        {"remote quit without a recorder", {"-r", "quit"}, "", {}, 0, "", ""},
+        {"remote quit without a recorder", {"-r", "quit"}, "", {}, kError, "No recorder took the command \"quit\"", ""},
         {"no analyzer", {}, "none", {}, kError, "No analyzer found", ""},
         {"no analyzer with that number",
          {"-n", "QVX99999"},
