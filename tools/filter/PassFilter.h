@@ -89,9 +89,11 @@ private:
     {
         int32_t cls = 0;
         switch (type) {
-            case 0: cls = kPassDataA; break;
-            case 1: cls = kPassDataB; break;
-            case 2: cls = static_cast<uint8_t>((logic ^ state.previousLogic) | (valid ^ state.previousValid)); break;
+            case qvx::common::EventDataA: cls = kPassDataA; break;
+            case qvx::common::EventDataB: cls = kPassDataB; break;
+            case qvx::common::EventLineState:
+                cls = static_cast<uint8_t>((logic ^ state.previousLogic) | (valid ^ state.previousValid));
+                break;
             default: break;
         }
         state.previousLogic = logic;

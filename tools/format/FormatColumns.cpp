@@ -104,7 +104,7 @@ ExportWriter& ExportObjectValidLineState::Write(ExportWriter& out)
 ExportWriter& ExportObjectSource::Write(ExportWriter& out)
 {
     uint8_t type = Owner().Current().Type();
-    uint8_t source = type == 0 ? 1 : type == 1 ? 2 : 0;
+    uint8_t source = type == qvx::common::EventDataA ? 1 : type == qvx::common::EventDataB ? 2 : 0;
     if (Bit(2))
         out.PutRaw(source);
     else

@@ -113,6 +113,17 @@ TEST(Format, DefaultFormatRows)
               "18\t2.000123456\tL\t\"-Sig1 +Sig2\"\n");
 }
 
+// A 9-bit character whose low 8 bits are a control code is named, never
+// written raw: a row never holds a NUL, LF or CR of the data.
+TEST(Format, NineBitControlCodesAreNamed)
+{
+    RunResult r =
+        Format({"-F", "a"},
+               {MakeEvent(0, 1, 0x10A, 0, 0, 1), MakeEvent(1, 2, 0x100, 0, 0, 2), MakeEvent(0, 3, 0x10D, 0, 0, 3)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\"266 0x10A 'LF' \"\n\"256 0x100 'NUL' \"\n\"269 0x10D 'CR' \"\n");
+}
+
 TEST(Format, LineEndsMarkersAndEmptyFormat)
 {
     std::vector<LogEvent> withMarker = Fixture();

@@ -64,9 +64,13 @@ const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags)
         return kControlNames[value];
     switch (kind) {
         case ByteTextCharacter: {
-            unsigned b = value & 0xFFu;
+            // A 9-bit value shows the character of its low 8 bits, and a control
+            // code there by its name: never a raw control byte in a text.
+            const unsigned b = value & 0xFFu;
             if ((flags & ByteTextDotUnprintable) && b != ' ' && (!IsPrintableByte(b) || IsOtherWhiteSpace(b)))
                 return ".";
+            if (b < 32 && (value > 0xFF || (flags & ByteTextControlNames)))
+                return kControlNames[b];
             return WriteCharacter(buffer, b);
         }
         case ByteTextBinary: {

@@ -24,7 +24,8 @@ inline constexpr int ByteTextBufferSize = 17;
 // Text of one value; writes into the caller's buffer (at least ByteTextBufferSize
 // characters) or returns a constant text, never allocates. The character form
 // gives 0x80-0xFF as their Latin-1 character, UTF-8 encoded; a 9-bit value shows
-// the character of its low 8 bits.
+// the character of its low 8 bits, a control code there by its name (0x10A is
+// "LF", 0x100 "NUL").
 const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags);
 
 // The name of a control character 0..31 (17 is XON, 19 is XOFF).

@@ -35,6 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ByteTextCase{0x85, 0, 2, "."}, ByteTextCase{0xE4, 0, 0, "\xC3\xA4"},
                       ByteTextCase{0xE4, 0, 2, "\xC3\xA4"}, ByteTextCase{0xFF, 0, 0, "\xC3\xBF"},
                       ByteTextCase{0x141, 0, 0, "A"}, ByteTextCase{0x05, 4, 0, "05"}, ByteTextCase{300, 4, 0, "12C"},
+                      // A 9-bit value: its low 8 bits' character, control codes by name.
+                      ByteTextCase{0x100, 0, 0, "NUL"}, ByteTextCase{0x10A, 0, 0, "LF"},
+                      ByteTextCase{0x10D, 0, 1, "CR"}, ByteTextCase{0x10D, 0, 2, "."},
+                      ByteTextCase{0x1E4, 0, 0, "\xC3\xA4"}, ByteTextCase{0x10D, 4, 1, "10D"},
                       ByteTextCase{300, 1, 0, "000100101100"}, ByteTextCase{0xFFFF, 4, 0, "FFFF"},
                       ByteTextCase{0xFFFF, 1, 0, "1111111111111111"}, ByteTextCase{65535, 2, 0, "65535"},
                       ByteTextCase{0, 2, 0, "0"}, ByteTextCase{0, 8, 0, "0"}, ByteTextCase{0x41, 3, 0, ""}));

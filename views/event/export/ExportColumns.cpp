@@ -130,8 +130,8 @@ ExportWriter& ExportObjectType::Write(ExportWriter& out)
     if (flags_ == 2) {
         out.PutRaw(type);
     } else {
-        static const char kTypes[] = "ABL";
-        out.Put(type <= 2 ? kTypes[type] : '?');
+        static const char kTypes[] = "ABL"; // data A, data B, line state
+        out.Put(type <= qvx::common::EventLineState ? kTypes[type] : '?');
     }
     return out;
 }

@@ -47,18 +47,8 @@ std::string CharacterText(uint16_t value, unsigned error)
     out.Put(kHexUpper[(value >> 4) & 0xF]);
     out.Put(kHexUpper[value & 0xF]);
     out.Put(" '");
-    if (value < 32) {
-        out.Put(std::string_view(ControlCharacterName(value)));
-    } else {
-        // 0x80-0xFF as their Latin-1 character, UTF-8 encoded.
-        unsigned b = value & 0xFFu;
-        if (b < 0x80) {
-            out.Put(static_cast<char>(b));
-        } else {
-            out.Put(static_cast<char>(0xC0 | (b >> 6)));
-            out.Put(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
+    char buffer[ByteTextBufferSize];
+    out.Put(std::string_view(FormatByteText(buffer, value, ByteTextCharacter, ByteTextControlNames)));
     out.Put("' ");
     out.Put(kErrorLong[error]);
     out.Put('"');
@@ -89,17 +79,17 @@ void ExportFormat::SetSignalNames(const std::vector<std::string>& names)
 
 void ExportFormat::SetEvent(const LogEvent& event)
 {
-    if (event.Type() > 2)
+    if (event.Type() > qvx::common::EventLineState)
         return;
     previous_ = current_;
-    previousOfType_[current_.Type() <= 2 ? current_.Type() : 0] = current_;
+    previousOfType_[current_.Type() <= qvx::common::EventLineState ? current_.Type() : 0] = current_;
     current_ = event;
 }
 
 const LogEvent& ExportFormat::GetPreviousOfSameType() const
 {
     unsigned type = current_.Type();
-    return previousOfType_[type <= 2 ? type : 0];
+    return previousOfType_[type <= qvx::common::EventLineState ? type : 0];
 }
 
 const std::string& ExportFormat::SignalName(int index) const
@@ -116,9 +106,9 @@ std::string ExportFormat::GetPositionText() const
 std::string ExportFormat::GetTypeText() const
 {
     switch (current_.Type()) {
-        case 0: return "A";
-        case 1: return "B";
-        case 2: return "L";
+        case qvx::common::EventDataA: return "A";
+        case qvx::common::EventDataB: return "B";
+        case qvx::common::EventLineState: return "L";
         default: return "?";
     }
 }
@@ -130,7 +120,7 @@ std::string ExportFormat::GetErrorText() const
 
 uint16_t ExportFormat::GetDataStateValue() const
 {
-    if (current_.Type() <= 1)
+    if (current_.Type() <= qvx::common::EventDataB)
         return current_.Data();
     return static_cast<uint16_t>(current_.LogicState() * 256 + current_.ValidState());
 }
@@ -138,7 +128,7 @@ uint16_t ExportFormat::GetDataStateValue() const
 void ExportFormat::WriteAlteration(ExportWriter& out) const
 {
     unsigned type = current_.Type();
-    if (type == 2) {
+    if (type == qvx::common::EventLineState) {
         const LogEvent& before = GetPreviousOfSameType();
         // A level differs where the valid bit differs, or where both are valid and the logic bit differs.
         unsigned validNow = current_.ValidState();
@@ -154,7 +144,7 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
             out.Put(signalNames_[i]);
         }
         out.Put('"');
-    } else if (type <= 1) {
+    } else if (type <= qvx::common::EventDataB) {
         uint16_t value = current_.Data();
         unsigned error = current_.Error() & 3;
         std::string& text = characterTexts_[error << 9 | value];

@@ -262,7 +262,7 @@ TEST(ExportFormat, CharacterTextsFollowValueAndError)
         {MakeEvent(0, 1, 0x13, 0, 0, 0, 0), "\"19 0x13 'XOFF' \""},
         {MakeEvent(1, 2, 0x13, 0, 0, 0, 2), "\"19 0x13 'XOFF' !Parity\""},
         {MakeEvent(0, 3, 0xE9, 0, 0, 0, 3), "\"233 0xE9 '\xC3\xA9' !Break\""},
-        {MakeEvent(0, 4, 0x113, 0, 0, 0, 0), "\"275 0x113 '\x13' \""},
+        {MakeEvent(0, 4, 0x113, 0, 0, 0, 0), "\"275 0x113 'XOFF' \""},
         {MakeEvent(0, 5, 0x13, 0, 0, 0, 0), "\"19 0x13 'XOFF' \""},
     };
     for (const auto& [event, expected] : rows) {
