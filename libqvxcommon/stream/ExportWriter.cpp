@@ -190,17 +190,27 @@ void ExportWriter::PutZeroFilled(uint64_t value, int width)
     Commit(static_cast<std::size_t>(width));
 }
 
+char* ExportWriter::WriteNineDigits(char* p, uint32_t value)
+{
+    // One digit, then a word of eight.
+    *p++ = static_cast<char>('0' + value / kHundredMillion);
+    return PutLastDigits(p, value % kHundredMillion, 8);
+}
+
 void ExportWriter::PutNanosecondsAsSeconds(uint64_t nanoseconds)
 {
     // One reservation for the whole number.
     char* start = Reserve(2 * kNumberRoom);
     char* p = WriteDecimal(start, nanoseconds / 1000000000u);
     *p++ = '.';
-    // Nine decimals: one digit, then a word of eight.
-    uint32_t fraction = static_cast<uint32_t>(nanoseconds % 1000000000u);
-    *p++ = static_cast<char>('0' + fraction / kHundredMillion);
-    p = PutLastDigits(p, fraction % kHundredMillion, 8);
+    p = WriteNineDigits(p, static_cast<uint32_t>(nanoseconds % 1000000000u));
     Commit(static_cast<std::size_t>(p - start));
+}
+
+void ExportWriter::PutNineDigits(uint32_t value)
+{
+    char* p = Reserve(kNumberRoom);
+    Commit(static_cast<std::size_t>(WriteNineDigits(p, value % 1000000000u) - p));
 }
 
 void ExportWriter::PutLarge(const void* data, std::size_t size)

@@ -68,6 +68,8 @@ public:
     void PutNanosecondsAsSeconds(uint64_t nanoseconds);
     // Zero-filled decimal of exactly width digits (higher digits are lost).
     void PutZeroFilled(uint64_t value, int width);
+    // The nine digits of a nanosecond fraction (value below 10^9), zero-filled.
+    void PutNineDigits(uint32_t value);
 
     // Large blocks go to the sink without a copy into the buffer.
     void PutLarge(const void* data, std::size_t size);
@@ -91,6 +93,7 @@ private:
     // The last count (0..20) decimal digits of value, zero-filled, at p; returns their end.
     static char* WriteDigits(char* p, uint64_t value, int count);
     static char* WriteDecimal(char* p, uint64_t value) { return WriteDigits(p, value, DecimalLength(value)); }
+    static char* WriteNineDigits(char* p, uint32_t value);
 
     std::size_t Room() const { return static_cast<std::size_t>(limit_ - next_); }
     void Drain();

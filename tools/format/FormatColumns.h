@@ -18,6 +18,11 @@ public:
     explicit ExportObjectCharacter(char c) : c_(c) {}
     char Character() const { return c_; }
     ExportWriter& Write(ExportWriter& out) override;
+    bool IsLiteral(std::string& bytes) const override
+    {
+        bytes.assign(1, c_);
+        return true;
+    }
 
 private:
     char c_;

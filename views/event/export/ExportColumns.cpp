@@ -1,5 +1,8 @@
 #include "views/event/export/ExportColumns.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace qvx::app {
 
 namespace {
@@ -86,23 +89,57 @@ ExportWriter& ExportObjectLinefeed::Write(ExportWriter& out)
     return out;
 }
 
+bool ExportObjectLinefeed::IsLiteral(std::string& bytes) const
+{
+    bytes.assign(flags_ == 1 ? 1 : 0, '\n');
+    return true;
+}
+
 ExportWriter& ExportObjectPosition::Write(ExportWriter& out)
 {
-    uint32_t number = Owner().Current().Number();
-    if (Bit(2))
+    const uint32_t number = Owner().Current().Number();
+    if (Bit(2)) {
         out.PutRaw(number);
-    else
-        out.PutUnsigned(number);
+        return out;
+    }
+    if (length_ > 0 && number == last_ + 1 && number != 0) {
+        int i = length_ - 1;
+        while (i >= 0 && text_[i] == '9')
+            text_[i--] = '0';
+        if (i >= 0) {
+            ++text_[i];
+        } else {
+            std::memmove(text_ + 1, text_, static_cast<std::size_t>(length_));
+            text_[0] = '1';
+            ++length_;
+        }
+    } else {
+        length_ = static_cast<int>(std::to_chars(text_, text_ + sizeof text_, number).ptr - text_);
+    }
+    last_ = number;
+    // A whole copy of the small buffer; only the digits count.
+    std::memcpy(out.Reserve(sizeof text_), text_, sizeof text_);
+    out.Commit(static_cast<std::size_t>(length_));
     return out;
 }
 
 ExportWriter& ExportObjectTimestamp::Write(ExportWriter& out)
 {
-    uint64_t t = Owner().Current().Timestamp();
-    if (flags_ == 2)
+    const uint64_t t = Owner().Current().Timestamp();
+    if (flags_ == 2) {
         out.PutRaw(static_cast<double>(t) / kNsPerSecond);
-    else
-        out.PutNanosecondsAsSeconds(t);
+        return out;
+    }
+    const uint64_t seconds = t / 1000000000u;
+    if (seconds != seconds_) {
+        char* end = std::to_chars(text_, text_ + sizeof text_ - 1, seconds).ptr;
+        *end++ = '.';
+        length_ = static_cast<int>(end - text_);
+        seconds_ = seconds;
+    }
+    std::memcpy(out.Reserve(sizeof text_), text_, sizeof text_);
+    out.Commit(static_cast<std::size_t>(length_));
+    out.PutNineDigits(static_cast<uint32_t>(t % 1000000000u));
     return out;
 }
 

@@ -66,6 +66,7 @@ class ExportObjectLinefeed : public ExportObjectWithFlags {
 public:
     using ExportObjectWithFlags::ExportObjectWithFlags;
     ExportWriter& Write(ExportWriter& out) override;
+    bool IsLiteral(std::string& bytes) const override;
 };
 
 // Bit 1 clear: the event number in decimal; set: 4 bytes.
@@ -73,6 +74,13 @@ class ExportObjectPosition : public ExportObjectWithFlags {
 public:
     using ExportObjectWithFlags::ExportObjectWithFlags;
     ExportWriter& Write(ExportWriter& out) override;
+
+private:
+    // Event numbers mostly count up by one: the text of the last one is
+    // raised in place instead of written anew.
+    uint32_t last_ = 0;
+    int length_ = 0; // 0: no text yet
+    char text_[16] = {};
 };
 
 // flags 2: 8-byte double of seconds; else seconds with nine decimals.
@@ -80,6 +88,12 @@ class ExportObjectTimestamp : public ExportObjectWithFlags {
 public:
     using ExportObjectWithFlags::ExportObjectWithFlags;
     ExportWriter& Write(ExportWriter& out) override;
+
+private:
+    // The whole seconds and "." change once a second; most rows repeat them.
+    uint64_t seconds_ = ~uint64_t{0};
+    int length_ = 0;
+    char text_[24] = {};
 };
 
 // Time since the previous event of any type. Bit 1: 8-byte double of seconds.

@@ -3,7 +3,9 @@
 #include "libqvxcommon/core/TimeSpan.h"
 #include "viewer/text/ByteText.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -69,6 +71,7 @@ void ExportFormat::Add(std::unique_ptr<ExportObject> item)
 {
     item->owner_ = this;
     items_.push_back(std::move(item));
+    rowStepsBuilt_ = false;
 }
 
 void ExportFormat::SetSignalNames(const std::vector<std::string>& names)
@@ -147,10 +150,14 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
     } else if (type <= qvx::common::EventDataB) {
         uint16_t value = current_.Data();
         unsigned error = current_.Error() & 3;
-        std::string& text = characterTexts_[error << 9 | value];
-        if (text.empty())
-            text = CharacterText(value, error);
-        out.Put(text);
+        CharacterTextSlot& slot = characterTexts_[error << 9 | value];
+        if (slot.length == 0) {
+            const std::string text = CharacterText(value, error);
+            slot.length = static_cast<uint8_t>(std::min(text.size(), kCharacterTextRoom));
+            std::memcpy(slot.text, text.data(), slot.length);
+        }
+        std::memcpy(out.Reserve(kCharacterTextRoom), slot.text, kCharacterTextRoom);
+        out.Commit(slot.length);
     }
 }
 
@@ -237,21 +244,36 @@ int32_t ExportFormat::GetExcelDays() const
     return static_cast<int32_t>(AbsoluteSeconds() / 86400 + kSpreadsheetDayOf1970);
 }
 
+const std::vector<ExportFormat::RowStep>& ExportFormat::BuildRowSteps() const
+{
+    rowSteps_.clear();
+    std::string literal;
+    std::string bytes;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i > 0)
+            literal += separator_;
+        if (items_[i]->IsLiteral(bytes)) {
+            literal += bytes;
+            continue;
+        }
+        rowSteps_.push_back(RowStep{literal, items_[i].get()});
+        literal.clear();
+    }
+    rowSteps_.push_back(RowStep{literal, nullptr});
+    rowStepsBuilt_ = true;
+    return rowSteps_;
+}
+
 ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format)
 {
-    const std::string& separator = format.Separator();
-    if (separator.empty()) {
-        // The formatter's case: nothing to test between the items.
-        for (const auto& item : format.Items())
-            item->Write(out);
-        return out;
-    }
-    bool first = true;
-    for (const auto& item : format.Items()) {
-        if (!first)
-            out.Put(separator);
-        first = false;
-        item->Write(out);
+    for (const ExportFormat::RowStep& step : format.RowSteps()) {
+        // Most literals are one tab or one line end.
+        if (step.literal.size() == 1)
+            out.Put(step.literal[0]);
+        else if (!step.literal.empty())
+            out.Put(step.literal);
+        if (step.column)
+            step.column->Write(out);
     }
     return out;
 }

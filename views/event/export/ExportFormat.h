@@ -77,16 +77,36 @@ public:
     void WriteSignalAlteration(ExportWriter& out) const;
 
 private:
+    friend ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format);
+
+    // A row as it is written: the literal bytes before each column (the
+    // separators, literal items and line ends between columns, joined), then
+    // the column; the last step has no column.
+    struct RowStep {
+        std::string literal;
+        ExportObject* column;
+    };
+    const std::vector<RowStep>& RowSteps() const { return rowStepsBuilt_ ? rowSteps_ : BuildRowSteps(); }
+    const std::vector<RowStep>& BuildRowSteps() const;
+
     std::string separator_;
     LogEvent current_{};
     std::array<LogEvent, 3> previousOfType_{};
     LogEvent previous_{};
     uint32_t startTime_ = 0;
     std::vector<std::unique_ptr<ExportObject>> items_;
+    mutable std::vector<RowStep> rowSteps_;
+    mutable bool rowStepsBuilt_ = false;
     std::array<std::string, 8> signalNames_;
     // The change text of a character depends on its 9-bit value and error code
-    // alone: each is built once, when first needed, then copied.
-    mutable std::array<std::string, 4 * 512> characterTexts_;
+    // alone: each is built once, when first needed, then copied as one fixed
+    // block (every such text is shorter than kCharacterTextRoom).
+    static constexpr std::size_t kCharacterTextRoom = 40;
+    struct CharacterTextSlot {
+        uint8_t length = 0; // 0: not built yet
+        char text[kCharacterTextRoom];
+    };
+    mutable std::vector<CharacterTextSlot> characterTexts_ = std::vector<CharacterTextSlot>(4 * 512);
 };
 
 // Writes one row: every item in order, the separator before each but the first.

@@ -2,6 +2,8 @@
 
 #include "libqvxcommon/stream/ExportWriter.h"
 
+#include <string>
+
 namespace qvx::app {
 
 using qvx::common::ExportWriter;
@@ -16,6 +18,14 @@ public:
     // The format deletes its items through this base.
     virtual ~ExportObject() = default;
     virtual ExportWriter& Write(ExportWriter& out) = 0;
+    // An item that writes the same bytes for every event (a literal character,
+    // a line end) says so with them: a row then writes them with its
+    // neighbours' literals in one piece.
+    virtual bool IsLiteral(std::string& bytes) const
+    {
+        (void)bytes;
+        return false;
+    }
 
     const ExportFormat& Owner() const { return *owner_; }
 

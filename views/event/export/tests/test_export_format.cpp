@@ -274,3 +274,35 @@ TEST(ExportFormat, CharacterTextsFollowValueAndError)
 }
 
 } // namespace
+
+namespace {
+
+// The number and time columns keep the text of the last row and change only
+// what changed: each row must still be the number's and the time's own text,
+// whatever came before (counting up across digits, jumps, the 32-bit wrap,
+// times across a second and back).
+TEST(ExportFormat, NumberAndTimeTextsOfEveryRow)
+{
+    ExportFormat format(";");
+    format.Add(new ExportObjectPosition(1));
+    format.Add(new ExportObjectTimestamp(1));
+    const std::pair<LogEvent, const char*> rows[] = {
+        {MakeEvent(0, 999999999, 0, 0, 0, 8), "8;0.999999999"},
+        {MakeEvent(0, 1000000000, 0, 0, 0, 9), "9;1.000000000"},
+        {MakeEvent(0, 1000000001, 0, 0, 0, 10), "10;1.000000001"},
+        {MakeEvent(0, 5, 0, 0, 0, 99), "99;0.000000005"},
+        {MakeEvent(0, 99999999999, 0, 0, 0, 100), "100;99.999999999"},
+        {MakeEvent(0, 100000000000, 0, 0, 0, 4294967295u), "4294967295;100.000000000"},
+        {MakeEvent(0, 72057594037927935u, 0, 0, 0, 0), "0;72057594.037927935"},
+        {MakeEvent(0, 0, 0, 0, 0, 1), "1;0.000000000"},
+        {MakeEvent(0, 0, 0, 0, 0, 1), "1;0.000000000"},
+    };
+    for (const auto& [event, expected] : rows) {
+        format.SetEvent(event);
+        StringExportWriter out;
+        WriteExportRow(out, format);
+        EXPECT_EQ(out.Text(), expected);
+    }
+}
+
+} // namespace
