@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 using namespace qvx::testsupport;
@@ -188,6 +189,72 @@ TEST(Trigger, CommandLine)
     r = RunProgram("qvx_trigger", {"-V"}, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.out.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Standard input is the record stream: whatever a script reads through io or a loader
+// without a file name comes from an empty input, and every event still goes through.
+// (A script that could read standard input would block here waiting for bytes the test
+// sends only after the first event came out, and would then take them.)
+TEST(Trigger, ScriptsNeverReadTheRecordStream)
+{
+    const std::string script = Script("stdin", R"(
+function trigger()
+  assert(io.read(7) == nil and io.read("a") == "" and io.lines()() == nil)
+  assert(io.stdin:read(1) == nil and select("#", dofile()) == 0 and loadfile()() == nil)
+  return true
+end
+)");
+    const std::string header = StandardHeader();
+    const std::vector<LogEvent> events = Fixture();
+    Sandbox sandbox;
+    Process trigger(sandbox, "qvx_trigger", {"--pre-trigger=0", script});
+    trigger.WriteStdin(header + EventBytes({events[0]}));
+    ASSERT_TRUE(trigger.WaitForOutput(3072 + 24, std::chrono::seconds(60))) << trigger.ErrorText();
+    trigger.WriteStdin(EventBytes(std::vector<LogEvent>(events.begin() + 1, events.end())));
+    trigger.CloseStdin();
+    EXPECT_EQ(trigger.Wait(), 0) << trigger.ErrorText();
+    EXPECT_EQ(trigger.Output(), header + EventBytes(events));
+}
+
+// A stop signal lets the running script call finish: after the first the tool takes the
+// rest of its input (each call near its budget), after the second it ends at once.
+TEST(Trigger, StopSignalsNeverAbortAScriptCall)
+{
+    const std::string script = Script("stop", "function trigger() for i = 1, 4500 do end return false end");
+    const std::string header = StandardHeader();
+    const std::vector<LogEvent> events = Fixture();
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return EventBytes(std::vector<LogEvent>(events.begin() + from, events.begin() + to));
+    };
+    const std::chrono::seconds timeout(60);
+    {
+        Sandbox sandbox;
+        Process trigger(sandbox, Pipeline{"exec qvx_trigger --pass-through " + script});
+        trigger.WriteStdin(header + part(0, 1));
+        ASSERT_TRUE(trigger.WaitForOutput(3072 + 24, timeout)) << trigger.ErrorText();
+        trigger.SignalGroup(SIGINT);
+        trigger.WriteStdin(part(1, events.size()));
+        ASSERT_TRUE(trigger.WaitForOutput(3072 + events.size() * 24, timeout)) << trigger.ErrorText();
+        trigger.CloseStdin();
+        EXPECT_EQ(trigger.Wait(), 0) << trigger.ErrorText();
+        EXPECT_EQ(trigger.Output(), header + EventBytes(events));
+        EXPECT_EQ(trigger.ErrorText(), "");
+    }
+    {
+        Sandbox sandbox;
+        Process trigger(sandbox, Pipeline{"exec qvx_trigger --pass-through " + script});
+        trigger.WriteStdin(header + part(0, 1));
+        ASSERT_TRUE(trigger.WaitForOutput(3072 + 24, timeout)) << trigger.ErrorText();
+        trigger.SignalGroup(SIGINT);
+        trigger.WriteStdin(part(1, 2)); // once it came through, the first signal was taken
+        ASSERT_TRUE(trigger.WaitForOutput(3072 + 2 * 24, timeout)) << trigger.ErrorText();
+        trigger.SignalGroup(SIGINT);
+        EXPECT_EQ(trigger.Wait(), 128 + SIGINT); // the input is still open
+    }
 }
 
 } // namespace

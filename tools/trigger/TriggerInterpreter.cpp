@@ -10,8 +10,33 @@
 
 namespace qvx::app {
 
+namespace {
+
+const char* const TriggerFunction = "trigger";
+
+// One trigger call, run protected under the budget: arguments data, dt, dir, changed
+// and the --debug flag, which becomes the global DEBUG first.
+int TriggerStep(lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "DEBUG");
+    lua_pushvalue(L, 5);
+    lua_rawset(L, -3);
+    lua_pushstring(L, TriggerFunction);
+    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+        lua_pushfstring(L, "attempt to call a %s value (global '%s')", luaL_typename(L, -1), TriggerFunction);
+        return lua_error(L);
+    }
+    lua_insert(L, 1);
+    lua_settop(L, 5);
+    lua_call(L, 4, 1);
+    return 1;
+}
+
+} // namespace
+
 TriggerInterpreter::TriggerInterpreter(const RecordValueSource& header, bool debugFlag)
-    : L_(luaL_newstate()), debug_(debugFlag)
+    : L_(LuaNewState()), debug_(debugFlag)
 {
     if (L_ && LuaOpenTriggerHost(L_, header) != LUA_OK) {
         error_ = LuaErrorText(L_);
@@ -64,20 +89,16 @@ int TriggerInterpreter::Call(const LogEvent& event, const LogEvent& slot, const 
 {
     if (!L_)
         return -1;
-    if (LuaGetGlobalRaw(L_, functionName_.c_str()) != LUA_TFUNCTION) {
-        error_ = "attempt to call a " + std::string(luaL_typename(L_, -1)) + " value (global '" + functionName_ + "')";
-        lua_settop(L_, 0);
-        return -1;
-    }
-    lua_pop(L_, 1);
     LuaSetCurrentEvent(L_, &event);
-    lua_pushboolean(L_, debug_);
-    LuaSetGlobalRaw(L_, "DEBUG");
+    lua_pushcfunction(L_, TriggerStep);
     lua_pushinteger(L_, event.Data());
     lua_pushnumber(L_, static_cast<double>(event.Timestamp() - slot.Timestamp()) / 1e9);
     lua_pushinteger(L_, event.Type() + 1);
     lua_pushboolean(L_, event.Type() != last.Type());
-    if (LuaCallGlobal(L_, functionName_.c_str(), 4, 1) != LUA_OK) {
+    lua_pushboolean(L_, debug_);
+    const int status = LuaCallWithBudget(L_, 5, 1);
+    LuaSetCurrentEvent(L_, nullptr);
+    if (status != LUA_OK) {
         error_ = LuaErrorText(L_);
         lua_settop(L_, 0);
         return -1;

@@ -39,7 +39,6 @@ private:
     bool debug_;
     bool loaded_ = false;
     std::string error_;
-    std::string functionName_ = "trigger";
 };
 
 // The script file's text: a byte-order mark decides the encoding (UTF-8, UTF-16

@@ -1,5 +1,9 @@
 #include "viewer/lua/LuaBudget.h"
 
+#include "viewer/lua/LuaHostCall.h"
+#include "viewer/lua/LuaState.h"
+#include "viewer/lua/LuaStateRecord.h"
+
 #include <atomic>
 
 namespace qvx::app {
@@ -10,27 +14,10 @@ namespace {
 
 std::atomic<int> g_maxOps{DefaultMaxOps};
 
-// The hook fires at most every HookStep instructions of a thread and then charges the
-// state's one counter; a small step keeps coroutines (each has its own hook count)
-// close to the shared budget without a hook call per instruction.
+// The main thread's hook fires at most every HookStep instructions and charges what it
+// counted; a coroutine's fires at every instruction (LuaBudgetNewThread), because Lua
+// cannot tell how far a thread got since its last hook.
 constexpr int HookStep = 1000;
-
-struct Budget {
-    long long remaining; // instructions still allowed in this host call
-    bool spent; // stays set until the next host call
-    int depth; // host calls running; a nested one shares the outer budget
-};
-
-// Address used as the registry key of the state's budget.
-const char BudgetKey = 0;
-
-Budget* FindBudget(lua_State* L)
-{
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &BudgetKey);
-    auto* budget = static_cast<Budget*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return budget;
-}
 
 // The hook counts the instruction about to run, so allowing n more instructions
 // means firing at the (n + 1)-th.
@@ -39,41 +26,33 @@ int NextStep(long long remaining)
     return remaining + 1 < HookStep ? static_cast<int>(remaining + 1) : HookStep;
 }
 
+void BudgetHook(lua_State* L, lua_Debug*);
+
+void Spend(LuaStateRecord& record)
+{
+    record.spent = true;
+    record.remaining = 0;
+    // Every further instruction fails at once, so an error caught by the script's own
+    // pcall buys it nothing (coroutines fire at every instruction already).
+    lua_sethook(record.mainThread, BudgetHook, LUA_MASKCOUNT, 1);
+}
+
 void BudgetHook(lua_State* L, lua_Debug*)
 {
-    Budget* budget = FindBudget(L);
-    if (budget == nullptr) {
+    LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr) {
         return;
     }
     const int counted = lua_gethookcount(L);
-    if (!budget->spent) {
-        if (counted <= budget->remaining) {
-            budget->remaining -= counted;
-            lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(budget->remaining));
-            return;
+    if (!record->spent && counted <= record->remaining) {
+        record->remaining -= counted;
+        if (L == record->mainThread) {
+            lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(record->remaining));
         }
-        budget->spent = true;
+        return;
     }
-    // Every further instruction of this thread fails at once, so an error caught by the
-    // script's own pcall buys it nothing.
-    lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
-    luaL_where(L, 0);
-    lua_pushstring(L, BudgetErrorText);
-    lua_concat(L, 2);
-    lua_error(L);
-}
-
-Budget* EnsureBudget(lua_State* L)
-{
-    Budget* budget = FindBudget(L);
-    if (budget == nullptr) {
-        budget = static_cast<Budget*>(lua_newuserdata(L, sizeof(Budget)));
-        budget->remaining = 0;
-        budget->spent = false;
-        budget->depth = 0;
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &BudgetKey);
-    }
-    return budget;
+    Spend(*record);
+    LuaRaiseBudgetError(L, 0);
 }
 
 } // namespace
@@ -90,85 +69,65 @@ int LuaMaxOps()
 
 void LuaInstallBudget(lua_State* L)
 {
-    Budget* budget = EnsureBudget(L);
-    budget->remaining = LuaMaxOps();
-    budget->spent = false;
-    lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(budget->remaining));
+    LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr) {
+        luaL_error(L, "the Lua state was not made by LuaNewState");
+        return;
+    }
+    record->remaining = LuaMaxOps();
+    record->spent = false;
+    lua_sethook(record->mainThread, BudgetHook, LUA_MASKCOUNT, NextStep(record->remaining));
+}
+
+void LuaBudgetNewThread(lua_State* thread)
+{
+    lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, 1);
 }
 
 int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh)
 {
-    Budget* budget = EnsureBudget(L);
-    if (budget->depth == 0) {
-        budget->remaining = LuaMaxOps();
-        budget->spent = false;
-        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, NextStep(budget->remaining));
+    LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr) {
+        lua_pop(L, nargs + 1);
+        lua_pushliteral(L, "the Lua state was not made by LuaNewState");
+        return LUA_ERRRUN;
+    }
+    if (record->depth == 0) {
+        record->remaining = LuaMaxOps();
+        record->spent = false;
+        record->limitReached = false;
+        lua_sethook(record->mainThread, BudgetHook, LUA_MASKCOUNT, NextStep(record->remaining));
     }
     // A host function that calls back into Lua while a script runs gets no fresh budget.
-    ++budget->depth;
+    ++record->depth;
     const int status = lua_pcall(L, nargs, nresults, msgh); // catches every error: depth stays right
-    --budget->depth;
-    return status;
+    --record->depth;
+    return LuaExplainMemoryError(L, status);
 }
 
-int LuaLoadText(lua_State* L, const std::string& text, const char* chunkname)
+bool LuaChargeBudget(lua_State* L, long long count)
 {
-    return luaL_loadbufferx(L, text.data(), text.size(), chunkname != nullptr ? chunkname : text.c_str(), "t");
-}
-
-int LuaRunText(lua_State* L, const std::string& text, int nresults, const char* chunkname)
-{
-    const int status = LuaLoadText(L, text, chunkname);
-    if (status != LUA_OK) {
-        return status;
+    LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr) {
+        return false;
     }
-    return LuaCallWithBudget(L, 0, nresults);
-}
-
-int LuaGetGlobalRaw(lua_State* L, const char* name)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushstring(L, name);
-    const int type = lua_rawget(L, -2);
-    lua_remove(L, -2);
-    return type;
-}
-
-void LuaSetGlobalRaw(lua_State* L, const char* name)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushstring(L, name);
-    lua_rotate(L, -3, -1); // globals, name, value
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
-int LuaCallGlobal(lua_State* L, const char* name, int nargs, int nresults)
-{
-    LuaGetGlobalRaw(L, name);
-    lua_insert(L, -(nargs + 1));
-    return LuaCallWithBudget(L, nargs, nresults);
-}
-
-std::string LuaErrorText(lua_State* L, int index)
-{
-    switch (lua_type(L, index)) {
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* text = lua_tolstring(L, index, &length);
-            return std::string(text, length);
-        }
-        case LUA_TNUMBER: {
-            lua_pushvalue(L, index);
-            size_t length = 0;
-            const char* text = lua_tolstring(L, -1, &length);
-            std::string result(text, length);
-            lua_pop(L, 1);
-            return result;
-        }
-        case LUA_TNONE: return "no error message";
-        default: return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+    if (count <= 0) {
+        return true;
     }
+    if (record->spent || count > record->remaining) {
+        Spend(*record);
+        return false;
+    }
+    record->remaining -= count;
+    return true;
+}
+
+int LuaRaiseBudgetError(lua_State* L, int level)
+{
+    luaL_where(L, level);
+    lua_pushstring(L, BudgetErrorText);
+    lua_concat(L, 2);
+    return lua_error(L);
 }
 
 } // namespace qvx::app

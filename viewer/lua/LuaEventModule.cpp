@@ -1,31 +1,29 @@
 #include "viewer/lua/LuaEventModule.h"
 
-#include "viewer/lua/LuaBudget.h"
+#include "viewer/lua/LuaHostPointer.h"
 #include "viewer/lua/LuaNumbers.h"
+#include "viewer/lua/LuaStateRecord.h"
 #include "viewer/lua/SharedStore.h"
 
-#include <cstring>
 #include <string>
 
 namespace qvx::app {
 
 using qvx::common::LogEvent;
 
-const char* const CurrentEventGlobal = "__ev__";
-
 namespace {
+
+const LuaHostPointerKey CurrentEventPointer{"current event"};
 
 // ---- event ---------------------------------------------------------------------------
 
 bool CurrentEvent(lua_State* L, LogEvent& event)
 {
-    lua_getglobal(L, CurrentEventGlobal);
-    const void* p = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
-    lua_pop(L, 1);
-    if (p == nullptr) {
+    const LogEvent* current = LuaHostPointerTo<LogEvent>(L, CurrentEventPointer);
+    if (current == nullptr) {
         return false;
     }
-    std::memcpy(&event, p, sizeof(LogEvent)); // the host's pointer need not be aligned
+    event = *current;
     return true;
 }
 
@@ -250,14 +248,16 @@ void RegisterEventModule(lua_State* L)
     lua_setglobal(L, "event");
 }
 
-void LuaSetCurrentEvent(lua_State* L, const LogEvent* event)
+bool LuaSetCurrentEvent(lua_State* L, const LogEvent* event)
 {
-    if (event != nullptr) {
-        lua_pushlightuserdata(L, const_cast<LogEvent*>(event));
-    } else {
-        lua_pushnil(L);
+    LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr) {
+        return false;
     }
-    LuaSetGlobalRaw(L, CurrentEventGlobal);
+    if (event != nullptr) {
+        record->currentEvent = *event;
+    }
+    return LuaSetHostPointer(L, CurrentEventPointer, event != nullptr ? &record->currentEvent : nullptr);
 }
 
 void RegisterSharedModule(lua_State* L)

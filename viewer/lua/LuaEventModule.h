@@ -8,16 +8,15 @@
 
 namespace qvx::app {
 
-// Name of the global through which the host passes the current event (light userdata).
-extern const char* const CurrentEventGlobal;
-
-// The table event: data, dir, isbreak, iserror, level, number, time over the event that
-// the global __ev__ points to (anything but a light userdata there means no event).
+// The table event: data, dir, isbreak, iserror, level, number, time over the current
+// event that the host set with LuaSetCurrentEvent. No global is read: a script cannot
+// forge or keep the event.
 void RegisterEventModule(lua_State* L);
 
-// Sets __ev__ to the event (null clears it); raw, so no script metamethod runs. The
-// event must stay valid while the script can read it.
-void LuaSetCurrentEvent(lua_State* L, const qvx::common::LogEvent* event);
+// Makes a copy of the event the current event of the state (null: none). The copy
+// belongs to the state; the host clears it when the call that may read it returns.
+// False for a state that LuaNewState did not make.
+bool LuaSetCurrentEvent(lua_State* L, const qvx::common::LogEvent* event);
 
 // The table shared: get(key) and set(key, value) over SharedStore::Instance().
 void RegisterSharedModule(lua_State* L);

@@ -2,6 +2,7 @@
 
 #include "viewer/lua/LuaChecksum.h"
 #include "viewer/lua/LuaEventModule.h"
+#include "viewer/lua/LuaHostCall.h"
 #include "viewer/lua/LuaLibraries.h"
 #include "viewer/lua/LuaRecordModules.h"
 #include "viewer/lua/LuaTextModules.h"
@@ -15,10 +16,9 @@ struct HostSet {
     const void* own;
 };
 
-int OpenProtected(lua_State* L)
+int OpenProtected(lua_State* L, void* context)
 {
-    const auto* set = static_cast<const HostSet*>(lua_touserdata(L, 1));
-    lua_settop(L, 0);
+    const auto* set = static_cast<const HostSet*>(context);
     LuaOpenHostLibraries(L);
     set->open(L, set->own);
     return 0;
@@ -26,10 +26,8 @@ int OpenProtected(lua_State* L)
 
 int Run(lua_State* L, void (*open)(lua_State*, const void*), const void* own)
 {
-    const HostSet set{open, own};
-    lua_pushcfunction(L, OpenProtected);
-    lua_pushlightuserdata(L, const_cast<HostSet*>(&set));
-    return lua_pcall(L, 1, 0, 0);
+    HostSet set{open, own};
+    return LuaRunProtected(L, OpenProtected, &set, 0, 0);
 }
 
 void Call(LuaModuleOpener opener, lua_State* L)

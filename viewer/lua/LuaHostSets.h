@@ -2,7 +2,7 @@
 // One opener per script host: the libraries and the shared modules in the host's order,
 // with the openers of the host's own modules passed in (constructors take every one, so
 // a host cannot forget one). Each runs in protected mode: LUA_OK, or an error status
-// with the message on the stack. Call them on a fresh state from luaL_newstate.
+// with the message on the stack. Call them on a fresh state from LuaNewState.
 
 #include "viewer/lua/RecordValueSource.h"
 

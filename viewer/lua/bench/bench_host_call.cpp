@@ -32,7 +32,7 @@ void Run(benchmark::State& state, const char* script)
 {
     qvx::common::RecordHeader recordHeader;
     HeaderValueSource header(recordHeader);
-    lua_State* L = luaL_newstate();
+    lua_State* L = LuaNewState();
     if (LuaOpenTriggerHost(L, header) != LUA_OK || LuaRunText(L, script) != LUA_OK) {
         state.SkipWithError("script did not load");
         lua_close(L);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data + 1 + formatLength), size - 1 - formatLength);
 
     static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
+        lua_State* state = qvx::app::LuaNewState();
         qvx::app::LuaOpenEditorHost(state);
         qvx::app::LuaRunText(state,
                              "function unpack_pack(s, f, init)\n"

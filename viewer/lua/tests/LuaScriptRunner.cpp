@@ -5,6 +5,7 @@
 // point __ev__ at a test event. Exit status 0 when the script ran without error.
 
 #include "viewer/lua/LuaHost.h"
+#include "viewer/lua/tests/TestHosts.h"
 
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/RecordHeader.h"
@@ -56,31 +57,6 @@ int ClearEvent(lua_State* L)
     return 0;
 }
 
-void NoModule(lua_State*) {}
-
-int OpenHost(lua_State* L, const std::string& host, const RecordValueSource& header)
-{
-    if (host == "editor") {
-        return LuaOpenEditorHost(L);
-    }
-    if (host == "dataview") {
-        return LuaOpenDataViewHost(L, DataViewModules(NoModule, NoModule));
-    }
-    if (host == "engine") {
-        return LuaOpenProtocolEngineHost(
-            L, ProtocolEngineModules(NoModule, NoModule, NoModule, NoModule, NoModule, NoModule));
-    }
-    if (host == "renderer") {
-        return LuaOpenProtocolRendererHost(
-            L, ProtocolRendererModules(NoModule, NoModule, NoModule, NoModule, NoModule, NoModule));
-    }
-    if (host == "trigger") {
-        return LuaOpenTriggerHost(L, header);
-    }
-    lua_pushstring(L, ("unknown host " + host).c_str());
-    return LUA_ERRRUN;
-}
-
 std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> MakeInfo()
 {
     const std::string name = "qvx-test-luainfo-" + std::to_string(getpid());
@@ -128,8 +104,8 @@ int main(int argc, char** argv)
     recordHeader.SetBusWiring(5);
     HeaderValueSource header(recordHeader);
 
-    lua_State* L = luaL_newstate();
-    int status = OpenHost(L, host, header);
+    lua_State* L = LuaNewState();
+    int status = qvx::luatest::OpenTestHost(L, host, header);
     if (status == LUA_OK) {
         lua_pushstring(L, host.c_str());
         lua_setglobal(L, "HOST");

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         LuaSetMaxOps(DefaultMaxOps);
-        L = luaL_newstate();
+        L = LuaNewState();
         ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
     }
     void TearDown() override
@@ -56,7 +56,7 @@ TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates)
     EXPECT_TRUE(IsBudgetError(Run(loop)));
     LuaSetMaxOps(MaxSetMaxOps);
     EXPECT_EQ(Run(loop), "");
-    lua_State* other = luaL_newstate();
+    lua_State* other = LuaNewState();
     ASSERT_EQ(LuaOpenEditorHost(other), LUA_OK);
     EXPECT_EQ(LuaRunText(other, loop), LUA_OK);
     lua_close(other);
@@ -64,7 +64,7 @@ TEST_F(Budget, RaisedLimitHoldsForLaterRunsAndStates)
 
 TEST_F(Budget, ConfigSetmaxopRaisesTheLimitOfLaterCalls)
 {
-    lua_State* view = luaL_newstate();
+    lua_State* view = LuaNewState();
     ASSERT_EQ(LuaOpenDataViewHost(view, DataViewModules([](lua_State*) {}, [](lua_State*) {})), LUA_OK);
     ASSERT_EQ(LuaRunText(view, "config.setmaxop(1000000)"), LUA_OK);
     EXPECT_EQ(LuaMaxOps(), 1000000);
@@ -171,14 +171,100 @@ TEST_F(Budget, HostGlobalsIgnoreScriptMetatables)
     lua_pop(L, 1);
 }
 
-TEST(ErrorText, AnyErrorValue)
+// The hosts need the state's own record (budget, memory limit, current event): a state
+// from luaL_newstate is refused, with a message that says why.
+TEST(HostState, OpenersRefuseAStateNotMadeByLuaNewState)
 {
     lua_State* L = luaL_newstate();
+    EXPECT_NE(LuaOpenEditorHost(L), LUA_OK);
+    EXPECT_NE(LuaErrorText(L).find("LuaNewState"), std::string::npos) << LuaErrorText(L);
+    lua_settop(L, 0);
+    qvx::common::LogEvent event;
+    EXPECT_FALSE(LuaSetCurrentEvent(L, &event));
+    lua_close(L);
+}
+
+TEST(HostState, MemoryLimitOfTheState)
+{
+    const std::size_t limit = std::size_t{8} << 20;
+    lua_State* L = LuaNewState(limit);
+    ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
+    EXPECT_GT(LuaMemoryInUse(L), 0u);
+    EXPECT_EQ(LuaRunText(L, "keep = ('x'):rep(2 << 20)"), LUA_OK) << LuaErrorText(L);
+    ASSERT_NE(LuaRunText(L, "local more = keep:rep(3)"), LUA_OK);
+    EXPECT_NE(LuaErrorText(L).find(MemoryLimitNote), std::string::npos) << LuaErrorText(L);
+    lua_settop(L, 0);
+    EXPECT_LE(LuaMemoryInUse(L), limit);
+    EXPECT_EQ(LuaRunText(L, "keep = nil collectgarbage() local again = ('x'):rep(3 << 20)"), LUA_OK) << LuaErrorText(L);
+    lua_close(L);
+}
+
+// What a script with a way into the registry did to the old budget: every entry under a
+// light userdata key removed, or replaced by a pointer into read-only memory. The budget
+// is not there, so it still stops the script.
+TEST_F(Budget, TheBudgetIsOutsideTheRegistry)
+{
+    static const char readOnly[64] = "not a budget";
+    for (bool replace : {false, true}) {
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+            lua_pop(L, 1);
+            if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
+                lua_pushvalue(L, -1);
+                if (replace) {
+                    lua_pushlightuserdata(L, const_cast<char*>(readOnly));
+                } else {
+                    lua_pushnil(L);
+                }
+                lua_rawset(L, LUA_REGISTRYINDEX);
+            }
+        }
+        EXPECT_TRUE(IsBudgetError(Run("while true do end"))) << (replace ? "replaced" : "removed");
+    }
+}
+
+// A script that filled its memory to the last byte and keeps it: the host's own work
+// (globals, the current event, calls) still runs, and the script can let go.
+TEST(HostState, AFullStateStillTakesTheHostsCalls)
+{
+    LuaSetMaxOps(DefaultMaxOps);
+    lua_State* L = LuaNewState(std::size_t{16} << 20);
+    ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
+    ASSERT_NE(
+        LuaRunText(L,
+                   "function release() hoard = nil collectgarbage() end\n"
+                   "hoard = {}\n"
+                   "local size = 1 << 22\n"
+                   "while size > 0 do\n"
+                   "  if not pcall(function() hoard[#hoard + 1] = ('x'):rep(size) end) then size = size // 2 end\n"
+                   "end\n"
+                   "error('full')"),
+        LUA_OK);
+    lua_settop(L, 0);
+    EXPECT_EQ(LuaGetGlobalRaw(L, "a_name_no_script_ever_used"), LUA_TNIL);
+    lua_pop(L, 1);
+    lua_pushboolean(L, 1);
+    EXPECT_TRUE(LuaSetGlobalRaw(L, "another_new_name"));
+    qvx::common::LogEvent event;
+    EXPECT_TRUE(LuaSetCurrentEvent(L, &event));
+    ASSERT_EQ(LuaCallGlobal(L, "release", 0, 0), LUA_OK) << LuaErrorText(L);
+    ASSERT_EQ(LuaRunText(L, "return another_new_name and ('ok'):rep(2)", 1), LUA_OK) << LuaErrorText(L);
+    EXPECT_EQ(LuaErrorText(L), "okok");
+    lua_close(L);
+}
+
+TEST(ErrorText, AnyErrorValue)
+{
+    lua_State* L = LuaNewState();
     lua_pushstring(L, "plain");
     EXPECT_EQ(LuaErrorText(L), "plain");
     lua_pushinteger(L, 12);
     EXPECT_EQ(LuaErrorText(L), "12");
     EXPECT_TRUE(lua_isinteger(L, -1)) << "the value itself is not converted";
+    lua_pushnumber(L, 2.0);
+    EXPECT_EQ(LuaErrorText(L), "2.0");
+    lua_pushnumber(L, 0.25);
+    EXPECT_EQ(LuaErrorText(L), "0.25");
     lua_newtable(L);
     EXPECT_EQ(LuaErrorText(L), "(error object is a table value)");
     lua_close(L);

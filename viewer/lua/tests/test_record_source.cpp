@@ -32,7 +32,7 @@ TEST(RecordSource, ReadsTheAttachedInfoAtEachCall)
     shared->Clear();
     shared->SetConnection(0, 9600, 7, 0);
 
-    lua_State* L = luaL_newstate();
+    lua_State* L = LuaNewState();
     ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
     EXPECT_EQ(CallInteger(L, "return transmission.bitrate() or -1"), -1);
 
@@ -52,7 +52,7 @@ TEST(RecordSource, ReadsTheAttachedInfoAtEachCall)
 // A source that lives no longer than its user: functions opened over it give nil after.
 TEST(RecordSource, AGoneSourceGivesNil)
 {
-    lua_State* L = luaL_newstate();
+    lua_State* L = LuaNewState();
     ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
     {
         qvx::common::RecordHeader header("7.0.12", 1, 300, 8, 0, 1023, 0);

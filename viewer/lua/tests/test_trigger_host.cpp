@@ -46,7 +46,7 @@ void RunInChild(const std::string& script, std::string& out, std::string& err)
         close(errPipe[0]);
         qvx::common::RecordHeader recordHeader;
         HeaderValueSource header(recordHeader);
-        lua_State* L = luaL_newstate();
+        lua_State* L = LuaNewState();
         int status = LuaOpenTriggerHost(L, header);
         if (status == LUA_OK) {
             status = LuaRunText(L, script);
@@ -80,7 +80,7 @@ TEST(TriggerHost, HeaderTablesAndEventPerCall)
     qvx::common::RecordHeader recordHeader("7.0.12", 3, 9600, 7, 1, 1023, 0xF3456789LL);
     recordHeader.SetBusWiring(4);
     HeaderValueSource header(recordHeader);
-    lua_State* L = luaL_newstate();
+    lua_State* L = LuaNewState();
     ASSERT_EQ(LuaOpenTriggerHost(L, header), LUA_OK);
     ASSERT_EQ(LuaRunText(L,
                          "assert(transmission.baudrate() == 9600 and transmission.databits() == 7)\n"
@@ -121,7 +121,7 @@ TEST(TriggerHost, PausesWithoutABitRate)
 {
     qvx::common::RecordHeader recordHeader("7.0.12", 0, 0, 8, 0, 1023, 0);
     HeaderValueSource header(recordHeader);
-    lua_State* L = luaL_newstate();
+    lua_State* L = LuaNewState();
     ASSERT_EQ(LuaOpenTriggerHost(L, header), LUA_OK);
     EXPECT_EQ(LuaRunText(L,
                          "assert(transmission.bitrate() == 0)\n"
@@ -130,6 +130,44 @@ TEST(TriggerHost, PausesWithoutABitRate)
                          "end"),
               LUA_OK)
         << LuaErrorText(L);
+    lua_close(L);
+}
+
+} // namespace
+
+namespace {
+
+// The event a script reads is the state's own copy: the host's event may be gone, a
+// cleared event reads as none, and no global can point the module anywhere else.
+TEST(TriggerHost, TheCurrentEventIsTheStatesCopy)
+{
+    qvx::common::RecordHeader recordHeader;
+    HeaderValueSource header(recordHeader);
+    lua_State* L = LuaNewState();
+    ASSERT_EQ(LuaOpenTriggerHost(L, header), LUA_OK);
+    ASSERT_EQ(LuaRunText(L,
+                         "function read() return event.data(), event.number() end\n"
+                         "function keep() kept = __ev__ end\n"
+                         "function reuse() __ev__ = kept return event.data() end"),
+              LUA_OK);
+    {
+        LogEvent event;
+        event.SetData(0x141);
+        event.SetNumber(7);
+        ASSERT_TRUE(LuaSetCurrentEvent(L, &event));
+        ASSERT_EQ(LuaCallGlobal(L, "keep", 0, 0), LUA_OK) << LuaErrorText(L);
+    }
+    ASSERT_EQ(LuaCallGlobal(L, "read", 0, 2), LUA_OK) << LuaErrorText(L);
+    EXPECT_EQ(lua_tointeger(L, -2), 0x141);
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_settop(L, 0);
+    ASSERT_TRUE(LuaSetCurrentEvent(L, nullptr));
+    ASSERT_EQ(LuaCallGlobal(L, "read", 0, 2), LUA_OK) << LuaErrorText(L);
+    EXPECT_TRUE(lua_isnil(L, -2) && lua_isnil(L, -1));
+    lua_settop(L, 0);
+    // Whatever a script kept from an earlier call does not bring an event back.
+    ASSERT_EQ(LuaCallGlobal(L, "reuse", 0, 1), LUA_OK) << LuaErrorText(L);
+    EXPECT_TRUE(lua_isnil(L, -1));
     lua_close(L);
 }
 

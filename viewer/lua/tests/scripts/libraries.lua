@@ -32,6 +32,19 @@ assert(table.concat(osnames, ",") == "clock,date,difftime,setlocale,time", table
 assert(package.loaded.os == os)
 assert(type(os.time()) == "number" and type(os.clock()) == "number")
 
+-- debug keeps what scripts need to report errors, nothing that reaches past them
+do
+  local names = {}
+  for k in pairs(debug) do names[#names + 1] = k end
+  table.sort(names)
+  assert(table.concat(names, ",") == "getinfo,sethook,traceback", table.concat(names, ","))
+  assert(package.loaded.debug == debug)
+  local info = debug.getinfo(1, "Sl")
+  assert(info.currentline > 0 and info.short_src:find("libraries"), info.short_src)
+  assert(debug.getinfo(print).what == "C" and debug.getinfo(print, "f").func == print)
+  assert(debug.traceback("x"):find("^x\nstack traceback:"))
+end
+
 -- debug.sethook cannot remove or replace the budget hook
 if type(debug) == "table" and debug.sethook then
   local ok, msg = pcall(debug.sethook)
@@ -39,6 +52,9 @@ if type(debug) == "table" and debug.sethook then
   ok = pcall(debug.sethook, function() end, "", 0)
   assert(not ok)
 end
+
+-- load is our own text-only loader: it keeps no other loader it could hand out
+assert(debug.getinfo(load, "u").nups == 0 and debug.getinfo(loadfile, "u").nups == 0)
 
 -- text chunks still load, with a name, a reader function and an environment
 assert(load("return 1 + 1")() == 2)
