@@ -224,22 +224,31 @@ TEST_F(Budget, TheBudgetIsOutsideTheRegistry)
 }
 
 // A script that filled its memory to the last byte and keeps it: the host's own work
-// (globals, the current event, calls) still runs, and the script can let go.
-TEST(HostState, AFullStateStillTakesTheHostsCalls)
+// (globals, the current event, a large argument, calls) still runs, and the script can
+// let go.
+int PushLargeArgument(lua_State* L, void*)
+{
+    const std::string text(std::size_t{1} << 20, 'y');
+    lua_pushlstring(L, text.data(), text.size());
+    lua_setglobal(L, "argument");
+    return 0;
+}
+
+TEST(HostState, AFullStateStillTakesTheHostsWork)
 {
     LuaSetMaxOps(DefaultMaxOps);
     lua_State* L = LuaNewState(std::size_t{16} << 20);
     ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
-    ASSERT_NE(
-        LuaRunText(L,
-                   "function release() hoard = nil collectgarbage() end\n"
-                   "hoard = {}\n"
-                   "local size = 1 << 22\n"
-                   "while size > 0 do\n"
-                   "  if not pcall(function() hoard[#hoard + 1] = ('x'):rep(size) end) then size = size // 2 end\n"
-                   "end\n"
-                   "error('full')"),
-        LUA_OK);
+    ASSERT_NE(LuaRunText(L,
+                         "function release() hoard = nil collectgarbage() end\n"
+                         "hoard = {}\n"
+                         "local size = 1 << 22\n"
+                         "while size > 0 do\n"
+                         "  local ok, s = pcall(string.rep, 'x', size)\n"
+                         "  if ok then hoard[#hoard + 1] = s else size = size // 2 end\n"
+                         "end\n"
+                         "error('full')"),
+              LUA_OK);
     lua_settop(L, 0);
     EXPECT_EQ(LuaGetGlobalRaw(L, "a_name_no_script_ever_used"), LUA_TNIL);
     lua_pop(L, 1);
@@ -247,9 +256,10 @@ TEST(HostState, AFullStateStillTakesTheHostsCalls)
     EXPECT_TRUE(LuaSetGlobalRaw(L, "another_new_name"));
     qvx::common::LogEvent event;
     EXPECT_TRUE(LuaSetCurrentEvent(L, &event));
+    EXPECT_EQ(LuaRunProtected(L, PushLargeArgument, nullptr, 0, 0), LUA_OK) << LuaErrorText(L);
     ASSERT_EQ(LuaCallGlobal(L, "release", 0, 0), LUA_OK) << LuaErrorText(L);
-    ASSERT_EQ(LuaRunText(L, "return another_new_name and ('ok'):rep(2)", 1), LUA_OK) << LuaErrorText(L);
-    EXPECT_EQ(LuaErrorText(L), "okok");
+    ASSERT_EQ(LuaRunText(L, "return another_new_name and #argument", 1), LUA_OK) << LuaErrorText(L);
+    EXPECT_EQ(lua_tointeger(L, -1), 1 << 20);
     lua_close(L);
 }
 
