@@ -20,7 +20,7 @@ bool IsFailure(TransferStatus status)
 TransferRing::TransferRing(TransferSource& source, const Layout& layout)
     : source_(source), packetSize_(std::max<size_t>(layout.packetSize, kModemStatusBytes + 1)),
       capacity_(std::max<size_t>(layout.capacity, 1)), slots_(layout.slots, Slot::Idle), submitted_(layout.slots, 0),
-      transferBytes_(packetSize_), storage_(capacity_)
+      transferBytes_(packetSize_), storage_(std::make_unique_for_overwrite<uint8_t[]>(capacity_))
 {
     SetTransferBytes(layout.transferBytes);
 }
@@ -109,8 +109,8 @@ FT_STATUS TransferRing::Read(void* out, uint32_t n, uint32_t& got)
         if (take == 0)
             return FT_OK;
         const size_t first = std::min(take, capacity_ - head_);
-        std::memcpy(out, storage_.data() + head_, first);
-        std::memcpy(static_cast<uint8_t*>(out) + first, storage_.data(), take - first);
+        std::memcpy(out, storage_.get() + head_, first);
+        std::memcpy(static_cast<uint8_t*>(out) + first, storage_.get(), take - first);
         head_ = (head_ + take) % capacity_;
         size_ -= take;
         got = static_cast<uint32_t>(take);
@@ -200,8 +200,8 @@ void TransferRing::Append(const uint8_t* data, size_t n)
         return;
     const size_t tail = (head_ + size_) % capacity_;
     const size_t first = std::min(n, capacity_ - tail);
-    std::memcpy(storage_.data() + tail, data, first);
-    std::memcpy(storage_.data(), data + first, n - first);
+    std::memcpy(storage_.get() + tail, data, first);
+    std::memcpy(storage_.get(), data + first, n - first);
     size_ += n;
 }
 

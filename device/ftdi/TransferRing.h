@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     bool stopping_ = false;
     bool failed_ = false;
 
-    std::vector<uint8_t> storage_;
+    std::unique_ptr<uint8_t[]> storage_; // not cleared: only what was written is read
     size_t head_ = 0;
     size_t size_ = 0;
 };

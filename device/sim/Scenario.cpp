@@ -11,6 +11,8 @@ namespace qvx::device::sim {
 
 namespace {
 
+constexpr uint64_t kMaxOverrunNs = 3600ull * 1000000000ull;
+
 // Splits one line into words; a double-quoted text is one word (quotes kept),
 // with \" and \\ inside; '#' outside quotes starts a comment.
 bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error)
@@ -300,8 +302,9 @@ struct Parser {
             else if (w[1] == "read-error")
                 s.kind = Step::ReadError;
             else if (w[1] == "overrun") {
-                if (!Need(w, 3) || !ParseTimeNs(w[2], s.ns))
-                    return Fail("fault overrun needs a duration");
+                // Each lost counter period comes back in a gap item: bounded.
+                if (!Need(w, 3) || !ParseTimeNs(w[2], s.ns) || s.ns > kMaxOverrunNs)
+                    return Fail("fault overrun needs a duration of at most 1h");
                 s.kind = Step::Overrun;
             } else
                 return Fail("unknown fault '" + w[1] + "'");

@@ -277,7 +277,7 @@ class SimBridgeChannel : public SimChannel {
 public:
     SimBridgeChannel(std::shared_ptr<SimulatedBus> bus, SimulatedAnalyzer* device)
         : SimChannel(std::move(bus), device), transfers_(device),
-          ring_(transfers_, ftdi::TransferRing::Layout{4, 16384, BridgeTransfers::kPacket, 1u << 20})
+          ring_(transfers_, ftdi::TransferRing::Layout{4, 16384, BridgeTransfers::kPacket, 256u << 10})
     {
         transfers_.Attach(&ring_);
         ring_.Start();

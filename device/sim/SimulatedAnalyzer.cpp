@@ -14,6 +14,8 @@ namespace {
 constexpr uint64_t kNever = UINT64_MAX;
 // Under the virtual clock the device runs this far ahead of the host's reads.
 constexpr size_t kVirtualAhead = 256 * 1024;
+// Counter periods that one step of the virtual clock may cover.
+constexpr uint64_t kMaxCarriesAhead = 4096;
 constexpr int kMaxDigits = 16;
 
 Step MakeOverrunEnd()
@@ -486,7 +488,8 @@ void SimulatedAnalyzer::StartRecording(uint32_t startValue)
     scriptDone_ = false;
     stepsWithoutTime_ = 0;
     busyUntil_[0] = busyUntil_[1] = 0;
-    trains_.clear();
+    trains_[0].clear();
+    trains_[1].clear();
     points_.clear();
     receivers_[0] = receivers_[1] = Receiver{};
     if (!streaming_)
@@ -504,7 +507,8 @@ void SimulatedAnalyzer::StopRecording()
     if (streaming_)
         PutItem(kItemControl, kControlStopped, NowNs());
     frames_.clear();
-    trains_.clear();
+    trains_[0].clear();
+    trains_[1].clear();
     points_.clear();
     scriptDone_ = true;
 }
@@ -583,8 +587,8 @@ void SimulatedAnalyzer::Generate()
     }
     while (rec_ != Rec::Stopped && Buffered() < kVirtualAhead) {
         uint64_t next = scriptDone_ ? kNever : cursorNs_;
-        for (const Train& t : trains_)
-            next = std::min(next, t.nextNs);
+        if (const Train* t = NextTrain())
+            next = std::min(next, t->nextNs);
         if (!points_.empty())
             next = std::min(next, points_.front().timeNs);
         if (next == kNever) {
@@ -600,21 +604,23 @@ void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs)
 {
     if (rec_ == Rec::Stopped)
         return;
+    // Under the virtual clock one call covers a bounded span: a long wait is
+    // a long run of counter carries, which the host gets as it reads them.
+    const uint64_t reach = realTime_ ? kNever : SaturatingAdd(generatedNs_, kMaxCarriesAhead * 8192 * tickNs_);
     for (;;) {
         while (!scriptDone_ && cursorNs_ <= targetNs)
             if (!ExecuteStep())
                 break;
         const uint64_t limit = scriptDone_ ? targetNs : std::min(targetNs, cursorNs_);
-        Train* train = nullptr;
-        for (Train& t : trains_)
-            if (!train || t.nextNs < train->nextNs || (t.nextNs == train->nextNs && t.seq < train->seq))
-                train = &t;
+        Train* train = NextTrain();
         const Point* point = points_.empty() ? nullptr : &points_.front();
         const bool takePoint = point &&
             (!train || point->timeNs < train->nextNs || (point->timeNs == train->nextNs && point->seq < train->seq));
         const uint64_t when = takePoint ? point->timeNs : train ? train->nextNs : kNever;
         if (when > limit)
             break;
+        if (when > reach)
+            break; // the rest on the next call
         RunReceivers(static_cast<double>(when));
         EmitCarries(when);
         generatedNs_ = std::max(generatedNs_, when);
@@ -627,10 +633,10 @@ void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs)
         } else {
             FireTrain(*train);
             if (train->done)
-                trains_.erase(trains_.begin() + (train - &trains_.front()));
+                trains_[train->input].pop_front();
         }
     }
-    const uint64_t final = scriptDone_ ? targetNs : std::min(targetNs, cursorNs_);
+    const uint64_t final = std::min(scriptDone_ ? targetNs : std::min(targetNs, cursorNs_), reach);
     if (final == kNever)
         return;
     RunReceivers(static_cast<double>(final));
@@ -690,7 +696,7 @@ bool SimulatedAnalyzer::ExecuteStep()
             frames_.push_back(Frame{&s.body, 0, s.count ? s.count - 1 : 0, s.count == 0, cursor});
             break;
         }
-        default: points_.push_back(Point{cursorNs_, seq_++, &s}); break;
+        default: AddPoint(Point{cursorNs_, seq_++, &s}); break;
     }
     if (cursorNs_ != before)
         stepsWithoutTime_ = 0;
@@ -730,7 +736,26 @@ void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* un
     if (!parallel)
         cursorNs_ = std::max(cursorNs_, end);
     t.nextNs = TrainUnitNs(t);
-    trains_.push_back(t);
+    trains_[input].push_back(t);
+}
+
+// Points stay in time order: an overrun's end lies ahead of the steps after it.
+void SimulatedAnalyzer::AddPoint(const Point& p)
+{
+    auto at = std::upper_bound(points_.begin(), points_.end(), p, [](const Point& a, const Point& b) {
+        return a.timeNs < b.timeNs || (a.timeNs == b.timeNs && a.seq < b.seq);
+    });
+    points_.insert(at, p);
+}
+
+SimulatedAnalyzer::Train* SimulatedAnalyzer::NextTrain()
+{
+    // The trains of one input follow each other: only the first one runs.
+    Train* a = trains_[0].empty() ? nullptr : &trains_[0].front();
+    Train* b = trains_[1].empty() ? nullptr : &trains_[1].front();
+    if (!a || !b)
+        return a ? a : b;
+    return b->nextNs < a->nextNs || (b->nextNs == a->nextNs && b->seq < a->seq) ? b : a;
 }
 
 uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const
@@ -816,11 +841,7 @@ void SimulatedAnalyzer::FirePoint(const Step& step, uint64_t timeNs)
                 lostWraps_ = 0;
             }
             forcedOverrun_ = true;
-            const Point end{SaturatingAdd(timeNs, step.ns), seq_++, &kOverrunEnd};
-            auto at = std::upper_bound(points_.begin(), points_.end(), end, [](const Point& a, const Point& b) {
-                return a.timeNs < b.timeNs || (a.timeNs == b.timeNs && a.seq < b.seq);
-            });
-            points_.insert(at, end);
+            AddPoint(Point{SaturatingAdd(timeNs, step.ns), seq_++, &kOverrunEnd});
             break;
         }
         case Step::OverrunEnd:
@@ -885,7 +906,8 @@ void SimulatedAnalyzer::RunReceivers(double horizon)
 {
     if (receivers_[0].edges.empty() && receivers_[1].edges.empty())
         return;
-    std::vector<RxChar> chars;
+    std::vector<RxChar>& chars = received_; // kept: this runs before every event
+    chars.clear();
     RunReceiver(0, horizon, chars);
     RunReceiver(1, horizon, chars);
     std::sort(chars.begin(), chars.end(), [](const RxChar& a, const RxChar& b) { return a.stampNs < b.stampNs; });

@@ -114,6 +114,8 @@ private:
     bool ExecuteStep();
     void ScheduleTrain(int input, const std::vector<WireUnit>* units, uint64_t count, bool parallel);
     uint64_t TrainUnitNs(const Train& t) const;
+    Train* NextTrain();
+    void AddPoint(const Point& p);
     void FireTrain(Train& t);
     void FirePoint(const Step& step, uint64_t timeNs);
     void Character(int input, uint16_t value, int flags, uint64_t stampNs);
@@ -193,9 +195,10 @@ private:
     bool scriptDone_ = true;
     uint64_t seq_ = 0;
     uint64_t busyUntil_[2] = {0, 0};
-    std::deque<Train> trains_;
+    std::deque<Train> trains_[2]; // per input, in the order they go on the wire
     std::deque<Point> points_;
     Receiver receivers_[2];
+    std::vector<RxChar> received_;
     uint64_t stepsWithoutTime_ = 0;
 };
 

@@ -64,6 +64,7 @@ TEST(Scenario, ParseErrorsNameTheirLine)
         {"device \"QVX-RS232\" S1 warp", "unknown device option"},
         {"fault lightning", "unknown fault"},
         {"buffer 10", "buffer needs"},
+        {"fault overrun 2h", "line 1: fault overrun needs a duration of at most 1h"},
     };
     for (auto [text, message] : cases) {
         sim::Scenario scenario;
@@ -274,6 +275,98 @@ send A 06
     EXPECT_EQ(chars.back().Data(), 0x06); // 05 fell into the overrun
     // Times after the gap stay exact: 06 starts at 4 frames + 1 ms + 1 frame.
     EXPECT_EQ(chars.back().Timestamp(), 50000u + 1000000u + 9500u);
+}
+
+TEST(SimulatedAnalyzer, ALongWaitIsPlayedAsTheHostReadsIt)
+{
+    // 100 s of silence at 10 ns ticks are 1.2 million counter carries (4.9 MB);
+    // they come as the host reads, not all at once.
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232-PLUS" LONG0001 loaded
+line A 1000000 8N1
+send A 41
+wait 100s
+send A 42
+)");
+    Session s("LONG0001");
+    s.Start(1000000, 8, 0, true);
+    std::vector<uint8_t> first(8u << 20);
+    const int n = s.port.Read(first.data(), static_cast<int>(first.size()));
+    ASSERT_GT(n, 0);
+    EXPECT_LE(n, 1 << 20);
+    first.resize(static_cast<size_t>(n));
+    std::vector<LogEvent> chars = Characters(test::DecodeAll(s.decoder, first, s.carry));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (chars.size() < 2 && std::chrono::steady_clock::now() < end) {
+        for (const LogEvent& e : Characters(test::DecodeAll(s.decoder, test::ReadAvailable(s.port), s.carry)))
+            chars.push_back(e);
+    }
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[1].Data(), 0x42);
+    EXPECT_EQ(chars[1].Timestamp(), 10000u + 100000000000u + 9500u); // exact after the wait
+}
+
+TEST(SimulatedAnalyzer, SendsThatQueueUpOnBothInputsKeepTheirOrder)
+{
+    // Sends given faster than the line carries them wait for each other,
+    // each input in its own order; the two inputs interleave by time.
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232-PLUS" QUEUE001 loaded
+line A 1000000 8N1
+line B 1000000 8N1
+repeat 30
+  send A 41 42 &
+  send B 61 &
+  wait 1us
+end
+wait 1ms
+)");
+    Session s("QUEUE001");
+    s.Start(1000000, 8, 0, true);
+    const auto chars = Characters(s.Drain());
+    std::vector<uint16_t> a, b;
+    uint64_t last = 0;
+    for (const LogEvent& e : chars) {
+        (e.Type() == qvx::common::EventDataA ? a : b).push_back(e.Data());
+        EXPECT_GE(e.Timestamp(), last);
+        last = e.Timestamp();
+    }
+    ASSERT_EQ(a.size(), 60u);
+    ASSERT_EQ(b.size(), 30u);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i], i % 2 ? 0x42 : 0x41) << i;
+    for (uint16_t v : b)
+        EXPECT_EQ(v, 0x61);
+    // Back to back: the last A ends 60 frames after the first began.
+    EXPECT_EQ(chars.back().Type(), qvx::common::EventDataA);
+    EXPECT_EQ(chars.back().Timestamp(), 59 * 10000u + 9500u);
+}
+
+TEST(SimulatedAnalyzer, AStepDuringAnOverrunIsLostNotDelayed)
+{
+    // The line change at 100 us falls into the overrun (lost, as on the
+    // analyzer); it must not come back after the overrun's end.
+    test::ScopedScenario scenario(R"(
+device "QVX-RS232-PLUS" OVRN0001 loaded
+lines 01
+fault overrun 1ms
+wait 100us
+lines 02
+wait 2ms
+lines 03
+)");
+    Session s("OVRN0001");
+    s.Start(1000000, 8, 0, true);
+    std::vector<uint8_t> levels;
+    uint64_t last = 0;
+    for (const auto& d : s.Drain()) {
+        if (d.result != RawEventDecoder::kEvent || d.event.Type() != qvx::common::EventLineState)
+            continue;
+        levels.push_back(d.event.LogicState());
+        EXPECT_GE(d.event.Timestamp(), last) << "time runs backwards";
+        last = d.event.Timestamp();
+    }
+    EXPECT_EQ(levels, (std::vector<uint8_t>{0x01, 0x03}));
 }
 
 TEST(SimulatedAnalyzer, AHostThatReadsTooSlowlyGetsAGap)
