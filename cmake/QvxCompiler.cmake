@@ -1,10 +1,22 @@
 # Warnings, sanitizers and the fuzzing instrumentation, for our own targets only.
+option(QVX_WERROR "Treat warnings in our own code as errors (CI)" OFF)
+option(QVX_TSAN "Build with ThreadSanitizer (the tests of the lock-free code only, see QvxTargets.cmake)" OFF)
+
 add_library(qvx_build_flags INTERFACE)
 target_compile_options(qvx_build_flags INTERFACE -Wall -Wextra)
+if(QVX_WERROR)
+  target_compile_options(qvx_build_flags INTERFACE -Werror)
+endif()
 
+if(QVX_SANITIZE AND QVX_TSAN)
+  message(FATAL_ERROR "QVX_SANITIZE and QVX_TSAN exclude each other: one tree each")
+endif()
 set(QVX_SANITIZER_FLAGS "")
 if(QVX_SANITIZE)
   set(QVX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
+if(QVX_TSAN)
+  set(QVX_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 if(QVX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -16,4 +28,14 @@ if(QVX_SANITIZER_FLAGS)
   # Applied globally so that every library and test links one runtime.
   add_compile_options(${QVX_SANITIZER_FLAGS})
   add_link_options(${QVX_SANITIZER_FLAGS})
+endif()
+
+# lld links the many sanitizer test programs several times faster than the
+# default linker; the result is the same.
+option(QVX_LLD "Link with lld when it is installed" ON)
+if(QVX_LLD)
+  find_program(QVX_LLD_PROGRAM NAMES ld.lld)
+  if(QVX_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()

@@ -8,6 +8,20 @@
 #   qvx_fuzzer(name SOURCES ... [LIBS ...] [RUNS n])
 #
 # Include paths start at the source root: #include "libqvxcommon/core/LogEvent.h".
+#
+# A ThreadSanitizer tree (QVX_TSAN) runs only the tests whose names match
+# QVX_TSAN_TESTS: the ones over the lock-free code (fifo, reader threads, shared
+# counters) and the programs they start. The target qvx_tsan_tests builds just
+# those; qvx_fuzzers builds just the fuzz targets of a fuzz tree.
+
+set(QVX_TSAN_TESTS "^(device_|qvxrecorder_|qvxcommon_test_shared)" CACHE STRING
+    "Tests of a ThreadSanitizer tree (a regular expression over test names)")
+if(QVX_TSAN)
+  add_custom_target(qvx_tsan_tests)
+endif()
+if(QVX_FUZZ)
+  add_custom_target(qvx_fuzzers)
+endif()
 
 function(qvx_library name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
@@ -37,7 +51,16 @@ function(qvx_test name)
     return()
   endif()
   cmake_parse_arguments(A "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  set(run_test ON)
+  if(QVX_TSAN AND NOT name MATCHES "${QVX_TSAN_TESTS}")
+    set(run_test OFF)
+  endif()
+  if(run_test)
+    add_executable(${name} ${A_SOURCES})
+  else()
+    # Declared, so that dependencies on it still resolve, but neither built nor run.
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock qvx_build_flags)
   if(NOT A_NO_GTEST_MAIN)
@@ -47,7 +70,13 @@ function(qvx_test name)
     QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env ${A_ENV} "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(NOT run_test)
+    return()
+  endif()
+  if(QVX_TSAN)
+    add_dependencies(qvx_tsan_tests ${name})
+  endif()
+  set(env ${A_ENV} "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(A_GUI)
     if(NOT XVFB_RUN)
       message(FATAL_ERROR "GUI tests need xvfb-run (scripts/install-deps.sh installs it)")
@@ -91,6 +120,7 @@ function(qvx_fuzzer name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(qvx_fuzzers ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})

@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Configures and builds one of the three build trees:
-#   release  optimised programs (the main job)           -> build/release
-#   test     sanitizers on, tests                          -> build/test
-#   fuzz     clang, libFuzzer targets of the headless code -> build/fuzz
+# Configures and builds one of the build trees:
+#   release  optimised programs and the benchmarks           -> build/release
+#   test     AddressSanitizer and UBSan, every test           -> build/test
+#   fuzz     clang, libFuzzer targets of the headless code    -> build/fuzz
+#   tsan     ThreadSanitizer, the tests of the lock-free code -> build/tsan
+# JOBS sets the parallel jobs (default: every core); QVX_WERROR=ON makes
+# warnings in our own code errors (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
 jobs=${JOBS:-$(nproc)}
-gen=()
-command -v ninja >/dev/null && gen=(-G Ninja)
+common=(-DQVX_WERROR="${QVX_WERROR:-OFF}")
+command -v ninja >/dev/null && common+=(-G Ninja)
+target=()
 
 case "$kind" in
   release)
-    cmake -S . -B build/release "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF >/dev/null ;;
+    cmake -S . -B build/release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF >/dev/null ;;
   test)
-    cmake -S . -B build/test "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
       -DQVX_SANITIZE=ON -DQVX_BENCHMARKS=OFF >/dev/null ;;
   fuzz)
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_FUZZ=ON >/dev/null ;;
-  *) echo "usage: $0 release|test|fuzz" >&2; exit 2 ;;
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_FUZZ=ON >/dev/null
+    target=(--target qvx_fuzzers) ;;
+  tsan)
+    cmake -S . -B build/tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+      -DQVX_TSAN=ON -DQVX_GUI=OFF -DQVX_BENCHMARKS=OFF >/dev/null
+    target=(--target qvx_tsan_tests) ;;
+  *) echo "usage: $0 release|test|fuzz|tsan" >&2; exit 2 ;;
 esac
-cmake --build "build/$kind" -j "$jobs"
+cmake --build "build/$kind" -j "$jobs" "${target[@]}"

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
-  clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache time
+  clang libclang-rt-14-dev lld
   libwxgtk3.2-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool gettext locales tzdata

@@ -1,13 +1,87 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the fuzz targets and the sanitizer build,
-# and runs the whole test suite (bounded fuzz runs first, then every test).
+# The README's test command and CI: installs the dependencies, then builds and
+# runs, with warnings in our own code as errors:
+#   fuzz     the bounded fuzz runs over the parsers of outside input
+#   release  the optimised programs and the benchmarks (compiled, not run),
+#            installed into a temporary prefix that must find its data
+#   tsan     the tests of the lock-free code under ThreadSanitizer
+#   test     every test under AddressSanitizer and UBSan (GUI tests under Xvfb)
+# and prints what each stage cost: wall time here, CPU time, and the wall time
+# the CPU time means on a machine with two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
+export QVX_WERROR=ON
 
-bash scripts/build.sh fuzz
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stages=()
+# Runs one stage (a command or a function of this script) and keeps its wall,
+# user and system time, children included.
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  /usr/bin/time -f "%e %U %S" -o "$work/$name.time" bash -c '"$@"' stage "$@"
+  stages+=("$name")
+}
+run_tests() {
+  set -euo pipefail
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$work/$(basename "$1").ctest"
+}
 
-bash scripts/build.sh test
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+check_install() {
+  set -euo pipefail
+  local prefix="$work/prefix"
+  cmake --install build/release --prefix "$prefix" >/dev/null
+  for program in qvx_record qvx_filter qvx_split qvx_trigger qvx_format; do
+    [ -x "$prefix/bin/$program" ] || { echo "not installed: bin/$program" >&2; return 1; }
+  done
+  # A program of the install finds the installed data, not the source tree's.
+  cp build/release/bin/print_data_folder "$prefix/bin/"
+  local found
+  found=$("$prefix/bin/print_data_folder")
+  [ "$found" = "$prefix/share/qvx" ] || { echo "installed data found at \"$found\"" >&2; return 1; }
+  [ -f "$prefix/share/qvx/README.md" ] || { echo "share/qvx lacks its files" >&2; return 1; }
+  # The installed chain runs: a short recording from the simulated analyzer.
+  local rows
+  rows=$(QVX_SIMULATOR=demo timeout --preserve-status -s INT 2 "$prefix/bin/qvx_record" -b 19200 -p 8E1 |
+    "$prefix/bin/qvx_filter" -a | "$prefix/bin/qvx_format" | wc -l)
+  [ "$rows" -gt 0 ] || { echo "the installed chain printed nothing" >&2; return 1; }
+  echo "installed into $prefix: programs, data and a recording of $rows rows"
+}
+
+summary() {
+  echo
+  for name in "${stages[@]}"; do
+    echo "$name $(cat "$work/$name.time")"
+  done | awk '
+    BEGIN { printf "%-14s %9s %9s %14s\n", "stage", "wall s", "CPU s", "2-core wall s" }
+    {
+      cpu = $3 + $4
+      # Two cores take at least half the CPU time, and never less than here.
+      two = cpu / 2 > $2 ? cpu / 2 : $2
+      printf "%-14s %9.0f %9.0f %14.0f\n", $1, $2, cpu, two
+      wall += $2; total += cpu; twos += two
+    }
+    END { printf "%-14s %9.0f %9.0f %14.0f\n", "total", wall, total, twos }'
+}
+
+export -f run_tests check_install
+export jobs work
+
+stage fuzz-build bash scripts/build.sh fuzz
+stage fuzz-run run_tests build/fuzz
+stage release-build bash scripts/build.sh release
+stage install check_install
+stage tsan-build bash scripts/build.sh tsan
+stage tsan-run run_tests build/tsan
+stage test-build bash scripts/build.sh test
+stage test-run run_tests build/test
+summary
+
+# One closing line over every tree's tests.
+cat "$work"/*.ctest | awk '
+  /tests passed, [0-9]+ tests failed out of [0-9]+/ { failed += $(NF - 5); total += $NF }
+  END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
