@@ -46,7 +46,7 @@ wxString MakeUserDataFolder(const wxString& vendor, const wxString& application,
 }
 
 UserDataFolders::UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder)
-    : userDataFolder(userDataFolder), installedFolder(installedFolder)
+    : userDataFolder_(userDataFolder), installedFolder_(installedFolder)
 {
     SetupUserDataFolders();
 }
@@ -54,8 +54,8 @@ UserDataFolders::UserDataFolders(const wxString& userDataFolder, const wxString&
 void UserDataFolders::SetupUserDataFolders()
 {
     const AppConstants& names = AppConstants::Instance();
-    const fs::path user = ToPath(userDataFolder);
-    const fs::path installed = ToPath(installedFolder);
+    const fs::path user = ToPath(userDataFolder_);
+    const fs::path installed = ToPath(installedFolder_);
     for (const wxString& folder : {names.DefaultsFolder(), names.TemplatesFolder()}) {
         const std::string sub = folder.utf8_string();
         CopyMissingFiles(FromPath(installed / sub), FromPath(user / sub));

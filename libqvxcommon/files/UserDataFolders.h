@@ -22,12 +22,12 @@ public:
     // "Defaults/globals.qvxprj" when there is none; never overwrites a file.
     void SetupUserDataFolders();
 
-    const wxString& GetUserDataFolder() const { return userDataFolder; }
-    const wxString& GetInstalledFolder() const { return installedFolder; }
+    const wxString& GetUserDataFolder() const { return userDataFolder_; }
+    const wxString& GetInstalledFolder() const { return installedFolder_; }
 
 private:
-    wxString userDataFolder;
-    wxString installedFolder;
+    wxString userDataFolder_;
+    wxString installedFolder_;
 };
 
 // Copies every file below source (recursively, hidden files and folders

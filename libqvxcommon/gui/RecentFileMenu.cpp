@@ -5,17 +5,17 @@
 namespace qvx::common {
 
 RecentFileMenu::RecentFileMenu(wxMenu* menu, const wxString& title, int baseId, int maximum)
-    : menu(menu), title(title), baseId(baseId), maximum(maximum)
+    : menu_(menu), title_(title), baseId_(baseId), maximum_(maximum)
 {
 }
 
 bool RecentFileMenu::Add(const wxString& path)
 {
-    if (paths.Index(path, true) != wxNOT_FOUND)
+    if (paths_.Index(path, true) != wxNOT_FOUND)
         return false;
-    paths.Insert(path, 0);
-    while (maximum >= 0 && paths.GetCount() > static_cast<size_t>(maximum))
-        paths.RemoveAt(paths.GetCount() - 1);
+    paths_.Insert(path, 0);
+    while (maximum_ >= 0 && paths_.GetCount() > static_cast<size_t>(maximum_))
+        paths_.RemoveAt(paths_.GetCount() - 1);
     Rebuild();
     return true;
 }
@@ -30,20 +30,20 @@ int RecentFileMenu::AddAll(const wxArrayString& list)
 
 bool RecentFileMenu::Remove(const wxString& path)
 {
-    const int at = paths.Index(path, true);
+    const int at = paths_.Index(path, true);
     if (at == wxNOT_FOUND)
         return false;
-    paths.RemoveAt(static_cast<size_t>(at));
+    paths_.RemoveAt(static_cast<size_t>(at));
     Rebuild();
     return true;
 }
 
 wxString RecentFileMenu::PathOfId(int id) const
 {
-    const long n = static_cast<long>(id) - baseId;
-    if (n < 1 || n > static_cast<long>(paths.GetCount()))
+    const long n = static_cast<long>(id) - baseId_;
+    if (n < 1 || n > static_cast<long>(paths_.GetCount()))
         return {};
-    return paths[static_cast<size_t>(n - 1)];
+    return paths_[static_cast<size_t>(n - 1)];
 }
 
 wxString RecentFileMenu::EntryText(int number, const wxString& path)
@@ -57,34 +57,34 @@ wxString RecentFileMenu::EntryText(int number, const wxString& path)
 
 void RecentFileMenu::Rebuild()
 {
-    if (menu == nullptr)
+    if (menu_ == nullptr)
         return;
     // Keep the submenu where the owner put it among the menu's other items.
     int position = -1;
-    const wxMenuItemList& items = menu->GetMenuItems();
+    const wxMenuItemList& items = menu_->GetMenuItems();
     int index = 0;
     for (const wxMenuItem* item : items) {
-        if (item->GetId() == baseId) {
+        if (item->GetId() == baseId_) {
             position = index;
             break;
         }
         ++index;
     }
     if (position >= 0)
-        menu->Destroy(baseId);
+        menu_->Destroy(baseId_);
 
-    if (paths.IsEmpty())
+    if (paths_.IsEmpty())
         return;
     auto* submenu = new wxMenu;
-    for (size_t i = 0; i < paths.GetCount(); ++i) {
+    for (size_t i = 0; i < paths_.GetCount(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        submenu->Append(baseId + number, EntryText(number, paths[i]), wxString());
+        submenu->Append(baseId_ + number, EntryText(number, paths_[i]), wxString());
     }
     if (position >= 0)
-        menu->Insert(static_cast<size_t>(position), baseId, title, submenu, wxString());
+        menu_->Insert(static_cast<size_t>(position), baseId_, title_, submenu, wxString());
     else
-        menu->Append(baseId, title, submenu, wxString());
-    menu->Enable(baseId, true);
+        menu_->Append(baseId_, title_, submenu, wxString());
+    menu_->Enable(baseId_, true);
 }
 
 } // namespace qvx::common

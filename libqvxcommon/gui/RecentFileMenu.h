@@ -21,10 +21,10 @@ public:
     int AddAll(const wxArrayString& paths);
     bool Remove(const wxString& path);
 
-    const wxArrayString& GetPaths() const { return paths; }
+    const wxArrayString& GetPaths() const { return paths_; }
     // The path of a submenu entry's identifier, or empty.
     wxString PathOfId(int id) const;
-    int GetBaseId() const { return baseId; }
+    int GetBaseId() const { return baseId_; }
 
     // The entry text: its number, a blank and the path, shown as it is.
     static wxString EntryText(int number, const wxString& path);
@@ -32,11 +32,11 @@ public:
 private:
     void Rebuild();
 
-    wxMenu* menu;
-    wxString title;
-    int baseId;
-    int maximum;
-    wxArrayString paths;
+    wxMenu* menu_;
+    wxString title_;
+    int baseId_;
+    int maximum_;
+    wxArrayString paths_;
 };
 
 } // namespace qvx::common
