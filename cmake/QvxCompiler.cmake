@@ -23,6 +23,11 @@ if(QVX_SANITIZE)
 endif()
 if(QVX_TSAN)
   set(QVX_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The one fence of the tree orders a seqlock read of a block that another
+    # process writes; ThreadSanitizer sees no other process anyway.
+    target_compile_options(qvx_build_flags INTERFACE -Wno-tsan)
+  endif()
 endif()
 if(QVX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -15,7 +15,16 @@ jobs=${JOBS:-$(nproc)}
 export QVX_WERROR=ON
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The times so far, also when a stage failed, then one closing line over the
+# tests of every tree.
+finish() {
+  summary
+  cat "$work"/*.ctest 2>/dev/null | awk '
+    /tests passed, [0-9]+ tests failed out of [0-9]+/ { failed += $(NF - 5); total += $NF }
+    END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
+  rm -rf "$work"
+}
+trap finish EXIT
 stages=()
 # Runs one stage (a command or a function of this script) and keeps its wall,
 # user and system time, children included.
@@ -79,9 +88,4 @@ stage tsan-build bash scripts/build.sh tsan
 stage tsan-run run_tests build/tsan
 stage test-build bash scripts/build.sh test
 stage test-run run_tests build/test
-summary
 
-# One closing line over every tree's tests.
-cat "$work"/*.ctest | awk '
-  /tests passed, [0-9]+ tests failed out of [0-9]+/ { failed += $(NF - 5); total += $NF }
-  END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
