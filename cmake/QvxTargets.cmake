@@ -12,7 +12,8 @@
 # A ThreadSanitizer tree (QVX_TSAN) runs only the tests whose names match
 # QVX_TSAN_TESTS: the ones over the lock-free code (fifo, reader threads, shared
 # counters) and the programs they start. The target qvx_tsan_tests builds just
-# those; qvx_fuzzers builds just the fuzz targets of a fuzz tree.
+# those and `ctest -L tsan` runs them; qvx_fuzzers builds just the fuzz targets
+# of a fuzz tree.
 
 set(QVX_TSAN_TESTS "^(device_|qvxrecorder_|qvxcommon_test_shared)" CACHE STRING
     "Tests of a ThreadSanitizer tree (a regular expression over test names)")
@@ -75,6 +76,7 @@ function(qvx_test name)
   endif()
   if(QVX_TSAN)
     add_dependencies(qvx_tsan_tests ${name})
+    list(APPEND A_LABELS tsan)
   endif()
   set(env ${A_ENV} "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(A_GUI)

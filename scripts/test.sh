@@ -37,7 +37,9 @@ stage() {
 }
 run_tests() {
   set -euo pipefail
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" | tee "$work/$(basename "$1").ctest"
+  local tree=$1
+  shift
+  ctest --test-dir "$tree" --output-on-failure -j "$jobs" "$@" | tee "$work/$(basename "$tree").ctest"
 }
 
 check_install() {
@@ -85,7 +87,7 @@ stage fuzz-run run_tests build/fuzz
 stage release-build bash scripts/build.sh release
 stage install check_install
 stage tsan-build bash scripts/build.sh tsan
-stage tsan-run run_tests build/tsan
+stage tsan-run run_tests build/tsan -L tsan
 stage test-build bash scripts/build.sh test
 stage test-run run_tests build/test
 
