@@ -73,6 +73,10 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
         return kEvent;
     }
     event.SetData(0);
+    // Items taken without their time still carry a time word: when it is
+    // missing (a word was lost), the item is refused before it changes any
+    // state, so the word after its start word is tried as the next item.
+    const bool timeWord = (w1 & 0x70) == 0x70;
 
     switch (code) {
         case kItemLineState:
@@ -85,10 +89,14 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
                 line4Level_ = (d & 0x10) ? 1 : 0;
             break;
         case kItemValidState:
+            if (!timeWord)
+                return kInvalid;
             event.SetValidState(d);
             lastValid_ = d;
             return kConsumed;
         case kItemControl:
+            if (!timeWord)
+                return kInvalid;
             if ((d & kControlMarkerMask) == kControlLinkBase) {
                 event.SetType(common::EventMarkerLinkState);
                 event.SetData(d & 3);
@@ -124,13 +132,15 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
             carry += d;
             break;
         case kItemStartNibble:
+            if (!timeWord)
+                return kInvalid;
             event.SetType(common::EventMarkerStartTime);
             event.SetData(d);
             return kConsumed;
         default: return kInvalid;
     }
 
-    if ((w1 & 0x70) != 0x70)
+    if (!timeWord)
         return kInvalid;
     const uint64_t t13 = ((w1 >> 8) & 0x7F) | ((w1 & 0x0F) << 7) | (((w0 >> 1) & 3) << 11);
     event.SetTimestamp(((carry << 13) | t13) * timeScale_);

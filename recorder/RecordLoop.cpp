@@ -4,6 +4,7 @@
 #include "device/Fifo.h"
 #include "device/FtdiPort.h"
 #include "device/ItemCodes.h"
+#include "device/ItemStream.h"
 #include "device/RawEventDecoder.h"
 #include "device/Timer.h"
 #include "libqvxcommon/core/LogEvent.h"
@@ -12,7 +13,6 @@
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
 #include "recorder/GapTally.h"
-#include "recorder/ItemStream.h"
 #include "recorder/Reader.h"
 #include "recorder/RemoteChannel.h"
 #include "recorder/RemoteWatcher.h"
@@ -70,7 +70,7 @@ private:
     RecordSetup& s_;
     zrb::Fifo fifo_;
     Reader reader_;
-    ItemStream items_;
+    device::ItemStream items_;
     GapTally gaps_;
     Failure failure_ = Failure::None;
     std::uint64_t carry_ = 0;
@@ -81,10 +81,16 @@ private:
 };
 
 RecordSession::RecordSession(RecordSetup& setup)
-    : s_(setup), fifo_(kFifoSize), reader_(&setup.port, &fifo_, setup.args.GetNice()),
-      items_(fifo_, setup.decoder, setup.args.IsDebug()), recordState_(device::RecordStopped),
-      nineBit_(setup.args.IsNineBit())
+    : s_(setup), fifo_(kFifoSize), reader_(&setup.port, &fifo_, setup.args.GetNice()), items_(fifo_, setup.decoder),
+      recordState_(device::RecordStopped), nineBit_(setup.args.IsNineBit())
 {
+    if (setup.args.IsDebug()) {
+        items_.SetResyncReport([](const device::ItemStream::Resync& resync) {
+            if (resync.first) {
+                std::fputs("Missing/invalid data! Try to resync\n", stderr);
+            }
+        });
+    }
 }
 
 int RecordSession::Run()

@@ -4,11 +4,11 @@
 // in their ranges, the header is whole or refused, and every byte of the
 // stream is consumed.
 #include "device/Fifo.h"
+#include "device/ItemStream.h"
 #include "device/RawEventDecoder.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
-#include "recorder/ItemStream.h"
 #include "recorder/toolchain/ConfigFile.h"
 
 #include <wx/log.h>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zrb::Fifo fifo(stream.size() + 1);
     fifo.Write(stream.data(), static_cast<int>(stream.size()));
     qvx::device::RawEventDecoder decoder;
-    qvx::app::ItemStream items(fifo, decoder, false);
+    qvx::device::ItemStream items(fifo, decoder);
     qvx::common::LogEvent event;
     std::uint64_t carry = 0;
     int result = 0;
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (items.Next(event, carry, args.IsNineBit(), result)) {
         ++decoded;
     }
-    // Whole items plus skipped words account for all but a short tail.
-    if (decoded * 4 + items.SkippedWords() * 2 + 4 <= stream.size()) {
+    // Whole items plus skipped bytes account for all but a short tail.
+    if (decoded * 4 + items.SkippedBytes() + 4 <= stream.size()) {
         std::abort();
     }
     return 0;

@@ -1,0 +1,74 @@
+#include "device/ItemStream.h"
+
+#include "device/Fifo.h"
+#include "device/RawEventDecoder.h"
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstring>
+
+namespace qvx::device {
+
+ItemStream::ItemStream(zrb::Fifo& fifo, RawEventDecoder& decoder, std::size_t blockSize)
+    : fifo_(fifo), decoder_(decoder), buffer_(blockSize < 4 ? 4 : blockSize)
+{
+}
+
+std::size_t ItemStream::Take()
+{
+    if (pos_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
+        len_ -= pos_;
+        pos_ = 0;
+    }
+    const int n = fifo_.Read(reinterpret_cast<char*>(buffer_.data() + len_), static_cast<int>(buffer_.size() - len_));
+    const std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
+    len_ += got;
+    taken_ = len_;
+    return got;
+}
+
+bool ItemStream::NextBuffered(common::LogEvent& event, std::uint64_t& carry, bool nineBit, int& result)
+{
+    while (len_ - pos_ >= 4) {
+        event = common::LogEvent();
+        const int r = decoder_.Decode(buffer_.data() + pos_, event, carry, nineBit);
+        if (r >= 0) {
+            inResync_ = false;
+            pos_ += 4;
+            result = r;
+            return true;
+        }
+        // -1: no start word here, try the next byte; -2: a start word without
+        // its time word, so the next try begins with the word after it (the
+        // next item's start word when a word was lost).
+        if (report_)
+            report_(Resync{r, pos_, buffer_.data(), taken_, !inResync_});
+        inResync_ = true;
+        const std::size_t step = r == RawEventDecoder::kNoStartWord ? 1 : 2;
+        pos_ += step;
+        skipped_ += step;
+    }
+    return false;
+}
+
+bool ItemStream::Next(common::LogEvent& event, std::uint64_t& carry, bool nineBit, int& result)
+{
+    for (;;) {
+        if (NextBuffered(event, carry, nineBit, result))
+            return true;
+        if (Take() == 0)
+            return false;
+    }
+}
+
+bool ItemStream::IsEmpty() const
+{
+    return len_ - pos_ < 4 && fifo_.ReadAvailable() == 0;
+}
+
+void ItemStream::Discard()
+{
+    pos_ = len_ = taken_ = 0;
+}
+
+} // namespace qvx::device
