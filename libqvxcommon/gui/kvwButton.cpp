@@ -77,6 +77,17 @@ void kvwButton::UpdatePicturePosition()
     pictureY_ = 0;
 }
 
+void kvwButton::SetPictures(const wxBitmap& normal, const wxBitmap& hover, const wxBitmap& pressed,
+                            const wxBitmap& disabled)
+{
+    normal_ = normal;
+    hover_ = hover;
+    pressed_ = pressed;
+    disabled_ = disabled.IsOk() ? disabled : normal;
+    UpdatePicturePosition();
+    Redraw();
+}
+
 void kvwButton::Deactivate()
 {
     active_ = false;

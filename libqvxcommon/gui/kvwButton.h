@@ -27,6 +27,11 @@ public:
 
     enum State { kNormal = 0, kHover = 1, kDown = 2 };
 
+    // Pictures drawn by the program (XPM data is the other way in); a null
+    // disabled picture shows the normal one.
+    void SetPictures(const wxBitmap& normal, const wxBitmap& hover, const wxBitmap& pressed,
+                     const wxBitmap& disabled = wxBitmap());
+
     virtual void Deactivate();
     virtual void Activate();
     bool IsActive() const { return active_; }

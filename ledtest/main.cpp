@@ -1,0 +1,3 @@
+#include "ledtest/LedTesterApp.h"
+
+wxIMPLEMENT_APP(qvx::ledtest::LedTesterApp);

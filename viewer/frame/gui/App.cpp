@@ -1,0 +1,78 @@
+#include "viewer/frame/gui/App.h"
+
+#include "libqvxcommon/files/FilePaths.h"
+#include "viewer/frame/core/ViewCommandLine.h"
+#include "viewer/frame/core/ViewLanguage.h"
+#include "viewer/frame/gui/QvxFrame.h"
+
+#include <wx/msgout.h>
+#include <wx/utils.h>
+
+#include <csignal>
+
+namespace qvx::app {
+
+namespace {
+
+wxString WithSlash(const wxString& folder)
+{
+    return folder.EndsWith("/") ? folder : folder + "/";
+}
+
+} // namespace
+
+void App::FindProgramFolder()
+{
+    paths_.startFolder = WithSlash(wxGetCwd());
+    paths_.programFolder = WithSlash(qvx::common::GetProgramFolder());
+    paths_.homeFolder = WithSlash(wxGetHomeDir());
+    paths_.programFolderName = wxFileName::DirName(paths_.programFolder);
+}
+
+bool App::OnInit()
+{
+    // A server that goes away makes sends fail; it never ends the view.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Usage and option errors go to standard error, as for every program here.
+    delete wxMessageOutput::Set(new wxMessageOutputStderr);
+
+    wxCmdLineParser parser(argc, argv);
+    parser.SetLogo(UsageLine());
+    AddSharedViewOptions(parser);
+    AddViewOptions(parser);
+    const int parsed = parser.Parse(true);
+    const wxSize display = wxGetDisplaySize();
+    const SharedViewOptions shared = ReadSharedViewOptions(parser, display.x, display.y);
+    if (shared.showUsage) {
+        if (parsed != -1) // -h printed the usage already
+            parser.Usage();
+        return false;
+    }
+
+    startup_.serverPid = static_cast<std::int32_t>(shared.serverPid);
+    wxPoint position(0, 120);
+    wxSize size = DefaultFrameSize();
+    if (shared.hasGeometry) {
+        startup_.arguments.Set("-g", shared.geometryText);
+        position = wxPoint(shared.geometry.x, shared.geometry.y);
+        size = wxSize(shared.geometry.width, shared.geometry.height);
+    }
+    StoreViewOptions(parser, startup_.arguments);
+
+    startup_.language = LanguageToStore(shared.language, shared.hasLanguage);
+    FindProgramFolder();
+    startup_.programFolder = paths_.programFolder;
+    LoadViewTexts(UseGermanTexts(shared.language, SystemLanguageIsGerman()));
+
+    QvxFrame* frame = CreateFrame(&startup_, position, size);
+    if (frame == nullptr)
+        return false;
+    if (!frame->IsAttached()) {
+        delete frame;
+        return false;
+    }
+    frame->Show();
+    return true;
+}
+
+} // namespace qvx::app

@@ -1,0 +1,282 @@
+#include "viewer/frame/gui/QvxFrame.h"
+
+#include "libqvxcommon/files/ProgramStart.h"
+#include "viewer/frame/core/ScriptFolder.h"
+#include "viewer/frame/core/ViewMessages.h"
+#include "viewer/frame/gui/ModalDialogs.h"
+
+#include "libqvxcommon/core/WindowGeometry.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qvx::app {
+
+using qvx::common::LogEvent;
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxQvxEvent, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_QVX_EVENT, wxQvxEvent);
+
+namespace {
+
+// Posted by the constructor; delivered once the event loop runs, after the
+// derived frame and the application's start-up have finished.
+wxDEFINE_EVENT(wxEVT_QVX_FRAME_STARTED, wxCommandEvent);
+
+} // namespace
+
+void QvxTicker::Notify()
+{
+    wxWakeUpIdle();
+}
+
+QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
+    : startup_(startup)
+{
+    ViewAttachment::Failure failure;
+    if (!attachment_.Attach(startup_->serverPid, failure)) {
+        std::fprintf(stderr, "%s: %s: %s\n", GetProgramName().utf8_string().c_str(),
+                     failure.title.utf8_string().c_str(), failure.message.utf8_string().c_str());
+        wxString message = failure.message;
+        if (failure.title == "Shared Info Error")
+            message << "\n\n"
+                    << wxString::Format(_("No server with process id %ld is running for this user."),
+                                        static_cast<long>(startup_->serverPid));
+        wxMessageBox(message, wxGetTranslation(failure.title), wxOK | wxCENTRE);
+        return;
+    }
+    // From here on, a publication or a command reaches the view; what came
+    // before is not delivered.
+    cycle_ = std::make_unique<qvx::app::UpdateCycle>(*Info()->Get());
+    cycle_->Prime();
+    attached_ = true;
+
+    wxFrame::Create(parent, id, title, pos, size, style, "frame");
+    ticker_ = std::make_unique<QvxTicker>();
+    ticker_->Start(kTickerInterval, wxTIMER_CONTINUOUS);
+    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpCommand);
+    SetAcceleratorTable(wxAcceleratorTable(1, &help));
+    ConnectToServer();
+
+    Bind(wxEVT_IDLE, &QvxFrame::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &QvxFrame::OnCloseWindow, this);
+    Bind(wxEVT_MENU, &QvxFrame::OnHelpCommand, this, kHelpCommand);
+    Bind(wxEVT_MENU, &QvxFrame::OnCloseCommand, this, kCloseCommand);
+    Bind(wxEVT_MENU, &QvxFrame::OnStoreDefaults, this, kStoreDefaultsCommand);
+    Bind(wxEVT_QVX_FRAME_STARTED, &QvxFrame::OnStarted, this);
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_QVX_FRAME_STARTED, 0));
+}
+
+QvxFrame::~QvxFrame()
+{
+    if (ticker_)
+        ticker_->Stop();
+}
+
+void QvxFrame::SetTitleText(const wxString& text, bool withProject)
+{
+    wxString title = GetSerialNumber() + " " + text;
+    if (withProject && Info() != nullptr) {
+        const wxString project = (*Info())->GetProjectPath();
+        if (!project.empty())
+            title << " - " << wxFileName(project).GetName();
+    }
+    SetTitle(title);
+}
+
+wxString QvxFrame::GetSerialNumber() const
+{
+    return Info() != nullptr ? (*Info())->GetSerialNumber() : wxString();
+}
+
+wxString QvxFrame::GetProgramFolder() const
+{
+    return Info() != nullptr ? (*Info())->ProgramFolder() : wxString();
+}
+
+wxString QvxFrame::GetTemplatesFolder() const
+{
+    return Info() != nullptr ? TemplatesFolder((*Info())->GetDataFolder()) : wxString();
+}
+
+wxString QvxFrame::GetLuaModulePath() const
+{
+    return Info() != nullptr ? LuaModulePath((*Info())->GetDataFolder()) : wxString();
+}
+
+void QvxFrame::UpdateArgumentMap()
+{
+    SaveArguments(startup_->arguments);
+}
+
+void QvxFrame::SaveArguments(ArgumentMap& map)
+{
+    const qvx::common::WindowGeometry geometry(GetPosition(), GetSize());
+    map.Set("-g", wxString::FromUTF8(geometry.ToText()));
+}
+
+void QvxFrame::LoadArguments(ArgumentMap& map)
+{
+    qvx::common::WindowGeometry geometry;
+    if (geometry.FromArgument(map.Get("-g")))
+        SetSize(wxRect(geometry.Position(), geometry.Size()), wxSIZE_USE_EXISTING);
+}
+
+bool QvxFrame::ConnectToServer()
+{
+    if (Info() == nullptr)
+        return false;
+    return link_.Connect((*Info())->SocketPort());
+}
+
+std::size_t QvxFrame::SendToServer(std::int32_t code, const wxString& arguments)
+{
+    const std::string text = ViewMessageText(code, static_cast<std::int32_t>(getpid()), GetProgramName(), arguments);
+    return text.empty() ? 0 : link_.Send(text);
+}
+
+bool QvxFrame::ShowHelp(const wxString& topic)
+{
+    return SendToServer(kShowHelp, topic.empty() ? helpTopic_ : topic) > 0;
+}
+
+bool QvxFrame::ShowRegionDialog()
+{
+    return SendToServer(kShowRegions, wxString()) > 0;
+}
+
+bool QvxFrame::SendRegion(std::int64_t startNs, std::int64_t endNs)
+{
+    return SendToServer(kAddRegion, RegionArguments(startNs, endNs)) > 0;
+}
+
+void QvxFrame::ReportState(int kind)
+{
+    SaveArguments(startup_->arguments);
+    SendToServer(kind == 1 ? kViewOpened : kStoreDefaults, startup_->arguments.ToString());
+}
+
+void QvxFrame::OpenAsNewWindow(const wxString& extra)
+{
+    const auto arguments = NewWindowArguments(startup_->serverPid, startup_->arguments.ToString(), extra);
+    const auto started = qvx::common::StartToolChainProgramIn(startup_->programFolder.utf8_string(),
+                                                              GetProgramName().utf8_string(), arguments);
+    if (!started.started) {
+        std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), started.error.c_str());
+        wxMessageBox(wxString::FromUTF8(started.error), GetTitle(), wxOK | wxICON_ERROR, this);
+    }
+}
+
+wxString QvxFrame::GetProgramName()
+{
+    return wxTheApp != nullptr ? ProgramNameFrom(wxTheApp->GetAppName()) : wxString();
+}
+
+void QvxFrame::UpdateCycle()
+{
+    if (!ready_ || !cycle_ || destroying_)
+        return;
+    const bool nested = cycle_->IsRunning();
+    if (!nested && ticker_)
+        ticker_->Stop();
+    cycle_->Run(*this, Events()->Count());
+    if (!nested && ticker_)
+        ticker_->Start(-1, wxTIMER_CONTINUOUS);
+}
+
+void QvxFrame::TickerControl(bool run)
+{
+    if (!ticker_)
+        return;
+    if (run && !ticker_->IsRunning())
+        ticker_->Start(-1, wxTIMER_CONTINUOUS);
+    else if (!run && ticker_->IsRunning())
+        ticker_->Stop();
+}
+
+void QvxFrame::RequestRefresh()
+{
+    if (cycle_)
+        cycle_->RequestRefresh();
+}
+
+void QvxFrame::PublishSync(const LogEvent& first, const LogEvent& second, bool notifySelf)
+{
+    if (cycle_)
+        cycle_->PublishSync(*Info()->Get(), first, second, notifySelf);
+}
+
+void QvxFrame::OnServerCommand(ServerCommand command)
+{
+    switch (command) {
+        case ServerCommand::Minimise: Iconize(true); break;
+        case ServerCommand::Restore: Iconize(false); break;
+        case ServerCommand::ReportState: ReportState(1); break;
+        case ServerCommand::Close:
+            closeRequested_ = true;
+            ModalDialogs::Instance().EndAll();
+            CloseWhenNoDialogIsOpen();
+            break;
+        case ServerCommand::None: break;
+    }
+}
+
+void QvxFrame::CloseWhenNoDialogIsOpen()
+{
+    // Inside a dialog's loop the frame stays until the dialog has returned.
+    if (closeRequested_ && ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
+        Close(true);
+}
+
+void QvxFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (closeRequested_) {
+        CloseWhenNoDialogIsOpen();
+        return;
+    }
+    UpdateCycle();
+}
+
+void QvxFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    if (destroying_)
+        return;
+    UpdateArgumentMap();
+    SendToServer(event.CanVeto() ? kViewClosed : kViewOpened, startup_->arguments.ToString());
+    destroying_ = true;
+    // A top-level window is deleted on the next idle event, and the last one
+    // stays on the screen until then: make sure that event comes.
+    Destroy();
+    wxWakeUpIdle();
+}
+
+void QvxFrame::OnHelpCommand(wxCommandEvent& event)
+{
+    ShowHelp(event.GetString());
+}
+
+void QvxFrame::OnCloseCommand(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void QvxFrame::OnStoreDefaults(wxCommandEvent&)
+{
+    ReportState(0);
+}
+
+void QvxFrame::OnStarted(wxCommandEvent&)
+{
+    LoadArguments(startup_->arguments);
+    ReportState(1);
+}
+
+} // namespace qvx::app

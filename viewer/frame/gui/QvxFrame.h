@@ -1,0 +1,151 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedType.h"
+#include "viewer/frame/core/ArgumentMap.h"
+#include "viewer/frame/core/ControlLink.h"
+#include "viewer/frame/core/UpdateCycle.h"
+#include "viewer/frame/core/ViewAttachment.h"
+#include "viewer/frame/core/ViewStartup.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+namespace qvx::app {
+
+// Wakes the idle loop every 50 ms, so the frame's update cycle runs even when
+// nothing else happens.
+class QvxTicker : public wxTimer {
+public:
+    void Notify() override;
+};
+
+// A command event that carries one record event and a flag, for the views'
+// own controls to report to their frame.
+class wxQvxEvent : public wxCommandEvent {
+public:
+    explicit wxQvxEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxCommandEvent(type, id) {}
+    wxEvent* Clone() const override { return new wxQvxEvent(*this); }
+
+    qvx::common::LogEvent event;
+    bool flag = false;
+
+    wxDECLARE_DYNAMIC_CLASS(wxQvxEvent);
+};
+wxDECLARE_EVENT(wxEVT_QVX_EVENT, wxQvxEvent);
+
+// The main window of every viewer. It attaches the process to the server's
+// record (the information block, opened only when it exists, and a read-only
+// view of the event array), opens the control link, runs the update cycle on
+// every idle event (the ticker wakes it every 50 ms) and calls the hooks of
+// the concrete view:
+//
+//   class AppFrame : public QvxFrame {
+//       AppFrame(ViewStartup* s, ...) : QvxFrame(nullptr, wxID_ANY, s, title, pos, size, style) {
+//           if (!IsAttached()) return;   // the error box was shown; the program ends
+//           ... build the window ...
+//           SetReady();                  // the cycle runs from now on
+//       }
+//       void OnSyncSelection(const LogEvent&, const LogEvent&) override;
+//   };
+//
+// After the event loop starts, the frame applies the start-up arguments
+// (LoadArguments) and reports itself to the server (control message 1). A
+// close by the user sends message 2, a close by the server or the system
+// message 1; both carry the view's arguments (SaveArguments).
+//
+// The frame never creates or removes a shared object. A server command to
+// close that arrives while a modal dialog is open ends the dialog first; the
+// frame closes once the dialog's loop has returned.
+class QvxFrame : public wxFrame, public CycleHooks {
+public:
+    static constexpr int kTickerInterval = 50;
+    static constexpr int kHelpCommand = 5015;
+    static constexpr int kCloseCommand = 5006;
+    static constexpr int kStoreDefaultsCommand = 5105;
+    static constexpr int kNewWindowCommand = 5002;
+
+    QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const wxString& title,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             long style = wxDEFAULT_FRAME_STYLE);
+    ~QvxFrame() override;
+
+    bool IsAttached() const { return attached_; }
+    bool IsReady() const { return ready_; }
+    void SetReady() { ready_ = true; }
+
+    void SetHelpTopic(const wxString& topic) { helpTopic_ = topic; }
+    const wxString& GetHelpTopic() const { return helpTopic_; }
+    // The serial number, a blank and the text; with the project's file name
+    // (without folder and extension) after " - " when asked and there is one.
+    void SetTitleText(const wxString& text, bool withProject);
+    wxString GetSerialNumber() const;
+    // The server's program folder as the block names it.
+    wxString GetProgramFolder() const;
+    wxString GetTemplatesFolder() const;
+    wxString GetLuaModulePath() const;
+    int GetTickerInterval() const { return kTickerInterval; }
+
+    // The view's state into the start-up argument map.
+    void UpdateArgumentMap();
+    virtual void SaveArguments(ArgumentMap& map);
+    virtual void LoadArguments(ArgumentMap& map);
+
+    // Control link. Senders return the bytes written (0: not sent), the
+    // boolean ones whether anything was written.
+    bool ConnectToServer();
+    std::size_t SendToServer(std::int32_t code, const wxString& arguments);
+    bool ShowHelp(const wxString& topic);
+    bool ShowRegionDialog();
+    bool SendRegion(std::int64_t startNs, std::int64_t endNs);
+    // Kind 1: control message 1 (the view is open with these arguments), any
+    // other kind: 3 (store them as the defaults of this kind of view).
+    virtual void ReportState(int kind);
+    // A further instance of this view's program, from the folder this one was
+    // started from, with the server's id, the view's arguments and `extra`.
+    virtual void OpenAsNewWindow(const wxString& extra);
+    // The application's name cut at its first ".".
+    static wxString GetProgramName();
+
+    // The update cycle (run on idle events once the frame is ready).
+    virtual void UpdateCycle();
+    virtual void TickerControl(bool run);
+    virtual void RequestRefresh();
+    // With notifySelf false the frame never receives this publication.
+    void PublishSync(const qvx::common::LogEvent& first, const qvx::common::LogEvent& second, bool notifySelf);
+
+    // The server's commands (minimise, restore, close, report); views rarely
+    // need more.
+    void OnServerCommand(ServerCommand command) override;
+
+    qvx::ipc::SharedType<qvx::common::LogInfo>* Info() const { return attachment_.Info(); }
+    qvx::ipc::SharedArray<qvx::common::LogEvent>* Events() const { return attachment_.Events(); }
+    ViewStartup* Startup() const { return startup_; }
+    const ControlLink& Link() const { return link_; }
+
+private:
+    void OnIdle(wxIdleEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnHelpCommand(wxCommandEvent& event);
+    void OnCloseCommand(wxCommandEvent& event);
+    void OnStoreDefaults(wxCommandEvent& event);
+    void OnStarted(wxCommandEvent& event);
+    void CloseWhenNoDialogIsOpen();
+
+    ViewStartup* startup_;
+    ViewAttachment attachment_;
+    std::unique_ptr<qvx::app::UpdateCycle> cycle_;
+    ControlLink link_;
+    std::unique_ptr<QvxTicker> ticker_;
+    wxString helpTopic_;
+    bool attached_ = false;
+    bool ready_ = false;
+    bool closeRequested_ = false;
+    bool destroying_ = false;
+};
+
+} // namespace qvx::app

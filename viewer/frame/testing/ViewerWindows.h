@@ -1,0 +1,26 @@
+#pragma once
+// The windows of a viewer that runs as a child process, on the test's Xvfb
+// display: found by the child's process id, read, captured and given keys
+// with xdotool and ImageMagick's import. Bare Xvfb has no window manager, so
+// there is no close box: a user's close is a key (Ctrl+Q) or a tool.
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qvx::testing {
+
+// The visible top-level windows of a process (X window ids as decimal text).
+std::vector<std::string> VisibleWindowsOf(pid_t pid);
+// Waits until the process shows a window whose name contains `name` (any
+// window when empty); its id, or empty on timeout.
+std::string WaitForWindowOf(pid_t pid, const std::string& name = {},
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30));
+std::string WindowName(const std::string& window);
+// Focuses the window and types the keys ("ctrl+q", "Return").
+bool SendKeysTo(const std::string& window, const std::string& keys);
+// A PNG of the window alone; the path, or empty when the capture failed.
+std::string CaptureWindow(const std::string& window, const std::string& path);
+
+} // namespace qvx::testing
