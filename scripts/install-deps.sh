@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache time
   clang libclang-rt-14-dev lld
-  libwxgtk3.2-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
+  libwxgtk3.2-dev libgtk-3-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool gettext locales tzdata
 )

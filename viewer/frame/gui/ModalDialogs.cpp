@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace qvx::app {
 
 ModalDialogs& ModalDialogs::Instance()
@@ -49,10 +53,16 @@ void ModalDialogs::EndAll()
         wxDialog* dialog = it->get();
         if (dialog == nullptr)
             continue;
-        if (dialog->IsModal())
+        if (dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
-        else
-            dialog->Hide(); // a native message box: its run ends when it is unmapped
+            continue;
+        }
+#ifdef __WXGTK__
+        // A native dialog (a message box) runs GTK's own loop, which only
+        // its response ends.
+        if (GTK_IS_DIALOG(dialog->GetHandle()))
+            gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
+#endif
     }
 }
 

@@ -183,11 +183,11 @@ void QvxFrame::UpdateCycle()
 {
     if (!ready_ || !cycle_ || destroying_)
         return;
+    // The ticker keeps running while the hooks run: a hook's modal dialog
+    // runs a nested loop whose cycles must still see the server's commands.
     const bool nested = cycle_->IsRunning();
-    if (!nested && ticker_)
-        ticker_->Stop();
     cycle_->Run(*this, Events()->Count());
-    if (!nested && ticker_)
+    if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
 }
 

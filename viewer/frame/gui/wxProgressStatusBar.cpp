@@ -33,8 +33,10 @@ wxProgressStatusBar::wxProgressStatusBar(wxWindow* parent, wxWindowID id, long s
     gauge_ = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL, wxDefaultValidator,
                          "gauge");
     gauge_->SetValue(0);
+    // Without a border: a status bar field is too low for GTK's button frame
+    // and the picture inside it.
     abortButton_ = new wxBitmapButton(this, kAbortButtonId, AbortPicture(wxColour(200, 40, 40)), wxDefaultPosition,
-                                      wxDefaultSize, 0, wxDefaultValidator, "button");
+                                      wxDefaultSize, wxBORDER_NONE | wxBU_EXACTFIT, wxDefaultValidator, "button");
     abortButton_->SetBitmapPressed(AbortPicture(wxColour(140, 20, 20)));
     abortButton_->SetBitmapFocus(AbortPicture(wxColour(220, 70, 70)));
     abortButton_->SetBitmapDisabled(AbortPicture(wxColour(160, 160, 160)));
