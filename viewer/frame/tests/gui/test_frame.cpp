@@ -11,6 +11,7 @@
 #include "viewer/frame/testing/ViewerWindows.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -409,4 +410,33 @@ TEST(QvxFrame, ScriptViewsAskForTheEditorWithAPathBelowTemplatesAndShowTheirLast
     EXPECT_EQ(error, "");
     ASSERT_EQ(answers.Seen().size(), 2u);
     EXPECT_EQ(answers.Seen()[0].title, "Script Error");
+}
+
+TEST(QvxFrame, ASendFromAHookRunsNoEventLoop)
+{
+    TestServer server;
+    View view(server);
+    ASSERT_TRUE(WaitForMessage(server, kViewOpened));
+    bool handledDuringSend = false;
+    bool sent = false;
+    bool queued = false;
+    view->duringNewEvents = [&] {
+        wxTheApp->CallAfter([&] { queued = true; });
+        sent = view->ShowHelp("\"Probe View\"");
+        handledDuringSend = queued;
+    };
+    server.AppendData(0, 'a', 10);
+    // A loop of its own, as the program's main loop runs the cycle (the
+    // harness's waits run inside a yield, where nothing yields again).
+    wxGUIEventLoop loop;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (view->newEvents == 1)
+            loop.Exit();
+    });
+    watch.Start(10);
+    loop.Run();
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(handledDuringSend) << "the send dispatched queued events, so cycles could run inside it";
+    EXPECT_TRUE(WaitUntil([&] { return queued; }));
 }
