@@ -44,9 +44,9 @@ public:
     void Join();
 
     // The thread has ended (after a stop request or a failing port).
-    bool IsFinished() const { return finished.load(std::memory_order_acquire); }
+    bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
     // Port reads failed for longer than kFailureTimeoutMs.
-    bool HasFailed() const { return failed.load(std::memory_order_acquire); }
+    bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
 
 private:
     void Entry();
@@ -54,15 +54,15 @@ private:
     bool PutAll(const char* data, int n);
     void Pause() const;
 
-    device::FtdiPort* port;
-    zrb::Fifo* fifo;
-    int sleepMs;
-    std::vector<char> buffer;
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> abandoned{false};
-    std::atomic<bool> finished{false};
-    std::atomic<bool> failed{false};
-    std::thread thread;
+    device::FtdiPort* port_;
+    zrb::Fifo* fifo_;
+    int sleepMs_;
+    std::vector<char> buffer_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> abandoned_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
 };
 
 } // namespace qvx::app

@@ -43,6 +43,15 @@ std::string TooLarge(std::size_t maxBytes)
 
 } // namespace
 
+std::string WhyNotReadable(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::strerror(errno);
+    }
+    return KindError(info.st_mode);
+}
+
 WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes)
 {
     struct stat info {};

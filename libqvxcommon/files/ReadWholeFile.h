@@ -15,6 +15,10 @@ struct WholeFile {
     std::string error;
 };
 
+// Why ReadWholeFile would refuse the path before reading it ("is a folder",
+// "No such file or directory"); empty for a regular file or a pipe.
+std::string WhyNotReadable(const std::string& path);
+
 // Reads a regular file, or a pipe (a fifo, "-c <(...)") up to its end, as
 // long as it holds at most maxBytes bytes. Folders, devices and sockets are
 // refused before they are opened, so that a name such as /dev/zero can

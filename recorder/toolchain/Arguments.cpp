@@ -1,6 +1,7 @@
 #include "recorder/toolchain/Arguments.h"
 
 #include "libqvxcommon/core/Version.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
 
 #include <wx/msgout.h>
 
@@ -62,6 +63,20 @@ void Arguments::PrintWarnings()
         std::fprintf(stderr, "%s: warning: %s\n", program.c_str(), warnings_[warningsPrinted_].c_str());
     }
     std::fflush(stderr);
+}
+
+bool Arguments::HasConfigFileToRead()
+{
+    if (configPath_.empty()) {
+        return false;
+    }
+    const std::string path(configPath_.fn_str());
+    if (const std::string why = common::WhyNotReadable(path); !why.empty()) {
+        Warn("-c " + configPath_.utf8_string() + (why.starts_with("is ") ? " " : ": ") + why +
+             ": no configuration keys are read");
+        return false;
+    }
+    return true;
 }
 
 bool Arguments::RunParser(const wxCmdLineEntryDesc* table, const wxString& logo)

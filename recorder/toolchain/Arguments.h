@@ -40,6 +40,11 @@ public:
     const wxString& ConfigPath() const { return configPath_; }
     void SetConfigPath(const wxString& path) { configPath_ = path; }
 
+    // The stream tools' rule for their configuration file: true when the
+    // path names a file or a pipe to read. A path that names nothing to read
+    // (missing, a folder, a device) is skipped with a warning; no path, none.
+    bool HasConfigFileToRead();
+
     int ArgumentCount() const { return argc_; }
     char** ArgumentVector() const { return argv_; }
 

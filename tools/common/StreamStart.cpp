@@ -30,12 +30,15 @@ int ReadStreamStart(const char* tool, RecordReader& in, Arguments& args, std::FI
         args.SetConfigPath(fromHeader);
     const wxString& configPath = args.ConfigPath();
 
-    if (!configPath.empty() && wxFileName::FileExists(configPath)) {
+    const bool haveConfigFile = args.HasConfigFileToRead();
+    args.PrintWarnings();
+    if (haveConfigFile) {
         std::string why;
         if (!ReadConfigFile(configPath, args, &why)) {
             ToolMessage(tool, "cannot read the configuration file " + configPath.ToStdString(wxConvUTF8) + ": " + why);
             return -1;
         }
+        args.PrintWarnings();
         if (args.IsVerbose() && verboseOut) {
             std::fprintf(verboseOut, "%s\n", configPath.ToStdString(wxConvUTF8).c_str());
             std::fflush(verboseOut);

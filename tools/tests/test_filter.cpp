@@ -155,6 +155,35 @@ TEST(Filter, EveryConfigurationKey)
     }
 }
 
+// A -c path that names nothing to read is skipped, as before, but says so;
+// a pipe is read like a file.
+TEST(Filter, ConfigurationFileThatIsNoFile)
+{
+    TempFolder folder("filter-nofile");
+    const std::string dir = folder.Path();
+    const std::string stream = StandardHeader() + EventBytes(Fixture());
+    struct Case {
+        std::string path;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {dir + "/missing.config", "-c " + dir + "/missing.config: No such file or directory"},
+        {dir, "-c " + dir + " is a folder"},
+        {"/dev/null", "-c /dev/null is a device"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunProgram("qvx_filter", {"-A", "-c", c.path}, stream);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "qvx_filter: warning: " + c.warning + ": no configuration keys are read\n");
+        EXPECT_EQ(Numbers(ParseEvents(r.out.substr(3072))), (std::vector<uint32_t>{0, 3})) << c.path;
+    }
+    WriteFile(dir + "/in.qvxlog", stream);
+    RunResult piped = RunPipeline("qvx_filter -A -c <(echo PASS_DATA_B=YES) < '" + dir + "/in.qvxlog'");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(Numbers(ParseEvents(piped.out.substr(3072))), (std::vector<uint32_t>{0, 1, 3}));
+}
+
 TEST(Filter, UnreadableConfigurationFileIsAnError)
 {
     if (geteuid() == 0)
