@@ -108,6 +108,17 @@ std::string ChannelObject(const Sandbox& sandbox)
     return path;
 }
 
+// Waits until a recorder of the sandbox has made its command block.
+std::string WaitForChannel(const Sandbox& sandbox)
+{
+    const std::string channel = ChannelObject(sandbox);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return channel;
+}
+
 TEST(RecorderControl, QuitPostedWhileTheRecorderStartsIsTaken)
 {
     // The firmware download makes the start-up slow; the channel is there
@@ -117,11 +128,7 @@ TEST(RecorderControl, QuitPostedWhileTheRecorderStartsIsTaken)
     sandbox.SetScenario("clock virtual\ndevice \"QVX-RS232\" QVX00007 empty\nline A 19200 8E1\nsend A 41\n");
     sandbox.WriteFile("out.qvxlog", "what was there");
     Process recorder(sandbox, "qvx_record", {"-t", "100", "-b", "19200", "-p", "8E1", "-o", "out.qvxlog"});
-    const std::string channel = ChannelObject(sandbox);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const std::string channel = WaitForChannel(sandbox);
     ASSERT_TRUE(fs::exists(channel)) << recorder.ErrorText();
     const RunResult quit = RunProgram(sandbox, "qvx_record", {"-r", "quit"});
     EXPECT_EQ(quit.status, 0) << quit.err;
@@ -139,12 +146,9 @@ TEST(RecorderControl, QuitWhileWaitingForTheStartTimeEndsTheRun)
     Sandbox sandbox;
     sandbox.SetScenario(scenarios::kEndless);
     Process recorder(sandbox, "qvx_record", {"-b", "19200", "-p", "8E1", "--sync-mode=slave"});
-    const std::string channel = ChannelObject(sandbox);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(channel) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // set up and waiting
+    // The last command of the configuration, then well into the wait.
+    ASSERT_TRUE(sandbox.WaitForCommandCount("07o", 1, std::chrono::seconds(20))) << recorder.ErrorText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(RunProgram(sandbox, "qvx_record", {"-r", "quit"}).status, 0);
     ASSERT_EQ(recorder.Wait(), 0) << recorder.ErrorText();
     const RecordStream stream = ParseStream(recorder.Output());
