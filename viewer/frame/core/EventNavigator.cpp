@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace qvx::app {
@@ -105,15 +106,7 @@ LogEvent EventNavigator::FindByNumber(std::uint32_t number, int view)
     std::uint32_t start = current_.Number();
     if (info_ != nullptr)
         start = info_->DataIndexEntry(number, view);
-    try {
-        for (std::uint32_t i = start; i < events_->Count(); ++i) {
-            const LogEvent event = Read(i);
-            if (Matches(event, number, view))
-                return MakeCurrent(event);
-        }
-    } catch (const std::out_of_range&) {
-    }
-    return None();
+    return ScanForward(start, number, view);
 }
 
 LogEvent EventNavigator::FindByNumberBinary(std::uint32_t number, int view)
@@ -170,11 +163,13 @@ LogEvent EventNavigator::FindBackward(std::uint32_t number, int view)
     if (view < 0 || view > kViewAll)
         return None();
     SetView(view);
+    return ScanBackward(current_.Number(), number, view);
+}
+
+LogEvent EventNavigator::ScanForward(std::uint32_t from, std::uint32_t number, int view, std::uint32_t limit)
+{
     try {
-        const std::uint32_t count = events_->Count();
-        if (count == 0)
-            return None();
-        for (std::uint32_t i = std::min(current_.Number(), count - 1) + 1; i-- > 0;) {
+        for (std::uint32_t i = from; i < events_->Count() && limit > 0; ++i, --limit) {
             const LogEvent event = Read(i);
             if (Matches(event, number, view))
                 return MakeCurrent(event);
@@ -182,6 +177,56 @@ LogEvent EventNavigator::FindBackward(std::uint32_t number, int view)
     } catch (const std::out_of_range&) {
     }
     return None();
+}
+
+LogEvent EventNavigator::ScanBackward(std::uint32_t from, std::uint32_t number, int view, std::uint32_t limit)
+{
+    try {
+        const std::uint32_t count = events_->Count();
+        if (count == 0)
+            return None();
+        for (std::uint32_t i = std::min(from, count - 1) + 1; i-- > 0 && limit > 0; --limit) {
+            const LogEvent event = Read(i);
+            if (Matches(event, number, view))
+                return MakeCurrent(event);
+        }
+    } catch (const std::out_of_range&) {
+    }
+    return None();
+}
+
+LogEvent EventNavigator::FindByNumberNear(std::uint32_t number, int view)
+{
+    if (view < 0 || view > kViewAll)
+        return None();
+    SetView(view);
+    if (info_ != nullptr && number >= info_->GetViewDataCount(view))
+        return None();
+
+    // Distances in data numbers of the view: the nearer start reads the fewest events.
+    const bool currentUsable = hasCurrent_ && IsNumbered(current_);
+    const std::uint32_t currentNumber = currentUsable ? NumberInView(current_) : 0;
+    if (currentUsable && currentNumber == number)
+        return current_;
+    const std::uint32_t currentDistance = !currentUsable ? std::numeric_limits<std::uint32_t>::max()
+        : currentNumber > number                         ? currentNumber - number
+                                                         : number - currentNumber;
+    const std::uint32_t indexDistance = info_ != nullptr ? number % qvx::common::LogInfo::DataIndexStep : number;
+
+    LogEvent found = None();
+    if (currentUsable && currentDistance <= indexDistance) {
+        found = currentNumber < number ? ScanForward(current_.Number() + 1, number, view, kNearScanEvents)
+                                       : ScanBackward(current_.Number() - 1, number, view, kNearScanEvents);
+    } else {
+        const std::uint32_t start = info_ != nullptr ? info_->DataIndexEntry(number, view) : 0;
+        found = ScanForward(start, number, view, kNearScanEvents);
+    }
+    if (found.IsValid())
+        return found;
+    found = FindByNumberBinary(number, view);
+    if (!found.IsValid() || !Matches(found, number, view))
+        return None();
+    return MakeCurrent(found);
 }
 
 LogEvent EventNavigator::FindByTime(std::uint64_t ns, int view)

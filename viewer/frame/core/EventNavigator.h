@@ -4,6 +4,7 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace qvx::common {
 class LogInfo;
@@ -48,6 +49,16 @@ public:
     qvx::common::LogEvent FindByNumberBinary(std::uint32_t number, int view);
     // As FindByNumber, but backwards from the current event.
     qvx::common::LogEvent FindBackward(std::uint32_t number, int view);
+    // For searches that move a little from where the last one ended (a view's
+    // refill after a line or a page, the neighbours of a byte): the data byte
+    // with number `number` in `view`, scanned for from the nearer of the
+    // current event (forwards or backwards) and the index table's entry. A
+    // scan that has not found it within kNearScanEvents events gives way to a
+    // binary search, so no search reads more than a bounded number of events
+    // however long the record and however sparse the view. It becomes current.
+    // With a LogInfo, a number at or beyond the view's count is none at once.
+    qvx::common::LogEvent FindByNumberNear(std::uint32_t number, int view);
+    static constexpr std::uint32_t kNearScanEvents = 1u << 16;
     // The last event whose time is not after `ns` (event 0 when `ns` lies
     // before every event; callers that need "at or before" compare the time).
     // The filter is not applied. It becomes current.
@@ -58,20 +69,34 @@ public:
 
     static qvx::common::LogEvent None();
 
+    // The events this navigator has read so far: what a search costs, for
+    // tests and benchmarks that check the work stays bounded.
+    std::uint64_t EventsRead() const { return eventsRead_; }
+
 private:
     bool Passes(const qvx::common::LogEvent& event) const;
     // Passes the filter and carries a data number (data on A or B).
     bool IsNumbered(const qvx::common::LogEvent& event) const;
     bool Matches(const qvx::common::LogEvent& event, std::uint32_t number, int view) const;
     std::uint32_t NumberInView(const qvx::common::LogEvent& event) const;
-    qvx::common::LogEvent Read(std::uint32_t index) { return *events_->At(index); }
+    qvx::common::LogEvent Read(std::uint32_t index)
+    {
+        ++eventsRead_;
+        return *events_->At(index);
+    }
     qvx::common::LogEvent MakeCurrent(const qvx::common::LogEvent& event);
+    // Scans at most `limit` events; none when the number was not met.
+    qvx::common::LogEvent ScanForward(std::uint32_t from, std::uint32_t number, int view,
+                                      std::uint32_t limit = std::numeric_limits<std::uint32_t>::max());
+    qvx::common::LogEvent ScanBackward(std::uint32_t from, std::uint32_t number, int view,
+                                       std::uint32_t limit = std::numeric_limits<std::uint32_t>::max());
 
     int view_ = 2;
     EventArray* events_;
     const qvx::common::LogInfo* info_;
     qvx::common::LogEvent current_;
     bool hasCurrent_ = false;
+    std::uint64_t eventsRead_ = 0;
 };
 
 } // namespace qvx::app

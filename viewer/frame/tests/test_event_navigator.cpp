@@ -112,6 +112,15 @@ TEST_F(Record, FindsEveryDataNumberLinearlyAndBinaryWithAndWithoutTheIndex)
             EventNavigator back(&server.Events(), 7, info);
             back.SetCurrent(At(7));
             EXPECT_EQ(back.FindBackward(c.number, c.view).Number(), c.event);
+
+            // From nothing current, from either end and from the gap marker.
+            for (const LogEvent& from : {EventNavigator::None(), At(0), At(7), At(3)}) {
+                EventNavigator near(&server.Events(), 7, info);
+                near.SetCurrent(from);
+                EXPECT_EQ(near.FindByNumberNear(c.number, c.view).Number(), c.event)
+                    << "near " << c.view << "/" << c.number << " from " << int(from.Type()) << "@" << from.Number();
+                EXPECT_EQ(near.Current().Number(), c.event);
+            }
         }
     }
 }
@@ -132,6 +141,40 @@ TEST_F(Record, NumbersThatAreNotThere)
     EventNavigator fromGap(&server.Events(), 2);
     fromGap.SetCurrent(At(3));
     EXPECT_FALSE(fromGap.FindByNumber(0, 2).IsValid()) << "never the gap at event 3, whose counts read 0";
+}
+
+TEST(EventNavigator, ANearSearchReadsOnlyTheEventsUpToItsTargetInASparseView)
+{
+    qvx::testing::TestServerOptions options;
+    options.capacity = 1u << 19;
+    TestServer server(options);
+    // One B byte per 99 A bytes: 3,000 B bytes among 300,000 events, so the
+    // index table's first row (from event 0) serves every B number.
+    for (std::uint32_t i = 0; i < 300000; ++i)
+        server.AppendData(i % 100 == 50 ? 1 : 0, 'x', 10u * i + 10);
+    struct Case {
+        std::uint32_t from; // the current event (a B byte)
+        std::uint32_t number; // the B number searched
+        std::uint64_t atMost; // events read
+    };
+    const std::uint64_t far = EventNavigator::kNearScanEvents + 40 * 100;
+    const Case cases[] = {
+        {290050, 2901, 100}, // the next byte
+        {290050, 2880, 2100}, // twenty bytes back
+        {290050, 2999, 9900}, {50, 1, 100}, {290050, 10, far}, // far away: a bounded scan, then a binary search
+        {50, 2990, far},
+    };
+    for (const Case& c : cases) {
+        EventNavigator navigator(&server.Events(), 1, &server.Info());
+        navigator.SetCurrent(*server.Events().At(c.from));
+        const LogEvent found = navigator.FindByNumberNear(c.number, 1);
+        EXPECT_EQ(found.ViewIndex(true), c.number);
+        EXPECT_EQ(found.Type(), 1);
+        EXPECT_LE(navigator.EventsRead(), c.atMost) << c.from << " -> " << c.number;
+    }
+    EventNavigator navigator(&server.Events(), 1, &server.Info());
+    EXPECT_FALSE(navigator.FindByNumberNear(3000, 1).IsValid()) << "the view has 3,000 bytes";
+    EXPECT_EQ(navigator.EventsRead(), 0u);
 }
 
 TEST_F(Record, FindsTheLastEventAtOrBeforeATimeTheNewestIncluded)

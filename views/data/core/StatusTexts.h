@@ -1,0 +1,22 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qvx::app::dataview {
+
+class Selection;
+
+// Field 0 of the status bar for the cell under the cursor: "Pos: ", the
+// cell's address in the address format and " Time: " with the event's time;
+// for an empty cell the untranslated "Invalid".
+std::string PositionStatusText(const qvx::common::LogEvent& event, std::uint32_t address, int addressFormat);
+// Field 1: for a complete selection "Selected time: ", the time from start to
+// end, ", Count: " and the view's bytes in it; empty otherwise.
+std::string SelectionStatusText(const Selection& selection, int view);
+
+inline constexpr const char* kInvalidPosition = "Invalid";
+
+} // namespace qvx::app::dataview
