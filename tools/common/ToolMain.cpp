@@ -38,4 +38,15 @@ std::vector<std::string> SplitText(const std::string& text, char separator)
     }
 }
 
+std::string QuotedList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += "\"" + items[i] + "\"";
+    }
+    return text;
+}
+
 } // namespace qvx::app

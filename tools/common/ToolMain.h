@@ -15,4 +15,7 @@ int StartTool(Arguments& args);
 // Splits at every separator; an empty text gives one empty item.
 std::vector<std::string> SplitText(const std::string& text, char separator);
 
+// The items quoted for a message: "a", "b" and "c".
+std::string QuotedList(const std::vector<std::string>& items);
+
 } // namespace qvx::app

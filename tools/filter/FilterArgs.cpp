@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/TextEncoding.h"
 #include "recorder/toolchain/ConfigFile.h"
 #include "recorder/toolchain/SignalList.h"
+#include "tools/common/ToolMain.h"
 
 namespace qvx::app::filter {
 
@@ -29,6 +30,30 @@ const wxCmdLineEntryDesc kOptions[] = {
 
 } // namespace
 
+void Args::TakeRange(const std::string& option, const std::string& text, int32_t kind)
+{
+    const std::string note = ParseRange(text, kind, range);
+    if (!note.empty())
+        Warn(option + "\"" + text + "\": " + note);
+}
+
+void Args::TakeSignals(const std::string& option, const std::string& text)
+{
+    const SignalList lines = ParseSignalList(text, SignalListRule::LeadingDigits);
+    mask |= lines.lines;
+    // Items that are not a plain line number: what the leading digits made of them.
+    const SignalList strict = ParseSignalList(text, SignalListRule::WholeNumber);
+    if (strict.ignored.empty())
+        return;
+    std::string taken;
+    for (int line = 1; line <= 8; ++line)
+        if (lines.lines & (1 << (line - 1)))
+            taken += (taken.empty() ? "" : ",") + std::to_string(line);
+    Warn(option + text + ": " + QuotedList(strict.ignored) +
+         (strict.ignored.size() == 1 ? " is no line number" : " are no line numbers") +
+         " 1-8 (a leading number 1-8 counts); lines taken: " + (taken.empty() ? std::string("none") : taken));
+}
+
 bool Args::ParseCommandLine()
 {
     if (!RunParser(kOptions, wxS("qvx_filter [options]")))
@@ -43,11 +68,11 @@ bool Args::ParseCommandLine()
         mask |= kPassLines;
     wxString text;
     if (FoundText("pass-signals", text))
-        mask |= ParseSignalList(ToUtf8(text), SignalListRule::LeadingDigits).lines;
+        TakeSignals("--pass-signals=", ToUtf8(text));
     if (FoundText("s", text))
-        ParseRange(ToUtf8(text), 2, range);
+        TakeRange("-s ", ToUtf8(text), 2);
     if (FoundText("t", text))
-        ParseRange(ToUtf8(text), 1, range);
+        TakeRange("-t ", ToUtf8(text), 1);
     SetDebug(Found("debug"));
     return true;
 }
@@ -55,15 +80,15 @@ bool Args::ParseCommandLine()
 bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
 {
     if (key == wxS("PASS_SIGNALS")) {
-        mask |= ParseSignalList(ToUtf8(value), SignalListRule::LeadingDigits).lines;
+        TakeSignals("PASS_SIGNALS=", ToUtf8(value));
         return true;
     }
     if (key == wxS("PASS_SELECTION")) {
-        ParseRange(ToUtf8(value), 2, range);
+        TakeRange("PASS_SELECTION=", ToUtf8(value), 2);
         return true;
     }
     if (key == wxS("PASS_TIME")) {
-        ParseRange(ToUtf8(value), 1, range);
+        TakeRange("PASS_TIME=", ToUtf8(value), 1);
         return true;
     }
     int32_t bits = key == wxS("PASS_ALL") ? kPassLines | kPassDataA | kPassDataB

@@ -24,8 +24,11 @@ struct PassRange {
     int64_t toNs = 0;
 };
 
-// "from,to": stored into range with the kind only when from < to.
-void ParseRange(const std::string& text, int32_t kind, PassRange& range);
+// "from,to": stored into range with the kind only when from < to. Returns
+// what was taken when that is not what the text says ("" when it is): an item
+// that is no number (its leading number counts, else 0), more than two
+// items, no range at all.
+std::string ParseRange(const std::string& text, int32_t kind, PassRange& range);
 
 // The filter state while events flow.
 class PassFilter {

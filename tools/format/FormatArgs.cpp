@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/TextEncoding.h"
 #include "recorder/toolchain/ConfigFile.h"
+#include "tools/common/ToolMain.h"
 
 namespace qvx::app::format {
 
@@ -39,8 +40,13 @@ bool Args::ParseCommandLine()
         format = ToUtf8(text);
     if (FoundText("o", text))
         outputFile = ToUtf8(text);
-    if (FoundText("s", text))
+    if (FoundText("s", text)) {
         signalNames = ToUtf8(text);
+        const std::vector<std::string> names = SplitText(signalNames, ',');
+        if (names.size() > 8)
+            Warn("-s " + signalNames + ": only the first eight names count; " +
+                 QuotedList(std::vector<std::string>(names.begin() + 8, names.end())) + " ignored");
+    }
     if (Found("signals-rs232-dte"))
         signalNames = "DCD,RxD,TxD,DTR,DSR,RTS,CTS,RI";
     if (Found("signals-rs232-dce"))

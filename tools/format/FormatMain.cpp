@@ -74,10 +74,13 @@ int main(int argc, char** argv)
         out.SetFd(fd);
     }
 
+    // A failed write to a file (a full disk) cuts it back to its last whole row.
+    out.SetMarkedUnits();
     LogEvent event;
     while (in.Next(event) == RecordReader::Status::Event && !out.Failed()) {
         rows.SetEvent(event);
         WriteExportRow(out, rows);
+        out.MarkUnitEnd();
     }
     out.Flush();
     qvx::common::StreamResult written = out.Result(qvx::common::ReaderGonePolicy::EndsQuietly, args.outputFile);

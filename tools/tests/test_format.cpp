@@ -113,6 +113,32 @@ TEST(Format, DefaultFormatRows)
               "18\t2.000123456\tL\t\"-Sig1 +Sig2\"\n");
 }
 
+// A marker (gap, processor, meter, record state) gets a row of its own: its
+// number, time, type and bytes, no change text; it makes up no row of another
+// event and moves no time column of the events after it.
+TEST(Format, MarkerRowsAreTheirOwn)
+{
+    std::vector<LogEvent> events = {MakeEvent(253, 0, 3, 0, 0, 0)};
+    events.push_back(MakeEvent(0, 1000, 'x', 0x01, 0x03, 1));
+    for (uint32_t n = 2; n < 8; ++n)
+        events.push_back(MakeEvent(6, 1000 + n, 0, 0, 0, n));
+    events.push_back(MakeEvent(0, 5000, 'y', 0, 0, 8));
+    RunResult r = Format({}, events);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = "0\t0.000000000\t?\t\n1\t0.000001000\tA\t\"120 0x78 'x' \"\n";
+    for (uint32_t n = 2; n < 8; ++n)
+        expected += std::to_string(n) + "\t0.00000100" + std::to_string(n) + "\t?\t\n";
+    expected += "8\t0.000005000\tA\t\"121 0x79 'y' \"\n";
+    EXPECT_EQ(r.out, expected);
+
+    // Time since the last event and since the last of the same type; the
+    // marker's own bytes; binary columns at their widths (no line end there).
+    r = Format({"-F", "P;o;O;B;l;v;t;%t"}, {events[1], MakeEvent(6, 3000, 0x105, 0x40, 0x41, 2), events.back()});
+    EXPECT_EQ(r.out,
+              std::string("1;0.000001000s;0.000001000s;120;01;03;A;") + '\0' +
+                  "2;0.000002000s;0.000002000s;261;40;41;?;\x06" + "8;0.000004000s;0.000004000s;121;00;00;A;" + '\0');
+}
+
 // A 9-bit character whose low 8 bits are a control code is named, never
 // written raw: a row never holds a NUL, LF or CR of the data.
 TEST(Format, NineBitControlCodesAreNamed)
@@ -128,7 +154,7 @@ TEST(Format, LineEndsMarkersAndEmptyFormat)
 {
     std::vector<LogEvent> withMarker = Fixture();
     withMarker.push_back(MakeEvent(6, 3000000000, 1, 0, 0, 19));
-    EXPECT_EQ(Format({"-F", "P,u"}, withMarker).out, "17,500000\n18,000123\n18,000123\n");
+    EXPECT_EQ(Format({"-F", "P,u"}, withMarker).out, "17,500000\n18,000123\n19,000000\n");
     EXPECT_EQ(Format({"-F", "P", "--disable-linefeed"}).out, "1718");
     EXPECT_EQ(Format({"-F", "%P"}).out, Bytes(uint32_t{17}) + Bytes(uint32_t{18}));
     EXPECT_EQ(Format({"-F", "%P@,"}).out, Bytes(uint32_t{17}) + ",\n" + Bytes(uint32_t{18}) + ",\n");

@@ -197,3 +197,28 @@ TEST(Split, VersionStopsTheParse)
 }
 
 } // namespace
+
+namespace {
+
+// Slices without events are skipped by arithmetic: two events 2^55 ns (about
+// 417 days) apart give two files at once, the names show the gap, and only the
+// files made print a date-time line.
+TEST(Split, EmptySlicesAreSkippedNotWalked)
+{
+    const uint64_t late = uint64_t{1} << 55;
+    const std::string stream =
+        StandardHeader() + EventBytes({MakeEvent(0, 5, 'a', 0, 0, 0), MakeEvent(0, late, 'b', 0, 0, 1)});
+    TempFolder numeric("split-gap");
+    RunResult r = RunProgram("qvx_split", {"--dir", numeric.Path(), "-t", "1", "-d", "-a", "8"}, stream);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileNames(numeric.Path()), (std::vector<std::string>{"x00000000.qvxlog", "x36028797.qvxlog"}));
+
+    TempFolder dated("split-gap-dated");
+    r = RunProgram("qvx_split", {"--dir", dated.Path(), "-t", "1", "-D"}, stream);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "19700101-00h00m00s\n19710221-23h59m57s\n");
+    EXPECT_EQ(FileNames(dated.Path()),
+              (std::vector<std::string>{"19700101-00h00m00s.qvxlog", "19710221-23h59m57s.qvxlog"}));
+}
+
+} // namespace

@@ -82,17 +82,21 @@ void ExportFormat::SetSignalNames(const std::vector<std::string>& names)
 
 void ExportFormat::SetEvent(const LogEvent& event)
 {
+    // A marker is the current event of its own row, but the events after it
+    // still measure from the data and line-state events before it.
+    previous_ = lastReal_;
+    current_ = event;
     if (event.Type() > qvx::common::EventLineState)
         return;
-    previous_ = current_;
-    previousOfType_[current_.Type() <= qvx::common::EventLineState ? current_.Type() : 0] = current_;
-    current_ = event;
+    previousOfType_[lastReal_.Type() <= qvx::common::EventLineState ? lastReal_.Type() : 0] = lastReal_;
+    lastReal_ = event;
 }
 
 const LogEvent& ExportFormat::GetPreviousOfSameType() const
 {
-    unsigned type = current_.Type();
-    return previousOfType_[type <= qvx::common::EventLineState ? type : 0];
+    const unsigned type = current_.Type();
+    // Markers keep no history of their own.
+    return type <= qvx::common::EventLineState ? previousOfType_[type] : previous_;
 }
 
 const std::string& ExportFormat::SignalName(int index) const

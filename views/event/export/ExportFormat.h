@@ -30,7 +30,10 @@ public:
     void SetSignalNames(const std::vector<std::string>& names);
     // Seconds since 1970, unsigned so that dates after 2038 stay right.
     void SetStartTime(uint32_t seconds) { startTime_ = seconds; }
-    // Events of a type above 2 (markers) leave everything as it is.
+    // The event of the next row. A marker (a type above 2) is the current
+    // event of its row but leaves the history: the time and change columns of
+    // later rows measure from the data and line-state events before it, and
+    // its own from the last of them.
     void SetEvent(const LogEvent& event);
 
     const std::string& Separator() const { return separator_; }
@@ -93,6 +96,7 @@ private:
     LogEvent current_{};
     std::array<LogEvent, 3> previousOfType_{};
     LogEvent previous_{};
+    LogEvent lastReal_{}; // the last data or line-state event
     uint32_t startTime_ = 0;
     std::vector<std::unique_ptr<ExportObject>> items_;
     mutable std::vector<RowStep> rowSteps_;

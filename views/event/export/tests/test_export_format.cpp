@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Make<ExportObjectAlteration>(),
                    {MakeEvent(2, 1, 0, 0x01, 0x03), MakeEvent(0, 2, 1), MakeEvent(2, 3, 0, 0x02, 0x01)},
                    "\"+Sig1 !Sig2\""},
-        // A marker repeats the last accepted event; before any, the zeroed event.
-        ColumnCase{"alteration_marker", Make<ExportObjectAlteration>(), {kLines, MakeEvent(6, 1)}, "\"-Sig1 -Sig2\""},
-        ColumnCase{"alteration_marker_first", Make<ExportObjectAlteration>(), {MakeEvent(6, 1)}, "\"0 0x00 'NUL' \""},
+        // A marker's row has an empty change text, also as the first row.
+        ColumnCase{"alteration_marker", Make<ExportObjectAlteration>(), {kLines, MakeEvent(6, 1)}, ""},
+        ColumnCase{"alteration_marker_first", Make<ExportObjectAlteration>(), {MakeEvent(6, 1)}, ""},
         ColumnCase{"signal_alteration",
                    Make<ExportObjectSignalAlteration>(),
                    {MakeEvent(2, 1, 0, 0x02, 0x03), MakeEvent(2, 2, 0, 0x00, 0x03)},
@@ -122,9 +122,11 @@ TEST(ExportFormat, MarkersLeaveTheHistory)
 {
     ExportFormat format(",");
     format.SetEvent(kDataA);
-    format.SetEvent(MakeEvent(6, 99, 1));
-    EXPECT_EQ(format.Current().Number(), 17u);
-    EXPECT_EQ(format.Previous().Number(), 0u);
+    format.SetEvent(MakeEvent(6, 99, 1, 0, 0, 99));
+    EXPECT_EQ(format.Current().Number(), 99u) << "a marker is the event of its own row";
+    EXPECT_EQ(format.Previous().Number(), 17u);
+    format.SetEvent(MakeEvent(253, 100, 3, 0, 0, 100));
+    EXPECT_EQ(format.Previous().Number(), 17u) << "markers measure from the last data or line-state event";
     format.SetEvent(kData9Bit);
     EXPECT_EQ(format.Previous().Number(), 17u);
     EXPECT_EQ(format.GetPreviousOfSameType().Type(), 0u); // the zeroed start
