@@ -1,9 +1,11 @@
 #include "tools/format/CompileFormat.h"
 
+#include "tools/common/ToolMain.h"
 #include "tools/format/FormatColumns.h"
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace qvx::app {
 
@@ -117,6 +119,15 @@ bool CompileFormat(const std::string& format, bool lineFeed, ExportFormat& targe
     if (lineFeed)
         target.Add(std::make_unique<ExportObjectLinefeed>(mode));
     return true;
+}
+
+std::size_t SetSignalNameList(const std::string& text, ExportFormat& target)
+{
+    if (text.empty())
+        return 0;
+    const std::vector<std::string> names = SplitText(text, ',');
+    target.SetSignalNames(names); // the first eight count, missing ones read as empty
+    return names.size();
 }
 
 } // namespace qvx::app

@@ -16,4 +16,9 @@ inline constexpr const char* kDefaultFormat = "P#009T#009t#009a";
 // "#ddd", a date letter outside the allowed set, a missing "]", "x0" or "x9".
 bool CompileFormat(const std::string& format, bool lineFeed, ExportFormat& target);
 
+// A -s list "DCD,RxD,...": split at ',', every item kept (an empty one in
+// the middle stays an empty name), lines without an item get an empty name.
+// An empty text changes nothing. Returns how many names were given.
+std::size_t SetSignalNameList(const std::string& text, ExportFormat& target);
+
 } // namespace qvx::app

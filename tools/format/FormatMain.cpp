@@ -59,12 +59,7 @@ int main(int argc, char** argv)
         return -1;
     }
     rows.SetStartTime(in.Header().StartTime());
-    if (!args.signalNames.empty()) {
-        std::vector<std::string> names = SplitText(args.signalNames, ',');
-        while (names.size() <= 8)
-            names.emplace_back();
-        rows.SetSignalNames(names);
-    }
+    SetSignalNameList(args.signalNames, rows);
 
     int fd = 1;
     if (!args.outputFile.empty()) {

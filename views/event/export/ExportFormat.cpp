@@ -154,6 +154,8 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
     } else if (type <= qvx::common::EventDataB) {
         uint16_t value = current_.Data();
         unsigned error = current_.Error() & 3;
+        if (characterTexts_.empty())
+            characterTexts_.resize(4 * 512);
         CharacterTextSlot& slot = characterTexts_[error << 9 | value];
         if (slot.length == 0) {
             const std::string text = CharacterText(value, error);

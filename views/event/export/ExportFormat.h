@@ -110,7 +110,7 @@ private:
         uint8_t length = 0; // 0: not built yet
         char text[kCharacterTextRoom];
     };
-    mutable std::vector<CharacterTextSlot> characterTexts_ = std::vector<CharacterTextSlot>(4 * 512);
+    mutable std::vector<CharacterTextSlot> characterTexts_; // made with the first character row
 };
 
 // Writes one row: every item in order, the separator before each but the first.
