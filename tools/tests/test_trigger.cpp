@@ -195,6 +195,32 @@ TEST(Trigger, CommandLine)
 
 namespace {
 
+// The script is handed the same events, with the same dt and changed, whether the tool
+// passes everything through or not: an event it is not handed (a line state in a data
+// run, a gap or a start-time marker) is never its previous event.
+TEST(Trigger, PassThroughHandsTheScriptTheSameEvents)
+{
+    const std::string script = Script("same_events", R"(
+function trigger(data, dt, dir, changed)
+  io.stderr:write(string.format("%d %.6f %d %s\n", data, dt, dir, tostring(changed)))
+  return false
+end
+)");
+    std::vector<LogEvent> events = Fixture();
+    events.insert(events.begin() + 8, MakeEvent(qvx::common::EventGap, 8500000u, 0, 0, 0, 99));
+    events.insert(events.begin() + 3, MakeEvent(qvx::common::EventMarkerStartTime, 3500000u, 0, 0, 0, 98));
+    const std::string input = StandardHeader() + EventBytes(events);
+    for (const char* source : {"--trigger-source=data", "--trigger-source=signal"}) {
+        const RunResult plain = RunProgram("qvx_trigger", {source, script}, input);
+        const RunResult passed = RunProgram("qvx_trigger", {source, "--pass-through", script}, input);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(passed.status, 0) << passed.err;
+        EXPECT_FALSE(plain.err.empty());
+        EXPECT_EQ(passed.err, plain.err) << source;
+        EXPECT_EQ(passed.out, input);
+    }
+}
+
 // Standard input is the record stream: whatever a script reads through io or a loader
 // without a file name comes from an empty input, and every event still goes through.
 // (A script that could read standard input would block here waiting for bytes the test

@@ -24,10 +24,12 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
-bool Depth(const Arguments&, long value, int32_t& out)
+// --pre-trigger and --post-trigger: 0 to 999999 (the help text's 1000000 is refused).
+bool Depth(long value, int32_t& out)
 {
-    if (value < 0 || value > 999999)
+    if (value < 0 || value > 999999) {
         return false;
+    }
     out = static_cast<int32_t>(value);
     return true;
 }
@@ -36,25 +38,34 @@ bool Depth(const Arguments&, long value, int32_t& out)
 
 bool Args::ParseCommandLine()
 {
-    if (!RunParser(kOptions, wxS("qvx_trigger [options] script")))
+    if (!RunParser(kOptions, wxS("qvx_trigger [options] script"))) {
         return IsVersion();
+    }
+    GateSettings& gate = options_.gate;
     wxString text;
-    if (FoundText("D", text))
-        define = text.ToStdString(wxConvUTF8);
+    if (FoundText("D", text)) {
+        options_.define = text.ToStdString(wxConvUTF8);
+    }
     SetDebug(Found("debug"));
-    multiTrigger = Found("multi-trigger");
-    passThrough = Found("pass-through");
+    gate.multiTrigger = Found("multi-trigger");
+    gate.passThrough = Found("pass-through");
     long value = 0;
-    if (FoundNumber("pre-trigger", value) && !Depth(*this, value, preTrigger))
+    int32_t preTrigger = 4096;
+    if (FoundNumber("pre-trigger", value) && !Depth(value, preTrigger)) {
         return false;
-    if (FoundNumber("post-trigger", value) && !Depth(*this, value, postTrigger))
+    }
+    gate.preTrigger = static_cast<std::size_t>(preTrigger);
+    if (FoundNumber("post-trigger", value) && !Depth(value, gate.postTrigger)) {
         return false;
-    singleInterpreter = Found("sli");
-    if (FoundText("trigger-source", text))
-        triggerSource = text == wxS("signal") ? 1 : 0;
-    if (ParameterCount() != 1)
+    }
+    options_.singleInterpreter = Found("sli");
+    if (FoundText("trigger-source", text)) {
+        gate.source = text == wxS("signal") ? TriggerSource::Signal : TriggerSource::Data;
+    }
+    if (ParameterCount() != 1) {
         return false;
-    scriptPath = Parameter(0).ToStdString(wxConvUTF8);
+    }
+    options_.scriptPath = Parameter(0).ToStdString(wxConvUTF8);
     return true;
 }
 

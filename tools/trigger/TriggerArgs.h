@@ -1,10 +1,19 @@
 #pragma once
 
 #include "recorder/toolchain/Arguments.h"
+#include "tools/trigger/TriggerGate.h"
 
 #include <string>
 
 namespace qvx::app::trigger {
+
+// What the options of qvx_trigger ask for.
+struct TriggerOptions {
+    GateSettings gate; // source, depths, multi-trigger, pass-through
+    std::string define; // the -D chunk
+    std::string scriptPath;
+    bool singleInterpreter = false; // --sli
+};
 
 // Options of qvx_trigger.
 class Args : public Arguments {
@@ -15,14 +24,10 @@ public:
     // The tool has no configuration keys.
     bool ApplyConfigKey(const wxString& key, const wxString& value) override;
 
-    std::string define;
-    bool multiTrigger = false;
-    bool passThrough = false;
-    int32_t preTrigger = 4096;
-    int32_t postTrigger = -1; // no end
-    std::string scriptPath;
-    bool singleInterpreter = false;
-    int32_t triggerSource = 0; // 0 data, 1 signal
+    const TriggerOptions& Options() const { return options_; }
+
+private:
+    TriggerOptions options_;
 };
 
 } // namespace qvx::app::trigger

@@ -2,12 +2,6 @@
 
 #include "viewer/lua/LuaHost.h"
 
-#include <wx/strconv.h>
-#include <wx/string.h>
-
-#include <fstream>
-#include <iterator>
-
 namespace qvx::app {
 
 namespace {
@@ -126,35 +120,6 @@ int TriggerInterpreter::Finalize()
     int result = lua_toboolean(L_, -1) ? 1 : 0;
     lua_pop(L_, 1);
     return result;
-}
-
-bool ReadScriptText(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    auto starts = [&bytes](const char* bom, std::size_t n) {
-        return bytes.size() >= n && bytes.compare(0, n, bom, n) == 0;
-    };
-    if (starts("\xEF\xBB\xBF", 3)) {
-        text = bytes.substr(3);
-    } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
-        bool little = bytes[0] == '\xFF';
-        wxMBConvUTF16LE le;
-        wxMBConvUTF16BE be;
-        wxString s(bytes.data() + 2, little ? static_cast<const wxMBConv&>(le) : static_cast<const wxMBConv&>(be),
-                   bytes.size() - 2);
-        // A conversion that fails gives no text: say so instead of running nothing.
-        if (s.empty() && bytes.size() > 2)
-            return false;
-        text = s.ToStdString(wxConvUTF8);
-    } else {
-        text = bytes;
-    }
-    return true;
 }
 
 } // namespace qvx::app

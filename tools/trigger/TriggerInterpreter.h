@@ -41,9 +41,4 @@ private:
     std::string error_;
 };
 
-// The script file's text: a byte-order mark decides the encoding (UTF-8, UTF-16
-// LE or BE); without one the bytes are taken as they are. False when unreadable
-// or when UTF-16 text does not convert.
-bool ReadScriptText(const std::string& path, std::string& text);
-
 } // namespace qvx::app

@@ -10,9 +10,20 @@ HeaderValueSource::HeaderValueSource(const HeaderValues& values)
 {
 }
 
+namespace {
+
+// The stream tools take the header's numbers as unsigned 32-bit values.
+std::int64_t Unsigned(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
 HeaderValueSource::HeaderValueSource(const qvx::common::RecordHeader& header)
-    : HeaderValueSource(HeaderValues{header.Bitrate(), header.DataLength(), header.Parity(), header.Analyzer(),
-                                     header.BusWiring(), header.StartTime()})
+    : HeaderValueSource(HeaderValues{Unsigned(header.Bitrate()), Unsigned(header.DataLength()),
+                                     Unsigned(header.Parity()), Unsigned(header.Analyzer()),
+                                     Unsigned(header.BusWiring()), header.StartTime()})
 {
 }
 

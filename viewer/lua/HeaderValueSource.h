@@ -19,8 +19,9 @@ struct HeaderValues {
     std::uint32_t startTime = 0; // seconds since 1970, unsigned: dates after 2038 stay right
 };
 
-// Copies the header's values when constructed; a header has no signal names, so
-// record.signalnames gives nil.
+// Copies the header's values when constructed (from a RecordHeader its numbers as
+// unsigned 32-bit values, as the stream tools read them); a header has no signal
+// names, so record.signalnames gives nil.
 class HeaderValueSource final : public RecordValueSource {
 public:
     explicit HeaderValueSource(const HeaderValues& values);

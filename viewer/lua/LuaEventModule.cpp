@@ -15,6 +15,8 @@ namespace {
 
 const LuaHostPointerKey CurrentEventPointer{"current event"};
 
+constexpr std::uint16_t BreakError = 3; // the error code of a break
+
 // ---- event ---------------------------------------------------------------------------
 
 bool CurrentEvent(lua_State* L, LogEvent& event)
@@ -52,7 +54,7 @@ int Dir(lua_State* L)
 int IsBreak(lua_State* L)
 {
     LogEvent e;
-    lua_pushboolean(L, CurrentEvent(L, e) && e.Error() == 3);
+    lua_pushboolean(L, CurrentEvent(L, e) && e.Error() == BreakError);
     return 1;
 }
 

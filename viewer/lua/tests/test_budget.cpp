@@ -15,21 +15,21 @@ protected:
     void SetUp() override
     {
         LuaSetMaxOps(DefaultMaxOps);
-        L = LuaNewState();
-        ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
+        L_ = LuaNewState();
+        ASSERT_EQ(LuaOpenEditorHost(L_), LUA_OK);
     }
     void TearDown() override
     {
-        lua_close(L);
+        lua_close(L_);
         LuaSetMaxOps(DefaultMaxOps);
     }
 
     // Runs a chunk; "" on success, else the error text.
     std::string Run(const std::string& text, const char* name = "=test")
     {
-        const int status = LuaRunText(L, text, 0, name);
-        std::string error = status == LUA_OK ? "" : LuaErrorText(L);
-        lua_settop(L, 0);
+        const int status = LuaRunText(L_, text, 0, name);
+        std::string error = status == LUA_OK ? "" : LuaErrorText(L_);
+        lua_settop(L_, 0);
         return error;
     }
 
@@ -39,7 +39,7 @@ protected:
         return error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
     }
 
-    lua_State* L = nullptr;
+    lua_State* L_ = nullptr;
 };
 
 TEST_F(Budget, ChunkWithinAndBeyondTheDefaultLimit)
@@ -76,8 +76,8 @@ TEST_F(Budget, EveryHostCallStartsWithAFullBudget)
 {
     ASSERT_EQ(Run("function work() for i = 1, 7000 do end return 1 end for i = 1, 2500 do end"), "");
     for (int call = 0; call < 5; ++call) {
-        ASSERT_EQ(LuaCallGlobal(L, "work", 0, 1), LUA_OK) << LuaErrorText(L);
-        lua_pop(L, 1);
+        ASSERT_EQ(LuaCallGlobal(L_, "work", 0, 1), LUA_OK) << LuaErrorText(L_);
+        lua_pop(L_, 1);
     }
 }
 
@@ -119,7 +119,7 @@ int CallBack(lua_State* L)
 
 TEST_F(Budget, NestedHostCallsShareTheBudget)
 {
-    lua_register(L, "callback", CallBack);
+    lua_register(L_, "callback", CallBack);
     EXPECT_EQ(Run("callback(function() for i = 1, 3000 do end end)"), "");
     const std::string error = Run("for k = 1, 10 do callback(function() for i = 1, 3000 do end end) end");
     EXPECT_TRUE(IsBudgetError(error)) << error;
@@ -131,9 +131,9 @@ TEST_F(Budget, SpentBudgetStaysSpentAfterTheScriptCatchesTheError)
 {
     const std::string error = Run("caught = pcall(function() while true do end end)\nafter = true");
     EXPECT_TRUE(IsBudgetError(error)) << error;
-    LuaGetGlobalRaw(L, "after");
-    EXPECT_TRUE(lua_isnil(L, -1));
-    lua_pop(L, 1);
+    LuaGetGlobalRaw(L_, "after");
+    EXPECT_TRUE(lua_isnil(L_, -1));
+    lua_pop(L_, 1);
     // The next host call is fresh again.
     EXPECT_EQ(Run("after = true"), "");
 }
@@ -148,9 +148,9 @@ TEST_F(Budget, TheHookCannotBeRemoved)
 TEST_F(Budget, BinaryChunksAreRefused)
 {
     const std::string binary("\x1bLuaS\0\x19\x93\r\n\x1a\n", 12);
-    EXPECT_NE(LuaLoadText(L, binary, "=bin"), LUA_OK);
-    EXPECT_NE(LuaErrorText(L).find("binary"), std::string::npos) << LuaErrorText(L);
-    lua_settop(L, 0);
+    EXPECT_NE(LuaLoadText(L_, binary, "=bin"), LUA_OK);
+    EXPECT_NE(LuaErrorText(L_).find("binary"), std::string::npos) << LuaErrorText(L_);
+    lua_settop(L_, 0);
 }
 
 // Host access to globals works whatever metatable a script gives _G.
@@ -161,14 +161,14 @@ TEST_F(Budget, HostGlobalsIgnoreScriptMetatables)
                   " __newindex = function() error('newindex') end})"),
               "");
     qvx::common::LogEvent event;
-    LuaSetCurrentEvent(L, &event);
-    LuaSetCurrentEvent(L, nullptr);
-    lua_pushinteger(L, 41);
-    ASSERT_EQ(LuaCallGlobal(L, "trigger", 1, 1), LUA_OK) << LuaErrorText(L);
-    EXPECT_EQ(lua_tointeger(L, -1), 42);
-    lua_pop(L, 1);
-    EXPECT_NE(LuaCallGlobal(L, "missing", 0, 1), LUA_OK);
-    lua_pop(L, 1);
+    LuaSetCurrentEvent(L_, &event);
+    LuaSetCurrentEvent(L_, nullptr);
+    lua_pushinteger(L_, 41);
+    ASSERT_EQ(LuaCallGlobal(L_, "trigger", 1, 1), LUA_OK) << LuaErrorText(L_);
+    EXPECT_EQ(lua_tointeger(L_, -1), 42);
+    lua_pop(L_, 1);
+    EXPECT_NE(LuaCallGlobal(L_, "missing", 0, 1), LUA_OK);
+    lua_pop(L_, 1);
 }
 
 // The hosts need the state's own record (budget, memory limit, current event): a state
@@ -206,17 +206,17 @@ TEST_F(Budget, TheBudgetIsOutsideTheRegistry)
 {
     static const char readOnly[64] = "not a budget";
     for (bool replace : {false, true}) {
-        lua_pushnil(L);
-        while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-            lua_pop(L, 1);
-            if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
-                lua_pushvalue(L, -1);
+        lua_pushnil(L_);
+        while (lua_next(L_, LUA_REGISTRYINDEX) != 0) {
+            lua_pop(L_, 1);
+            if (lua_type(L_, -1) == LUA_TLIGHTUSERDATA) {
+                lua_pushvalue(L_, -1);
                 if (replace) {
-                    lua_pushlightuserdata(L, const_cast<char*>(readOnly));
+                    lua_pushlightuserdata(L_, const_cast<char*>(readOnly));
                 } else {
-                    lua_pushnil(L);
+                    lua_pushnil(L_);
                 }
-                lua_rawset(L, LUA_REGISTRYINDEX);
+                lua_rawset(L_, LUA_REGISTRYINDEX);
             }
         }
         EXPECT_TRUE(IsBudgetError(Run("while true do end"))) << (replace ? "replaced" : "removed");

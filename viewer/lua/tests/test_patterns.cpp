@@ -35,22 +35,22 @@ protected:
     void SetUp() override
     {
         LuaSetMaxOps(DefaultMaxOps);
-        L = LuaNewState();
-        ASSERT_EQ(LuaOpenEditorHost(L), LUA_OK);
-        ASSERT_EQ(LuaRunText(L, Prelude), LUA_OK) << LuaErrorText(L);
+        L_ = LuaNewState();
+        ASSERT_EQ(LuaOpenEditorHost(L_), LUA_OK);
+        ASSERT_EQ(LuaRunText(L_, Prelude), LUA_OK) << LuaErrorText(L_);
     }
-    void TearDown() override { lua_close(L); }
+    void TearDown() override { lua_close(L_); }
 
     // The value of the expression, or the error text.
     std::string Eval(const std::string& expression)
     {
-        const int status = LuaRunText(L, "return " + expression, 1, "=case");
-        std::string text = LuaErrorText(L);
-        lua_settop(L, 0);
+        const int status = LuaRunText(L_, "return " + expression, 1, "=case");
+        std::string text = LuaErrorText(L_);
+        lua_settop(L_, 0);
         return status == LUA_OK ? text : "error: " + text;
     }
 
-    lua_State* L = nullptr;
+    lua_State* L_ = nullptr;
 };
 
 struct PatternCase {

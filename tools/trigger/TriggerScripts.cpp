@@ -1,0 +1,71 @@
+#include "tools/trigger/TriggerScripts.h"
+
+namespace qvx::app::trigger {
+
+using namespace qvx::common;
+
+namespace {
+
+LogEvent NoEvent()
+{
+    LogEvent event;
+    event.SetType(EventNone);
+    return event;
+}
+
+} // namespace
+
+TriggerScripts::Reader::Reader(const RecordValueSource& header, bool debug)
+    : interpreter(header, debug), last(NoEvent())
+{
+}
+
+TriggerScripts::TriggerScripts(const RecordValueSource& header, bool debug, bool singleInterpreter)
+    : inputA_(header, debug), inputB_(header, debug), lineStates_(header, debug), single_(singleInterpreter),
+      lastHanded_(NoEvent()), error_(&inputA_.interpreter.ErrorText())
+{
+}
+
+bool TriggerScripts::Open(const std::string& script, const std::string& chunkName, const std::string& define,
+                          const std::function<void(const std::string&)>& defineError)
+{
+    for (Reader* reader : {&inputA_, &inputB_, &lineStates_}) {
+        TriggerInterpreter& interpreter = reader->interpreter;
+        if (interpreter.Open(script, chunkName) && !define.empty() && !interpreter.RunChunk(define, "=-D")) {
+            defineError(interpreter.ErrorText());
+        }
+    }
+    error_ = &inputA_.interpreter.ErrorText();
+    return inputA_.interpreter.IsLoaded();
+}
+
+TriggerScripts::Reader& TriggerScripts::ReaderOf(const LogEvent& event)
+{
+    if (single_) {
+        return inputA_;
+    }
+    switch (event.Type()) {
+        case EventDataB: return inputB_;
+        case EventLineState: return lineStates_;
+        default: return inputA_;
+    }
+}
+
+int TriggerScripts::Call(const LogEvent& event)
+{
+    Reader& reader = ReaderOf(event);
+    const int result = reader.interpreter.Call(event, reader.last, lastHanded_);
+    error_ = &reader.interpreter.ErrorText();
+    reader.last = event;
+    lastHanded_ = event;
+    return result;
+}
+
+void TriggerScripts::Finalize()
+{
+    for (Reader* reader : {&inputA_, &inputB_, &lineStates_}) {
+        reader->interpreter.Finalize();
+    }
+}
+
+} // namespace qvx::app::trigger
