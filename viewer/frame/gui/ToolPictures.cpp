@@ -1,14 +1,11 @@
 #include "viewer/frame/gui/ToolPictures.h"
 
 #include <wx/brush.h>
-#include <wx/dcmemory.h>
 #include <wx/graphics.h>
-#include <wx/image.h>
 #include <wx/pen.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace qvx::app {
 
@@ -241,23 +238,6 @@ void DrawGlyph(Glyph& g, int id)
 }
 
 } // namespace
-
-wxBitmap DrawTransparentBitmap(const wxSize& size, const std::function<void(wxGraphicsContext&)>& paint)
-{
-    wxImage image(size);
-    image.InitAlpha();
-    std::fill_n(image.GetAlpha(), size.x * size.y, static_cast<unsigned char>(0));
-    wxBitmap bitmap(image, 32);
-    {
-        wxMemoryDC dc(bitmap);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        if (gc) {
-            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-            paint(*gc);
-        }
-    }
-    return bitmap;
-}
 
 ToolPictures DrawToolPictures(int toolId, const wxSize& size)
 {

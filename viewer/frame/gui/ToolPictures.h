@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libqvxcommon/gui/DrawnBitmap.h"
+
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -22,8 +24,7 @@ struct ToolPictures {
 
 ToolPictures DrawToolPictures(int toolId, const wxSize& size);
 
-// A bitmap of the size with a transparent ground, drawn by `paint` with
-// antialiasing; the framework's other small pictures are drawn this way too.
-wxBitmap DrawTransparentBitmap(const wxSize& size, const std::function<void(wxGraphicsContext&)>& paint);
+// The framework's other small pictures are drawn the same way.
+using qvx::common::DrawTransparentBitmap;
 
 } // namespace qvx::app
