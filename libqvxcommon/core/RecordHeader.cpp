@@ -182,10 +182,18 @@ bool RecordHeader::Write(std::string& out) const
 
 bool RecordHeader::WriteBlock(RecordHeaderBlock& block) const
 {
+    bool namesShortened = false;
+    return WriteBlock(block, namesShortened);
+}
+
+bool RecordHeader::WriteBlock(RecordHeaderBlock& block, bool& namesShortened) const
+{
     // Only eight names close to their limit can push the text past the block.
+    namesShortened = false;
     for (std::size_t maxName = WclString::MaxLength;; maxName = maxName > 16 ? maxName - 16 : 0) {
         if (PadHeaderText(Text(maxName), block))
             return true;
+        namesShortened = true;
         if (maxName == 0)
             return false;
     }

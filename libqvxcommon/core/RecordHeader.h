@@ -48,6 +48,8 @@ public:
     // Write and pad into one block. Region names are shortened only when the text
     // would not fit otherwise; false when even that does not help.
     bool WriteBlock(RecordHeaderBlock& block) const;
+    // The same, telling whether region names had to be shortened (the user is told).
+    bool WriteBlock(RecordHeaderBlock& block, bool& namesShortened) const;
     // Parses a header block; false (and nothing changed) when its version is not
     // one this reader knows.
     bool Read(const void* data, std::size_t length);

@@ -76,6 +76,8 @@ public:
 
     // Hands everything buffered to the sink. False once any write failed.
     bool Flush();
+    // Forgets what is buffered and not yet written (an output given up).
+    void DropBuffered() { next_ = buffer_.data(); }
     bool Failed() const { return failed_; }
     int Error() const { return error_; }
     std::size_t Buffered() const { return static_cast<std::size_t>(next_ - buffer_.data()); }

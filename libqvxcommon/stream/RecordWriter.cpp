@@ -117,6 +117,25 @@ void RecordWriter::Restart()
     madeHere_ = false;
 }
 
+void RecordWriter::Abandon()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    DropBuffered();
+    SetFd(-1);
+    if (atomic_) {
+        atomic_->Abort();
+        atomic_.reset();
+    }
+    if (ownedFd_ >= 0) {
+        ::close(ownedFd_);
+        ownedFd_ = -1;
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+}
+
 void RecordWriter::WriteHeader(const RecordReader& from)
 {
     WriteHeader(from.PassedOnHeader());

@@ -58,6 +58,9 @@ public:
     // writer made and never wrote to is removed again. The outcome under the
     // policy: a reader that went away is Ok for EndsQuietly. Finish once.
     StreamResult Finish();
+    // Gives the output up (a user's abort): a safe save leaves its target as it
+    // was; a file opened or created here is removed. Nothing more is written.
+    void Abandon();
     // The outcome so far, under the policy.
     StreamResult Result() const;
 

@@ -355,8 +355,13 @@ TEST(RecordHeader, PaddingKeepsTheLastByteZero)
     std::string text;
     h.Write(text);
     EXPECT_GT(text.size(), 3071u);
-    ASSERT_TRUE(h.WriteBlock(block));
+    bool shortened = false;
+    ASSERT_TRUE(h.WriteBlock(block, shortened));
+    EXPECT_TRUE(shortened) << "the writer learns that the names were cut";
     EXPECT_EQ(block[3071], '\0');
+    RecordHeaderBlock plain;
+    ASSERT_TRUE(RecordHeader("7.0.12", 0, 115200, 8, 0, 1023, 0).WriteBlock(plain, shortened));
+    EXPECT_FALSE(shortened);
     RecordHeader back;
     ASSERT_TRUE(back.Read(block.data(), block.size()));
     for (int i = 0; i < 8; ++i) {

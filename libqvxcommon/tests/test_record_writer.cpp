@@ -243,6 +243,32 @@ TEST_F(RecordWriterTest, SafeSaveReplacesTheFileAtTheEnd)
     EXPECT_EQ(in.Next(e), RecordReader::Status::End);
 }
 
+TEST_F(RecordWriterTest, AnAbandonedOutputLeavesNoFileAndTheOldOneIntact)
+{
+    const std::string kept = temp_.File("kept.qvxlog");
+    WriteFile(kept, "old record");
+    const std::string made = temp_.File("made.qvxlog");
+    {
+        RecordWriter safe;
+        ASSERT_TRUE(safe.SaveAtomically(kept));
+        RecordWriter plain;
+        ASSERT_TRUE(plain.OpenFile(made));
+        for (RecordWriter* out : {&safe, &plain}) {
+            out->WriteHeader(HeaderOf("version:7.0.12\nhighres:1\n"));
+            out->WriteEvent(Event(1));
+            out->Flush();
+            out->WriteEvent(Event(2));
+            out->Abandon();
+        }
+    }
+    EXPECT_EQ(ReadFile(kept), "old record");
+    EXPECT_FALSE(std::filesystem::exists(made));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file stays behind";
+}
+
 // A reader's header goes on as the reader passes it on.
 TEST_F(RecordWriterTest, PassesTheReadersHeaderOn)
 {

@@ -3,6 +3,8 @@
 #include "libqvxcommon/core/ArgumentText.h"
 #include "libqvxcommon/core/ControlMessage.h"
 
+#include <utility>
+
 namespace qvx::app {
 
 wxString ProgramNameFrom(const wxString& appName)
@@ -17,6 +19,9 @@ std::string ViewMessageText(std::int32_t code, std::int32_t pid, const wxString&
 
 wxString RegionArguments(std::int64_t startNs, std::int64_t endNs)
 {
+    // A range selected upwards arrives with its later time first.
+    if (endNs < startNs)
+        std::swap(startNs, endNs);
     return wxString::Format("%lld,%lld", static_cast<long long>(startNs), static_cast<long long>(endNs));
 }
 

@@ -25,7 +25,8 @@ wxString ProgramNameFrom(const wxString& appName);
 // The text form of one message from this process.
 std::string ViewMessageText(std::int32_t code, std::int32_t pid, const wxString& name, const wxString& arguments);
 
-// Arguments of code 31: both times as signed decimals, joined by ",".
+// Arguments of code 31: both times as signed decimals, joined by ",", the
+// earlier first whatever the order given.
 wxString RegionArguments(std::int64_t startNs, std::int64_t endNs);
 
 // The arguments of a further instance of a view: "-x" with the server's

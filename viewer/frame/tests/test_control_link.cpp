@@ -114,6 +114,7 @@ TEST(ViewMessages, NamesRegionsAndFurtherWindows)
     for (const auto& c : names)
         EXPECT_EQ(ProgramNameFrom(c.app), c.name);
     EXPECT_EQ(RegionArguments(-1000, -1), "-1000,-1");
+    EXPECT_EQ(RegionArguments(9000, 5), "5,9000") << "a range selected upwards goes as start, end";
     EXPECT_EQ(NewWindowArguments(4711, " --font=Sans%20Bold%2010 -g900x600+0+120 -s2", " -l2"),
               (std::vector<std::string>{"-x4711", "--font=Sans%20Bold%2010", "-g900x600+0+120", "-s2", "-l2"}));
     EXPECT_EQ(NewWindowArguments(1, "", ""), (std::vector<std::string>{"-x1"}));

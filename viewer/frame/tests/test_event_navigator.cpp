@@ -1,3 +1,4 @@
+#include "viewer/frame/core/EventAtTime.h"
 #include "viewer/frame/core/EventNavigator.h"
 #include "viewer/frame/testing/TestServer.h"
 
@@ -206,4 +207,17 @@ TEST(EventNavigator, EmptyAndOneEventRecords)
     EXPECT_EQ(navigator.FindByTime(50, 2).Number(), 0u);
     EXPECT_TRUE(navigator.FindByNumberBinary(0, 1).IsValid());
     EXPECT_TRUE(navigator.FindByNumberBinary(0, 2).IsValid());
+}
+
+TEST(FindEventAtTime, GivesTheLastEventAtOrBeforeTheTimeTheNewestIncluded)
+{
+    TestServer server;
+    EXPECT_EQ(FindEventAtTime(server.Events(), 5).Type(), qvx::common::EventNone);
+    server.AppendData(0, 'a', 10);
+    server.AppendLineState(0x01, 0x01, 20);
+    server.AppendData(1, 'b', 20);
+    server.AppendData(1, 'c', 30);
+    const std::pair<std::uint64_t, std::uint32_t> cases[] = {{25, 2}, {20, 2}, {30, 3}, {5, 0}, {1000, 3}};
+    for (const auto& [ns, event] : cases)
+        EXPECT_EQ(FindEventAtTime(server.Events(), ns).Number(), event) << ns;
 }
