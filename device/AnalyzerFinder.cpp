@@ -42,6 +42,8 @@ std::string DownloadFailureText(DownloadFailure why)
         case DownloadFailure::Stalled: return "Firmware transfer fails: the analyzer takes no more data";
         case DownloadFailure::NoConfigurationData:
             return "Firmware transfer fails: the firmware image holds no configuration data";
+        case DownloadFailure::NotAnAnalyzer:
+            return "Firmware transfer fails: the chosen FTDI device is no QVX analyzer";
     }
     return {};
 }
@@ -203,9 +205,30 @@ int AnalyzerFinder::Fail(DownloadFailure why)
     return -1;
 }
 
+void AnalyzerFinder::RestartDownload()
+{
+    downloadPort_.reset();
+    downloadBegun_ = false;
+    downloadDone_ = false;
+    failure_ = DownloadFailure::None;
+    if (!givenImage_.empty()) {
+        firmwareData_ = firmwareStart_ = givenImage_.data();
+        firmwareSize_ = givenImage_.size();
+    } else {
+        firmwareData_ = firmwareStart_ = nullptr;
+        firmwareSize_ = 0;
+    }
+}
+
 int AnalyzerFinder::DownloadFirmwareStep(int& percent)
 {
     failure_ = DownloadFailure::None;
+    // Only an analyzer gets an image: another FTDI device (a serial adapter
+    // named by its serial number) must never see one.
+    if (!IsAnalyzerDescription(selected_.description)) {
+        Log(std::string("No firmware for ").append(selected_.LogText()).append(": not an analyzer"));
+        return Fail(DownloadFailure::NotAnAnalyzer);
+    }
     if (downloadDone_) {
         // A second download in one process finds nothing left to send.
         percent = 100;

@@ -21,6 +21,7 @@ enum class DownloadFailure {
     CannotOpen, // the analyzer does not open
     Stalled, // the analyzer took no data for the stall timeout
     NoConfigurationData, // the image holds nothing to send
+    NotAnAnalyzer, // the selected FTDI device is no analyzer: it gets no image
 };
 
 // Finds the analyzer on the bus, checks and downloads its firmware, switches the
@@ -57,6 +58,9 @@ public:
     bool SetHighSpeedMode();
     // 0 more to do, 1 done, -1 failed (LastDownloadFailure says why).
     int DownloadFirmwareStep(int& percent);
+    // The next download step starts the image again from its first byte (a
+    // retry after a failed or finished download).
+    void RestartDownload();
     // Why the last step failed; None after a step that did not fail.
     DownloadFailure LastDownloadFailure() const { return failure_; }
 

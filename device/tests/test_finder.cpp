@@ -281,6 +281,47 @@ TEST(FirmwareDownloadFaults, EachFailureSaysWhyAndOnlyTheRefusalNamesTheImage)
     EXPECT_EQ(DownloadFailureText(DownloadFailure::None), "");
 }
 
+TEST(FirmwareDownloadFaults, ARetryStartsTheImageAgainFromItsFirstByte)
+{
+    // The first analyzer stalls part way; the retry goes to the second one,
+    // which must get the whole image, not the rest of the first attempt.
+    test::ScopedScenario scenario("device \"QVX-RS232\" STALL001 empty stall-download 9000\n"
+                                  "device \"QVX-RS232\" GOOD0001 empty\n");
+    AnalyzerFinder finder(nullptr, 0, 0, true);
+    finder.SetStallTimeout(std::chrono::milliseconds(100));
+    ASSERT_EQ(finder.Search(""), 2);
+    ASSERT_TRUE(finder.SelectDevice(0));
+    int percent = 0, result = 0, calls = 0;
+    while ((result = finder.DownloadFirmwareStep(percent)) == 0)
+        ASSERT_LT(++calls, 10000);
+    ASSERT_EQ(result, -1);
+    ASSERT_EQ(finder.LastDownloadFailure(), DownloadFailure::Stalled);
+
+    finder.RestartDownload();
+    ASSERT_TRUE(finder.SelectDevice(1));
+    calls = 0;
+    while ((result = finder.DownloadFirmwareStep(percent)) == 0)
+        ASSERT_LT(++calls, 200);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(percent, 100);
+    EXPECT_EQ(scenario.Device(1).FirmwareBytesReceived(), 130954u);
+    EXPECT_TRUE(scenario.Device(1).FirmwareLoaded());
+}
+
+TEST(FirmwareDownloadFaults, NoImageGoesToADeviceThatIsNoAnalyzer)
+{
+    // -n with the serial number of another FTDI device: the search finds it,
+    // the download refuses it before it opens it.
+    test::ScopedScenario scenario("device \"FT232R USB UART\" A1B2C3D4\n");
+    AnalyzerFinder finder(nullptr, 0, 0, true);
+    ASSERT_EQ(finder.Search("A1B2C3D4"), 1);
+    int percent = 0;
+    EXPECT_EQ(finder.DownloadFirmwareStep(percent), -1);
+    EXPECT_EQ(finder.LastDownloadFailure(), DownloadFailure::NotAnAnalyzer);
+    EXPECT_FALSE(scenario.Device().IsOpen());
+    EXPECT_EQ(DownloadFailureText(DownloadFailure::NotAnAnalyzer).rfind("Firmware transfer fails", 0), 0u);
+}
+
 TEST(FirmwareDownloadFaults, ImagesWithoutDataAndAnalyzersThatDoNotOpen)
 {
     test::ScopedScenario scenario("device \"QVX-RS232\" IMG00001 empty\n");

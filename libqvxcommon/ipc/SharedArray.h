@@ -54,11 +54,16 @@ public:
         return At(count - 1);
     }
 
+    // Writer: true when the next Append will take its item; false when the
+    // file (or the disk) is full. For a writer that changes other state for an
+    // item before it appends it (numbering, counters).
+    bool CanAppend() { return appended_ - windowFirst_ < writeSpan_ || PrepareWrite(appended_); }
+
     // Writer: item number Appended() := event, then the count follows.
     // std::out_of_range when the file (or the disk) is full; nothing is written.
     void Append(const T& event)
     {
-        if (appended_ - windowFirst_ >= writeSpan_ && !PrepareWrite(appended_))
+        if (!CanAppend())
             throw std::out_of_range(kSharedArrayRangeError);
         std::memcpy(windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T), &event, sizeof(T));
         ++appended_;

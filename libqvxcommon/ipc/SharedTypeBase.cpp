@@ -167,6 +167,23 @@ bool SharedTypeBase::Open(std::size_t size)
     return true;
 }
 
+bool SharedTypeBase::NameRefersHere() const
+{
+    if (impl_->address == nullptr)
+        return false;
+    struct stat mapped {};
+    if (fstat(impl_->object.get_mapping_handle().handle, &mapped) != 0)
+        return false;
+    const std::string path = "/" + impl_->systemName;
+    const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    struct stat named {};
+    const bool same = fstat(fd, &named) == 0 && IdentityOf(named) == IdentityOf(mapped);
+    close(fd);
+    return same;
+}
+
 void* SharedTypeBase::GetAddress() const
 {
     return impl_->address;

@@ -36,6 +36,12 @@ public:
     // memory" on any failure, and the handle is then unmapped.
     virtual bool Open(std::size_t size);
 
+    // True while the name still leads to the object this handle maps: false
+    // when it is unmapped, or the name was removed (its creator went away) or
+    // now names another object. A holder that must stay reachable under the
+    // name (the machine-wide sync block) opens it again then.
+    bool NameRefersHere() const;
+
     void* GetAddress() const;
     const wxString& GetName() const;
     int GetMode() const;

@@ -169,6 +169,28 @@ TEST(SharedType, OnlyTheCreatorRemovesTheName)
     EXPECT_FALSE(NameExists(name));
 }
 
+TEST(SharedType, NameRefersHereUntilTheNameGoesOrMovesOn)
+{
+    const wxString name = UniqueName("refers");
+    SharedType<Block> unopened(name, kSharedWriter);
+    EXPECT_FALSE(unopened.NameRefersHere());
+
+    auto creator = std::make_unique<SharedType<Block>>(name, kSharedWriter);
+    ASSERT_TRUE(creator->Open());
+    SharedType<Block> follower(name, kSharedExistingWriter);
+    ASSERT_TRUE(follower.Open());
+    EXPECT_TRUE(creator->NameRefersHere());
+    EXPECT_TRUE(follower.NameRefersHere());
+
+    creator.reset(); // the creator goes, and its name with it
+    EXPECT_FALSE(follower.NameRefersHere());
+    SharedType<Block> successor(name, kSharedWriter);
+    ASSERT_TRUE(successor.Open());
+    EXPECT_FALSE(follower.NameRefersHere()) << "the name belongs to a new object now";
+    ASSERT_TRUE(follower.Open());
+    EXPECT_TRUE(follower.NameRefersHere());
+}
+
 TEST(SharedType, OpenOnAnOpenHandleMapsTheSameObjectAgain)
 {
     const wxString name = UniqueName("reopen");
