@@ -1,0 +1,206 @@
+#include "server/core/PumpCore.h"
+
+#include "device/Analyzer.h"
+#include "device/BugTrace.h"
+#include "device/Fifo.h"
+#include "device/RawEventDecoder.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "server/core/AnalyzerSetup.h"
+#include "server/core/RecordControl.h"
+#include "server/core/RecordStore.h"
+#include "server/core/SyncRelay.h"
+#include "server/settings/AnalyzerSettings.h"
+
+#include <wx/intl.h>
+#include <wx/string.h>
+
+namespace qvx::server {
+
+namespace {
+
+constexpr std::uint64_t kNsPerSecond = 1000000000ull;
+
+device::BugTrace& Trace()
+{
+    return device::BugTrace::Global();
+}
+
+std::string Format(const char* format, long value)
+{
+    return wxString::Format(format, value).utf8_string();
+}
+
+} // namespace
+
+std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity)
+{
+    const wxString reason =
+        diskFull ? wxString(_("the disk has no more free space"))
+                 : wxString::Format(_("it holds its maximum of %u events"), static_cast<unsigned>(capacity));
+    return wxString::Format(_("The recording was stopped: the record file\n%s\ntakes no more events (%s).\n"
+                              "The events recorded up to then are kept."),
+                            wxString::FromUTF8(file), reason)
+        .utf8_string();
+}
+
+PumpCore::PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::Analyzer& analyzer,
+                   const app::AnalyzerSettings& settings, RecordStore& store, RecordControl& control, PumpUi& ui)
+    : items_(fifo, decoder, kReceiveBufferSize), analyzer_(analyzer), settings_(settings), store_(store),
+      control_(control), ui_(ui)
+{
+    items_.SetResyncReport([](const device::ItemStream::Resync& resync) {
+        device::BugTrace& trace = Trace();
+        if (!trace.Enabled())
+            return;
+        trace.DumpBytes(resync.buffer, resync.taken, static_cast<long long>(resync.position));
+        trace.Flush();
+        trace.Write(Format("Receive (%i) incomplete/invalid data! Try to sync new!", resync.result));
+    });
+}
+
+PumpRun PumpCore::Run()
+{
+    PumpRun run;
+    if (running_ || store_.IsNormalizing())
+        return run;
+    running_ = true;
+    run.ran = true;
+
+    const bool nineBit =
+        settings_.Transmission() == app::AnalyzerSettings::TransmissionUart && settings_.GetUart().dataBits == 9;
+    common::LogEvent event;
+    int result = 0;
+    bool full = false;
+    for (int buffer = 0; buffer < buffersPerRun_ && !full; ++buffer) {
+        const std::size_t n = items_.Take();
+        run.taken += n;
+        if (n == 0)
+            break;
+        // A buffer the take did not fill means the fifo is empty for now.
+        const bool filled = items_.Buffered() == kReceiveBufferSize;
+        while (items_.NextBuffered(event, store_.Carry(), nineBit, result)) {
+            if (!Handle(event, result, run)) {
+                full = true;
+                break;
+            }
+        }
+        if (!filled)
+            break;
+    }
+
+    const int idle = settings_.GuiIdleTime() < 1 ? 1 : settings_.GuiIdleTime();
+    const int refreshRuns = settings_.GuiDisplayRefreshTime() / idle;
+    if (++runCounter_ >= refreshRuns) {
+        runCounter_ = 0;
+        Refresh();
+    }
+    running_ = false;
+    return run;
+}
+
+bool PumpCore::Handle(common::LogEvent& event, int result, PumpRun& run)
+{
+    if (result == device::RawEventDecoder::kConsumed) {
+        HandleMarker(event);
+        return true;
+    }
+    if (Trace().Enabled())
+        CheckTimeOrder(event);
+    if (HandleSpecialEvent(event))
+        return true;
+    HandleCpuEvent(event);
+    if (control_.RecordState() != kRecording)
+        return true;
+    if (!store_.StoreEvent(event)) {
+        run.recordFull = true;
+        control_.StopForFullRecord();
+        return false;
+    }
+    lastStoredNumber_ = event.Number();
+    ++run.stored;
+    return true;
+}
+
+void PumpCore::CheckTimeOrder(const common::LogEvent& event)
+{
+    if (lastStoredNumber_ != 0 &&
+        static_cast<std::int64_t>(event.Timestamp()) < static_cast<std::int64_t>(previous_.Timestamp())) {
+        Trace().Write(Format("Negative time: %li", static_cast<long>(lastStoredNumber_)));
+        Trace().Flush();
+    }
+    previous_ = event;
+}
+
+void PumpCore::HandleMarker(const common::LogEvent& event)
+{
+    const int value = event.Data();
+    switch (event.Type()) {
+        case common::EventMarkerRecordState:
+            control_.SetRecordState(value);
+            if (Trace().Enabled())
+                Trace().Write(Format("CHANGE Record state: %i", value));
+            store_.Info().SetBusWiring(settings_.GetWiring(settings_.Transmission()));
+            break;
+        case common::EventMarkerLinkState:
+            if (Trace().Enabled())
+                Trace().Write(Format("New link state: %02x", value & 3));
+            control_.SetLinkState(value & 3);
+            break;
+        case common::EventMarkerStartTime:
+            if (Trace().Enabled())
+                Trace().Write(Format("UTC: %02x", value));
+            if (analyzer_.CollectNibble(static_cast<std::uint8_t>(value))) {
+                if (Trace().Enabled())
+                    Trace().Write(Format("Start time: %lx", static_cast<long>(analyzer_.CollectedValue())));
+                store_.Info().SetRecordStartTime(analyzer_.CollectedValue());
+            }
+            break;
+        default: break;
+    }
+}
+
+bool PumpCore::HandleSpecialEvent(const common::LogEvent& event)
+{
+    switch (event.Type()) {
+        case common::EventMeter:
+            ui_.ShowMeterValue(analyzer_.DecodeMeterValue(static_cast<std::uint8_t>(event.Data())));
+            return true;
+        case common::EventLineState: {
+            const common::LineState state = event.GetLineState();
+            if (!(state == lastLineState_)) {
+                lastLineState_ = state;
+                store_.Info().SetCurrentLineState(state.valid, state.logic);
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+void PumpCore::HandleCpuEvent(const common::LogEvent& event)
+{
+    if (event.Type() != common::EventCpu)
+        return;
+    if (Trace().Enabled())
+        Trace().Write(Format("CPU Event: %02x", event.Data()));
+    ui_.ShowCpuValue(event.Data());
+}
+
+void PumpCore::Refresh()
+{
+    common::LogInfo& info = store_.Info();
+    PumpStatus status;
+    status.dataA = info.GetTypeCounter(common::LogInfo::KindDataA);
+    status.dataB = info.GetTypeCounter(common::LogInfo::KindDataB);
+    status.lineStates = info.GetTypeCounter(common::LogInfo::KindLineState);
+    status.gaps = store_.GapFigure();
+    status.recordSeconds = static_cast<std::uint64_t>(info.GetLastEventTime()) / kNsPerSecond;
+    const std::uint32_t capacity = store_.Array().Capacity();
+    status.fillLevel = capacity == 0 ? 0.0 : static_cast<double>(store_.Array().Count()) / capacity;
+    ui_.RefreshStatus(status);
+    if (relay_ && settings_.AllowExternalSync())
+        relay_->Relay();
+}
+
+} // namespace qvx::server

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "device/ItemStream.h"
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zrb {
+class Fifo;
+}
+namespace qvx::device {
+class Analyzer;
+class RawEventDecoder;
+} // namespace qvx::device
+namespace qvx::app {
+class AnalyzerSettings;
+}
+
+namespace qvx::server {
+
+class RecordControl;
+class RecordStore;
+class SyncRelay;
+
+// What the status panel shows after a refresh.
+struct PumpStatus {
+    std::int32_t dataA = 0;
+    std::int32_t dataB = 0;
+    std::int32_t lineStates = 0;
+    std::int64_t gaps = 0;
+    std::uint64_t recordSeconds = 0;
+    double fillLevel = 0;
+};
+
+// What the pump hands to the main window.
+class PumpUi {
+public:
+    virtual ~PumpUi() = default;
+    // A bit-rate meter value (the status panel; the open protocol scanner when not 0).
+    virtual void ShowMeterValue(int value) = 0;
+    // A CPU item for the open protocol scanner.
+    virtual void ShowCpuValue(int value) = 0;
+    // Every display refresh period.
+    virtual void RefreshStatus(const PumpStatus& status) = 0;
+};
+
+// What one run did.
+struct PumpRun {
+    bool ran = false; // false when the pump was off or already running
+    std::size_t taken = 0; // bytes taken from the fifo
+    std::size_t stored = 0; // events stored
+    bool recordFull = false; // the record file took no more: the analyzer was asked to stop
+};
+
+// The data pump: moves the analyzer's word stream from the fifo into the
+// shared record. Each run takes what fits into the receive buffer, decodes
+// every whole item (realigning after a lost word), handles the record-state,
+// link-state and start-time markers, hands meter and CPU items to the window,
+// publishes line-state changes, stores and counts events while recording, and
+// every display refresh period reports the counters and relays sync.
+//
+// A run is complete in itself, so how often it runs changes only how soon data
+// is taken. It never runs inside itself: a run that a dialog's event loop
+// would start while another one is under way does nothing.
+class PumpCore {
+public:
+    static constexpr std::size_t kReceiveBufferSize = 24000;
+
+    PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::Analyzer& analyzer,
+             const app::AnalyzerSettings& settings, RecordStore& store, RecordControl& control, PumpUi& ui);
+
+    // The relay to other servers, used on refresh runs when external sync is allowed.
+    void SetSyncRelay(SyncRelay* relay) { relay_ = relay; }
+    // How many receive buffers one run may take in a row while the fifo keeps
+    // them full (1: one buffer, as the run's own limit).
+    void SetBuffersPerRun(int n) { buffersPerRun_ = n < 1 ? 1 : n; }
+
+    PumpRun Run();
+
+    std::uint64_t SkippedBytes() const { return items_.SkippedBytes(); }
+
+private:
+    // One decoded item; false to leave the decode loop (the record is full).
+    bool Handle(common::LogEvent& event, int result, PumpRun& run);
+    void HandleMarker(const common::LogEvent& event);
+    bool HandleSpecialEvent(const common::LogEvent& event);
+    void HandleCpuEvent(const common::LogEvent& event);
+    void CheckTimeOrder(const common::LogEvent& event);
+    void Refresh();
+
+    device::ItemStream items_;
+    device::Analyzer& analyzer_;
+    const app::AnalyzerSettings& settings_;
+    RecordStore& store_;
+    RecordControl& control_;
+    PumpUi& ui_;
+    SyncRelay* relay_ = nullptr;
+    int buffersPerRun_ = 1;
+    int runCounter_ = 0;
+    common::LineState lastLineState_;
+    common::LogEvent previous_;
+    std::uint32_t lastStoredNumber_ = 0;
+    bool running_ = false;
+};
+
+// The message after a full record file: which file, why, and that what was
+// recorded is kept.
+std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity);
+
+} // namespace qvx::server

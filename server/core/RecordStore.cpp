@@ -1,0 +1,92 @@
+#include "server/core/RecordStore.h"
+
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedException.h"
+
+#include <stdexcept>
+
+namespace qvx::server {
+
+RecordStore::RecordStore(common::LogInfo& info, Events& events) : info_(info), events_(events), counter_(info) {}
+
+void RecordStore::CountEvent(common::LogEvent& event)
+{
+    counter_.CountEvent(event, events_.Count());
+}
+
+bool RecordStore::StoreEvent(common::LogEvent& event)
+{
+    if (tapeLoop_.IsActive()) {
+        CountEvent(event);
+        return tapeLoop_.Store(event);
+    }
+    // Counted only when it will be stored, so the counters never count an
+    // event that a full file refused.
+    if (!events_.CanAppend())
+        return false;
+    CountEvent(event);
+    try {
+        events_.Append(event);
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    return true;
+}
+
+void RecordStore::ClearRecord()
+{
+    info_.ResetRecordInfo();
+    events_.Clear();
+    counter_.Reset();
+    carry_ = 0;
+    savedCount_ = 0;
+}
+
+void RecordStore::ClearRegions()
+{
+    for (int i = 0; i < common::LogInfo::RegionCount; ++i)
+        info_.Region(i).Clear();
+}
+
+bool RecordStore::HasUnsavedEvents() const
+{
+    return events_.Count() != savedCount_;
+}
+
+bool RecordStore::Normalize(const NormalizeProgress& progress)
+{
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(normalizing_);
+
+    const auto& kept = tapeLoop_.Events();
+    const std::size_t total = kept.size();
+    int shown = -1;
+    bool ok = true;
+    for (std::size_t i = 0; i < total; ++i) {
+        common::LogEvent event = kept[i];
+        try {
+            if (!events_.CanAppend())
+                break; // the array is full: the rest is dropped
+            CountEvent(event);
+            events_.Append(event);
+        } catch (const std::out_of_range&) {
+            break; // the array is full: the rest is dropped
+        } catch (const qvx::ipc::SharedException&) {
+            ok = false;
+            break;
+        }
+        const int percent = static_cast<int>(i * 50 / total);
+        if (percent != shown) {
+            shown = percent;
+            if (progress && !progress(percent))
+                break;
+        }
+    }
+    return ok;
+}
+
+} // namespace qvx::server

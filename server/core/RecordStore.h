@@ -1,0 +1,76 @@
+#pragma once
+
+#include "libqvxcommon/core/EventCounter.h"
+#include "libqvxcommon/core/LogEvent.h"
+#include "server/core/TapeLoopStore.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qvx::common {
+class LogInfo;
+}
+namespace qvx::ipc {
+template <class T>
+class SharedArray;
+}
+
+namespace qvx::server {
+
+// The shared record as the server fills it: every stored event is numbered and
+// counted (EventCounter, as the viewers' test server does) and goes into the
+// event array, or into the tape-loop store while a tape loop runs. Also what a
+// new record clears: counters, index, array, gap figure, the decoder's carry.
+class RecordStore {
+public:
+    using Events = qvx::ipc::SharedArray<common::LogEvent>;
+    // Called with 0..50 while a tape loop is copied into the array; false aborts.
+    using NormalizeProgress = std::function<bool(int percent)>;
+
+    RecordStore(common::LogInfo& info, Events& events);
+
+    common::LogInfo& Info() { return info_; }
+    Events& Array() { return events_; }
+    TapeLoopStore& TapeLoop() { return tapeLoop_; }
+    const TapeLoopStore& TapeLoop() const { return tapeLoop_; }
+
+    // Numbers and counts the event as the next item of the array.
+    void CountEvent(common::LogEvent& event);
+    // CountEvent, then the tape loop when it is active, else the array; false
+    // when the event could not be kept (the record file is full).
+    bool StoreEvent(common::LogEvent& event);
+
+    // A new record: counters, last event time and data index to 0 (record-reset
+    // counter + 1), the array empty, gap figure and carry 0, nothing unsaved.
+    void ClearRecord();
+    // The eight regions of the record information, zero-filled.
+    void ClearRegions();
+
+    // The end of a tape loop: the kept events are numbered and counted again
+    // and copied into the (cleared) array, oldest first; the copy stops when
+    // the array is full or the progress says abort. False when the shared
+    // layer failed. The store is emptied by the caller.
+    bool Normalize(const NormalizeProgress& progress);
+    // True while Normalize copies: the pump stays out meanwhile.
+    bool IsNormalizing() const { return normalizing_; }
+
+    // The decoder's carry of 8192-tick periods, owned by the record.
+    std::uint64_t& Carry() { return carry_; }
+    std::int64_t GapFigure() const { return counter_.GapFigure(); }
+
+    // What the record files call saved: the array count at the last save or load.
+    std::uint32_t SavedCount() const { return savedCount_; }
+    void SetSavedCount(std::uint32_t count) { savedCount_ = count; }
+    bool HasUnsavedEvents() const;
+
+private:
+    common::LogInfo& info_;
+    Events& events_;
+    common::EventCounter counter_;
+    TapeLoopStore tapeLoop_;
+    std::uint64_t carry_ = 0;
+    std::uint32_t savedCount_ = 0;
+    bool normalizing_ = false;
+};
+
+} // namespace qvx::server

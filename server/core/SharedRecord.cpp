@@ -1,0 +1,154 @@
+#include "server/core/SharedRecord.h"
+
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/core/WclString.h"
+#include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/files/RecordFiles.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedException.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/ipc/SharedType.h"
+#include "server/core/StartupFiles.h"
+#include "server/core/SyncRelay.h"
+
+#include <wx/intl.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+namespace qvx::server {
+
+namespace {
+
+constexpr int kRemoveTries = 50;
+constexpr auto kRemovePause = std::chrono::milliseconds(100);
+
+std::string Text(const wxString& s)
+{
+    return s.utf8_string();
+}
+
+} // namespace
+
+void CheckInfoText(const std::string& what, const std::string& text)
+{
+    if (text.size() <= common::WclString::MaxLength)
+        return;
+    throw StartupError(Text(wxString::Format(_("The %s is too long for the record information (%u bytes, at most "
+                                               "%u):\n%s"),
+                                             wxString::FromUTF8(what), static_cast<unsigned>(text.size()),
+                                             static_cast<unsigned>(common::WclString::MaxLength),
+                                             wxString::FromUTF8(text))));
+}
+
+SharedRecord::FileGuard::~FileGuard()
+{
+    Remove();
+}
+
+bool SharedRecord::FileGuard::Remove()
+{
+    if (path.empty())
+        return true;
+    for (int i = 0; i < kRemoveTries; ++i) {
+        if (unlink(path.c_str()) == 0 || errno == ENOENT) {
+            path.clear();
+            return true;
+        }
+        std::this_thread::sleep_for(kRemovePause);
+    }
+    path.clear(); // it stays in the temporary folder; the next start's clean-up finds it
+    return false;
+}
+
+SharedRecord::SharedRecord(const SharedRecordSetup& setup)
+{
+    CheckInfoText(Text(_("program folder")), setup.programFolder);
+    CheckInfoText(Text(_("working folder")), setup.workFolder);
+    CheckInfoText(Text(_("user data folder")), setup.dataFolder);
+    CheckInfoText(Text(_("analyzer serial number")), setup.serialNumber);
+
+    info_ = std::make_unique<qvx::ipc::SharedType<common::LogInfo>>(qvx::ipc::InfoBlockName(setup.pid),
+                                                                    qvx::ipc::kSharedWriter);
+    try {
+        info_->Open();
+        relay_ = std::make_unique<SyncRelay>(*info_->Get(), static_cast<std::uint32_t>(setup.pid));
+        relay_->Open();
+    } catch (const qvx::ipc::SharedException& e) {
+        throw StartupError(std::string(e.what()) + " (Shared Info)");
+    }
+
+    common::LogInfo& info = *info_->Get();
+    info.Clear();
+    info.SetProgramFolder(setup.programFolder);
+    info.SetStartFolder(setup.workFolder);
+    info.SetDataFolder(setup.dataFolder);
+    info.SetSerialNumber(setup.serialNumber);
+    info.SetRecordStartTime(static_cast<std::uint32_t>(std::time(nullptr)));
+
+    const std::string folder = setup.tempFolder.empty() ? Text(common::GetTempFolder()) : setup.tempFolder;
+    const std::uint32_t capacity =
+        RecordCapacity(static_cast<std::uint64_t>(common::GetFreeDiskSpace(wxString::FromUTF8(folder))),
+                       setup.maxUsedMemory);
+    if (capacity == 0)
+        throw StartupError(Text(wxString::Format(
+            _("There is no room for a record file in\n%s\n(free space, or the --max-used-memory limit, below one "
+              "event of 24 bytes)."),
+            wxString::FromUTF8(folder))));
+
+    recordFile_ = Text(common::CreateRecordFile(wxString::FromUTF8(folder)));
+    if (recordFile_.empty())
+        throw StartupError(Text(wxString::Format("%s %s", "Cannot create memory mapped file", wxString::FromUTF8(folder))));
+    file_.path = recordFile_;
+    CheckInfoText(Text(_("record file path")), recordFile_);
+
+    events_ = std::make_unique<qvx::ipc::SharedArray<common::LogEvent>>(wxString::FromUTF8(recordFile_),
+                                                                        qvx::ipc::kSharedWriter);
+    try {
+        events_->Create(capacity);
+        events_->Open();
+    } catch (const qvx::ipc::SharedException& e) {
+        events_.reset();
+        throw StartupError(std::string(e.what()) + " " + recordFile_);
+    }
+    info.SetArrayFileName(recordFile_);
+}
+
+SharedRecord::~SharedRecord()
+{
+    ReleaseSharedObjects();
+    RemoveRecordFile();
+    relay_.reset();
+}
+
+common::LogInfo& SharedRecord::Info()
+{
+    return *info_->Get();
+}
+
+qvx::ipc::SharedArray<common::LogEvent>& SharedRecord::Events()
+{
+    return *events_;
+}
+
+SyncRelay& SharedRecord::Relay()
+{
+    return *relay_;
+}
+
+void SharedRecord::ReleaseSharedObjects()
+{
+    // The relay points into the information block: it goes with it.
+    relay_.reset();
+    info_.reset();
+    events_.reset();
+}
+
+bool SharedRecord::RemoveRecordFile()
+{
+    return file_.Remove();
+}
+
+} // namespace qvx::server

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "libqvxcommon/core/LogEvent.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace qvx::common {
+class LogInfo;
+}
+namespace qvx::ipc {
+template <class T>
+class SharedType;
+template <class T>
+class SharedArray;
+} // namespace qvx::ipc
+
+namespace qvx::server {
+
+class SyncRelay;
+
+// A start-up that cannot go on: the message for the user; the program ends
+// with status 1 after it has removed what it created.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SharedRecordSetup {
+    long pid = 0;
+    std::string programFolder;
+    std::string workFolder;
+    std::string dataFolder;
+    std::string serialNumber;
+    std::string tempFolder;
+    std::int64_t maxUsedMemory = 0;
+};
+
+// What the server publishes for its viewers: the record information block
+// (named by our process id), the event array over a new record file in the
+// temporary folder, and the machine-wide sync block. Built whole or not at all:
+// a failure throws StartupError, and what was made by then is removed again.
+// Released at the end: the names go (mappings of others keep their data), and
+// the record file is removed.
+class SharedRecord {
+public:
+    explicit SharedRecord(const SharedRecordSetup& setup);
+    ~SharedRecord();
+    SharedRecord(const SharedRecord&) = delete;
+    SharedRecord& operator=(const SharedRecord&) = delete;
+
+    common::LogInfo& Info();
+    qvx::ipc::SharedArray<common::LogEvent>& Events();
+    SyncRelay& Relay();
+    const std::string& RecordFile() const { return recordFile_; }
+
+    // The teardown in its order: the information block's name, then the array
+    // (its count object's name), then, after the analyzer has gone, the file
+    // (up to 50 tries, 100 ms apart). Each happens once; the destructor does
+    // what is left.
+    void ReleaseSharedObjects();
+    bool RemoveRecordFile();
+
+private:
+    struct FileGuard {
+        std::string path;
+        ~FileGuard();
+        bool Remove();
+    };
+
+    std::unique_ptr<SyncRelay> relay_;
+    std::unique_ptr<qvx::ipc::SharedType<common::LogInfo>> info_;
+    FileGuard file_;
+    std::unique_ptr<qvx::ipc::SharedArray<common::LogEvent>> events_;
+    std::string recordFile_;
+};
+
+// The texts the information block keeps in 254-byte slots: a text too long
+// for its slot is refused with a message naming it, before anything is made.
+void CheckInfoText(const std::string& what, const std::string& text);
+
+} // namespace qvx::server

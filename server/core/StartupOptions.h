@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qvx::server {
+
+// The start-up options that the application hands to its main window.
+struct StartupOptions {
+    std::string programFolder;
+    bool autostart = false;
+    int debugLevel = 0;
+    bool debugMenu = false;
+    bool startEmpty = false;
+    bool highResolution = true;
+    int fifoSize = 10000000;
+    bool ignoreUnsavedData = false;
+    int language = 0; // 0 system, 1 English, 2 German
+    std::int64_t maxUsedMemory = 0; // bytes; 0: no limit
+    int socketPort = -1; // -1: none given
+    std::string tempFolder;
+    std::string workFolder;
+};
+
+// What only the start-up itself uses.
+struct LaunchOptions {
+    std::string serialNumber; // -n: the analyzer to use; empty: any
+    int transferDelay = 0; // -r, milliseconds between firmware blocks
+    std::string firmwareFile; // -f
+    bool forceFirmware = false; // -i
+    std::string offlineModel; // -o
+    bool verbose = false; // the detection log
+    std::string fileParameter; // the project or record file to open
+    std::string tempFolderOption; // -T as given
+};
+
+struct ParsedCommandLine {
+    bool run = false; // false: end at once with exitCode, after printing message
+    int exitCode = 0;
+    std::string message; // the usage text and the error, for standard error
+    StartupOptions options;
+    LaunchOptions launch;
+};
+
+// Reads the command line ("qvx_serv [options] [project file]"). Help prints
+// the usage and ends with 0; an unknown option, a bad value, a second file, a
+// firmware transfer delay outside 0..100 or a negative memory limit end with 1.
+// The firmware option is listed only for a debug level above 0.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, int debugLevel);
+
+// "QVX_DEBUG_LEVEL": its decimal value when the whole text is a number above 0, else 0.
+int ReadDebugLevel(const char* text);
+
+} // namespace qvx::server

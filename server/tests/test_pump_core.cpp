@@ -1,0 +1,284 @@
+#include "server/tests/ServerTestSupport.h"
+
+#include "device/ItemCodes.h"
+#include "device/RawEventDecoder.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "server/core/PumpCore.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvx::server;
+using qvx::common::LogInfo;
+namespace dev = qvx::device;
+
+namespace {
+
+// The pump of a main window over a simulated analyzer and a small record.
+struct Pump {
+    explicit Pump(std::uint32_t capacity = 1000) : record(capacity)
+    {
+        decoder.SetTimeScale(10);
+        control = std::make_unique<RecordControl>(analyzer.Get(), settings, *record.store, window);
+        pump = std::make_unique<PumpCore>(fifo, decoder, analyzer.Get(), settings, *record.store, *control, window);
+    }
+
+    void Feed(const std::vector<std::uint8_t>& bytes) { test::Put(fifo, bytes); }
+    PumpRun Run() { return pump->Run(); }
+    // Runs until the fifo is empty.
+    void Drain()
+    {
+        for (int i = 0; i < 1000 && fifo.ReadAvailable() > 0; ++i)
+            Run();
+        Run();
+    }
+
+    test::SimulatedAnalyzer analyzer;
+    test::Record record;
+    qvx::app::AnalyzerSettings settings;
+    test::FakeWindow window;
+    zrb::Fifo fifo{1 << 22};
+    dev::RawEventDecoder decoder;
+    std::unique_ptr<RecordControl> control;
+    std::unique_ptr<PumpCore> pump;
+};
+
+std::vector<std::uint8_t> Recording()
+{
+    std::vector<std::uint8_t> b;
+    test::AppendItem(b, dev::kItemControl, dev::kControlRecording, 0);
+    return b;
+}
+
+std::vector<std::uint8_t> Characters(int count, std::uint32_t firstTick = 1)
+{
+    std::vector<std::uint8_t> b;
+    for (int i = 0; i < count; ++i)
+        test::AppendItem(b, static_cast<std::uint8_t>(i % 2), static_cast<std::uint8_t>('a' + i % 26),
+                         firstTick + static_cast<std::uint32_t>(i));
+    return b;
+}
+
+std::string StoredData(qvx::ipc::SharedArray<qvx::common::LogEvent>& events)
+{
+    std::string s;
+    for (std::uint32_t i = 0; i < events.Count(); ++i)
+        s += static_cast<char>(events.At(i)->Data());
+    return s;
+}
+
+TEST(PumpCore, EventsAreStoredOnlyWhileRecording)
+{
+    Pump p;
+    p.Feed(Characters(3));
+    p.Run();
+    EXPECT_EQ(p.record.events->Count(), 0u) << "stopped: decoded, not stored";
+    p.Feed(Recording());
+    p.Feed(Characters(4));
+    p.Run();
+    EXPECT_EQ(p.control->RecordState(), kRecording);
+    ASSERT_EQ(StoredData(*p.record.events), "abcd");
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.record.events->At(i)->Number(), i);
+        EXPECT_EQ(p.record.events->At(i)->ViewIndex(0), i) << "position among all characters";
+        EXPECT_EQ(p.record.events->At(i)->ViewIndex(1), i / 2) << "position within its input";
+        EXPECT_EQ(p.record.events->At(i)->Timestamp(), 10u * (i + 1));
+    }
+    EXPECT_EQ(p.record.info->GetTypeCounter(LogInfo::KindDataA), 2);
+    EXPECT_EQ(p.record.info->GetTypeCounter(LogInfo::KindDataB), 2);
+    EXPECT_EQ(p.record.info->GetLastEventTime(), 40);
+}
+
+TEST(PumpCore, AnItemSplitAcrossRunsAndAStreamOneByteOffDecodeWhole)
+{
+    Pump p;
+    auto bytes = Recording();
+    const auto chars = Characters(5);
+    bytes.insert(bytes.end(), chars.begin(), chars.end());
+    bytes.insert(bytes.begin(), 0x33); // one byte before the first item
+    // Cut in the middle of the third character's item.
+    const std::size_t cut = 1 + 4 + 2 * 4 + 2;
+    p.Feed(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    p.Run();
+    EXPECT_EQ(StoredData(*p.record.events), "ab");
+    p.Feed(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(cut), bytes.end()));
+    p.Run();
+    EXPECT_EQ(StoredData(*p.record.events), "abcde");
+    EXPECT_EQ(p.pump->SkippedBytes(), 1u);
+}
+
+TEST(PumpCore, ARunTakesAtMostOneReceiveBufferUnlessAllowedMore)
+{
+    Pump p(100000);
+    p.Feed(Recording());
+    p.Run();
+    p.Feed(Characters(20000)); // 80,000 bytes
+    EXPECT_EQ(p.Run().taken, PumpCore::kReceiveBufferSize);
+    EXPECT_EQ(p.record.events->Count(), PumpCore::kReceiveBufferSize / 4);
+    p.pump->SetBuffersPerRun(8);
+    EXPECT_EQ(p.Run().taken, 80000u - PumpCore::kReceiveBufferSize);
+    EXPECT_EQ(p.record.events->Count(), 20000u);
+}
+
+TEST(PumpCore, EveryHundredThousandthCharacterEntersTheDataIndex)
+{
+    Pump p(300000);
+    p.pump->SetBuffersPerRun(1000);
+    p.Feed(Recording());
+    // Characters alternate between A and B; a line state after every tenth.
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t i = 0; i < 250000; ++i) {
+        test::AppendItem(bytes, static_cast<std::uint8_t>(i % 2), 0x30, i + 1);
+        if (i % 10 == 9)
+            test::AppendItem(bytes, dev::kItemLineState, static_cast<std::uint8_t>(i / 10), i + 1);
+    }
+    p.Feed(bytes);
+    p.Drain();
+    const std::uint32_t number100k = 100000 + 100000 / 10; // 10,000 line states before it
+    EXPECT_EQ(p.record.info->DataIndexEntry(100000, 2), number100k);
+    EXPECT_EQ(p.record.events->At(number100k)->ViewIndex(0), 100000u);
+    // Column A: the 100,000th character of A is character 200,000 overall.
+    EXPECT_EQ(p.record.info->DataIndexEntry(100000, 0), 200000u + 20000u);
+    EXPECT_EQ(p.record.info->DataIndexEntry(100000, 1), 200001u + 20000u);
+}
+
+TEST(PumpCore, LineStatesArePublishedWhenTheyChangeAndStoredAlways)
+{
+    Pump p;
+    p.Feed(Recording());
+    std::vector<std::uint8_t> b;
+    test::AppendItem(b, dev::kItemValidState, 0x0F, 1);
+    test::AppendItem(b, dev::kItemLineState, 0x05, 2);
+    test::AppendItem(b, dev::kItemLineState, 0x05, 3);
+    test::AppendItem(b, dev::kItemLineState, 0x07, 4);
+    p.Feed(b);
+    p.Run();
+    EXPECT_EQ(p.record.events->Count(), 3u);
+    EXPECT_EQ(p.record.info->CurrentLineState(), qvx::common::LineState(0x0F, 0x07));
+    EXPECT_EQ(p.record.info->GetTypeCounter(LogInfo::KindLineState), 3);
+}
+
+TEST(PumpCore, StartTimeNibblesSetTheRecordStart)
+{
+    Pump p;
+    std::vector<std::uint8_t> b;
+    // 0x1234ABCD, most significant nibble first; a restart with index 0 in the middle.
+    for (std::uint8_t n : {0x09, 0x19}) // a begun value that is dropped
+        test::AppendItem(b, dev::kItemStartNibble, n, 0);
+    const std::uint8_t nibbles[8] = {0x1, 0x2, 0x3, 0x4, 0xA, 0xB, 0xC, 0xD};
+    for (std::uint8_t i = 0; i < 8; ++i)
+        test::AppendItem(b, dev::kItemStartNibble, static_cast<std::uint8_t>(i << 4 | nibbles[i]), 0);
+    p.Feed(b);
+    p.Run();
+    EXPECT_EQ(p.record.info->GetRecordStartTime(), 0x1234ABCDu);
+}
+
+TEST(PumpCore, MeterAndCpuItemsGoToTheWindowAndAreNotStored)
+{
+    Pump p;
+    p.Feed(Recording());
+    std::vector<std::uint8_t> b;
+    test::AppendItem(b, dev::kItemCpu, 0x5A, 1);
+    test::AppendItem(b, dev::kItemMeter, 0x12, 2);
+    p.Feed(b);
+    p.Run();
+    EXPECT_EQ(p.window.cpuValues, std::vector<int>{0x5A});
+    EXPECT_EQ(p.window.meterValues.size(), 1u);
+    ASSERT_EQ(p.record.events->Count(), 1u) << "the CPU item is recorded, the meter item is not";
+    EXPECT_EQ(p.record.events->At(0)->Type(), qvx::common::EventCpu);
+}
+
+TEST(PumpCore, AFullRecordStopsTheAnalyzerOnceAndKeepsWhatWasRecorded)
+{
+    Pump p(5);
+    p.Feed(Recording());
+    p.Feed(Characters(8));
+    const PumpRun first = p.Run();
+    EXPECT_TRUE(first.recordFull);
+    EXPECT_EQ(p.control->RecordState(), kStopped);
+    EXPECT_EQ(StoredData(*p.record.events), "abcde");
+    p.Feed(Characters(8, 100));
+    EXPECT_FALSE(p.Run().recordFull) << "later events are decoded, not stored";
+    EXPECT_EQ(p.record.events->Count(), 5u);
+    EXPECT_EQ(p.analyzer.Count("6w"), 1);
+
+    const std::string message = RecordFullMessage(p.record.events->GetFileName().utf8_string(), false, 5);
+    EXPECT_NE(message.find("record.qvxlog"), std::string::npos) << message;
+    EXPECT_NE(message.find("maximum of 5 events"), std::string::npos) << message;
+    EXPECT_NE(RecordFullMessage("x", true, 5).find("disk has no more free space"), std::string::npos);
+}
+
+TEST(PumpCore, TheStatusIsRefreshedEveryRefreshPeriodAlsoWithoutData)
+{
+    Pump p;
+    p.settings.SetGuiIdleTime(10);
+    p.settings.SetGuiDisplayRefreshTime(40); // every fourth run
+    p.Feed(Recording());
+    p.Feed(Characters(3));
+    for (int i = 0; i < 8; ++i)
+        p.Run();
+    ASSERT_EQ(p.window.refreshes.size(), 2u);
+    EXPECT_EQ(p.window.refreshes[0].dataA, 2);
+    EXPECT_EQ(p.window.refreshes[0].dataB, 1);
+    EXPECT_DOUBLE_EQ(p.window.refreshes[0].fillLevel, 3.0 / 1000);
+}
+
+TEST(PumpCore, ARunNeverStartsInsideAnother)
+{
+    Pump p;
+    int inner = 0;
+    // A dialog's event loop inside the record-state handling would start a run.
+    p.window.onShowRecordState = [&] { inner += p.Run().ran ? 1 : 0; };
+    p.Feed(Recording());
+    p.Feed(Characters(2));
+    EXPECT_TRUE(p.Run().ran);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(p.record.events->Count(), 2u);
+}
+
+TEST(PumpCore, ALinkStateMarkerLeavesTheRecordAlone)
+{
+    // While recording: the record is not cleared; while stopped: no stop
+    // steps (no autosave, no tape-loop views reopened).
+    Pump p;
+    p.settings.SetLoopMode(false);
+    p.settings.SetAutosaveMode(1);
+    p.Feed(Recording());
+    p.Feed(Characters(3));
+    std::vector<std::uint8_t> link;
+    test::AppendItem(link, dev::kItemControl, dev::kControlLinkBase | 1, 0);
+    p.Feed(link);
+    p.Feed(Characters(2, 10));
+    p.Run();
+    EXPECT_EQ(p.control->LinkState(), kLinkMaster);
+    EXPECT_EQ(StoredData(*p.record.events), "abcab") << "a link-state change cleared the record";
+    EXPECT_TRUE(p.window.Saw("link 1 state 3"));
+
+    std::vector<std::uint8_t> stop;
+    test::AppendItem(stop, dev::kItemControl, dev::kControlStopped, 0);
+    p.Feed(stop);
+    p.Run();
+    ASSERT_EQ(p.window.saves.size(), 1u) << "the stop autosaves (mode 1)";
+    p.settings.SetLoopMode(true);
+    p.window.calls.clear();
+    std::vector<std::uint8_t> link2;
+    test::AppendItem(link2, dev::kItemControl, dev::kControlLinkBase | 2, 0);
+    p.Feed(link2);
+    p.Run();
+    EXPECT_EQ(p.window.saves.size(), 1u) << "a link-state change while stopped autosaved again";
+    EXPECT_FALSE(p.window.Saw("reopen views"));
+    EXPECT_TRUE(p.window.Saw("link 2 state 1"));
+}
+
+TEST(PumpCore, RecordStateMarkersKeepTheirSteps)
+{
+    Pump p;
+    p.Feed(Recording());
+    p.Feed(Characters(3));
+    p.Feed(Recording()); // 3 while recording: a new record
+    p.Feed(Characters(2, 50));
+    p.Run();
+    EXPECT_EQ(StoredData(*p.record.events), "ab");
+    EXPECT_EQ(p.record.events->At(0)->Number(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "server/core/SharedRecord.h"
+
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/ipc/SharedType.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace qvx::server;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool NameExists(const wxString& name)
+{
+    const int fd = shm_open(("/" + name.utf8_string()).c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+int FilesIn(const std::string& folder)
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+SharedRecordSetup MakeSetup(const qvx::testsupport::TempFolder& folder)
+{
+    SharedRecordSetup s;
+    s.pid = getpid();
+    s.programFolder = "/opt/qvx/bin";
+    s.workFolder = "/home/user";
+    s.dataFolder = "/home/user/.config/VORNIKA/Lintavo/7.0.12";
+    s.serialNumber = "QVX00042";
+    s.tempFolder = folder.Path();
+    return s;
+}
+
+TEST(SharedRecord, PublishesTheRecordAndRemovesEverythingAtTheEnd)
+{
+    qvx::testsupport::TempFolder folder;
+    std::string file;
+    {
+        SharedRecord record(MakeSetup(folder));
+        file = record.RecordFile();
+        EXPECT_EQ(fs::path(file).parent_path(), fs::path(folder.Path()));
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(NameExists(qvx::ipc::InfoBlockName(getpid())));
+        EXPECT_TRUE(NameExists(qvx::ipc::CountObjectName(wxString::FromUTF8(file))));
+        const qvx::common::LogInfo& info = record.Info();
+        EXPECT_EQ(info.ProgramFolder(), "/opt/qvx/bin");
+        EXPECT_EQ(info.GetStartFolder(), "/home/user");
+        EXPECT_EQ(info.GetSerialNumber(), "QVX00042");
+        EXPECT_EQ(info.GetArrayFileName().utf8_string(), file);
+        EXPECT_GT(info.GetRecordStartTime(), 0u);
+        EXPECT_GT(record.Events().Capacity(), 0u);
+        EXPECT_EQ(record.Events().Count(), 0u);
+
+        // A viewer attaches by the published names.
+        qvx::ipc::SharedType<qvx::common::LogInfo> viewer(qvx::ipc::InfoBlockName(getpid()), qvx::ipc::kSharedReader);
+        ASSERT_TRUE(viewer.Open());
+        EXPECT_EQ(viewer->GetArrayFileName().utf8_string(), file);
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(NameExists(qvx::ipc::InfoBlockName(getpid())));
+    EXPECT_FALSE(NameExists(qvx::ipc::CountObjectName(wxString::FromUTF8(file))));
+}
+
+TEST(SharedRecord, AFailedStartLeavesNothingBehind)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SharedRecordSetup&, const std::string& folder)> change;
+        const char* inMessage;
+    };
+    const std::string longName(300, 'p');
+    const Case cases[] = {
+        {"program folder too long", [&](auto& s, auto&) { s.programFolder = "/" + longName; }, "program folder"},
+        {"working folder too long", [&](auto& s, auto&) { s.workFolder = "/" + longName; }, "working folder"},
+        {"serial number too long", [&](auto& s, auto&) { s.serialNumber = longName; }, "serial number"},
+        {"record file path too long",
+         [&](auto& s, const std::string& folder) {
+             s.tempFolder = folder + "/" + std::string(240, 't');
+             fs::create_directory(s.tempFolder);
+         },
+         "record file path"},
+        {"no room for one event", [](auto& s, auto&) { s.maxUsedMemory = 23; }, "no room"},
+        {"temporary folder missing", [](auto& s, const std::string& folder) { s.tempFolder = folder + "/gone"; },
+         "Cannot create memory mapped file"},
+    };
+    for (const Case& c : cases) {
+        qvx::testsupport::TempFolder folder;
+        SharedRecordSetup setup = MakeSetup(folder);
+        c.change(setup, folder.Path());
+        try {
+            SharedRecord record(setup);
+            ADD_FAILURE() << c.what << ": started";
+        } catch (const StartupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(NameExists(qvx::ipc::InfoBlockName(getpid()))) << c.what;
+        if (fs::exists(setup.tempFolder) && setup.tempFolder != folder.Path())
+            EXPECT_EQ(FilesIn(setup.tempFolder), 0) << c.what;
+        else
+            EXPECT_EQ(FilesIn(folder.Path()), 0) << c.what;
+    }
+}
+
+} // namespace
