@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
 #include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
 #include <gtest/gtest.h>
@@ -58,37 +59,13 @@ std::string OutputPath(const std::string& name)
 }
 
 // A running qvx_check, closed by the server's command at the end.
-struct Viewer {
-    TestServer& server;
-    Sandbox sandbox;
-    std::unique_ptr<Process> process;
-    std::string window;
-
+struct Viewer : ViewerProcess {
     Viewer(TestServer& s, std::vector<std::string> arguments,
            const std::vector<std::pair<std::string, std::string>>& env = {})
-        : server(s)
+        : ViewerProcess(s, "qvx_check", std::move(arguments), env)
     {
-        for (const auto& [name, value] : env)
-            sandbox.SetEnv(name, value);
-        arguments.insert(arguments.begin(), {"-x", std::to_string(server.Pid())});
-        ProcessOptions options;
-        options.pipeStdin = false;
-        options.pipeStdout = false;
-        process = std::make_unique<Process>(sandbox, "qvx_check", arguments, options);
     }
-    ~Viewer()
-    {
-        if (process && process->Wait(std::chrono::milliseconds(0)) == -1) {
-            server.SendCommand(3);
-            process->Wait(std::chrono::seconds(20));
-        }
-    }
-    pid_t Pid() const { return process->Pid(); }
-    bool WaitForWindow()
-    {
-        window = WaitForWindowOf(Pid(), "Led Tester");
-        return !window.empty();
-    }
+    bool WaitForWindow() { return ViewerProcess::WaitForWindow("Led Tester"); }
     // Waits until a capture of the window passes the test; the last capture's counts.
     LedCount WaitForLeds(const std::string& name, const std::function<bool(const LedCount&)>& test)
     {

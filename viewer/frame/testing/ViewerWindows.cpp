@@ -67,6 +67,13 @@ bool SendKeysTo(const std::string& window, const std::string& keys)
     return Run("xdotool", {"key", "--clearmodifiers", keys}).status == 0;
 }
 
+bool TypeTextTo(const std::string& window, const std::string& text)
+{
+    if (Run("xdotool", {"windowfocus", "--sync", window}).status != 0)
+        return false;
+    return Run("xdotool", {"type", "--clearmodifiers", "--delay", "20", text}).status == 0;
+}
+
 std::string CaptureWindow(const std::string& window, const std::string& path)
 {
     std::error_code error;

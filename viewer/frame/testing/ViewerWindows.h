@@ -20,6 +20,8 @@ std::string WaitForWindowOf(pid_t pid, const std::string& name = {},
 std::string WindowName(const std::string& window);
 // Focuses the window and types the keys ("ctrl+q", "Return").
 bool SendKeysTo(const std::string& window, const std::string& keys);
+// Focuses the window and types the text as the keyboard would.
+bool TypeTextTo(const std::string& window, const std::string& text);
 // A PNG of the window alone; the path, or empty when the capture failed.
 std::string CaptureWindow(const std::string& window, const std::string& path);
 

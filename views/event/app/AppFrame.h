@@ -1,0 +1,127 @@
+#pragma once
+
+#include "viewer/frame/gui/QvxFrame.h"
+#include "views/event/report/EvReportCtrl.h"
+#include "views/event/report/EvReportItemProvider.h"
+
+#include <wx/listbase.h>
+#include <wx/statusbr.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvx::app {
+class QvxToolbar;
+class wxQvxToolbarEvent;
+} // namespace qvx::app
+
+namespace qvx::app::eventview {
+
+class GotoDialog;
+class wxGotoEvent;
+
+// Command ids of the event view's menu and tools.
+enum EventViewIds : int {
+    kSaveSelection = 5004,
+    kExportCsv = 6004,
+    kQuit = 5006,
+    kFind = 5035,
+    kSelectAll = 6002,
+    kUnselectAll = 6003,
+    kCopyToRegion = 6001,
+    kExpandColumns = 6006,
+    kNewWindow = 5002,
+    kShowRegions = 6000,
+    kPreviousEqual = 5107,
+    kNextEqual = 5106,
+    kGotoMarker = 6007,
+    kGotoDialog = 5125,
+    kAbout = 5014,
+    kContents = 5015,
+};
+
+// The main window of qvx_log: the standard tool bar over the event list (one
+// row per event of the server's record, nothing copied out of it) and a
+// status bar with the cursor's time and the selection or the marker offset.
+// It follows the record as its sync mode says (0 lock, 1 auto: the newest
+// row stays in view, 2 sync: other views' positions and the server's goto
+// times), publishes the cursor the user moves, jumps by number and time,
+// measures from a time marker and saves a selection as a record file.
+class AppFrame : public qvx::app::QvxFrame {
+public:
+    static constexpr std::uint32_t kToolbarFlags = 0x8293;
+    // Selections larger than this save under a progress dialog with Abort.
+    static constexpr std::uint32_t kProgressFrom = 100000;
+
+    AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size,
+             long style = wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN);
+    ~AppFrame() override;
+
+    // The framework's hooks.
+    void OnSyncSelection(const LogEvent& first, const LogEvent& second) override;
+    void OnGotoTime(const std::int64_t& ns) override;
+    void OnInfoChanged() override;
+    void OnNewEvents() override;
+    void UpdateTitle() override;
+    void OnDisplayRefresh() override;
+    void OnSignalNamesChanged() override;
+    void SaveArguments(qvx::app::ArgumentMap& map) override;
+    void LoadArguments(qvx::app::ArgumentMap& map) override;
+    virtual void ClearStatus();
+
+    bool GetEvent(int index, LogEvent& out) const;
+    LogEvent GetCursorEvent() const;
+    void ToggleTimeMarker(int row);
+    void ShowCursorTime(const LogEvent& event);
+    void ShowSelection(int first, int last);
+    void ShowMarkerOffset(const LogEvent& marker, const LogEvent& cursor);
+    void SetSyncMode(int mode);
+    void EnableTool(int id, bool enable);
+
+    int SyncMode() const { return syncMode_; }
+    int ViewMode() const { return viewMode_; }
+    EvReportCtrl* Report() const { return report_; }
+    EvReportItemProvider* Rows() const { return rows_.get(); }
+    wxStatusBar* Status() const { return statusBar_; }
+    GotoDialog* Goto() const { return gotoDialog_; }
+    qvx::app::QvxToolbar* Toolbar() const { return toolbar_; }
+
+    // Save selection: the name (through the replaceable prompt), one
+    // overwrite question, the safe save with its progress, every error told.
+    void SaveSelection();
+
+private:
+    void BuildMenus();
+    void OnAbout(wxCommandEvent& event);
+    void OnCopyToRegion(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnUnselectAll(wxCommandEvent& event);
+    void OnShowRegionDialog(wxCommandEvent& event);
+    void OnExpandColumns(wxCommandEvent& event);
+    void OnShowInNewWindow(wxCommandEvent& event);
+    void OnSaveSelection(wxCommandEvent& event);
+    void OnGotoTimeMarker(wxCommandEvent& event);
+    void OnOpenGotoDialog(wxCommandEvent& event);
+    void OnGoto(wxGotoEvent& event);
+    void OnGotoRelative(wxGotoEvent& event);
+    void OnGotoClosed(wxGotoEvent& event);
+    void OnSetTimeMarker(wxCommandEvent& event);
+    void OnClearTimeMarker(wxCommandEvent& event);
+    void OnCursorMoved(wxListEvent& event);
+    void OnSyncModeChosen(qvx::app::wxQvxToolbarEvent& event);
+    void OnPreviousEqualEvent(wxCommandEvent& event);
+    void OnNextEqualEvent(wxCommandEvent& event);
+
+    EvReportCtrl* report_ = nullptr;
+    std::unique_ptr<EvReportItemProvider> rows_;
+    wxStatusBar* statusBar_ = nullptr;
+    GotoDialog* gotoDialog_ = nullptr;
+    int viewMode_ = 0;
+    int syncMode_ = 0;
+    std::string findRule_;
+    qvx::app::QvxToolbar* toolbar_ = nullptr;
+    bool startIndexApplied_ = false;
+};
+
+} // namespace qvx::app::eventview

@@ -1,0 +1,3 @@
+#include "views/event/app/EventViewApp.h"
+
+wxIMPLEMENT_APP(qvx::app::eventview::App);

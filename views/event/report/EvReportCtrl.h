@@ -1,0 +1,16 @@
+#pragma once
+
+#include "views/event/report/QvxReportCtrl.h"
+
+namespace qvx::app::eventview {
+
+// The event view's list: "Type", "Number", "Timestamp", "dt" and
+// "Alteration", then one column per line ("COL0".."COL7", 60 pixels), whose
+// titles the view replaces by the signal names.
+class EvReportCtrl : public QvxReportCtrl {
+public:
+    EvReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE | kVerticalLines);
+};
+
+} // namespace qvx::app::eventview
