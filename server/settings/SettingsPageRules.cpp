@@ -140,11 +140,27 @@ std::optional<int> NamingSchemeForSelection(int model, int selection, int stored
     return selection;
 }
 
-std::vector<std::string> LineNames(const AnalyzerSettings& settings)
+std::vector<std::string> SchemeNames(const AnalyzerSettings& settings, int scheme)
 {
-    std::vector<std::string> names = settings.GetSignalNames();
+    std::vector<std::string> names;
+    if (scheme == 0) {
+        names = settings.CustomSignalNames();
+    } else {
+        const auto& table = SignalNameTable::Instance();
+        const int transmission = WiringKind(settings.Transmission());
+        int list =
+            IsRs485Model(settings.Model()) ? WiringNameList(transmission, settings.GetWiring(transmission)) : scheme;
+        if (table.EntryCount(list) < SignalNameTable::NamesPerList)
+            list = 0;
+        names = table.GetNames(list, false);
+    }
     names.resize(8);
     return names;
+}
+
+std::vector<std::string> LineNames(const AnalyzerSettings& settings)
+{
+    return SchemeNames(settings, settings.NamingScheme());
 }
 
 bool SynchronousSignalsFixed(int transmission)

@@ -78,7 +78,12 @@ std::vector<std::string> AuxiliaryFunctions(int model, bool synchronous);
 int NamingSchemeSelection(int model, int scheme);
 // The scheme to store for a choice entry; nothing: keep the stored scheme.
 std::optional<int> NamingSchemeForSelection(int model, int selection, int storedScheme);
-// The names of lines 1..8 in force (empty texts where the record holds none).
+// The names lines 1..8 get under naming scheme `scheme`: the record's individual
+// names for 0 (empty texts where it holds none), else the short forms of the
+// scheme's list (RS-232) or of the wiring's list (RS-485). A list without
+// entries shows the neutral names, as the record does.
+std::vector<std::string> SchemeNames(const AnalyzerSettings& settings, int scheme);
+// The names of lines 1..8 under the record's own scheme.
 std::vector<std::string> LineNames(const AnalyzerSettings& settings);
 // Signals 5 and 7 carry frame and bits of the synchronous transmissions.
 bool SynchronousSignalsFixed(int transmission);

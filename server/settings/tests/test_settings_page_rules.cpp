@@ -125,16 +125,30 @@ TEST(SettingsPageRules, WiringTextsShowTheLongNames)
     EXPECT_EQ(AuxiliaryFunctions(3, true).back(), "Output: Data Frame");
 }
 
-TEST(SettingsPageRules, LineNamesAreAlwaysEight)
+TEST(SettingsPageRules, NamesShownForEachScheme)
 {
+    using Names = std::vector<std::string>;
     AnalyzerSettings settings;
-    settings.SetNamingScheme(0);
     settings.SetSignalNames({"A", "B"});
-    EXPECT_EQ(LineNames(settings), (std::vector<std::string>{"A", "B", "", "", "", "", "", ""}));
-    settings.SetModel(1);
-    settings.SetNamingScheme(1);
-    settings.SetWiring(0, 1);
-    EXPECT_EQ(LineNames(settings)[4], "BDIR");
+    EXPECT_EQ(SchemeNames(settings, 0), (Names{"A", "B", "", "", "", "", "", ""})) << "always eight";
+    EXPECT_EQ(SchemeNames(settings, 1), (Names{"DCD", "RxD", "TxD", "DTR", "DSR", "RTS", "CTS", "RI"}));
+    EXPECT_EQ(SchemeNames(settings, 2), (Names{"DCD", "TxD", "RxD", "DSR", "DTR", "CTS", "RTS", "RI"}));
+    EXPECT_EQ(SchemeNames(settings, 11)[0], "Sig1") << "a list without entries shows the neutral names";
+    EXPECT_EQ(SchemeNames(settings, 99)[7], "Sig8") << "so does a scheme outside the table";
+
+    // RS-485: every non-zero scheme follows the transmission and its wiring.
+    settings.SetModel(3);
+    settings.SetWiring(AnalyzerSettings::TransmissionUart, 1);
+    EXPECT_EQ(SchemeNames(settings, 1), (Names{"CH1", "CH2", "CH3", "CH4", "BDIR", "BSIG", "IO1", "IO2"}));
+    EXPECT_EQ(SchemeNames(settings, 5), SchemeNames(settings, 1));
+    settings.SetTransmission(AnalyzerSettings::TransmissionSsi);
+    EXPECT_EQ(SchemeNames(settings, 1), (Names{"CH1", "CH2", "CH3", "CH4", "FRM:A", "BITS:A", "FRM:B", "BITS:B"}));
+    settings.SetTransmission(AnalyzerSettings::TransmissionManchester);
+    settings.SetWiring(AnalyzerSettings::TransmissionManchester, 3); // only from a document
+    EXPECT_EQ(SchemeNames(settings, 1)[4], "FRM:A") << "code 3 reads the 4-wire tap's list, never the empty one";
+
+    settings.SetNamingScheme(0);
+    EXPECT_EQ(LineNames(settings), SchemeNames(settings, 0));
 }
 
 TEST(SettingsPageRules, StartTimeOffsetRefusesWhatTheFieldsCannotHold)

@@ -1,0 +1,36 @@
+#pragma once
+// The transfer step that every settings dialog of the tool chain runs over its
+// page book (the server's, the switch editor's, the script editor's): each
+// page transfers in book order, and the dialog opens on the page that was
+// selected when it was last closed with Close. Each dialog class of a program
+// keeps one RememberedPage of its own (a static), so two dialogs never share
+// an index.
+//
+//   bool MyDialog::TransferDataToWindow() { return TransferPagesToWindow(*book_, rememberedPage_); }
+//   bool MyDialog::TransferDataFromWindow() { return TransferPagesFromWindow(*book_, rememberedPage_); }
+
+class wxBookCtrlBase;
+
+namespace qvx::app::settings {
+
+// The page a dialog opens on: 0 until a Close remembers another; tests reset it.
+class RememberedPage {
+public:
+    int Index() const { return index_; }
+    void Remember(int index) { index_ = index < 0 ? 0 : index; }
+    void Reset() { index_ = 0; }
+
+private:
+    int index_ = 0;
+};
+
+// Every page fills its controls, in book order; then the remembered page is
+// selected without a page-change event (an index the book does not have keeps
+// the current page). Returns true.
+bool TransferPagesToWindow(wxBookCtrlBase& book, const RememberedPage& page);
+
+// Every page stores its controls, in book order; then the selected page is
+// remembered for the next opening. Returns true.
+bool TransferPagesFromWindow(wxBookCtrlBase& book, RememberedPage& page);
+
+} // namespace qvx::app::settings
