@@ -43,6 +43,20 @@ struct LineState {
 };
 static_assert(sizeof(LineState) == 2);
 
+// The level of line 0..7 as every view shows it: 0 when the line is not driven
+// (its valid bit is clear), -1 when its logic bit is set and +1 when it is
+// clear, the sign of the line's voltage on the wire. Any other line reads 0.
+constexpr int LineLevel(std::uint8_t valid, std::uint8_t logic, int line)
+{
+    if (line < 0 || line > 7 || ((valid >> line) & 1) == 0)
+        return 0;
+    return ((logic >> line) & 1) != 0 ? -1 : 1;
+}
+constexpr int LineLevel(const LineState& state, int line)
+{
+    return LineLevel(state.valid, state.logic, line);
+}
+
 // One 24-byte record event, stored in files, streams and shared memory as its raw
 // little-endian bytes.
 class LogEvent {

@@ -159,3 +159,19 @@ TEST(LineState, BytesAndPacking)
     EXPECT_EQ(LineState::FromPacked(0xF00F), s);
     EXPECT_NE(s, LineState(0x0F, 0xF0));
 }
+
+TEST(LineState, LevelOfALineIsZeroWhenNotDrivenElseTheSignOfItsVoltage)
+{
+    struct Case {
+        std::uint8_t valid, logic;
+        int line, level;
+    };
+    const Case cases[] = {
+        {0x01, 0x01, 0, -1}, {0x01, 0x00, 0, +1}, {0x00, 0x01, 0, 0}, {0x80, 0x80, 7, -1},
+        {0x80, 0x7F, 7, +1}, {0x7F, 0xFF, 7, 0},  {0xFF, 0xFF, 8, 0}, {0xFF, 0xFF, -1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qvx::common::LineLevel(c.valid, c.logic, c.line), c.level) << c.line;
+        EXPECT_EQ(qvx::common::LineLevel(LineState(c.valid, c.logic), c.line), c.level) << c.line;
+    }
+}

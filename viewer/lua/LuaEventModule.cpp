@@ -80,12 +80,7 @@ int Level(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    const unsigned bit = 1u << (line - 1);
-    if ((e.ValidState() & bit) == 0) {
-        lua_pushinteger(L, 0);
-    } else {
-        lua_pushinteger(L, (e.LogicState() & bit) != 0 ? -1 : 1);
-    }
+    lua_pushinteger(L, qvx::common::LineLevel(e.GetLineState(), static_cast<int>(line - 1)));
     return 1;
 }
 

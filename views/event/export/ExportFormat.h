@@ -44,12 +44,10 @@ public:
     uint32_t StartTime() const { return startTime_; }
     const std::string& SignalName(int index) const; // 0..7
 
-    // Level of line 0..7: 0 not valid, -1 logic bit set, +1 logic bit clear.
+    // Level of line 0..7 (qvx::common::LineLevel): 0 not valid, -1 logic bit set, +1 logic bit clear.
     static int LineLevel(const LogEvent& event, int line)
     {
-        if (line < 0 || line > 7 || !((event.ValidState() >> line) & 1))
-            return 0;
-        return ((event.LogicState() >> line) & 1) ? -1 : 1;
+        return qvx::common::LineLevel(event.ValidState(), event.LogicState(), line);
     }
     int GetSignalLevel(int line) const { return LineLevel(current_, line - 1); } // 1..8
 
