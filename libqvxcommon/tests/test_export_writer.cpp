@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -151,7 +152,9 @@ TEST_F(FdWriterTest, FailedWriteCutsTheFileBackToTheLastWholeUnit)
 
 // A pipe whose reader takes nothing: giving up on a stop, the writer sees the
 // stop between its waits and gives up, and what went into the pipe is whole
-// events: pieces of at most 4080 bytes, each on an event boundary.
+// events: pieces of at most 4080 bytes, each on an event boundary. A writer
+// that stays blocked is a failure here, not a hung test: the pipe is then
+// drained so that it can end.
 TEST(FdWriter, StopWhileThePipeIsFullLeavesWholeEvents)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -159,31 +162,38 @@ TEST(FdWriter, StopWhileThePipeIsFullLeavesWholeEvents)
     ASSERT_EQ(::pipe(fds), 0);
     ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
     ASSERT_FALSE(IsStopRequested());
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        RequestStop();
-    });
     bool flushed = true;
     int error = 0;
-    {
-        FdExportWriter out(fds[1]);
-        out.SetFixedUnits(3072, 24);
-        out.GiveUpOnStop(true);
-        out.PutBytes(std::string(3072, 'h').data(), 3072);
-        for (int i = 0; i < 1000; ++i)
-            out.PutBytes(std::string(24, 'e').data(), 24);
-        flushed = out.Flush();
-        error = out.Error();
-    }
-    stopper.join();
-    EXPECT_FALSE(flushed);
-    EXPECT_EQ(error, ECANCELED);
-    ::close(fds[1]);
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread writer([&] {
+        {
+            FdExportWriter out(fds[1]);
+            out.SetFixedUnits(3072, 24);
+            out.GiveUpOnStop(true);
+            out.PutBytes(std::string(3072, 'h').data(), 3072);
+            for (int i = 0; i < 1000; ++i)
+                out.PutBytes(std::string(24, 'e').data(), 24);
+            flushed = out.Flush();
+            error = out.Error();
+        }
+        ::close(fds[1]);
+        done.set_value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestStop();
+    const bool gaveUp = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(gaveUp) << "the writer still blocks 10 s after the stop";
     std::string got;
     char buffer[8192];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         got.append(buffer, static_cast<std::size_t>(n));
+    writer.join();
     ::close(fds[0]);
+    if (!gaveUp)
+        return;
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(error, ECANCELED);
     ASSERT_GE(got.size(), 3072u);
     EXPECT_EQ((got.size() - 3072) % 24, 0u) << got.size();
     EXPECT_LT(got.size(), 3072u + 1000u * 24u);

@@ -5,6 +5,8 @@
 #   qvx_format           (default columns) into /dev/null, in events per second
 #   qvx_split -n 100000  and cat into one file, both in the same folder
 #   qvx_trigger          (a trivial script) into /dev/null
+# Beside each median wall time it gives the median CPU time (user + system) of
+# the same runs, which a loaded machine inflates far less.
 # Usage: side_by_side.sh <release build tree> [events] [record file]
 set -euo pipefail
 tree=$(cd "${1:?release build tree}" && pwd)
@@ -19,21 +21,21 @@ work=$(mktemp -d "${TMP:-/tmp}/qvx-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo 'function trigger(data, dt, dir, changed) return false end' > "$work/trivial.lua"
 
-now() { date +%s.%N; }
-# median NAME COMMAND...: the median wall time of $runs runs, input from the
-# record file; a command that writes files gets an empty folder each time.
+# median NAME COMMAND...: the median wall and CPU times of $runs runs, input
+# from the record file; a command that writes files gets an empty folder each time.
 median() {
   local name=$1; shift
-  local times=()
+  local walls=() cpus=()
   for ((i = 0; i < runs; i++)); do
     rm -rf "$work/out" && mkdir "$work/out"
-    local start end
-    start=$(now)
-    (cd "$work/out" && "$@" < "$file")
-    end=$(now)
-    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')")
+    local TIMEFORMAT='%R %U %S'
+    { time (cd "$work/out" && "$@" < "$file" 2>>"$work/stderr"); } 2> "$work/one.time"
+    read -r wall user sys < "$work/one.time"
+    walls+=("$wall")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')")
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$((runs / 2 + 1))p" > "$work/$name.time"
+  printf '%s\n' "${walls[@]}" | sort -n | sed -n "$((runs / 2 + 1))p" > "$work/$name.time"
+  printf '%s\n' "${cpus[@]}" | sort -n | sed -n "$((runs / 2 + 1))p" > "$work/$name.cpu"
 }
 cat "$file" > /dev/null # the page cache holds the record from here on
 
@@ -45,16 +47,20 @@ median split "$bin/qvx_split" -n 100000
 median trigger sh -c "'$bin/qvx_trigger' --pre-trigger=0 '$work/trivial.lua' > /dev/null"
 
 t() { cat "$work/$1.time"; }
-report() { # name seconds [seconds of the cat it is measured against]
-  awk -v n="$1" -v t="$2" -v r="${3:-0}" -v c="$events" 'BEGIN {
-    printf "%-28s %8.3f s %14.0f events/s", n, t, c / t
+report() { # name [name of the cat it is measured against]
+  awk -v n="$2" -v t="$(t "$1")" -v u="$(cat "$work/$1.cpu")" -v r="${3:+$(t "$3")}" -v c="$events" 'BEGIN {
+    printf "%-28s %7.3f s %12.0f events/s %7.3f s CPU", n, t, c / t, u
     if (r > 0) printf "   %.2fx cat", t / r
     printf "\n" }'
 }
-echo "$events events, $(stat -c %s "$file") bytes, median of $runs runs"
-report "cat > /dev/null" "$(t cat_null)"
-report "qvx_filter -a > /dev/null" "$(t filter)" "$(t cat_null)"
-report "qvx_format > /dev/null" "$(t format)"
-report "cat > one file" "$(t cat_file)"
-report "qvx_split -n 100000" "$(t split)" "$(t cat_file)"
-report "qvx_trigger (trivial)" "$(t trigger)"
+echo "$events events, $(stat -c %s "$file") bytes, median of $runs runs (wall, events/s of the wall time, CPU)"
+report cat_null "cat > /dev/null"
+report filter "qvx_filter -a > /dev/null" cat_null
+report format "qvx_format > /dev/null"
+report cat_file "cat > one file"
+report split "qvx_split -n 100000" cat_file
+report trigger "qvx_trigger (trivial)"
+if [ -s "$work/stderr" ]; then
+  echo "standard error of the runs:" >&2
+  sort -u "$work/stderr" >&2
+fi

@@ -106,14 +106,15 @@ TEST(StreamFaults, FullDiskLeavesWholeEventsAndRows)
         EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.line << r.err;
         EXPECT_EQ(fs::file_size(sandbox.Path(c.file)), wholeEvents) << c.line;
     }
-    for (const std::string& line : {std::string("qvx_format -F P < in.qvxlog > rows.txt"),
-                                    std::string("qvx_format -F P -o rows.txt < in.qvxlog")}) {
+    // Rows "N,": the limit falls inside a row (with "N" alone it falls on a row end).
+    for (const std::string& line : {std::string("qvx_format -F P, < in.qvxlog > rows.txt"),
+                                    std::string("qvx_format -F P, -o rows.txt < in.qvxlog")}) {
         RunResult r = RunPipeline(sandbox, limit + line);
         EXPECT_EQ(r.status, 255) << line;
         const std::string rows = ReadFile(sandbox.Path("rows.txt"));
         ASSERT_FALSE(rows.empty()) << line;
         EXPECT_EQ(rows.back(), '\n') << line << ": the file ends on a whole row";
-        EXPECT_GT(rows.size(), 20480u - 8u) << line;
+        EXPECT_GT(rows.size(), 20480u - 7u) << line;
     }
 }
 
