@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -206,17 +209,30 @@ TEST_F(RecordReaderTest, HeaderThatIsNone)
 }
 
 // The hook runs before a read that would wait, not while input is waiting.
+// The hook ends the input; without it, a guard ends it after 10 s, so a
+// hook that never runs fails the test instead of hanging it.
 TEST(RecordReaderPipe, BeforeWaitRunsOnlyWhenNoInputWaits)
 {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const std::string stream = Block("version:7.0.12\nhighres:1\n") + Bytes({Event(0, 1, 1, 0), Event(0, 2, 2, 1)});
     ASSERT_EQ(::write(fds[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    std::atomic<bool> closed{false};
+    auto endInput = [&] {
+        if (!closed.exchange(true))
+            ::close(fds[1]);
+    };
+    std::promise<void> hooked;
+    std::thread guard([&, ran = hooked.get_future()] {
+        ran.wait_for(std::chrono::seconds(10));
+        endInput();
+    });
     int waits = 0;
     RecordReader in(fds[0]);
     in.SetBeforeWait([&] {
-        ++waits;
-        ::close(fds[1]);
+        if (++waits == 1)
+            hooked.set_value();
+        endInput();
     });
     ASSERT_TRUE(in.ReadHeader().IsOk());
     LogEvent e;
@@ -225,6 +241,9 @@ TEST(RecordReaderPipe, BeforeWaitRunsOnlyWhenNoInputWaits)
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(in.Next(e), RecordReader::Status::End);
     EXPECT_EQ(waits, 1);
+    if (waits == 0)
+        hooked.set_value();
+    guard.join();
     ::close(fds[0]);
 }
 
