@@ -1,0 +1,21 @@
+#pragma once
+// The file list "editor.ini" in the defaults folder: the pages open when the
+// editor last closed, "File0", "File1", ... in tab order, in the toolkit's
+// configuration-file form.
+
+#include <string>
+#include <vector>
+
+namespace qvx::editor {
+
+constexpr std::size_t kReopenedFiles = 20;
+
+// The paths of "File0" on, up to the first missing number and at most 20;
+// nothing for a missing, unreadable or oversized file.
+std::vector<std::string> ReadFileList(const std::string& iniPath);
+
+// Replaces the file by the list (no file for an empty list); false with the
+// reason when it could not be written or the old one not removed.
+bool WriteFileList(const std::string& iniPath, const std::vector<std::string>& paths, std::string& error);
+
+} // namespace qvx::editor

@@ -1,0 +1,24 @@
+#pragma once
+// Scripts on disk: UTF-8, or Windows-1252 for a file that is not valid UTF-8
+// (older scripts); the editor holds and writes UTF-8.
+
+#include <string>
+
+namespace qvx::editor {
+
+// Larger files are not opened: a script is text a user edits.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+
+struct LoadedScript {
+    bool ok = false;
+    std::string utf8; // the text as UTF-8
+    bool converted = false; // read as Windows-1252
+    std::string error; // why it was not read
+};
+
+LoadedScript LoadScriptFile(const std::string& path);
+
+// A safe save (temporary file, then rename); false with the reason.
+bool SaveScriptFile(const std::string& path, const std::string& utf8, std::string& error);
+
+} // namespace qvx::editor

@@ -1,0 +1,3 @@
+#include "editor/gui/EditorApp.h"
+
+wxIMPLEMENT_APP(qvx::editor::EditorApp);

@@ -1,0 +1,458 @@
+// The editor's window in this process, over the test server: pages and the
+// file list, saving, the close questions, find and replace, the runner, the
+// settings dialog and the wizard, as a user drives them.
+#include "editor/core/FileChannel.h"
+#include "editor/gui/AppFrame.h"
+#include "editor/gui/FindReplaceDialog.h"
+#include "editor/gui/NewFileDialog.h"
+#include "editor/gui/SettingsDialog.h"
+#include "editor/gui/ctEditCtrl.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/testing/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace qvx::guitest;
+using qvx::editor::AppFrame;
+using qvx::editor::ctEditCtrl;
+using qvx::editor::FileChannel;
+using qvx::editor::FileQuestion;
+using qvx::testing::TestServer;
+using qvx::testsupport::ReadFile;
+using qvx::testsupport::WriteFile;
+
+namespace {
+
+constexpr std::int32_t kStoreDefaults = 3;
+
+// The window as the editor's start-up builds it, with a pipe as its file
+// channel; file questions are answered from `answers`.
+struct Editor {
+    qvx::app::ViewStartup startup;
+    AppFrame* frame = nullptr;
+    int channel = -1;
+    std::vector<wxString> answers;
+    std::vector<FileQuestion> questions;
+
+    explicit Editor(TestServer& server, const std::string& startFile = {}, const wxString& arguments = {})
+    {
+        startup.serverPid = static_cast<std::int32_t>(server.Pid());
+        for (const wxString& word : wxSplit(arguments, ' '))
+            if (!word.empty())
+                startup.arguments.Set(word.BeforeFirst('=') + "=", word.AfterFirst('='));
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        channel = fds[1];
+        frame = new AppFrame(&startup, "QVX Editor", startFile, FileChannel(fds[0]), wxPoint(10, 10), wxSize(800, 500));
+        frame->SetFileAsker([this](const FileQuestion& question) {
+            questions.push_back(question);
+            if (answers.empty())
+                return wxString();
+            const wxString answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+        frame->Show();
+        SettleWindows();
+    }
+    ~Editor()
+    {
+        if (Alive()) {
+            frame->Close(true);
+            ProcessEvents();
+        }
+        close(channel);
+    }
+    bool Alive() const { return wxTopLevelWindows.Find(frame) != nullptr; }
+    AppFrame* operator->() const { return frame; }
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(write(channel, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void Command(int id) { SendCommand(frame, wxEVT_MENU, id); }
+    std::vector<std::string> Labels() const
+    {
+        std::vector<std::string> labels;
+        for (std::size_t i = 0; i < frame->PageCount(); ++i)
+            labels.push_back(frame->PageLabel(i).utf8_string());
+        return labels;
+    }
+    // Types at the end of the current page and lets the status follow.
+    void Type(const std::string& text)
+    {
+        ctEditCtrl* page = frame->CurrentPage();
+        page->DocumentEnd();
+        page->AddText(wxString::FromUTF8(text));
+        frame->UpdateStatus();
+    }
+};
+
+std::string Templates(TestServer& server)
+{
+    return server.Folder() + "/Templates";
+}
+
+std::string Script(TestServer& server, const std::string& name, const std::string& text)
+{
+    const std::string path = Templates(server) + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, text);
+    return path;
+}
+
+std::string Shot(const std::string& name)
+{
+    return CaptureScreenTo(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_editor", name);
+}
+
+} // namespace
+
+TEST(EditorFrame, TheFileChannelOpensEachNameOnceAndNothingOutsideTheTemplates)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "print('a')\n");
+    Script(server, "Modules/b.qvxtml", "return {}\n");
+    WriteFile(server.Folder() + "/secret.qvxtml", "secret\n");
+    Editor editor(server);
+    // Two names and more in one read, one name cut across two reads.
+    editor.Send(std::string("DataView/a.qvxtml\0Modules/b.qvxtml\0../secret.qvxtml\0", 53) + server.Folder() +
+                "/secret.qvxtml" + std::string("\0Data", 5));
+    editor->PollFileChannel();
+    editor.Send(std::string("View/a.qvxtml\0missing.qvxtml\0", 29));
+    editor->PollFileChannel();
+    EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml", "b.qvxtml"}));
+    ASSERT_NE(editor->CurrentPage(), nullptr);
+    EXPECT_EQ(editor->CurrentPage()->GetPath(), Templates(server) + "/DataView/a.qvxtml") << "an open name selects";
+    EXPECT_EQ(editor->CurrentPage()->TextBytes(), "print('a')\n");
+    close(editor.channel);
+    editor.channel = -1;
+    for (int i = 0; i < 3; ++i)
+        editor->PollFileChannel(); // the server went away: quietly nothing
+    EXPECT_EQ(editor->PageCount(), 2u);
+    Shot("channel");
+}
+
+TEST(EditorFrame, ThePagesComeBackAtTheNextStart)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+    const std::string b = Script(server, "ProtocolView/b.qvxtml", "b\n");
+    const std::string ini = server.Folder() + "/Defaults/editor.ini";
+    {
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(editor->ActivateOrOpen(b));
+        EXPECT_FALSE(editor->ActivateOrOpen(a)) << "open already";
+        editor->Close(false);
+        ProcessEvents();
+        EXPECT_FALSE(editor.Alive());
+    }
+    EXPECT_NE(ReadFile(ini).find("File1="), std::string::npos) << ReadFile(ini);
+    {
+        Editor editor(server, "DataView/a.qvxtml"); // listed and the start file: one page, selected
+        EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml", "b.qvxtml"}));
+        ASSERT_NE(editor->CurrentPage(), nullptr);
+        EXPECT_EQ(editor->CurrentPage()->GetPath(), a);
+        editor.Command(AppFrame::kCloseAll);
+        EXPECT_EQ(editor->PageCount(), 0u);
+        editor->Close(false);
+        ProcessEvents();
+    }
+    EXPECT_FALSE(std::filesystem::exists(ini)) << "no pages, no list";
+    Editor outside(server, "../secret.qvxtml");
+    EXPECT_EQ(outside->PageCount(), 0u);
+}
+
+TEST(EditorFrame, SavingWritesTheFileAndAFailedSaveSaysSoAndKeepsTheMark)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "x = 1\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    editor.Type("y = 2\n");
+    EXPECT_EQ(editor.Labels(), std::vector<std::string>{"*a.qvxtml"});
+    editor.Command(AppFrame::kSave);
+    EXPECT_EQ(ReadFile(a), "x = 1\ny = 2\n");
+    EXPECT_EQ(editor.Labels(), std::vector<std::string>{"a.qvxtml"});
+
+    // A file the editor cannot replace (its folder takes no new file).
+    ASSERT_TRUE(editor->OpenDocument("/proc/version"));
+    editor.Type("more");
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    editor.Command(AppFrame::kSave);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_NE(answers.Seen()[0].message.find("could not be saved"), wxString::npos);
+    EXPECT_TRUE(editor->CurrentPage()->IsModified());
+    editor->UpdateStatus();
+    EXPECT_EQ(editor.Labels()[1], "*version");
+}
+
+TEST(EditorFrame, SaveACopyKeepsTheMarkAndSaveAsForcesTheExtensionBeforeItAsks)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "old\n");
+    const std::string taken = Script(server, "DataView/taken.qvxtml", "taken\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    editor.Type("new\n");
+
+    editor.answers = {wxString::FromUTF8(Templates(server) + "/DataView/copy.lua")};
+    editor.Command(AppFrame::kSaveCopy);
+    EXPECT_EQ(ReadFile(Templates(server) + "/DataView/copy.qvxtml"), "old\nnew\n");
+    EXPECT_EQ(ReadFile(a), "old\n");
+    EXPECT_TRUE(editor->CurrentPage()->IsModified()) << "the page's own file was not written";
+    editor->UpdateStatus();
+    EXPECT_EQ(editor.Labels(), std::vector<std::string>{"*a.qvxtml"});
+
+    {
+        ModalDialogAnswerer answers;
+        answers.Answer(wxID_YES); // replace taken.qvxtml
+        editor.answers = {wxString::FromUTF8(Templates(server) + "/DataView/taken.txt")};
+        editor.Command(AppFrame::kSaveAs);
+        ASSERT_EQ(answers.Seen().size(), 1u) << "one question, about the file that is written";
+        EXPECT_NE(answers.Seen()[0].message.find("taken.qvxtml"), wxString::npos);
+    }
+    EXPECT_EQ(ReadFile(taken), "old\nnew\n");
+    EXPECT_EQ(editor->CurrentPage()->GetPath(), taken);
+    EXPECT_EQ(editor.Labels(), std::vector<std::string>{"taken.qvxtml"});
+    EXPECT_FALSE(editor->CurrentPage()->IsModified());
+
+    // A failed Save As keeps path, label and mark.
+    editor.Type("more\n");
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    editor.answers = {"/no/such/folder/x.qvxtml"};
+    editor.Command(AppFrame::kSaveAs);
+    EXPECT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(editor->CurrentPage()->GetPath(), taken);
+    EXPECT_TRUE(editor->CurrentPage()->IsModified());
+}
+
+TEST(EditorFrame, CloseQuestionsKeepWhatTheUserKeepsAndAForcedCloseAsksNothing)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    ASSERT_TRUE(editor->OpenDocument("/proc/version"));
+    editor.Type("changed");
+    {
+        // A save in the question that fails keeps the page open and marked.
+        ModalDialogAnswerer answers;
+        answers.Answer(wxID_YES);
+        answers.Answer(wxID_OK); // the failure's message
+        editor.Command(AppFrame::kClosePage);
+        EXPECT_EQ(answers.Seen().size(), 2u);
+        EXPECT_EQ(editor->PageCount(), 2u);
+        EXPECT_TRUE(editor->CurrentPage()->IsModified());
+    }
+    {
+        ModalDialogAnswerer answers;
+        answers.Answer(wxID_CANCEL);
+        EXPECT_FALSE(editor->Close(false));
+        ProcessEvents();
+        EXPECT_TRUE(editor.Alive()) << "Cancel keeps the window";
+        EXPECT_EQ(editor->PageCount(), 2u);
+    }
+    EXPECT_TRUE(server.Messages(qvx::testing::WithCode(2)).empty());
+    {
+        ModalDialogAnswerer answers; // none queued: any question fails the test
+        editor->Close(true);
+        ProcessEvents();
+        EXPECT_TRUE(answers.Seen().empty());
+    }
+    EXPECT_FALSE(editor.Alive()) << "a forced close ends the window";
+    EXPECT_EQ(ReadFile(a), "a\n");
+}
+
+TEST(EditorFrame, ClosingATabAsksAboutThatTab)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "a\n");
+    Script(server, "DataView/b.qvxtml", "b\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    editor.Type("changed");
+    ASSERT_TRUE(editor->ActivateOrOpen(Templates(server) + "/DataView/b.qvxtml")); // b selected, unchanged
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_CANCEL);
+    // A middle click on the tab of a, which is not selected.
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, editor->Notebook()->GetId());
+    close.SetSelection(0);
+    close.SetEventObject(editor->Notebook());
+    editor->Notebook()->GetEventHandler()->ProcessEvent(close);
+    ASSERT_EQ(answers.Seen().size(), 1u) << "the changed page a is the one that closes";
+    EXPECT_FALSE(close.IsAllowed());
+}
+
+TEST(EditorFrame, FindAndReplaceFromTheDialog)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "Value = value + values\nvalue = 1\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    ModalDialogAnswerer answers;
+    std::vector<std::pair<int, int>> selections;
+    answers.Answer([&](wxDialog* dialog) {
+        auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
+        if (find == nullptr || find->IsReplaceMode())
+            return wxID_ABORT;
+        find->SearchBox()->SetValue("value");
+        find->MatchCaseBox()->SetValue(true);
+        find->WholeWordBox()->SetValue(true);
+        for (int i = 0; i < 3; ++i) {
+            find->PressFind();
+            selections.emplace_back(page->GetSelectionStart(), page->GetSelectionEnd());
+        }
+        return wxID_CANCEL;
+    });
+    editor.Command(AppFrame::kFind);
+    EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{8, 13}, {23, 28}, {23, 28}}));
+    EXPECT_EQ(page->FindState().findHistory, std::vector<std::string>{"value"});
+
+    answers.Answer([&](wxDialog* dialog) {
+        auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
+        if (find == nullptr || !find->IsReplaceMode())
+            return wxID_ABORT;
+        EXPECT_EQ(find->SearchBox()->GetValue(), "value") << "the page remembers its search";
+        EXPECT_TRUE(find->MatchCaseBox()->GetValue());
+        find->ReplaceBox()->SetValue("v");
+        find->PressReplaceAll();
+        return wxID_CANCEL;
+    });
+    editor.Command(AppFrame::kReplace);
+    EXPECT_EQ(page->TextBytes(), "Value = v + values\nv = 1\n");
+    page->Undo();
+    EXPECT_EQ(page->TextBytes(), "Value = value + values\nvalue = 1\n") << "one step undoes it";
+    Shot("find");
+}
+
+TEST(EditorFrame, TheRunnerPrintsIntoTheOutputWindowAndStopsAnEndlessLoop)
+{
+    TestServer server;
+    Script(server, "Modules/helper.qvxtml", "return { name = 'helper' }\n");
+    Script(server, "DataView/run.qvxtml", "print(1, true, nil, 'x')\nprint(require('helper').name, '100%s')\n");
+    Editor editor(server, "DataView/run.qvxtml");
+    editor.Command(AppFrame::kExecuteBuffer);
+    EXPECT_TRUE(editor->OutputWindow()->GetFrame()->IsShown());
+    EXPECT_EQ(editor->OutputText(), "1\ttrue\t\tx\nhelper\t100%s\n\n");
+
+    editor->CurrentPage()->SetText("print('first')\nwhile true do pcall(function() end) end\n");
+    editor.Command(AppFrame::kExecuteBuffer);
+    const wxString output = editor->OutputText();
+    EXPECT_TRUE(output.StartsWith("first\n")) << output;
+    EXPECT_NE(output.find("overrun of allowed executions"), wxString::npos) << output;
+
+    editor->CurrentPage()->SetText("print('a')\nprint('b')\nprint('c')\nerror('in line 3 of the selection')\n");
+    editor->CurrentPage()->SetSelection(editor->CurrentPage()->PositionFromLine(1), editor->CurrentPage()->GetLength());
+    editor.Command(AppFrame::kExecuteRegion);
+    EXPECT_EQ(editor->OutputText().BeforeFirst('\n'), "b");
+    EXPECT_NE(editor->OutputText().find("]:3: in line 3"), wxString::npos) << editor->OutputText();
+    EXPECT_EQ(editor->RunScript("print('\xe9')"), "");
+    EXPECT_EQ(editor->OutputText(), wxString(L"\u00e9\n")) << "a byte that is no UTF-8 still shows";
+    Shot("output");
+}
+
+TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "local x = 1 -- comment\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    ASSERT_EQ(page->StyleGetBackground(11), wxColour(255, 255, 255));
+    const int before = qvx::editor::SettingsDialog::RememberedPage();
+    wxColour duringDialog;
+    int marginDuringDialog = -1;
+    auto findDialog = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<qvx::editor::SettingsDialog*>(window))
+                return dialog;
+        return static_cast<qvx::editor::SettingsDialog*>(nullptr);
+    };
+    auto change = [&](qvx::editor::SettingsDialog* dialog) {
+        dialog->Book()->SetSelection(2);
+        auto* theme =
+            dynamic_cast<wxChoice*>(dialog->Book()->GetPage(2)->FindWindow(qvx::editor::ColoursPage::kThemeId));
+        ASSERT_NE(theme, nullptr);
+        theme->SetSelection(1);
+        wxCommandEvent choice(wxEVT_CHOICE, theme->GetId());
+        choice.SetEventObject(theme);
+        choice.SetInt(1);
+        theme->GetEventHandler()->ProcessEvent(choice);
+        dialog->Book()->SetSelection(0);
+        auto* numbers =
+            dynamic_cast<wxCheckBox*>(dialog->Book()->GetPage(0)->FindWindow(qvx::editor::EditorPage::kLineNumbersId));
+        ASSERT_NE(numbers, nullptr);
+        numbers->SetValue(false);
+        wxCommandEvent click(wxEVT_CHECKBOX, numbers->GetId());
+        click.SetEventObject(numbers);
+        numbers->GetEventHandler()->ProcessEvent(click);
+        duringDialog = page->StyleGetBackground(11);
+        marginDuringDialog = page->GetMarginWidth(0);
+        Shot("settings-dark");
+        dialog->Book()->SetSelection(2);
+    };
+    wxTheApp->CallAfter([&] {
+        auto* dialog = findDialog();
+        ASSERT_NE(dialog, nullptr);
+        change(dialog);
+        dialog->Close(); // the close box
+    });
+    editor.Command(AppFrame::kConfigure);
+    EXPECT_EQ(duringDialog, wxColour(0x2e, 0x34, 0x36)) << "the dark theme shows while the dialog is open";
+    EXPECT_EQ(marginDuringDialog, 0);
+    EXPECT_EQ(editor->Settings().theme, 1) << "the close box keeps what was changed";
+    EXPECT_EQ(qvx::editor::SettingsDialog::RememberedPage(), before) << "the close box remembers no page";
+    ASSERT_TRUE(server.WaitForMessage(qvx::testing::WithCode(kStoreDefaults)));
+    qvx::testing::ReceivedMessage stored;
+    server.WaitForMessage(qvx::testing::WithCode(kStoreDefaults), std::chrono::seconds(5), &stored);
+    EXPECT_NE(stored.message.GetArguments().find("--theme=1"), std::string::npos) << stored.text;
+    Shot("dark");
+
+    wxTheApp->CallAfter([&] {
+        auto* dialog = findDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Book()->GetSelection(), before);
+        dialog->Book()->SetSelection(2);
+        wxCommandEvent close(wxEVT_BUTTON, wxID_OK);
+        close.SetEventObject(dialog->FindWindow(wxID_OK));
+        dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(close);
+    });
+    editor.Command(AppFrame::kConfigure);
+    EXPECT_EQ(qvx::editor::SettingsDialog::RememberedPage(), 2) << "\"&Close\" remembers the page";
+}
+
+TEST(EditorFrame, TheWizardRefusesAnEmptyNameAndFillsTheNewScriptFromItsKind)
+{
+    TestServer server;
+    WriteFile(server.Folder() + "/Defaults/Trigger.qvxtml", "function trigger() end\n");
+    Script(server, "DataView/NewDocument1.qvxtml", "");
+    Editor editor(server);
+    ModalDialogAnswerer answers;
+    answers.Answer([&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<qvx::editor::NewFileDialog*>(dialog);
+        if (wizard == nullptr)
+            return wxID_ABORT;
+        EXPECT_EQ(wizard->NameField()->GetValue(), "NewDocument2.qvxtml");
+        wizard->KindChoice()->SetSelection(3); // Trigger: no folder yet
+        wizard->NameField()->SetValue("");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(wizard->FindWindow(wxID_OK));
+        wizard->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok); // refused, with a message
+        EXPECT_TRUE(wizard->GetFileName().empty());
+        wizard->NameField()->SetValue("report.lua");
+        return wxID_OK;
+    });
+    answers.Answer(wxID_OK); // the message about the empty name
+    editor.Command(AppFrame::kNew);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_EQ(answers.Seen()[0].className, "wxMessageDialog") << "the nested message comes first";
+    EXPECT_FALSE(std::filesystem::exists(Templates(server) + "/Trigger/.qvxtml"));
+    const std::string made = Templates(server) + "/Trigger/report.qvxtml";
+    EXPECT_EQ(ReadFile(made), "function trigger() end\n");
+    ASSERT_NE(editor->CurrentPage(), nullptr);
+    EXPECT_EQ(editor->CurrentPage()->GetPath(), made);
+}

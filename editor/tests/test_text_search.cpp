@@ -1,0 +1,102 @@
+// Find and replace over a page's bytes, as the dialog's buttons use them.
+#include "editor/core/TextSearch.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvx::editor;
+
+namespace {
+
+std::string Show(const std::optional<TextMatch>& m)
+{
+    return m ? std::to_string(m->start) + "-" + std::to_string(m->end) : "none";
+}
+
+} // namespace
+
+TEST(TextSearch, FindsByCaseAndWholeWordOptions)
+{
+    struct Case {
+        const char* text;
+        const char* what;
+        unsigned flags;
+        std::size_t from;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"local Value = value", "value", 0, 0, "6-11"},
+        {"local Value = value", "value", kFindMatchCase, 0, "14-19"},
+        {"values value", "value", kFindWholeWord, 0, "7-12"},
+        {"my_value value", "value", kFindWholeWord, 0, "9-14"},
+        {"x1value value", "value", kFindWholeWord, 0, "8-13"},
+        {"\xc3\xa9value value", "value", kFindWholeWord, 0, "8-13"}, // a multi-byte letter is a word character
+        {"(value)", "value", kFindWholeWord, 0, "1-6"},
+        {"abc", "", 0, 0, "none"},
+        {"ab", "abc", 0, 0, "none"},
+        {"abab", "ab", 0, 1, "2-4"},
+        {"abab", "ab", 0, 3, "none"},
+        {"ABC", "abc", kFindMatchCase, 0, "none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Show(FindForward(c.text, c.what, c.flags, c.from)), c.found) << c.text << " / " << c.what;
+    EXPECT_EQ(Show(FindBackward("ab ab ab", "ab", 0, 6)), "3-5");
+    EXPECT_EQ(Show(FindBackward("ab ab ab", "ab", 0, 0)), "none");
+    EXPECT_EQ(Show(FindBackward("ab ab ab", "ab", 0, 100)), "6-8");
+}
+
+TEST(TextSearch, TheButtonsStepThroughTheMatches)
+{
+    const std::string text = "x = 1 -- x again, x";
+    struct Case {
+        const char* what;
+        unsigned flags;
+        TextMatch current;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"plain forward", 0, {0, 1}, "9-10"},
+        {"forward at the last, no wrap", 0, {18, 19}, "none"},
+        {"forward at the last, wrap", kFindWrapAround, {18, 19}, "0-1"},
+        {"backwards from the first, no wrap", kFindBackwards, {0, 1}, "none"},
+        {"backwards from the first, wrap: the first again", kFindBackwards | kFindWrapAround, {0, 1}, "0-1"},
+        {"backwards from the third", kFindBackwards, {18, 19}, "9-10"},
+    };
+    EXPECT_EQ(Show(FindFirst(text, "x", kFindBackwards)), "0-1") << "the first Find goes forward from the top";
+    for (const Case& c : cases)
+        EXPECT_EQ(Show(FindNext(text, "x", c.flags, c.current)), c.next) << c.what;
+}
+
+TEST(TextSearch, ReplaceAllHonoursTheOptions)
+{
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* with;
+        unsigned flags;
+        const char* result;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"Value value VALUE", "value", "v", kFindMatchCase, "Value v VALUE", 1},
+        {"Value value VALUE", "value", "v", 0, "v v v", 3},
+        {"values value", "value", "v", kFindWholeWord, "values v", 1},
+        {"values value", "value", "v", 0, "vs v", 2},
+        {"aaa", "a", "aa", kFindMatchCase, "aaaaaa", 3}, // scanning goes on after each replacement
+        {"abc", "", "x", 0, "abc", 0},
+        {"abc", "b", "", 0, "ac", 1},
+        {"", "a", "b", 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t count = 99;
+        EXPECT_EQ(ReplaceAll(c.text, c.what, c.with, c.flags, &count), c.result) << c.text << " / " << c.what;
+        EXPECT_EQ(count, c.count) << c.text << " / " << c.what;
+    }
+}
+
+TEST(TextSearch, TheHistoryKeepsEachTextOnce)
+{
+    std::vector<std::string> history;
+    for (const char* text : {"abc", "abc", "ABC", "", ""})
+        AddToHistory(history, text);
+    EXPECT_EQ(history, (std::vector<std::string>{"abc", "ABC", ""}));
+}
