@@ -2,21 +2,20 @@
 
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/AtomicFile.h"
-#include "libqvxcommon/files/ReadWholeFile.h"
 
 namespace qvx::editor {
 
 LoadedScript LoadScriptFile(const std::string& path)
 {
     LoadedScript script;
-    qvx::common::WholeFile file = qvx::common::ReadWholeFile(path, kMaxScriptBytes);
+    qvx::app::ScriptFile file = qvx::app::ReadScriptText(path);
     if (!file.ok) {
         script.error = file.error;
         return script;
     }
     script.ok = true;
-    script.converted = !qvx::common::IsValidUtf8(file.bytes);
-    script.utf8 = script.converted ? qvx::common::Cp1252ToUtf8(file.bytes) : std::move(file.bytes);
+    script.converted = !qvx::common::IsValidUtf8(file.text);
+    script.utf8 = script.converted ? qvx::common::Cp1252ToUtf8(file.text) : std::move(file.text);
     return script;
 }
 

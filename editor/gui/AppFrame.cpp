@@ -18,6 +18,7 @@
 #include "viewer/lua/RecordValueSource.h"
 
 #include <wx/colordlg.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -74,6 +75,11 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     log_ = new wxLogWindow(this, _("Lua output window"), false, false);
+    // Below the editor when the screen has room there, so it hides no text.
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxRect below(GetPosition().x, GetRect().GetBottom() + 1, GetSize().x, 200);
+    if (screen.Contains(below))
+        log_->GetFrame()->SetSize(below);
     previousLog_ = wxLog::SetActiveTarget(log_);
     wxLog::DisableTimestamp();
     wxLog::SetVerbose(true);
@@ -250,6 +256,7 @@ bool AppFrame::ActivateOrOpen(const std::string& path)
     }
     if (ctEditCtrl* page = PageByPath(path)) {
         notebook_->SetSelection(static_cast<std::size_t>(notebook_->GetPageIndex(page)));
+        page->SetFocus();
         return false;
     }
     return OpenDocument(path);
@@ -268,6 +275,7 @@ bool AppFrame::OpenDocument(const std::string& path)
     notebook_->AddPage(page, wxString::FromUTF8(FileNameOf(path)), true, TabSquare(path));
     ScanKeywords(page);
     ApplySettings();
+    page->SetFocus(); // the caret is where the user types next
     return true;
 }
 

@@ -25,6 +25,8 @@ TEST(ScriptFile, ReadsUtf8OrWindows1252)
         {"print('caf\xe9 \x80')", "print('caf\xc3\xa9 \xe2\x82\xac')", true},
         {"", "", false},
         {std::string("a\0b", 3), std::string("a\0b", 3), false},
+        {"\xef\xbb\xbfx = '\xc3\xa9'", "x = '\xc3\xa9'", false},
+        {std::string("\xff\xfex\0", 4), "x", false}, // UTF-16 with its mark
     };
     for (const Case& c : cases) {
         const LoadedScript script = LoadScriptFile(folder.Write("s.qvxtml", c.bytes));

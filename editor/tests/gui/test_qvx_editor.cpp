@@ -1,0 +1,192 @@
+// qvx_editor as the server starts it: a real process against the test server,
+// names written into its standard input, its windows on the Xvfb display
+// driven with xdotool as a user types.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/Sandbox.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace qvx::testing;
+using qvx::testsupport::Process;
+using qvx::testsupport::ProcessOptions;
+using qvx::testsupport::ReadFile;
+using qvx::testsupport::Sandbox;
+using qvx::testsupport::WriteFile;
+
+namespace {
+
+constexpr std::int32_t kOpened = 1;
+constexpr std::int32_t kClosed = 2;
+
+std::string OutputFolder()
+{
+    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_editor";
+}
+
+// A running qvx_editor; the server's close command ends it at the end.
+struct Editor {
+    TestServer& server;
+    Sandbox sandbox;
+    std::unique_ptr<Process> process;
+    std::string window;
+
+    Editor(TestServer& s, std::vector<std::string> arguments) : server(s)
+    {
+        arguments.insert(arguments.begin(), {"-x", std::to_string(server.Pid()), "-g", "900x560+0+0"});
+        ProcessOptions options;
+        options.pipeStdout = false;
+        process = std::make_unique<Process>(sandbox, "qvx_editor", arguments, options);
+    }
+    ~Editor()
+    {
+        if (process && process->Wait(std::chrono::milliseconds(0)) == -1) {
+            server.SendCommand(3);
+            process->Wait(std::chrono::seconds(20));
+        }
+    }
+    pid_t Pid() const { return process->Pid(); }
+    bool WaitForWindow()
+    {
+        window = WaitForWindowOf(Pid(), "QVX Editor");
+        return !window.empty();
+    }
+    void SendName(const std::string& name) { process->WriteStdin(name + std::string(1, '\0')); }
+    bool Keys(const std::string& keys) { return SendKeysTo(window, keys); }
+    // Every window of the editor into the test output folder, and the screen.
+    void Shots(const std::string& name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let a window just shown paint
+        qvx::guitest::CaptureScreenTo(OutputFolder(), name + "-screen");
+        int i = 0;
+        for (const std::string& shown : VisibleWindowsOf(Pid())) {
+            const std::string title = WindowName(shown);
+            const std::string kind =
+                title.find("QVX Editor") != std::string::npos ? "main" : "window" + std::to_string(i++);
+            CaptureWindow(shown, OutputFolder() + "/" + name + "-" + kind + ".png");
+        }
+    }
+};
+
+bool WaitForFile(const std::string& path, const std::function<bool(const std::string&)>& test,
+                 std::chrono::seconds timeout = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::exists(path) && test(ReadFile(path)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
+{
+    TestServer server;
+    const std::string templates = server.Folder() + "/Templates";
+    const std::string marks = server.Folder() + "/marks";
+    std::filesystem::create_directories(templates + "/DataView");
+    std::filesystem::create_directories(marks);
+    const std::string demo = templates + "/DataView/demo.qvxtml";
+    WriteFile(demo, "local greeting = 'hello'\nlocal f = io.open('" + marks + "/demo', 'w')\nf:write(greeting)\n");
+    WriteFile(templates + "/DataView/loop.qvxtml", "print('looping')\nwhile true do pcall(function() end) end\n");
+    WriteFile(templates + "/DataView/after.qvxtml",
+              "print('still here')\nlocal f = io.open('" + marks +
+                  "/after', 'w')\nf:write(tostring(io.read('l')))\n"
+                  "f:close()\n");
+
+    {
+        Editor editor(server, {});
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, editor.Pid()), std::chrono::seconds(30)))
+            << editor.process->ErrorText();
+        ASSERT_TRUE(editor.WaitForWindow());
+        editor.SendName("DataView/demo.qvxtml");
+
+        // Edit: a line at the end, closing the file; save.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(editor.Keys("ctrl+End"));
+        ASSERT_TRUE(TypeTextTo(editor.window, "f:close()\n"));
+        ASSERT_TRUE(editor.Keys("ctrl+s"));
+        ASSERT_TRUE(WaitForFile(demo, [](const std::string& text) { return Contains(text, "f:close()"); }))
+            << ReadFile(demo);
+
+        // Find and replace: every "greeting" becomes "salute".
+        ASSERT_TRUE(editor.Keys("ctrl+h"));
+        const std::string dialog = WaitForWindowOf(editor.Pid(), "Find and Replace");
+        ASSERT_FALSE(dialog.empty());
+        ASSERT_TRUE(TypeTextTo(dialog, "greeting"));
+        ASSERT_TRUE(SendKeysTo(dialog, "Tab"));
+        ASSERT_TRUE(TypeTextTo(dialog, "salute"));
+        editor.Shots("replace");
+        // To "Replace All" past the four options and "Close", as the keyboard goes.
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(SendKeysTo(dialog, "Tab"));
+        ASSERT_TRUE(SendKeysTo(dialog, "space"));
+        ASSERT_TRUE(SendKeysTo(dialog, "Escape"));
+        ASSERT_TRUE(editor.Keys("ctrl+s"));
+        ASSERT_TRUE(WaitForFile(demo, [](const std::string& text) {
+            return Contains(text, "local salute = 'hello'") && Contains(text, "f:write(salute)") &&
+                !Contains(text, "greeting");
+        })) << ReadFile(demo);
+
+        // F5 runs the page as it stands.
+        ASSERT_TRUE(editor.Keys("F5"));
+        ASSERT_TRUE(WaitForFile(marks + "/demo", [](const std::string& text) { return text == "hello"; }));
+
+        // An endless loop ends with the budget; the editor goes on.
+        editor.SendName("DataView/loop.qvxtml");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(editor.Keys("F5"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        editor.Shots("budget");
+        editor.SendName("DataView/after.qvxtml");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(editor.Keys("F5"));
+        ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }))
+            << "a script reads nothing from the editor's standard input: " << ReadFile(marks + "/after");
+        editor.Shots("classic");
+
+        ASSERT_TRUE(editor.Keys("ctrl+q"));
+        EXPECT_EQ(editor.process->Wait(std::chrono::seconds(20)), 0) << editor.process->ErrorText();
+        EXPECT_TRUE(server.WaitForMessage(WithCode(kClosed, editor.Pid())));
+    }
+    const std::string list = ReadFile(server.Folder() + "/Defaults/editor.ini");
+    EXPECT_TRUE(Contains(list, "File2=") && Contains(list, "after.qvxtml")) << list;
+
+    // The next start shows the same pages, the last one selected, in the dark theme.
+    std::filesystem::remove(marks + "/after");
+    Editor again(server, {"--theme=1"});
+    ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(again.Keys("F5"));
+    ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }));
+    again.Shots("dark");
+    server.SendCommand(3);
+    EXPECT_EQ(again.process->Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST(QvxEditor, ShowsTheUsageWithoutAServerProcessId)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-h"}, {"-x", "1", "-h"}}) {
+        Sandbox sandbox;
+        ProcessOptions options;
+        options.pipeStdout = false;
+        Process editor(sandbox, "qvx_editor", arguments, options);
+        EXPECT_NE(editor.Wait(std::chrono::seconds(20)), -1);
+        EXPECT_TRUE(Contains(editor.ErrorText(), "qvx_editor [options]")) << editor.ErrorText();
+        EXPECT_TRUE(Contains(editor.ErrorText(), "Number of spaces for tab, default is 5")) << editor.ErrorText();
+    }
+}
