@@ -27,9 +27,12 @@ wxString EntryName(std::size_t i)
 std::vector<std::string> ReadFileList(const std::string& iniPath)
 {
     const qvx::common::WholeFile file = qvx::common::ReadWholeFile(iniPath, kMaxListBytes);
-    if (!file.ok)
-        return {};
-    wxStringInputStream stream(qvx::common::ToWxString(file.bytes));
+    return file.ok ? FileListFromText(file.bytes) : std::vector<std::string>{};
+}
+
+std::vector<std::string> FileListFromText(std::string_view bytes)
+{
+    wxStringInputStream stream(qvx::common::ToWxString(bytes));
     wxFileConfig config(stream);
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < kReopenedFiles; ++i) {

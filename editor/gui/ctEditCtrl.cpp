@@ -44,6 +44,8 @@ ctEditCtrl::ctEditCtrl(wxWindow* parent, wxWindowID id, const EditorSettings& se
     SetVisiblePolicy(wxSTC_VISIBLE_SLOP | wxSTC_VISIBLE_STRICT, 1);
     SetXCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
     SetYCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
+    // The lexer first: a new lexer starts with its own properties.
+    SetLexer(wxSTC_LEX_LUA);
     for (const char* property : {"fold.on.open", "fold", "fold.comment", "fold.compact", "fold.lua"})
         SetProperty(property, "1");
     MarkerDefine(wxSTC_MARKNUM_FOLDEREND, wxSTC_MARK_BOXPLUSCONNECTED);
@@ -113,7 +115,8 @@ void ctEditCtrl::ApplyTheme(const EditorTheme& theme)
     }
     SetFoldMarginColour(true, Colour(theme.markerFore));
     SetFoldMarginHiColour(true, Colour(theme.markerFore));
-    SetLexer(theme.lexer);
+    if (GetLexer() != theme.lexer) // setting it again would drop the folding properties
+        SetLexer(theme.lexer);
     SetCaretForeground(Colour(theme.caret));
     SetCaretLineBackground(Colour(theme.caretLine));
     SetKeyWords(0, wxString::FromUTF8(theme.keywords));

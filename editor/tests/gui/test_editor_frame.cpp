@@ -456,3 +456,31 @@ TEST(EditorFrame, TheWizardRefusesAnEmptyNameAndFillsTheNewScriptFromItsKind)
     ASSERT_NE(editor->CurrentPage(), nullptr);
     EXPECT_EQ(editor->CurrentPage()->GetPath(), made);
 }
+
+TEST(EditorFrame, TheScriptsKeywordsFoldsAndTheStatusLine)
+{
+    TestServer server;
+    Script(server, "Modules/k.qvxtml",
+           "-- __EDITOR_KEYWORDS__=\"alpha beta\" \"not this\"\nalpha = beta\nif alpha then\n  x = 1\nend\n");
+    Editor editor(server, "Modules/k.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    page->Colourise(0, -1);
+    const int alpha = page->PositionFromLine(1);
+    EXPECT_EQ(page->GetStyleAt(alpha), 13) << "a word of the script's own list";
+    EXPECT_EQ(page->GetStyleAt(page->PositionFromLine(2)), 5) << "a Lua keyword";
+
+    const int header = 2; // "if alpha then"
+    ASSERT_NE(page->GetFoldLevel(header) & ctEditCtrl::kFoldHeaderFlag, 0);
+    editor.Command(AppFrame::kFold);
+    EXPECT_FALSE(page->GetFoldExpanded(header));
+    EXPECT_EQ(page->GetCurrentLine(), page->GetLineCount() - 1);
+    editor.Command(AppFrame::kFold);
+    EXPECT_TRUE(page->GetFoldExpanded(header)) << "twice restores the folding";
+
+    page->GotoPos(page->PositionFromLine(1) + 3);
+    editor->UpdateStatus();
+    EXPECT_EQ(editor->StatusText(), "Line  2    , Col  4    INS");
+    page->SetOvertype(true);
+    editor->UpdateStatus();
+    EXPECT_TRUE(editor->StatusText().EndsWith("OVER"));
+}

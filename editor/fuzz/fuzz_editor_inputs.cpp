@@ -1,0 +1,62 @@
+// The file channel, the names it delivers, the file list and the searches
+// over hostile bytes: no crash, no name that leaves the templates folder, and
+// a replacement by the same text changes nothing.
+#include "editor/core/EditorKeywords.h"
+#include "editor/core/FileChannel.h"
+#include "editor/core/FileList.h"
+#include "editor/core/ScriptPaths.h"
+#include "editor/core/TextSearch.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace qvx::editor;
+
+namespace {
+
+void CheckBelowTemplates(const std::string& path)
+{
+    const std::string prefix = "/t/Templates/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        std::abort();
+    const std::string rest = "/" + path.substr(prefix.size()) + "/";
+    if (rest.find("/../") != std::string::npos || rest.find('\0') != std::string::npos)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    // The channel, cut into reads at the first byte's rhythm.
+    FileChannelReader reader;
+    const std::size_t step = size == 0 ? 1 : 1 + data[0] % 64;
+    for (std::size_t at = 0; at < size; at += step)
+        for (const std::string& name : reader.Feed(bytes.data() + at, std::min(step, size - at)))
+            if (const auto path = ResolveScriptName("/t/Templates", name))
+                CheckBelowTemplates(*path);
+    if (const auto path = WizardScriptPath("/t/Templates", "DataView", std::string(bytes.substr(0, 64))))
+        CheckBelowTemplates(*path);
+
+    FileListFromText(bytes);
+    ScanEditorKeywords(bytes);
+    TabColourOf(std::string(bytes));
+
+    // A search text from the first bytes, searched in the rest.
+    const std::size_t cut = size == 0 ? 0 : data[0] % 8;
+    const std::string_view what = bytes.substr(0, std::min(cut, size));
+    const std::string_view text = bytes.substr(what.size());
+    const unsigned flags = size > 1 ? data[1] & 0x0F : 0;
+    if (ReplaceAll(text, what, what, flags) != text)
+        std::abort();
+    if (const auto match = FindForward(text, what, flags, 0)) {
+        if (match->end > text.size() || match->end - match->start != what.size())
+            std::abort();
+        FindNext(text, what, flags, *match);
+    }
+    return 0;
+}
