@@ -13,13 +13,13 @@
 #include "editor/gui/ctEditCtrl.h"
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/gui/FileNamePrompt.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/SettingsPage.h"
 #include "viewer/lua/RecordValueSource.h"
 
 #include <wx/colordlg.h>
 #include <wx/display.h>
-#include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -375,16 +375,6 @@ void AppFrame::WriteFileList()
 
 // ---- commands
 
-wxString AppFrame::AskFile(const FileQuestion& question)
-{
-    if (askFile_)
-        return askFile_(question);
-    long style = question.kind == FileQuestion::Open ? wxFD_OPEN | wxFD_CHANGE_DIR : wxFD_SAVE | wxFD_CHANGE_DIR;
-    wxFileDialog dialog(this, question.title, question.folder, wxEmptyString, kFilter, style, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-}
-
 void AppFrame::OnCommand(wxCommandEvent& event)
 {
     ctEditCtrl* page = CurrentPage();
@@ -431,8 +421,13 @@ void AppFrame::OnCommand(wxCommandEvent& event)
 
 void AppFrame::OnOpen()
 {
-    const wxString path =
-        AskFile({FileQuestion::Open, _("Open Template or Lua file"), wxString::FromUTF8(TemplatesFolder() + "/")});
+    qvx::common::FileNameRequest request;
+    request.parent = this;
+    request.title = _("Open Template or Lua file");
+    request.folder = wxString::FromUTF8(TemplatesFolder() + "/");
+    request.wildcard = kFilter;
+    request.save = false;
+    const wxString path = qvx::common::PickFileName(request);
     if (!path.empty())
         ActivateOrOpen(path.utf8_string());
 }
@@ -460,17 +455,18 @@ void AppFrame::OnSaveAs(bool copy)
     ctEditCtrl* page = CurrentPage();
     if (page == nullptr)
         return;
+    qvx::common::FileNameRequest request;
+    request.parent = this;
+    request.title = copy ? _("Save file as copy") : _("Save file");
+    request.folder = wxString::FromUTF8(TemplatesFolder());
+    request.wildcard = kFilter;
+    // The extension is forced first, so the one overwrite question names the
+    // file that is written.
     const wxString chosen =
-        AskFile({copy ? FileQuestion::SaveCopy : FileQuestion::SaveAs, copy ? _("Save file as copy") : _("Save file"),
-                 wxString::FromUTF8(TemplatesFolder())});
+        qvx::common::ChooseSaveFile(request, qvx::common::FileChoice(qvx::common::FileChoice::Mode::Save, "qvxtml"));
     if (chosen.empty())
         return;
-    // The extension first, so that the question names the file that is written.
-    const std::string path = WithScriptExtension(chosen.utf8_string());
-    if (FileExists(path) && path != page->GetPath() &&
-        wxMessageBox(wxString::Format(_("%s already exists.\nDo you want to replace it?"), wxString::FromUTF8(path)),
-                     copy ? _("Save file as copy") : _("Save file"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
-        return;
+    const std::string path = chosen.utf8_string();
     if (!SavePageTo(page, path))
         return;
     if (copy)

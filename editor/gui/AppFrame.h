@@ -19,15 +19,6 @@ namespace qvx::editor {
 
 class ctEditCtrl;
 
-// A question for a file name (the file dialogs); tests answer it themselves,
-// as the toolkit's native file chooser cannot be filled in.
-struct FileQuestion {
-    enum Kind { Open, SaveAs, SaveCopy } kind;
-    wxString title;
-    wxString folder;
-};
-using FileAsker = std::function<wxString(const FileQuestion&)>;
-
 // The script editor's window: a tool bar, a notebook of document pages, a
 // status bar and the Lua output window. Its 100 ms timer reads the file
 // channel; the pages of the last run come back from "editor.ini".
@@ -96,7 +87,6 @@ public:
     wxString StatusText() const;
     wxAuiNotebook* Notebook() const { return notebook_; }
 
-    void SetFileAsker(FileAsker asker) { askFile_ = std::move(asker); }
     // One poll of the file channel (the timer's work).
     void PollFileChannel();
 
@@ -121,7 +111,6 @@ private:
     void OnClosePage();
     void OnCloseAll();
     void ScanKeywords(ctEditCtrl* page);
-    wxString AskFile(const FileQuestion& question);
     void ShowError(const wxString& message);
     std::string LoadFrameworkText(const std::string& kind) const;
     void AppendOutput(const std::string& bytes);
@@ -135,7 +124,6 @@ private:
     wxLog* previousLog_ = nullptr;
     FileChannel channel_;
     ScriptRunner runner_;
-    FileAsker askFile_;
 };
 
 } // namespace qvx::editor

@@ -7,6 +7,7 @@
 #include "editor/gui/NewFileDialog.h"
 #include "editor/gui/SettingsDialog.h"
 #include "editor/gui/ctEditCtrl.h"
+#include "libqvxcommon/gui/FileNamePrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "viewer/frame/testing/TestServer.h"
@@ -22,7 +23,6 @@ using namespace qvx::guitest;
 using qvx::editor::AppFrame;
 using qvx::editor::ctEditCtrl;
 using qvx::editor::FileChannel;
-using qvx::editor::FileQuestion;
 using qvx::testing::TestServer;
 using qvx::testsupport::ReadFile;
 using qvx::testsupport::WriteFile;
@@ -38,7 +38,7 @@ struct Editor {
     AppFrame* frame = nullptr;
     int channel = -1;
     std::vector<wxString> answers;
-    std::vector<FileQuestion> questions;
+    std::vector<qvx::common::FileNameRequest> questions;
 
     explicit Editor(TestServer& server, const std::string& startFile = {}, const wxString& arguments = {})
     {
@@ -51,7 +51,7 @@ struct Editor {
             throw std::runtime_error("pipe");
         channel = fds[1];
         frame = new AppFrame(&startup, "QVX Editor", startFile, FileChannel(fds[0]), wxPoint(10, 10), wxSize(800, 500));
-        frame->SetFileAsker([this](const FileQuestion& question) {
+        qvx::common::SetFileNamePicker([this](const qvx::common::FileNameRequest& question) {
             questions.push_back(question);
             if (answers.empty())
                 return wxString();
@@ -69,6 +69,7 @@ struct Editor {
             ProcessEvents();
         }
         close(channel);
+        qvx::common::SetFileNamePicker({});
     }
     bool Alive() const { return wxTopLevelWindows.Find(frame) != nullptr; }
     AppFrame* operator->() const { return frame; }
