@@ -141,6 +141,18 @@ TEST(EventFrame, ANewRecordingStartsAtTheTopAndClearsMarkerSelectionAndStatus)
     EXPECT_EQ(frame->Rows()->GetTimeMarker(), -1);
     EXPECT_TRUE(frame.Status(0).empty());
     EXPECT_TRUE(frame.Status(1).empty());
+
+    // A new record that is already longer than the old one when the view
+    // first sees it (no count of 0 in between) starts at its top too.
+    AppendCharacters(server, 2000, 10000);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 2003; }));
+    frame->Report()->GoToRow(1500);
+    ASSERT_GT(frame->Report()->GetTopRow(), 0);
+    server.ResetRecord();
+    AppendCharacters(server, 2500);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 2500; }));
+    EXPECT_EQ(frame->Report()->GetTopRow(), 0);
+    EXPECT_EQ(frame->Report()->GetCursor(), 0);
 }
 
 TEST(EventFrame, GotoByNumberAndByTimeThroughTheDialog)

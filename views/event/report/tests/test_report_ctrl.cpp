@@ -231,6 +231,12 @@ TEST(ReportCtrl, RowsShowStripesRegionsAndTheCursorButNothingPastTheEnd)
     r.report->Redraw();
     EXPECT_EQ(r.ListPixel(x, count * 20 + 10), (count & 1) ? wxColour(248, 248, 255) : *wxWHITE);
     EXPECT_EQ(r.ListPixel(x, (count + 1) * 20 + 10), (count & 1) ? *wxWHITE : wxColour(248, 248, 255));
+    // The record grows into the page: the row that was past the end is read
+    // anew at the next render and shows its event in the region's tint.
+    r.server.AppendData(0, 'n', 300000000, 0x25, 0x21);
+    r.report->SetItemCount(count + 1);
+    r.report->Redraw();
+    EXPECT_NE(r.ListPixel(x, count * 20 + 10), (count & 1) ? wxColour(248, 248, 255) : *wxWHITE);
     r.server.Info().SetRegion(1, qvx::common::Region{});
     r.report->SelectAll();
     r.report->Redraw();
