@@ -10,11 +10,19 @@
 
 namespace qvx::app {
 
-FontSettings::FontSettings()
-    : font_(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT)),
-      systemFont_(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT))
+namespace {
+
+// The mono-space font in the size of the GUI's default font. GTK's "fixed"
+// system font is its ordinary sans font, so the family is asked for by name.
+wxFont FixedWidthFont()
 {
+    const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    return wxFont(wxFontInfo(gui.IsOk() ? gui.GetPointSize() : 10).Family(wxFONTFAMILY_TELETYPE));
 }
+
+} // namespace
+
+FontSettings::FontSettings() : font_(FixedWidthFont()), systemFont_(FixedWidthFont()) {}
 
 FontPage::FontPage(wxWindow* parent, FontSettings* settings)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),

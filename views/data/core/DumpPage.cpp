@@ -80,9 +80,13 @@ bool DumpPage::NewestShown(std::uint32_t count) const
 void DumpPage::FollowEnd()
 {
     Load();
+    if (!NewestShown(ViewCount()))
+        ShowEnd();
+}
+
+void DumpPage::ShowEnd()
+{
     const std::uint32_t count = ViewCount();
-    if (NewestShown(count))
-        return;
     const std::uint64_t bottom = std::uint64_t{LastRowStart()} + static_cast<std::uint32_t>(columns_);
     offset_ = bottom > VisibleBytes() ? static_cast<std::uint32_t>(bottom - VisibleBytes()) : 0;
     Load();

@@ -73,6 +73,9 @@ public:
     // it is shown on the bottom row (also with gap markers on the screen);
     // with fewer bytes than cells the offset stays 0. Then Load.
     void FollowEnd();
+    // Shows the newest byte on the bottom row whatever the offset was (auto
+    // mode switched on), then Load.
+    void ShowEnd();
 
     // Moves of the shown part, clamped to 0..LastRowStart (a move that ends
     // beyond it stays where it is when already further). Each returns whether

@@ -267,3 +267,11 @@ TEST(VirtualMemoryDC, TheNativeRendererDrawsThroughTheSameShift)
         EXPECT_TRUE(wxRect(16, 16, 28, 28).Contains(drawn)) << c.part << " landed at " << drawn.x << "," << drawn.y;
     }
 }
+
+TEST(FontSettings, TheSystemFontIsAFixedWidthFont)
+{
+    const qvx::app::FontSettings settings;
+    EXPECT_TRUE(settings.GetSystemFont().IsFixedWidth()) << settings.GetSystemFont().GetNativeFontInfoDesc();
+    EXPECT_TRUE(settings.GetFont().IsFixedWidth()) << settings.GetFont().GetNativeFontInfoDesc();
+    EXPECT_TRUE(settings.GetUseSystemFont());
+}

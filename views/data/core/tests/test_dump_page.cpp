@@ -107,6 +107,15 @@ TEST(DumpPage, FollowingTheEndKeepsTheNewestByteOnTheBottomRow)
     const std::uint32_t offset = page.Offset();
     page.FollowEnd();
     EXPECT_EQ(page.Offset(), offset);
+
+    // Auto switched on while the newest byte is on the top row of a record
+    // that no longer grows: following leaves it there, showing the end moves it
+    // to the bottom row.
+    page.SetOffset(page.LastRowStart());
+    page.FollowEnd();
+    EXPECT_EQ(RowOfNewestByte(page), 0) << Cells(page);
+    page.ShowEnd();
+    EXPECT_EQ(RowOfNewestByte(page), 2) << Cells(page);
 }
 
 TEST(DumpPage, MovesStayWithinTheViewAndTellWhetherTheyWentBack)

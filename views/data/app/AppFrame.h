@@ -1,0 +1,177 @@
+#pragma once
+
+#include "libqvxcommon/gui/EventColourTable.h"
+#include "viewer/frame/gui/QvxFrame.h"
+#include "views/data/app/DumpSettings.h"
+#include "views/data/core/DumpCells.h"
+#include "views/data/core/DumpPage.h"
+#include "views/data/core/Selection.h"
+
+#include <wx/scrolbar.h>
+
+#include <memory>
+
+namespace qvx::app {
+class QvxToolbar;
+class wxProgressStatusBar;
+class wxQvxToolbarEvent;
+class wxScriptSelector;
+} // namespace qvx::app
+
+namespace qvx::app::dataview {
+
+class GotoDialog;
+class InspectDialog;
+class wxDump;
+class wxDumpEvent;
+class wxGotoEvent;
+
+// The main window of qvx_dump: the tool bar, the dump with its two scroll
+// bars, the script row and the status bar.
+//
+// The frame decides which part of the record the dump shows (a DumpPage: the
+// view's bytes from the view address offset on), fills the dump's cells from
+// it on every change (new events, a scroll, a resize, new settings), follows
+// the growing record in auto mode, and answers the framework's hooks. A line
+// or page move, a selection change and the like only request a redraw: the
+// refill happens once in the next tick.
+//
+// Auto mode keeps the newest byte on the bottom row; any move away from the
+// end (a goto, Ctrl+Home, Page Up, a line up, the scroll bar) switches to
+// lock mode, a move towards it stays in auto mode.
+class AppFrame : public QvxFrame {
+public:
+    static constexpr std::uint32_t kToolbarFlags = 49943;
+    static constexpr int kSyncLock = 0;
+    static constexpr int kSyncAuto = 1;
+    static constexpr int kSyncFollow = 2;
+
+    AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size,
+             long style = wxDEFAULT_FRAME_STYLE);
+    ~AppFrame() override;
+
+    // The framework's hooks.
+    void OnTick(bool) override;
+    void OnInfoChanged() override;
+    void OnNewEvents() override;
+    void OnDisplayRefresh() override;
+    void OnViewSettingsChanged() override;
+    void UpdateTitle() override;
+    void OnSyncSelection(const qvx::common::LogEvent& first, const qvx::common::LogEvent& second) override;
+    void OnGotoTime(const std::int64_t& ns) override;
+    void SaveArguments(ArgumentMap& map) override;
+    void LoadArguments(ArgumentMap& map) override;
+
+    // Brings a byte of the view (or the byte a gap marker stands for) to the
+    // middle of the screen with the cursor on it.
+    virtual void GotoEvent(const qvx::common::LogEvent& event);
+
+    // Refills the dump from the offset (auto mode: from where the newest byte
+    // is on the bottom row).
+    void RefreshDump();
+    void RequestRedraw() { redrawRequested_ = true; }
+    void ApplySettings();
+    void SetSyncMode(int mode);
+    void SetView(int view);
+    // The tool bar's modes: auto shows the newest byte on the bottom row at once.
+    void ChangeSyncMode(int mode);
+    void ChangeView(int view);
+
+    // The event of the cursor cell (a no-event for an empty cell) and the
+    // address of that cell.
+    qvx::common::LogEvent GetCursorEvent() const;
+    std::uint32_t GetCursorAddress() const;
+    std::uint32_t GetViewCount() const { return page_->ViewCount(); }
+    std::uint64_t GetSelectedCount() const { return SelectedCount(selection_, view_); }
+
+    // The clipboard copy of the selection; false when nothing was copied.
+    bool CopySelectionToClipboard();
+    bool IsCopying() const { return copying_; }
+
+    int SyncMode() const { return syncMode_; }
+    int View() const { return view_; }
+    std::uint32_t Offset() const { return page_->Offset(); }
+    wxDump* Dump() const { return dump_; }
+    DumpSettings& Settings() { return settings_; }
+    Selection& GetSelection() { return selection_; }
+    DumpPage& Page() { return *page_; }
+    const DumpContent& Content() const { return content_; }
+    QvxToolbar* Toolbar() const { return toolbar_; }
+    wxProgressStatusBar* ProgressBar() const { return statusBar_; }
+    GotoDialog* GetGotoDialog() const { return gotoDialog_; }
+    InspectDialog* Inspector() const { return inspector_; }
+    wxScrollBar* VerticalBar() const { return verticalBar_; }
+
+private:
+    void BuildWindow();
+    void FillDump();
+    void UpdateStatus();
+    void UpdateInspector(const qvx::common::LogEvent& event);
+    void UpdateScrollBars();
+    void UpdateThumb();
+    std::uint32_t ScrollUnitRows() const;
+    void UpdateCommandStates();
+    void SetupColumns();
+    // After a move of the offset: leaving auto mode when it went back.
+    void MovedBack(bool back);
+    void LeaveAutoMode();
+    void EnableTool(int id, bool enable);
+
+    void LineUp();
+    void LineDown();
+    void PageUp();
+    void PageDown();
+    void GotoFirstByte();
+    void GotoLastByte();
+    void CentreCursorOn(std::uint32_t address);
+
+    void OnDumpCursor(wxDumpEvent& event);
+    void OnDumpContext(wxDumpEvent& event);
+    void OnDumpResized(wxDumpEvent& event);
+    void OnScroll(wxScrollEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnSettingsChanged(wxCommandEvent& event);
+    void OnSyncModeEvent(wxQvxToolbarEvent& event);
+    void OnViewEvent(wxQvxToolbarEvent& event);
+    void OnSelectionMenu(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnUnselectAll(wxCommandEvent& event);
+    void OnCopyToRegion(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnNewWindow(wxCommandEvent& event);
+    void OnOpenGotoDialog(wxCommandEvent& event);
+    void OnGotoAbsolute(wxGotoEvent& event);
+    void OnGotoRelative(wxGotoEvent& event);
+    void OnCloseGotoDialog(wxGotoEvent& event);
+    void OnOpenInspector(wxCommandEvent& event);
+    void OnCloseInspector(wxCommandEvent& event);
+    void OnShowRegionDialog(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnProgressStop(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    wxDump* dump_ = nullptr;
+    DumpSettings settings_;
+    int view_ = 2;
+    int syncMode_ = kSyncAuto;
+    wxScrollBar* verticalBar_ = nullptr;
+    wxScrollBar* horizontalBar_ = nullptr;
+    GotoDialog* gotoDialog_ = nullptr;
+    InspectDialog* inspector_ = nullptr;
+    QvxToolbar* toolbar_ = nullptr;
+    wxProgressStatusBar* statusBar_ = nullptr;
+    wxScriptSelector* scriptSelector_ = nullptr;
+    Selection selection_;
+    std::unique_ptr<qvx::common::RegionShader> regionShader_;
+    std::unique_ptr<DumpPage> page_;
+    DumpContent content_;
+    bool redrawRequested_ = false;
+    bool firstInfoChange_ = true;
+    bool copying_ = false;
+    bool closeAfterCopy_ = false;
+    bool forceCloseAfterCopy_ = false;
+};
+
+} // namespace qvx::app::dataview

@@ -1,0 +1,268 @@
+// The shown part of the record: refills, scrolling, keys, gotos and the sync
+// with other views.
+#include "views/data/app/AppFrame.h"
+
+#include "viewer/frame/gui/QvxToolbar.h"
+#include "views/data/app/ColorsPage.h"
+#include "views/data/app/InspectDialog.h"
+#include "views/data/core/StatusTexts.h"
+#include "views/data/core/ViewBytes.h"
+#include "views/data/dump/wxDump.h"
+
+#include <wx/intl.h>
+
+namespace qvx::app::dataview {
+
+using qvx::common::LogEvent;
+
+namespace {
+
+// The region shader as the cell fill asks it.
+class ShaderShading : public CellShading {
+public:
+    explicit ShaderShading(const qvx::common::RegionShader& shader) : shader_(shader) {}
+    std::optional<Rgb> ColourForEvent(const LogEvent& event, bool selected) const override
+    {
+        const wxColour colour = shader_.ColourForEvent(event, selected);
+        if (!colour.IsOk())
+            return std::nullopt;
+        return ToRgb(colour);
+    }
+
+private:
+    const qvx::common::RegionShader& shader_;
+};
+
+} // namespace
+
+void AppFrame::RefreshDump()
+{
+    if (syncMode_ == kSyncAuto) {
+        page_->FollowEnd();
+    } else {
+        // A record that shrank (a reset) or an offset from the arguments beyond the view.
+        if (page_->Offset() > page_->LastRowStart())
+            page_->SetOffset(page_->LastRowStart());
+        page_->Load();
+    }
+    FillDump();
+    UpdateThumb();
+}
+
+void AppFrame::FillDump()
+{
+    regionShader_->Update();
+    const ShaderShading shading(*regionShader_);
+    FillDumpContent(*page_, settings_, selection_, &shading, content_);
+    const int columns = page_->DataColumns();
+    for (int r = 0; r < page_->Rows(); ++r) {
+        dump_->SetLabel(wxDump::RowHeaders, wxString::FromUTF8(content_.labels[static_cast<std::size_t>(r)]), r);
+        for (int c = 0; c < columns; ++c) {
+            const CellContent& cell = content_.cells[static_cast<std::size_t>(r * columns + c)];
+            dump_->SetCellText(wxString::FromUTF8(cell.text), r, c);
+            dump_->SetCellForeground(ToColour(cell.foreground), r, c);
+            dump_->SetCellBackground(ToColour(cell.background), r, c);
+            dump_->SetCellMarker(cell.marker ? ToColour(*cell.marker) : wxColour(), r, c);
+            dump_->SetCellError(r, c, cell.error);
+        }
+        dump_->SetCellText(wxString::FromUTF8(content_.ascii[static_cast<std::size_t>(r)]), r, columns);
+    }
+    dump_->Redraw();
+    UpdateStatus();
+    UpdateInspector(GetCursorEvent());
+}
+
+LogEvent AppFrame::GetCursorEvent() const
+{
+    return page_->EventAt(static_cast<std::uint32_t>(dump_->GetCursorIndex()));
+}
+
+std::uint32_t AppFrame::GetCursorAddress() const
+{
+    return page_->CellAddress(static_cast<std::uint32_t>(dump_->GetCursorIndex()));
+}
+
+void AppFrame::UpdateStatus()
+{
+    const LogEvent cursor = GetCursorEvent();
+    if (!cursor.IsValid()) {
+        SetStatusText(_("Invalid"), 0);
+        SetStatusText(wxEmptyString, 1);
+        return;
+    }
+    SetStatusText(wxString::FromUTF8(PositionStatusText(cursor, GetCursorAddress(), settings_.addressFormat)), 0);
+    SetStatusText(wxString::FromUTF8(SelectionStatusText(selection_, view_)), 1);
+}
+
+void AppFrame::UpdateInspector(const LogEvent& event)
+{
+    if (inspector_ != nullptr)
+        inspector_->ShowEvent(event, view_);
+}
+
+std::uint32_t AppFrame::ScrollUnitRows() const
+{
+    // Scroll bar positions are ints: very long views scroll in steps of several rows.
+    const std::uint64_t rows = GetViewCount() / static_cast<std::uint32_t>(page_->DataColumns()) + 1;
+    return static_cast<std::uint32_t>(rows / (std::uint64_t{1} << 30) + 1);
+}
+
+void AppFrame::UpdateScrollBars()
+{
+    const auto columns = static_cast<std::uint32_t>(page_->DataColumns());
+    const std::uint32_t unit = ScrollUnitRows();
+    const int range = static_cast<int>((GetViewCount() / columns + 1) / unit);
+    const int rows = page_->Rows();
+    verticalBar_->SetScrollbar(static_cast<int>(page_->Offset() / columns / unit), rows, range, std::max(1, rows - 1));
+    const int width = dump_->GetClientSize().x;
+    horizontalBar_->SetScrollbar(dump_->GetScrollOffset().x, width, std::max(width, dump_->GetVirtualWidth()), width);
+}
+
+void AppFrame::UpdateThumb()
+{
+    verticalBar_->SetThumbPosition(
+        static_cast<int>(page_->Offset() / static_cast<std::uint32_t>(page_->DataColumns()) / ScrollUnitRows()));
+}
+
+void AppFrame::LineUp()
+{
+    MovedBack(page_->LineUp());
+    RequestRedraw();
+}
+
+void AppFrame::LineDown()
+{
+    page_->LineDown();
+    RequestRedraw();
+}
+
+void AppFrame::PageUp()
+{
+    MovedBack(page_->PageUp());
+    RequestRedraw();
+}
+
+void AppFrame::PageDown()
+{
+    page_->PageDown();
+    RequestRedraw();
+}
+
+void AppFrame::OnScroll(wxScrollEvent& event)
+{
+    if (event.GetEventObject() == horizontalBar_) {
+        dump_->SetScrollOffset(event.GetPosition(), 0);
+        return;
+    }
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_SCROLL_LINEUP) {
+        LineUp();
+    } else if (type == wxEVT_SCROLL_LINEDOWN) {
+        LineDown();
+    } else {
+        const std::uint32_t before = page_->Offset();
+        const std::uint64_t rows =
+            std::uint64_t{static_cast<std::uint32_t>(std::max(0, event.GetPosition()))} * ScrollUnitRows();
+        const std::uint64_t offset = rows * static_cast<std::uint32_t>(page_->DataColumns());
+        page_->SetOffset(static_cast<std::uint32_t>(std::min<std::uint64_t>(offset, page_->LastRowStart())));
+        MovedBack(page_->Offset() < before);
+        page_->Load();
+        FillDump();
+        UpdateScrollBars();
+    }
+}
+
+void AppFrame::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (event.ControlDown() && (key == WXK_END || key == WXK_NUMPAD_END)) {
+        GotoLastByte();
+    } else if (event.ControlDown() && (key == WXK_HOME || key == WXK_NUMPAD_HOME)) {
+        GotoFirstByte();
+    } else if (key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP) {
+        PageUp();
+    } else if (key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN) {
+        PageDown();
+    }
+    event.Skip();
+}
+
+void AppFrame::GotoFirstByte()
+{
+    const LogEvent first = page_->FirstByte();
+    if (first.IsValid())
+        GotoEvent(first);
+}
+
+void AppFrame::GotoLastByte()
+{
+    const LogEvent last = page_->LastByte();
+    if (last.IsValid())
+        GotoEvent(last);
+}
+
+void AppFrame::CentreCursorOn(std::uint32_t address)
+{
+    const std::uint32_t before = page_->Offset();
+    const std::uint32_t cell = page_->CentreAddress(address);
+    MovedBack(page_->Offset() < before);
+    dump_->SetCursorIndex(static_cast<int>(std::min<std::uint32_t>(cell, page_->VisibleBytes() - 1)));
+    dump_->EnsureVisible(dump_->GetCursorRow(), dump_->GetCursorColumn());
+    FillDump();
+    UpdateThumb();
+}
+
+void AppFrame::GotoEvent(const LogEvent& event)
+{
+    // A gap marker stands for its nearest byte; another input's byte for the
+    // view's next byte after it.
+    const LogEvent byte = page_->NearestByte(event);
+    if (!IsDataEvent(byte))
+        return;
+    CentreCursorOn(ViewBytesBefore(byte, view_));
+}
+
+void AppFrame::OnSyncSelection(const LogEvent& first, const LogEvent& second)
+{
+    if (syncMode_ != kSyncFollow)
+        return;
+    if (!IsDataEvent(first)) {
+        OnGotoTime(static_cast<std::int64_t>(first.Timestamp()));
+        return;
+    }
+    if (IsDataEvent(second)) {
+        selection_.Clear();
+        selection_.SetStart(first);
+        selection_.SetEnd(second);
+        UpdateCommandStates();
+    }
+    // Another input's byte has another address here: the byte its time lands on.
+    const LogEvent byte = page_->ByteForEvent(first);
+    if (byte.IsValid())
+        GotoEvent(byte);
+}
+
+void AppFrame::OnGotoTime(const std::int64_t& ns)
+{
+    if (syncMode_ != kSyncFollow || ns < 0)
+        return;
+    const LogEvent byte = page_->ByteAtTime(static_cast<std::uint64_t>(ns) + 1);
+    if (byte.IsValid())
+        GotoEvent(byte);
+}
+
+void AppFrame::OnSize(wxSizeEvent& event)
+{
+    // Below 500 x 300 the children keep the layout they had.
+    if (event.GetSize().x >= 500 && event.GetSize().y >= 300)
+        event.Skip();
+}
+
+void AppFrame::OnDumpResized(wxDumpEvent& event)
+{
+    page_->SetGrid(event.gridRows, event.gridColumns - 1);
+    RefreshDump();
+    UpdateScrollBars();
+}
+
+} // namespace qvx::app::dataview

@@ -1,0 +1,3 @@
+#include "views/data/app/App.h"
+
+wxIMPLEMENT_APP(qvx::app::dataview::App);

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+
+#include <vector>
+
+namespace qvx::app::dataview {
+
+// One cell of the dump: a data cell, an ASCII cell, a header or the corner.
+struct DumpCell {
+    wxColour textColour = *wxBLACK;
+    wxColour background = *wxWHITE;
+    wxColour marker; // unset: no bar (the colour rules' mark along the bottom)
+    wxColour highlight; // unset: none; else mixed half and half into the background
+    int x = 0;
+    int y = 0;
+    int width = 40;
+    int height = 24;
+    // In an ASCII cell two characters per byte: the input digit ('0' A, '1'
+    // B) and the character shown.
+    wxString text;
+    int error = 0; // 1 framing "F", 2 parity "P", 3 break "B", drawn in the corner
+};
+
+// What the dump reports to its top-level window, always queued, so the frame
+// handles it after the control's own handler has returned.
+class wxDumpEvent : public wxEvent {
+public:
+    explicit wxDumpEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxEvent(id, type) {}
+    wxEvent* Clone() const override { return new wxDumpEvent(*this); }
+
+    int gridColumns = 0; // wxEVT_DUMP_SIZE
+    int gridRows = 0;
+    int cursorColumn = 0; // wxEVT_DUMP_CURSOR
+    int cursorRow = 0;
+    int pointerX = 0; // wxEVT_DUMP_CONTEXT, window coordinates
+    int pointerY = 0;
+    bool ctrlDown = false; // wxEVT_DUMP_CURSOR
+    bool shiftDown = false;
+
+    wxDECLARE_DYNAMIC_CLASS(wxDumpEvent);
+};
+
+wxDECLARE_EVENT(wxEVT_DUMP_SIZE, wxDumpEvent);
+wxDECLARE_EVENT(wxEVT_DUMP_CONTEXT, wxDumpEvent);
+wxDECLARE_EVENT(wxEVT_DUMP_CURSOR, wxDumpEvent);
+
+// The grid at the centre of the data view: a header row of column labels, a
+// column of row labels (addresses), rows of data cells, one byte each, and as
+// the last column of every row the ASCII cell with the row's characters.
+//
+// The control knows nothing of the record: the frame writes the text and
+// colours of every cell. The control lays the cells out, draws them into an
+// off-screen bitmap (the paint handler only copies it), keeps a cursor cell,
+// turns keys, clicks and the wheel into cursor moves and reports them. When
+// the cursor would leave the grid at the top or the bottom it asks the frame
+// to scroll the record by a line instead (a line-up or line-down scroll event
+// to the top-level window).
+class wxDump : public wxPanel {
+public:
+    enum Header { ColumnHeaders, RowHeaders };
+
+    wxDump(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+    // Grid and layout. `columns` counts the ASCII column; both at least 1.
+    bool SetGridSize(int rows, int columns);
+    void LayoutCells();
+    void SetCellWidth(int width, bool allColumns);
+    void SetColumnWidth(int column, int width);
+    void SetHeaderSize(Header which, int size);
+    void SetLabel(Header which, const wxString& text, int index);
+    int GetColumnWidth(int column) const;
+    void SetDisplayFont(const wxFont& font);
+    const wxFont& GetDisplayFont() const { return cellFont_; }
+    wxSize GetCharExtent(const wxString& character);
+    int GetRows() const { return rows_; }
+    int GetColumns() const { return columns_; }
+    int GetVisibleBytes() const { return rows_ * (columns_ - 1); }
+    int GetPageBytes() const { return (rows_ - 1) * (columns_ - 1); }
+    int GetVirtualWidth() const { return virtualWidth_; }
+
+    // Cells; nothing happens for a cell that does not exist, and nothing is drawn.
+    void SetCellText(const wxString& text, int row, int column);
+    void SetCellForeground(const wxColour& colour, int row, int column);
+    void SetCellBackground(const wxColour& colour, int row, int column);
+    void SetCellMarker(const wxColour& colour, int row, int column);
+    void SetCellError(int row, int column, int code);
+    const DumpCell* GetCell(int row, int column) const;
+    const DumpCell* GetLabelCell(Header which, int index) const;
+
+    bool SetHighlight(int byteIndex, const wxColour& colour);
+    void ClearHighlights();
+
+    // The cursor; its index counts the data cells row by row.
+    int GetCursorColumn() const { return cursorColumn_; }
+    int GetCursorRow() const { return cursorRow_; }
+    int GetCursorIndex() const { return cursorRow_ * (columns_ - 1) + cursorColumn_; }
+    void SetCursorCell(int row, int column);
+    // An index beyond the grid puts the cursor on the last data cell.
+    void SetCursorIndex(int byteIndex);
+    void MoveCursorTo(int row, int column);
+    void EnsureVisible(int row, int column);
+
+    void SetScrollOffset(int x, int y);
+    wxPoint GetScrollOffset() const { return scroll_; }
+
+    // Draws the dirty cells (PaintNow) or everything (Redraw) into the
+    // bitmap, then lets the next paint copy it to the window.
+    void PaintNow();
+    void Redraw();
+    void MarkDirty(int row, int column, bool on);
+    // The off-screen image, for tests that look at what is drawn.
+    const wxBitmap& GetBitmap() const { return bitmap_; }
+
+private:
+    void DrawCell(wxDC& dc, int row, int column);
+    void DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor);
+    void DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row);
+    void DrawHeader(wxDC& dc, const DumpCell& cell);
+    bool HitTest(const wxPoint& point, int& row, int& column) const;
+    DumpCell* Cell(int row, int column);
+    void MarkCursorDirty();
+
+    bool MoveLeft();
+    bool MoveRight();
+    bool MoveUp();
+    bool MoveDown();
+    void PostScroll(wxEventType type);
+    void PostCursor(bool ctrl, bool shift);
+    void SendToFrame(wxEvent* event);
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    int columns_ = 0;
+    int rows_ = 0;
+    wxBitmap bitmap_;
+    int defaultWidth_ = 40;
+    int defaultHeight_ = 24;
+    std::vector<DumpCell> cells_;
+    std::vector<DumpCell> columnHeaders_;
+    std::vector<DumpCell> rowHeaders_;
+    DumpCell corner_;
+    int cursorColumn_ = 0;
+    int cursorRow_ = 0;
+    wxFont cellFont_;
+    wxFont markerFont_;
+    wxPoint scroll_{0, 0};
+    int virtualWidth_ = 0;
+    // One bit per cell of the whole grid, whatever its size.
+    std::vector<bool> dirty_;
+};
+
+} // namespace qvx::app::dataview

@@ -1,0 +1,36 @@
+#pragma once
+// The data view's frame in this process over the test server, as qvx_dump's
+// start-up builds it from a command line.
+
+#include "libqvxcommon/core/LogEvent.h"
+#include "viewer/frame/core/ViewStartup.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "views/data/app/AppFrame.h"
+
+#include <string>
+#include <vector>
+
+namespace qvx::dataviewtest {
+
+// The start-up state of qvx_dump for these arguments (after "-x <pid>").
+qvx::app::ArgumentMap StartupArguments(long serverPid, const std::vector<std::string>& arguments);
+
+struct DataFrame {
+    qvx::app::ViewStartup startup;
+    qvx::app::dataview::AppFrame* frame = nullptr;
+
+    explicit DataFrame(qvx::testing::TestServer& server, const std::vector<std::string>& arguments = {},
+                       const wxSize& size = wxSize(900, 600));
+    ~DataFrame();
+    qvx::app::dataview::AppFrame* operator->() const { return frame; }
+    // Waits until the frame has applied its arguments and run its cycles.
+    void Settle();
+};
+
+// A gap marker: value 0 starts an overrun, any other value ends it.
+qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t value, std::uint64_t ns);
+
+// The output folder of the data view's screenshots.
+std::string ShotPath(const std::string& name);
+
+} // namespace qvx::dataviewtest
