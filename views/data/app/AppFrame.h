@@ -70,6 +70,7 @@ public:
     // is on the bottom row).
     void RefreshDump();
     void RequestRedraw() { redrawRequested_ = true; }
+    bool RedrawRequested() const { return redrawRequested_; }
     void ApplySettings();
     void SetSyncMode(int mode);
     void SetView(int view);

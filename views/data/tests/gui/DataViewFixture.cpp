@@ -6,6 +6,8 @@
 
 #include <wx/cmdline.h>
 
+#include <unistd.h>
+
 namespace qvx::dataviewtest {
 
 using qvx::guitest::ProcessEvents;
@@ -31,7 +33,9 @@ qvx::app::ArgumentMap StartupArguments(long serverPid, const std::vector<std::st
 }
 
 DataFrame::DataFrame(qvx::testing::TestServer& server, const std::vector<std::string>& arguments, const wxSize& size)
+    : server_(server)
 {
+    reportsBefore_ = OpenedReports();
     startup.serverPid = static_cast<std::int32_t>(server.Pid());
     startup.arguments = StartupArguments(server.Pid(), arguments);
     startup.language = 2;
@@ -50,12 +54,22 @@ DataFrame::~DataFrame()
 
 void DataFrame::Settle()
 {
+    // The started event applies the arguments, fills the dump and reports the
+    // view open.
+    qvx::guitest::WaitUntil([&] { return OpenedReports() > reportsBefore_; });
     qvx::guitest::SettleWindows();
-    // A few ticks: the started event, the first cycles, a requested redraw.
-    for (int i = 0; i < 4; ++i) {
-        wxMilliSleep(60);
-        ProcessEvents();
-    }
+}
+
+std::size_t DataFrame::OpenedReports() const
+{
+    return server_.Messages(qvx::testing::WithCode(1, static_cast<long>(getpid()))).size();
+}
+
+void DataFrame::Tick()
+{
+    // A requested redraw happens in the next cycle; the ticker runs one at least every 50 ms.
+    qvx::guitest::WaitUntil([&] { return !frame->RedrawRequested(); });
+    qvx::guitest::SettleWindows();
 }
 
 qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t value, std::uint64_t ns)
@@ -67,9 +81,14 @@ qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t 
     return server.Append(gap);
 }
 
-std::string ShotPath(const std::string& name)
+std::string ShotFolder()
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_dump/" + name;
+    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_dump";
+}
+
+std::string Shot(const std::string& name)
+{
+    return qvx::guitest::CaptureScreenTo(ShotFolder(), name);
 }
 
 } // namespace qvx::dataviewtest

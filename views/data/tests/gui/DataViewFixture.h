@@ -23,14 +23,24 @@ struct DataFrame {
                        const wxSize& size = wxSize(900, 600));
     ~DataFrame();
     qvx::app::dataview::AppFrame* operator->() const { return frame; }
-    // Waits until the frame has applied its arguments and run its cycles.
+    // Waits until the frame has applied its arguments and reported itself.
     void Settle();
+    // Waits until a requested redraw has happened.
+    void Tick();
+
+private:
+    std::size_t OpenedReports() const;
+
+    qvx::testing::TestServer& server_;
+    std::size_t reportsBefore_ = 0;
 };
 
 // A gap marker: value 0 starts an overrun, any other value ends it.
 qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t value, std::uint64_t ns);
 
-// The output folder of the data view's screenshots.
-std::string ShotPath(const std::string& name);
+// The output folder of the data view's screenshots, and a capture of the
+// screen into it (the path, empty when it failed).
+std::string ShotFolder();
+std::string Shot(const std::string& name);
 
 } // namespace qvx::dataviewtest

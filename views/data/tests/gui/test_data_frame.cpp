@@ -1,24 +1,505 @@
-// The data view's frame in this process: the dump's cells, auto mode, the
-// modes and views, selection, clipboard, goto, inspector and settings.
+// The data view's frame in this process over the test server: the dump's
+// cells, auto mode, the modes and views, selection, clipboard and regions,
+// goto, inspector and settings, driven through the dump, the tools, the menu
+// commands and the dialogs' own controls.
+#include "libqvxcommon/gui/kvwButton.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/gui/QvxToolbar.h"
+#include "viewer/frame/gui/wxProgressStatusBar.h"
+#include "views/data/app/ColorsPage.h"
+#include "views/data/app/DataViewMenus.h"
+#include "views/data/app/GotoDialog.h"
+#include "views/data/app/InspectDialog.h"
+#include "views/data/app/SettingsDialog.h"
+#include "views/data/core/ViewBytes.h"
 #include "views/data/dump/wxDump.h"
 #include "views/data/tests/gui/DataViewFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dataobj.h>
+#include <wx/radiobut.h>
+
+#include <unistd.h>
 
 using namespace qvx::guitest;
 using namespace qvx::dataviewtest;
+using qvx::app::dataview::AppFrame;
+using qvx::app::dataview::DumpCell;
+using qvx::app::dataview::wxDump;
 using qvx::common::LogEvent;
 using qvx::testing::TestServer;
 
-TEST(DataFrame, Smoke)
+namespace {
+
+constexpr int kToolAuto = 1006;
+constexpr int kToolLock = 1005;
+constexpr int kToolViewA = 1001;
+constexpr int kToolViewB = 1002;
+
+// `count` bytes; every `bEvery`-th is a byte of input B (0: none). Values
+// count up from 0x20 through the printable range; times 1 us apart.
+void AppendBytes(TestServer& server, int count, int bEvery = 0, std::uint64_t firstNs = 1000)
+{
+    for (int i = 0; i < count; ++i)
+        server.AppendData(bEvery != 0 && i % bEvery == bEvery - 1 ? 1 : 0, static_cast<std::uint16_t>(0x20 + i % 95),
+                          firstNs + 1000u * static_cast<std::uint64_t>(i));
+}
+
+wxString CellText(const DataFrame& frame, int row, int column)
+{
+    const DumpCell* cell = frame->Dump()->GetCell(row, column);
+    return cell != nullptr ? cell->text : wxString("<none>");
+}
+
+wxString Status(const DataFrame& frame, int field)
+{
+    return frame->GetStatusBar()->GetStatusText(field);
+}
+
+// The row of the cell that shows the view's newest byte, or -1.
+int RowOfNewestByte(const DataFrame& frame)
+{
+    const auto& shown = frame->Page().Shown();
+    const int view = frame->View();
+    for (std::size_t k = shown.size(); k-- > 0;) {
+        if (qvx::app::dataview::IsViewByte(shown[k], view) &&
+            qvx::app::dataview::ViewBytesBefore(shown[k], view) + 1 == frame->GetViewCount())
+            return static_cast<int>(k) / frame->Page().DataColumns();
+    }
+    return -1;
+}
+
+// A left click on data cell (row, column) of the dump, as the user makes it.
+void ClickCell(const DataFrame& frame, int row, int column, int modifiers = 0)
+{
+    wxDump* dump = frame->Dump();
+    const DumpCell* cell = dump->GetCell(row, column);
+    ASSERT_NE(cell, nullptr);
+    const wxPoint at(cell->x + 5 - dump->GetScrollOffset().x, cell->y + 5);
+    SendMouse(dump, wxEVT_LEFT_DOWN, at, modifiers);
+    SendMouse(dump, wxEVT_LEFT_UP, at, modifiers);
+    ProcessEvents();
+}
+
+void ClickTool(const DataFrame& frame, int id)
+{
+    auto* tool = dynamic_cast<kvwButton*>(frame->Toolbar()->FindWindow(id));
+    ASSERT_NE(tool, nullptr) << id;
+    Click(tool, wxPoint(5, 5));
+    ProcessEvents();
+}
+
+void Menu(const DataFrame& frame, int id)
+{
+    SendCommand(frame.frame, wxEVT_MENU, id);
+}
+
+struct ClipboardTexts {
+    std::string plain;
+    std::string rtf;
+};
+
+ClipboardTexts ReadClipboard()
+{
+    ClipboardTexts texts;
+    wxClipboardLocker locker;
+    if (!locker)
+        return texts;
+    wxTextDataObject plain;
+    if (wxTheClipboard->GetData(plain))
+        texts.plain = plain.GetText().utf8_string();
+    wxCustomDataObject rich(wxDataFormat("text/rtf"));
+    if (wxTheClipboard->GetData(rich))
+        texts.rtf.assign(static_cast<const char*>(rich.GetData()), rich.GetSize());
+    return texts;
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DataFrame, ShowsBytesGapsAndEmptyCellsInEveryDataFormatWithColourRules)
 {
     TestServer server;
-    for (int i = 0; i < 300; ++i)
-        server.AppendData(i % 3 == 0 ? 1 : 0, static_cast<std::uint16_t>(0x20 + i % 96), 1000u * i + 1000);
-    AppendGap(server, 0, 400000);
-    AppendGap(server, 1, 400001);
-    DataFrame frame(server, {"-s", "0"});
+    std::uint64_t t = 1000;
+    for (int i = 0; i < 40; ++i)
+        server.AppendData(i % 5 == 4 ? 1 : 0, static_cast<std::uint16_t>(0x41 + i % 26), t += 1000);
+    server.AppendData(0, 0x0D, t += 1000); // CR
+    server.AppendData(0, 0x10A, t += 1000); // a 9-bit value whose low byte is LF
+    server.AppendData(0, 0x100, t += 1000); // 9-bit, low byte 0
+    AppendGap(server, 0, t += 1000);
+    AppendGap(server, 1, t += 1000);
+    server.AppendData(1, 0x7A, t += 1000, 0, 0);
+    // Rule 0 marks 'C'..'E' of both inputs green.
+    DataFrame frame(server, {"-s", "0", "-m", "2", "--colour-rules=1,2,67,69,#00C000;0,0,0,0,#000000"});
     ASSERT_TRUE(frame->IsAttached());
-    CaptureScreen("qvx_dump-smoke");
+
+    EXPECT_EQ(CellText(frame, 0, 0), "41");
+    EXPECT_EQ(frame->Dump()->GetCell(0, 0)->textColour, wxColour(255, 0, 0));
+    EXPECT_EQ(frame->Dump()->GetCell(0, 4)->textColour, wxColour(0, 0, 255)) << "byte 4 is of input B";
+    EXPECT_TRUE(frame->Dump()->GetCell(0, 2)->marker.IsOk()) << "C is marked";
+    EXPECT_FALSE(frame->Dump()->GetCell(0, 5)->marker.IsOk()) << "F is not";
+    // Cells 40..45: CR, 0x10A, 0x100, the gap pair, z; then empty cells.
+    EXPECT_EQ(CellText(frame, 2, 8), "0D");
+    EXPECT_EQ(CellText(frame, 2, 9), "10A");
+    EXPECT_EQ(CellText(frame, 2, 10), "100");
+    EXPECT_EQ(CellText(frame, 2, 11), "Gap>");
+    EXPECT_EQ(CellText(frame, 2, 12), "<Gap");
+    EXPECT_EQ(frame->Dump()->GetCell(2, 11)->background, wxColour(255, 255, 0));
+    EXPECT_EQ(CellText(frame, 2, 13), "7A");
+    EXPECT_EQ(CellText(frame, 2, 14), "XX");
+    const wxString ascii = CellText(frame, 2, 16);
+    EXPECT_EQ(ascii.Mid(16, 12), "0.0.0.0 0 1z") << "CR, both 9-bit values dotted by their low byte, gaps blank";
+    Shot("dump-hex");
+
+    struct Format {
+        int dataFormat;
+        bool names;
+        const char* cr;
+        const char* nineBit;
+        std::string nineBitZero;
+        const char* shot;
+    };
+    const Format formats[] = {
+        {1, false, "013", "266", "256", "dump-decimal"},
+        {2, false, ".", ".", ".", "dump-ascii"}, // control values dotted, 9-bit ones by their low byte
+        {2, true, "CR", "LF", "NUL", "dump-ascii-control-names"},
+        {0, true, "CR", "10A", "100", "dump-hex-control-names"}, // names only below 32
+    };
+    for (const Format& f : formats) {
+        frame->Settings().dataFormat = f.dataFormat;
+        frame->Settings().nameControlChars = f.names;
+        frame->ApplySettings();
+        SettleWindows();
+        EXPECT_EQ(CellText(frame, 2, 8).utf8_string(), f.cr) << f.shot;
+        EXPECT_EQ(CellText(frame, 2, 9).utf8_string(), f.nineBit) << f.shot;
+        EXPECT_EQ(CellText(frame, 2, 10).utf8_string(), f.nineBitZero) << f.shot;
+        EXPECT_EQ(CellText(frame, 2, 11), "Gap>") << f.shot;
+        Shot(f.shot);
+    }
+}
+
+TEST(DataFrame, AutoModeFollowsTheRecordAndAMoveBackSwitchesToLock)
+{
+    TestServer server;
+    AppendBytes(server, 20);
+    DataFrame frame(server, {"-s", "1", "-m", "0"});
+    EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncAuto);
+    EXPECT_EQ(frame->Offset(), 0u) << "fewer bytes than the screen holds";
+    const int rows = frame->Page().Rows();
+    ASSERT_GT(rows, 4);
+
+    for (int round = 0; round < 3; ++round) {
+        AppendBytes(server, 300, 0, 100000u * (round + 1));
+        ASSERT_TRUE(WaitUntil([&] { return frame->GetViewCount() == 20u + 300u * (round + 1); }));
+        ASSERT_TRUE(WaitUntil([&] { return RowOfNewestByte(frame) == rows - 1; })) << round;
+    }
+
+    PressKey(frame->Dump(), WXK_PAGEDOWN);
+    frame.Tick();
+    EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncAuto) << "towards the end stays in auto mode";
+    PressKey(frame->Dump(), WXK_PAGEUP);
+    frame.Tick();
+    EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncLock) << "Page Up leaves auto mode";
+    EXPECT_TRUE(dynamic_cast<kvwButton*>(frame->Toolbar()->FindWindow(kToolLock))->IsDown())
+        << "the tool bar shows lock";
+    EXPECT_EQ(frame.startup.arguments.Get("-s"), "0");
+    const std::uint32_t locked = frame->Offset();
+    AppendBytes(server, 100, 0, 900000);
+    ASSERT_TRUE(WaitUntil([&] { return frame->GetViewCount() == 1020u; }));
+    frame.Tick();
+    EXPECT_EQ(frame->Offset(), locked) << "lock mode does not follow";
+    PressKey(frame->Dump(), WXK_PAGEDOWN);
+    frame.Tick();
+    EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncLock) << "Page Down does not switch back";
+
+    // Auto again on a record that does not grow: the newest byte on the bottom row at once.
+    ClickTool(frame, kToolAuto);
+    EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncAuto);
+    EXPECT_EQ(RowOfNewestByte(frame), rows - 1);
+
+    // Every jump away from the end switches to lock.
+    struct Jump {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Jump jumps[] = {
+        {"Ctrl+Home", [&] { PressKey(frame->Dump(), WXK_HOME, 0, wxMOD_CONTROL); }},
+        {"line up at the top row",
+         [&] {
+             frame->Dump()->SetCursorCell(0, 0);
+             PressKey(frame->Dump(), WXK_UP);
+         }},
+        {"goto",
+         [&] {
+             qvx::app::dataview::wxGotoEvent go(qvx::app::dataview::wxEVT_GOTO_ABSOLUTE);
+             go.value = 10;
+             frame->ProcessWindowEvent(go);
+         }},
+    };
+    for (const Jump& jump : jumps) {
+        ClickTool(frame, kToolAuto);
+        ASSERT_EQ(RowOfNewestByte(frame), rows - 1) << jump.name;
+        jump.make();
+        ProcessEvents();
+        frame.Tick();
+        EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncLock) << jump.name;
+        EXPECT_EQ(RowOfNewestByte(frame), -1) << jump.name << ": the view left the end";
+    }
+    // Ctrl+End from lock goes to the end and stays in lock.
+    PressKey(frame->Dump(), WXK_END, 0, wxMOD_CONTROL);
+    ProcessEvents();
+    EXPECT_NE(RowOfNewestByte(frame), -1);
+    EXPECT_EQ(frame->GetCursorEvent().ViewIndex(true), 1019u) << "the cursor on the newest byte";
+}
+
+TEST(DataFrame, AnotherViewReaddressesTheBytesAndClampsTheOffset)
+{
+    TestServer server;
+    AppendBytes(server, 1000, 10); // 900 A bytes, 100 B bytes
+    server.AppendLineState(0xFF, 0x0F, 5000000);
+    DataFrame frame(server, {"-s", "0", "-m", "0", "-o", "800"});
+    EXPECT_EQ(frame->GetViewCount(), 900u);
+    EXPECT_EQ(frame->Offset(), 800u);
+    EXPECT_EQ(frame->Dump()->GetLabelCell(wxDump::RowHeaders, 0)->text, "0000:0320");
+
+    ClickTool(frame, kToolViewB);
+    EXPECT_EQ(frame->View(), 1);
+    EXPECT_EQ(frame->GetViewCount(), 100u);
+    EXPECT_EQ(frame->Offset(), 96u) << "clamped to the row of B's newest byte";
+    EXPECT_EQ(frame->Dump()->GetCell(0, 0)->textColour, wxColour(0, 0, 255));
+    EXPECT_EQ(frame->GetCursorEvent().ViewIndex(true), 96u + static_cast<unsigned>(frame->Dump()->GetCursorIndex()))
+        << "B's own numbers";
+    EXPECT_EQ(frame.startup.arguments.Get("-m"), "1");
+
+    ClickTool(frame, kToolViewA);
+    EXPECT_EQ(frame->Offset(), 96u) << "the same offset now addresses A's bytes";
+    EXPECT_EQ(frame->Page().Shown().front().ViewIndex(true), 96u);
+    EXPECT_EQ(frame->Page().Shown().front().Type(), 0);
+}
+
+TEST(DataFrame, SelectionByMouseAndKeysCountsTheViewsBytesAndCopiesTextAndRtf)
+{
+    TestServer server;
+    AppendBytes(server, 100, 4); // every fourth byte is of input B
+    AppendGap(server, 0, 200000);
+    AppendGap(server, 1, 200001);
+    server.AppendLineState(0xFF, 0x0F, 300000); // after the last byte
+    DataFrame frame(server, {"-s", "0", "-m", "2"});
+
+    ClickCell(frame, 0, 10, wxMOD_CONTROL);
+    ClickCell(frame, 1, 4, wxMOD_SHIFT);
+    frame.Tick();
+    EXPECT_EQ(frame->GetSelectedCount(), 11u);
+    EXPECT_TRUE(Status(frame, 1).Contains("Count: 11")) << Status(frame, 1);
+    EXPECT_NE(frame->Dump()->GetCell(0, 12)->background, *wxWHITE) << "selected bytes are shaded";
+    EXPECT_EQ(frame->Dump()->GetCell(0, 9)->background, *wxWHITE) << "others are not";
+    ClickCell(frame, 0, 5, wxMOD_SHIFT);
+    frame.Tick();
+    EXPECT_EQ(frame->GetSelection().Start().ViewIndex(false), 5u);
+    EXPECT_EQ(frame->GetSelection().End().ViewIndex(false), 10u) << "the old start becomes the end";
+    // Shift with the cursor keys moves the nearer end.
+    frame->Dump()->SetCursorCell(0, 10);
+    PressKey(frame->Dump(), WXK_RIGHT, 0, wxMOD_SHIFT);
+    frame.Tick();
+    EXPECT_EQ(frame->GetSelectedCount(), 7u);
+
+    // Copy: plain text with LF line ends and RTF, read back from the clipboard.
+    Menu(frame, qvx::app::dataview::kCopy);
+    ClipboardTexts copied = ReadClipboard();
+    EXPECT_NE(copied.plain.find(".25 .26 :27 .28 .29 .2a :2b"), std::string::npos) << copied.plain;
+    EXPECT_EQ(copied.plain.find('\r'), std::string::npos);
+    EXPECT_EQ(copied.rtf.rfind("{\\rtf1", 0), 0u) << copied.rtf;
+    EXPECT_NE(copied.rtf.find("{\\colortbl"), std::string::npos);
+    EXPECT_FALSE(frame->ProgressBar()->Gauge()->IsShown()) << "the gauge is gone after the copy";
+
+    // In view A a selection that ends on a B byte still counts A's bytes.
+    ClickTool(frame, kToolViewA);
+    EXPECT_EQ(frame->GetSelectedCount(), 5u) << "bytes 5..11 of A+B hold A bytes 4..8 (B at 7 and 11)";
+
+    // Select all ends at the view's newest byte, never at the line state behind it.
+    Menu(frame, qvx::app::dataview::kSelectAll);
+    EXPECT_EQ(frame->GetSelectedCount(), 75u);
+    EXPECT_TRUE(qvx::app::dataview::IsDataEvent(frame->GetSelection().End()));
+    Menu(frame, qvx::app::dataview::kCopy);
+    copied = ReadClipboard();
+    EXPECT_EQ(CountOf(copied.plain, "\n"), 5) << "75 bytes on 16-byte lines; the gap markers are not copied\n"
+                                              << copied.plain;
+
+    // Unselect: the copy and the region commands are disabled.
+    Menu(frame, qvx::app::dataview::kUnselectAll);
+    EXPECT_FALSE(frame->GetSelection().IsComplete());
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(qvx::app::dataview::kCopy));
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(qvx::app::dataview::kCopyFrameToRegion));
+}
+
+TEST(DataFrame, RegionCommandsReachTheServer)
+{
+    TestServer server;
+    AppendBytes(server, 64);
+    server.Info().SetConnection(0, 9600, 8, 0); // 10 bits per character
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    const auto regions = [&] { return server.Messages(qvx::testing::WithCode(31, getpid())); };
+
+    Menu(frame, qvx::app::dataview::kCopyToRegion);
+    Menu(frame, qvx::app::dataview::kCopyFrameToRegion);
+    ProcessEvents();
+    EXPECT_TRUE(regions().empty()) << "no selection: nothing is sent";
+
+    ClickCell(frame, 0, 1, wxMOD_CONTROL); // byte 1 at 2000 ns
+    ClickCell(frame, 0, 3, wxMOD_SHIFT); // byte 3 at 4000 ns
+    Menu(frame, qvx::app::dataview::kCopyToRegion);
+    ASSERT_TRUE(server.WaitForMessage([&](const auto& m) { return m.message.GetCode() == 31; }));
+    EXPECT_EQ(regions().back().message.GetArguments(), "2000,4000");
+
+    // A data frame at 9600 bit/s: one character time back, half a bit on
+    // both ends; clamped at 0 instead of going below.
+    Menu(frame, qvx::app::dataview::kCopyFrameToRegion);
+    ASSERT_TRUE(WaitUntil([&] { return regions().size() == 2; }));
+    EXPECT_EQ(regions().back().message.GetArguments(), "0,56083") << "2000 + 52083 - 1041666 is below 0";
+}
+
+TEST(DataFrame, GotoDialogMovesTheCursorWithinTheView)
+{
+    TestServer server;
+    AppendBytes(server, 500);
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    Menu(frame, qvx::app::dataview::kGotoAddress);
+    auto* dialog = frame->GetGotoDialog();
+    ASSERT_NE(dialog, nullptr);
+    SettleWindows();
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(qvx::app::dataview::kGotoAddress)) << "one dialog at a time";
+
+    auto* text = wxDynamicCast(dialog->FindWindow(10000), wxComboBox);
+    ASSERT_NE(text, nullptr);
+    const auto press = [&](int id) {
+        auto* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        ProcessEvents();
+    };
+    const auto radix = [&](int id) {
+        auto* radio = wxDynamicCast(dialog->FindWindow(id), wxRadioButton);
+        radio->SetValue(true);
+        wxCommandEvent chosen(wxEVT_RADIOBUTTON, id);
+        chosen.SetEventObject(radio);
+        radio->GetEventHandler()->ProcessEvent(chosen);
+    };
+    struct Step {
+        int radixId;
+        const char* text;
+        int button;
+        std::uint32_t address;
+    };
+    const Step steps[] = {
+        {10002, "1A", 10004, 26}, // hex, absolute
+        {10002, "0x1A", 10005, 52}, // plus
+        {10003, "101", 10006, 47}, // bin, minus
+        {10001, "12abc", 10004, 12}, // dec: leading digits
+        {10001, "100", 10006, 0}, // before 0 goes to 0
+        {10001, "500", 10004, 500}, // the count itself: the cell after the newest byte
+        {10001, "501", 10004, 500}, // above the count: nothing
+        {10001, "99999999999999", 10004, 500}, // far above, in 64 bits: nothing
+        {10001, "450", 10004, 450},
+    };
+    for (const Step& s : steps) {
+        radix(s.radixId);
+        text->SetValue(s.text);
+        press(s.button);
+        EXPECT_EQ(frame->GetCursorAddress(), s.address) << s.text;
+    }
+    EXPECT_EQ(frame->Offset(), frame->Page().RowStart(450 - frame->Page().VisibleBytes() / 2));
+    Shot("goto-dialog");
+    press(5101);
+    EXPECT_EQ(frame->GetGotoDialog(), nullptr);
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(qvx::app::dataview::kGotoAddress));
+}
+
+TEST(DataFrame, InspectorShowsTheCursorByte)
+{
+    TestServer server;
+    server.AppendData(0, 0x41, 1'000'000'123);
+    server.AppendData(1, 0x0A, 1'000'002'000);
+    server.AppendData(0, 0x42, 1'000'005'000);
+    DataFrame frame(server, {"-s", "0", "-m", "2"});
+    Menu(frame, qvx::app::dataview::kInspect);
+    auto* inspector = frame->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    Menu(frame, qvx::app::dataview::kInspect);
+    EXPECT_EQ(frame->Inspector(), inspector) << "a second command keeps the first dialog";
+
+    using qvx::app::dataview::InspectDialog;
+    EXPECT_EQ(inspector->ValueText(InspectDialog::kHexId), "41");
+    ClickCell(frame, 0, 1);
+    EXPECT_EQ(inspector->ValueText(InspectDialog::kHexId), "0A");
+    EXPECT_EQ(inspector->ValueText(InspectDialog::kAsciiId), "LF");
+    EXPECT_EQ(inspector->ValueText(InspectDialog::kBinaryId), "00001010");
+    EXPECT_TRUE(inspector->ValueText(InspectDialog::kPreviousId).Contains("1.877us"))
+        << inspector->ValueText(InspectDialog::kPreviousId);
+    ClickCell(frame, 0, 0);
+    EXPECT_TRUE(inspector->ValueText(InspectDialog::kDateTimeId).Contains(".000000123"))
+        << inspector->ValueText(InspectDialog::kDateTimeId);
+    EXPECT_EQ(inspector->ValueText(InspectDialog::kPreviousId), "no more") << "byte 0 has no previous byte";
+    SettleWindows();
+    Shot("inspector");
+    inspector->Close();
+    ProcessEvents();
+    EXPECT_EQ(frame->Inspector(), nullptr);
+}
+
+TEST(DataFrame, SettingsApplyLiveAndTravelAsOptions)
+{
+    TestServer server;
+    AppendBytes(server, 300);
+    DataFrame frame(server, {"-s", "0", "-m", "0", "-c", "8"});
+    EXPECT_EQ(frame->Dump()->GetColumns(), 9);
+
+    auto* dialog = new qvx::app::dataview::SettingsDialog_(frame.frame, wxID_ANY, &frame->Settings());
+    dialog->Show();
+    SettleWindows();
+    auto* layout = dynamic_cast<qvx::app::dataview::LayoutPage*>(dialog->Book()->GetPage(0));
+    ASSERT_NE(layout, nullptr);
+    layout->ColumnsSpin()->SetValue(100);
+    wxSpinEvent spun(wxEVT_SPINCTRL, layout->ColumnsSpin()->GetId());
+    spun.SetEventObject(layout->ColumnsSpin());
+    spun.SetPosition(100);
+    layout->ColumnsSpin()->GetEventHandler()->ProcessEvent(spun);
+    ProcessEvents();
+    EXPECT_EQ(frame->Dump()->GetColumns(), 101) << "applied at once";
+    EXPECT_EQ(CellText(frame, 1, 0), wxString::Format("%02X", 0x20 + 100 % 95));
+
+    layout->DataChoice()->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_CHOICE, layout->DataChoice()->GetId());
+    chosen.SetEventObject(layout->DataChoice());
+    chosen.SetInt(1);
+    layout->DataChoice()->GetEventHandler()->ProcessEvent(chosen);
+    ProcessEvents();
+    EXPECT_EQ(CellText(frame, 0, 0), "032");
+    Shot("settings-layout");
+    dialog->Book()->SetSelection(2);
+    SettleWindows();
+    Shot("settings-colours");
+    dialog->Destroy();
+    ProcessEvents();
+
+    qvx::app::ArgumentMap saved;
+    frame->SaveArguments(saved);
+    EXPECT_EQ(saved.Get("-c"), "100");
+    EXPECT_EQ(saved.Get("-d"), "1");
+    EXPECT_FALSE(saved.Get("--font=").Contains(" ")) << saved.Get("--font=");
+
+    // A second frame from those options starts where the first was.
+    DataFrame second(server, {"-s", "0", "-m", "0", "-c", "100", "-d", "1", "-i", "999999"});
+    EXPECT_EQ(second->Dump()->GetColumns(), 101) << "-c accepts what the dialog allows";
+    EXPECT_LT(second->Dump()->GetCursorIndex(), second->Dump()->GetVisibleBytes()) << "-i clamped to the grid";
 }

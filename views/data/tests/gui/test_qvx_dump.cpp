@@ -1,0 +1,228 @@
+// qvx_dump as the server starts it: a real process against the test server,
+// its windows on the Xvfb display, driven with keys through xdotool; what it
+// does is read back from the server's messages and from the clipboard.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/Sandbox.h"
+#include "viewer/frame/core/ArgumentMap.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+#include "views/data/tests/gui/DataViewFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/tokenzr.h>
+
+#include <memory>
+
+using namespace qvx::testing;
+using qvx::common::LogEvent;
+using qvx::testsupport::Process;
+using qvx::testsupport::ProcessOptions;
+using qvx::testsupport::Sandbox;
+
+namespace {
+
+constexpr std::int32_t kOpened = 1;
+constexpr std::int32_t kClosed = 2;
+constexpr std::int32_t kRegion = 31;
+
+std::string WindowShot(const std::string& window, const std::string& name)
+{
+    return CaptureWindow(window, qvx::dataviewtest::ShotFolder() + "/" + name + ".png");
+}
+
+// A running qvx_dump; closed by the server's command when the test has not closed it.
+struct Viewer {
+    TestServer& server;
+    Sandbox sandbox;
+    std::unique_ptr<Process> process;
+    std::string window;
+
+    Viewer(TestServer& s, std::vector<std::string> arguments) : server(s)
+    {
+        arguments.insert(arguments.begin(), {"-x", std::to_string(server.Pid()), "-g", "900x600+0+0"});
+        ProcessOptions options;
+        options.pipeStdin = false;
+        options.pipeStdout = false;
+        process = std::make_unique<Process>(sandbox, "qvx_dump", arguments, options);
+    }
+    ~Viewer()
+    {
+        if (process && process->Wait(std::chrono::milliseconds(0)) == -1) {
+            server.SendCommand(3);
+            process->Wait(std::chrono::seconds(20));
+        }
+    }
+    pid_t Pid() const { return process->Pid(); }
+    bool Start()
+    {
+        if (!server.WaitForMessage(WithCode(kOpened, Pid()), std::chrono::seconds(30)))
+            return false;
+        window = WaitForWindowOf(Pid(), "Data Monitor");
+        return !window.empty();
+    }
+    // The view's state as it reports it when the server asks.
+    qvx::app::ArgumentMap Report()
+    {
+        const std::size_t before = server.Messages(WithCode(kOpened, Pid())).size();
+        server.SendCommand(4);
+        qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kOpened, Pid())).size() > before; },
+                                std::chrono::seconds(20));
+        const auto reports = server.Messages(WithCode(kOpened, Pid()));
+        return Arguments(reports.back());
+    }
+    static qvx::app::ArgumentMap Arguments(const ReceivedMessage& message)
+    {
+        // " -s0 -m2 --colour-rules=...": blank-separated, the key joined to its value.
+        qvx::app::ArgumentMap map;
+        wxStringTokenizer words(wxString::FromUTF8(message.message.GetArguments()), " ");
+        while (words.HasMoreTokens()) {
+            const wxString word = words.GetNextToken();
+            const std::size_t keyLength = word.StartsWith("--") ? word.find('=') + 1 : 2;
+            map.Set(word.Left(keyLength), word.Mid(keyLength));
+        }
+        return map;
+    }
+    static long Number(const qvx::app::ArgumentMap& map, const char* key)
+    {
+        long n = -1;
+        map.Get(key).ToLong(&n);
+        return n;
+    }
+};
+
+std::string ClipboardText()
+{
+    wxClipboardLocker locker;
+    wxTextDataObject text;
+    if (!locker || !wxTheClipboard->GetData(text))
+        return {};
+    return text.GetText().utf8_string();
+}
+
+bool ClipboardHasRtf()
+{
+    wxClipboardLocker locker;
+    return !!locker && wxTheClipboard->IsSupported(wxDataFormat("text/rtf"));
+}
+
+class QvxDump : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { wxInitAllImageHandlers(); }
+};
+
+} // namespace
+
+TEST_F(QvxDump, SelectsCopiesSendsARegionJumpsAndInspectsAsTheUserDoes)
+{
+    TestServer server;
+    std::vector<LogEvent> bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes.push_back(server.AppendData(i % 7 == 6 ? 1 : 0, static_cast<std::uint16_t>(0x30 + i % 64),
+                                          10000u + 1000u * static_cast<std::uint64_t>(i)));
+    qvx::dataviewtest::AppendGap(server, 0, 300000);
+    qvx::dataviewtest::AppendGap(server, 1, 300001);
+    bytes.push_back(server.AppendData(1, 'z', 400000));
+    server.AppendLineState(0xFF, 0x0F, 500000); // the newest event is no byte
+    Viewer viewer(server, {"-s", "0", "-m", "2", "--colour-rules=1,0,48,57,#00C000"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    WindowShot(viewer.window, "e2e-start");
+
+    // Select all, then copy the selection to a region.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+a"));
+    ASSERT_TRUE(SendKeysTo(viewer.window, "F4"));
+    ReceivedMessage region;
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kRegion, viewer.Pid()), std::chrono::seconds(20), &region));
+    EXPECT_EQ(region.message.GetArguments(), "10000,400000") << "from the first to the newest byte";
+
+    // Copy: the text and the RTF reach the clipboard of the display.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+c"));
+    std::string copied;
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            copied = ClipboardText();
+            return !copied.empty();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(copied.rfind("00000000 | .30 .31", 0), 0u) << copied;
+    EXPECT_NE(copied.find(":7a"), std::string::npos) << "the last byte, of input B\n" << copied;
+    EXPECT_EQ(copied.find('\r'), std::string::npos);
+    EXPECT_TRUE(ClipboardHasRtf());
+    WindowShot(viewer.window, "e2e-selected");
+
+    // Goto address 100 (decimal), then the inspector on that byte.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+    const std::string gotoWindow = WaitForWindowOf(viewer.Pid(), "Goto Dialog");
+    ASSERT_FALSE(gotoWindow.empty());
+    for (const char* key : {"1", "0", "0", "alt+a"})
+        ASSERT_TRUE(SendKeysTo(gotoWindow, key));
+    WindowShot(gotoWindow, "e2e-goto");
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            const auto state = viewer.Report();
+            return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == 100;
+        },
+        std::chrono::seconds(20)))
+        << "the cursor on address 100";
+    ASSERT_TRUE(SendKeysTo(gotoWindow, "Escape"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }))
+        << "Escape closes the goto dialog";
+
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+i"));
+    const std::string inspector = WaitForWindowOf(viewer.Pid(), "Inspect");
+    ASSERT_FALSE(inspector.empty());
+    WindowShot(inspector, "e2e-inspector");
+    WindowShot(viewer.window, "e2e-goto-100");
+    qvx::dataviewtest::Shot("e2e-screen");
+
+    // The user closes the view: it reports itself closed with its state.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+    ReceivedMessage closed;
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kClosed, viewer.Pid()), std::chrono::seconds(5), &closed));
+    const auto state = Viewer::Arguments(closed);
+    EXPECT_EQ(state.Get("-m"), "2");
+    EXPECT_EQ(state.Get("--colour-rules="), "1,0,48,57,#00C000;0,0,0,0,#000000;0,0,0,0,#000000;0,0,0,0,#000000");
+}
+
+TEST_F(QvxDump, AutoModeFollowsTheRecordPageUpLocksAndSyncModeFollowsOtherViews)
+{
+    TestServer server;
+    std::uint64_t t = 1000;
+    for (int i = 0; i < 100; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>('a' + i % 26), t += 1000);
+    Viewer follower(server, {"-s", "1", "-m", "0"});
+    ASSERT_TRUE(follower.Start()) << follower.process->ErrorText();
+    EXPECT_EQ(Viewer::Number(follower.Report(), "-o"), 0) << "fewer bytes than the screen holds";
+
+    for (int i = 0; i < 3000; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>('a' + i % 26), t += 1000);
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            const long offset = Viewer::Number(follower.Report(), "-o");
+            return offset > 2000 && offset % 16 == 0 && 3100 - offset <= 16 * 40;
+        },
+        std::chrono::seconds(20)))
+        << "the newest byte stays on the screen";
+    WindowShot(follower.window, "e2e-auto");
+
+    ASSERT_TRUE(SendKeysTo(follower.window, "Prior"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return follower.Report().Get("-s") == "0"; }, std::chrono::seconds(20)))
+        << "Page Up switches to lock";
+
+    // A view in sync mode follows a goto time of another view to the view's next byte.
+    Viewer synced(server, {"-s", "2", "-m", "0"});
+    ASSERT_TRUE(synced.Start()) << synced.process->ErrorText();
+    server.AppendLineState(0xFF, 0x0F, t + 500);
+    server.PublishGoto(static_cast<std::int64_t>(1000 + 1000 * 1500 + 300)); // between bytes 1499 and 1500
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            const auto state = synced.Report();
+            return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == 1499;
+        },
+        std::chrono::seconds(20)))
+        << "the byte at or before the time";
+    WindowShot(synced.window, "e2e-sync");
+}
