@@ -342,6 +342,40 @@ TEST(DataFrame, SelectionByMouseAndKeysCountsTheViewsBytesAndCopiesTextAndRtf)
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(qvx::app::dataview::kCopyFrameToRegion));
 }
 
+TEST(DataFrame, ACopyTakesOnlyItsOwnStopRefusesASecondCopyAndDefersAClose)
+{
+    TestServer server;
+    AppendBytes(server, 2000);
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    Menu(frame, qvx::app::dataview::kSelectAll);
+
+    // A press of the stop button before the copy is no stop of this copy.
+    wxWindow* stop = frame->ProgressBar()->AbortButton();
+    wxCommandEvent press(wxEVT_BUTTON, stop->GetId());
+    press.SetEventObject(stop);
+    stop->GetEventHandler()->ProcessEvent(press);
+    Menu(frame, qvx::app::dataview::kCopy);
+    EXPECT_EQ(CountOf(ReadClipboard().plain, "\n"), 125) << "all 2000 bytes on 16-byte lines";
+
+    // While the copy yields, a second copy is refused and a close waits for
+    // the copy to return; the copy ends early and keeps what it gathered.
+    bool copyingSeen = false;
+    bool secondCopied = true;
+    frame->CallAfter([&] {
+        copyingSeen = frame->IsCopying();
+        secondCopied = frame->CopySelectionToClipboard();
+        frame->Close();
+        EXPECT_TRUE(wxTopLevelWindows.Find(frame.frame) != nullptr) << "not closed while the copy runs";
+    });
+    Menu(frame, qvx::app::dataview::kCopy);
+    EXPECT_TRUE(copyingSeen);
+    EXPECT_FALSE(secondCopied);
+    const int lines = CountOf(ReadClipboard().plain, "\n");
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines, 125);
+    EXPECT_TRUE(WaitUntil([&] { return wxTopLevelWindows.Find(frame.frame) == nullptr; })) << "closed afterwards";
+}
+
 TEST(DataFrame, RegionCommandsReachTheServer)
 {
     TestServer server;
