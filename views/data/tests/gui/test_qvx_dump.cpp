@@ -2,10 +2,9 @@
 // its windows on the Xvfb display, driven with keys through xdotool; what it
 // does is read back from the server's messages and from the clipboard.
 #include "libqvxcommon/testing/GuiTest.h"
-#include "libqvxcommon/testing/Process.h"
-#include "libqvxcommon/testing/Sandbox.h"
 #include "viewer/frame/core/ArgumentMap.h"
 #include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 #include "views/data/tests/gui/DataViewFixture.h"
 
@@ -18,9 +17,6 @@
 
 using namespace qvx::testing;
 using qvx::common::LogEvent;
-using qvx::testsupport::Process;
-using qvx::testsupport::ProcessOptions;
-using qvx::testsupport::Sandbox;
 
 namespace {
 
@@ -33,35 +29,22 @@ std::string WindowShot(const std::string& window, const std::string& name)
     return CaptureWindow(window, qvx::dataviewtest::ShotFolder() + "/" + name + ".png");
 }
 
-// A running qvx_dump; closed by the server's command when the test has not closed it.
-struct Viewer {
-    TestServer& server;
-    Sandbox sandbox;
-    std::unique_ptr<Process> process;
-    std::string window;
-
-    Viewer(TestServer& s, std::vector<std::string> arguments) : server(s)
+// A running qvx_dump (closed by the server's command when the test has not
+// closed it) and the state it reports.
+struct Viewer : ViewerProcess {
+    Viewer(TestServer& s, std::vector<std::string> arguments)
+        : ViewerProcess(s, "qvx_dump", WithGeometry(std::move(arguments)))
     {
-        arguments.insert(arguments.begin(), {"-x", std::to_string(server.Pid()), "-g", "900x600+0+0"});
-        ProcessOptions options;
-        options.pipeStdin = false;
-        options.pipeStdout = false;
-        process = std::make_unique<Process>(sandbox, "qvx_dump", arguments, options);
     }
-    ~Viewer()
+    static std::vector<std::string> WithGeometry(std::vector<std::string> arguments)
     {
-        if (process && process->Wait(std::chrono::milliseconds(0)) == -1) {
-            server.SendCommand(3);
-            process->Wait(std::chrono::seconds(20));
-        }
+        arguments.insert(arguments.begin(), {"-g", "900x600+0+0"});
+        return arguments;
     }
-    pid_t Pid() const { return process->Pid(); }
     bool Start()
     {
-        if (!server.WaitForMessage(WithCode(kOpened, Pid()), std::chrono::seconds(30)))
-            return false;
-        window = WaitForWindowOf(Pid(), "Data Monitor");
-        return !window.empty();
+        return server.WaitForMessage(WithCode(kOpened, Pid()), std::chrono::seconds(30)) &&
+            WaitForWindow("Data Monitor");
     }
     // The view's state as it reports it when the server asks.
     qvx::app::ArgumentMap Report()
