@@ -27,13 +27,12 @@ TEST(ConfigureAnalyzer, SendsTheWholeSetUpInItsOrder)
         ASSERT_TRUE(ConfigureAnalyzer(a, settings)) << model;
 
         const auto& uart = settings.GetUart();
-        std::string expected =
-            a.AsyncTransmissionText(static_cast<std::uint32_t>(uart.bitrate), uart.dataBits, uart.parity,
-                                    uart.invert, uart.revert);
+        std::string expected = a.AsyncTransmissionText(static_cast<std::uint32_t>(uart.bitrate), uart.dataBits,
+                                                       uart.parity, uart.invert, uart.revert);
         if (a.BusName() == "RS485")
             expected += a.WiringCommand(settings.GetWiring(settings.Transmission())) +
-                        a.AuxIoCommand(1, settings.GetAuxiliaryIO(0)) + a.AuxIoCommand(2, settings.GetAuxiliaryIO(1)) +
-                        a.TerminationCommand(settings.Termination(), settings.Inverting());
+                a.AuxIoCommand(1, settings.GetAuxiliaryIO(0)) + a.AuxIoCommand(2, settings.GetAuxiliaryIO(1)) +
+                a.TerminationCommand(settings.Termination(), settings.Inverting());
         expected += a.EventMaskCommand(0x30F) + a.ModeWordCommand(false, true, true, true, true) + "3w";
         EXPECT_EQ(Joined(analyzer.Commands()), expected) << model;
     }

@@ -80,8 +80,12 @@ TEST(RecordControl, StartWithUnsavedEventsAsksFirst)
         bool buttonsReset;
     };
     const Case cases[] = {
-        {"save to a path: saved first, started by the follow-up", kAnswerYes, "/tmp/x.qvxlog", false,
-         {{"/tmp/x.qvxlog", kFollowUpStartRecord}}, false},
+        {"save to a path: saved first, started by the follow-up",
+         kAnswerYes,
+         "/tmp/x.qvxlog",
+         false,
+         {{"/tmp/x.qvxlog", kFollowUpStartRecord}},
+         false},
         {"save, file dialog cancelled", kAnswerYes, "", false, {}, false},
         {"don't save", kAnswerNo, "", true, {}, false},
         {"cancel", kAnswerCancel, "", false, {}, true},
@@ -144,8 +148,8 @@ TEST(RecordControl, AutosaveAfterAStop)
         bool saved;
     };
     const Case cases[] = {
-        {1, kLinkAutonomous, true, true},  {1, kLinkAutonomous, false, false}, {0, kLinkAutonomous, true, false},
-        {0, kLinkMaster, true, true},      {0, kLinkSlave, true, true},        {2, kLinkMaster, true, false},
+        {1, kLinkAutonomous, true, true}, {1, kLinkAutonomous, false, false}, {0, kLinkAutonomous, true, false},
+        {0, kLinkMaster, true, true},     {0, kLinkSlave, true, true},        {2, kLinkMaster, true, false},
     };
     for (const Case& c : cases) {
         Control t;

@@ -55,13 +55,13 @@ TEST(StartupOptions, ValuesAndTheirRanges)
         {{"-n", "QVX12345", "-o", "QVX-RS485", "-i", "--verbose"},
          [](auto& p) {
              return p.launch.serialNumber == "QVX12345" && p.launch.offlineModel == "QVX-RS485" &&
-                    p.launch.forceFirmware && p.launch.verbose;
+                 p.launch.forceFirmware && p.launch.verbose;
          },
          "analyzer choice"},
         {{"-T", "/no/such", "-D", "/work dir", "my project.qvxprj"},
          [](auto& p) {
              return p.launch.tempFolderOption == "/no/such" && p.options.workFolder == "/work dir" &&
-                    p.launch.fileParameter == "my project.qvxprj";
+                 p.launch.fileParameter == "my project.qvxprj";
          },
          "folders and the file"},
         {{"-j", "-t", "5", "--exit-without-saving"}, [](auto& p) { return p.run; }, "accepted without effect"},

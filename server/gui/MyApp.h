@@ -1,0 +1,52 @@
+#pragma once
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class wxDialog;
+class wxLocale;
+
+namespace qvx::device {
+class FtdiPort;
+}
+
+namespace qvx::server {
+
+// qvx_serv's application: reads the command line, chooses the language,
+// cleans the temporary folder, chooses the analyzer (silently, offline, or
+// through the boot dialog), opens it and builds the main window. It holds the
+// port until the end: OnExit sends the last stop.
+//
+// SIGINT, SIGTERM and SIGHUP take the normal close path. ExitStatus is what the
+// program ends with: 0 after a normal run, help or a cancelled boot dialog; 1
+// after a command-line error or a start-up that could not go on.
+class MyApp : public wxApp {
+public:
+    MyApp();
+    ~MyApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    // wxApp's own command-line handling is not used.
+    void OnInitCmdLine(wxCmdLineParser&) override {}
+    bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
+
+    static int& ExitStatus();
+
+private:
+    bool Start();
+    void ChooseLanguage(int& language, const std::string& programFolder);
+    void OnStopCheck(wxTimerEvent& event);
+
+    std::unique_ptr<wxLocale> locale_;
+    std::unique_ptr<device::FtdiPort> port_;
+    wxDialog* boot_ = nullptr; // while the boot dialog asks
+    wxTimer stopCheck_;
+};
+
+// Writes the detection log "AnalyzerScan.txt" into the desktop folder.
+bool WriteDetectionLog(const std::string& text);
+
+} // namespace qvx::server

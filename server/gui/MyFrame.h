@@ -1,0 +1,122 @@
+#pragma once
+
+#include "device/DeviceDescriptor.h"
+#include "device/Fifo.h"
+#include "device/RawEventDecoder.h"
+#include "server/core/PumpCore.h"
+#include "server/core/RecordControl.h"
+#include "server/core/StartupOptions.h"
+#include "server/settings/AnalyzerSettings.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+
+class wxProgressDialog;
+
+namespace qvx::device {
+class Analyzer;
+class FtdiPort;
+class WorkerThread;
+} // namespace qvx::device
+
+namespace qvx::server {
+
+class RecordStore;
+class ServerToolbar;
+
+// The user's data folder of the server: the configuration folder, then
+// "VORNIKA", "Lintavo" and the short version.
+std::string UserDataFolder();
+class SharedRecord;
+
+// The server's main window: owns the analyzer, the fifo between the reader
+// thread and the pump, the shared record, record control and the pump, and
+// shows the record buttons and the status figures.
+//
+// Built in two steps: the constructor takes what the start-up chose, Build
+// makes the shared record (a failure there is reported, and what was made is
+// removed again) and then the window. Closing it takes the one teardown path:
+// the analyzer is stopped, the reader thread ends, the shared names and the
+// record file go.
+class MyFrame : public wxFrame, private PumpUi, private RecordUi {
+public:
+    MyFrame(const StartupOptions& options, const device::DeviceDescriptor& device, device::FtdiPort* port,
+            std::unique_ptr<device::Analyzer> analyzer, const std::string& fileParameter);
+    ~MyFrame() override;
+
+    // False with the message when the start-up cannot go on (the window was
+    // not created; delete the object).
+    bool Build(std::string& error);
+
+    // The record title: "New Record" and the analyzer.
+    void SetTitle(const wxString& name) override;
+
+    // One pump run, as the timer and the idle update events make them.
+    PumpRun RunPump();
+    // A record command: Stop 6003, Pause 6004, Start 6005.
+    void RecordCommand(int command);
+
+    RecordControl& Control() { return *control_; }
+    RecordStore& Store() { return *store_; }
+    SharedRecord& Shared() { return *shared_; }
+    ServerToolbar* Toolbar() const { return toolbar_; }
+    const app::AnalyzerSettings& Settings() const { return settings_; }
+    device::Analyzer& GetAnalyzer() { return *analyzer_; }
+    // Whether the reader thread reads the port (false: offline).
+    bool IsConnected() const { return connected_; }
+    // The message shown after a run that found the record file full.
+    const std::string& LastFullMessage() const { return lastFullMessage_; }
+
+private:
+    class PumpTimer;
+
+    void CreateWindow();
+    void BuildMenuBar();
+    void StartReader();
+    void OnUpdateUi(wxUpdateUIEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void ReportFullRecord();
+
+    // PumpUi
+    void ShowMeterValue(int value) override;
+    void ShowCpuValue(int value) override;
+    void RefreshStatus(const PumpStatus& status) override;
+    // RecordUi
+    void ShowRecordState(int recordState, int linkState) override;
+    void ShowLinkState(int recordState, int linkState) override;
+    void ResetRecordButtons() override;
+    void EnableViewLaunch(bool on) override;
+    void ReopenViews() override;
+    int AskSaveUnsavedData() override;
+    std::string AskRecordSavePath(const std::string& title) override;
+    bool SaveRecord(const std::string& path, int followUp) override;
+    bool NormalizeProgress(int percent) override;
+    void EndNormalizeProgress() override;
+
+    StartupOptions options_;
+    device::DeviceDescriptor device_;
+    device::FtdiPort* port_;
+    std::string fileParameter_;
+    app::AnalyzerSettings settings_;
+    std::unique_ptr<device::Analyzer> analyzer_;
+    zrb::Fifo fifo_;
+    device::RawEventDecoder decoder_;
+    std::unique_ptr<PumpTimer> timer_;
+    std::unique_ptr<SharedRecord> shared_;
+    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<RecordControl> control_;
+    std::unique_ptr<PumpCore> pump_;
+    std::unique_ptr<device::WorkerThread> reader_;
+    ServerToolbar* toolbar_ = nullptr;
+    std::unique_ptr<wxProgressDialog> normalizeProgress_;
+    std::string firmwareVersionText_;
+    std::string lastFullMessage_;
+    bool connected_ = false;
+    bool built_ = false;
+};
+
+} // namespace qvx::server

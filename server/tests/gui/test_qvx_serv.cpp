@@ -1,0 +1,362 @@
+// qvx_serv as a user runs it: the real program on the simulated analyzer, its
+// windows on the Xvfb display, driven with keys through xdotool; a reader in
+// this process checks what it published.
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/ipc/SharedType.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/Sandbox.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+using qvx::common::LogEvent;
+using qvx::common::LogInfo;
+using qvx::testing::CaptureWindow;
+using qvx::testing::SendKeysTo;
+using qvx::testing::VisibleWindowsOf;
+using qvx::testing::WaitForWindowOf;
+using qvx::testsupport::Process;
+using qvx::testsupport::ProcessOptions;
+using qvx::testsupport::Sandbox;
+
+namespace {
+
+std::string OutputPath(const std::string& name)
+{
+    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv/" + name + ".png";
+}
+
+ProcessOptions Detached()
+{
+    ProcessOptions options;
+    options.pipeStdin = false;
+    options.pipeStdout = false;
+    return options;
+}
+
+bool SharedObjectExists(const wxString& name)
+{
+    return std::filesystem::exists("/dev/shm/" + name.utf8_string());
+}
+
+// The record files left in the sandbox's temporary folder.
+std::vector<std::string> RecordFilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().filename().string());
+    return files;
+}
+
+// Where `command` first appears in the log at or after `from`; npos when not.
+std::size_t Find(const std::vector<std::string>& log, const std::string& command, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i] == command)
+            return i;
+    return std::string::npos;
+}
+
+std::string Joined(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& c : log)
+        text += c + " ";
+    return text;
+}
+
+// A server started in a sandbox, and its main window.
+struct Server {
+    Sandbox sandbox;
+    std::unique_ptr<Process> process;
+    std::string window;
+
+    explicit Server(const std::string& scenario, std::vector<std::string> arguments = {})
+    {
+        sandbox.SetScenario(scenario);
+        process = std::make_unique<Process>(sandbox, "qvx_serv", arguments, Detached());
+    }
+    pid_t Pid() const { return process->Pid(); }
+    bool WaitForWindow()
+    {
+        window = WaitForWindowOf(Pid(), "qvx_serv");
+        return !window.empty();
+    }
+    bool WaitForCommand(const std::string& command, int count = 1)
+    {
+        return sandbox.WaitForCommandCount(command, count, std::chrono::seconds(20));
+    }
+};
+
+// The server's record as a viewer sees it.
+struct Reader {
+    qvx::ipc::SharedType<LogInfo> info;
+    std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> events;
+
+    explicit Reader(pid_t server) : info(qvx::ipc::InfoBlockName(server), qvx::ipc::kSharedReader) {}
+    bool Open()
+    {
+        if (!info.Open())
+            return false;
+        events =
+            std::make_unique<qvx::ipc::SharedArray<LogEvent>>(info.Get()->GetArrayFileName(), qvx::ipc::kSharedReader);
+        return events->Open();
+    }
+    std::uint32_t Count() const { return events->Count(); }
+};
+
+// The count once it has stopped growing (the recording stopped).
+std::uint32_t CountWhenSettled(const Reader& reader)
+{
+    std::uint32_t last = reader.Count();
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::uint32_t now = reader.Count();
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
+constexpr int kPairs = 60000; // 120,000 characters: the A+B count passes one index step
+
+std::string CountingScenario()
+{
+    return "device \"QVX-RS232-PLUS\" QVX00007 loaded\n"
+           "line A 115200 8N1\nline B 115200 8N1\n"
+           "valid 0F\nlines 05\n"
+           "repeat " +
+        std::to_string(kPairs) +
+        "\n  send A 55\n  send B AA\nend\n"
+        "lines 07\n";
+}
+
+class QvxServ : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::filesystem::create_directories(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv");
+    }
+};
+
+TEST_F(QvxServ, AutostartRecordsWhatAReaderCountsAndASignalClosesItCleanly)
+{
+    Server server(CountingScenario(), {"-a"});
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    ASSERT_TRUE(server.WaitForCommand("5w")) << "autostart asks the analyzer to record";
+
+    Reader reader(server.Pid());
+    ASSERT_TRUE(reader.Open());
+    const std::uint32_t expected = 2 * kPairs;
+    // Every character and at least the line state at the end.
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            return reader.info.Get()->GetTypeCounter(LogInfo::KindDataAB) == static_cast<std::int32_t>(expected) &&
+                reader.info.Get()->GetTypeCounter(LogInfo::KindLineState) > 0;
+        },
+        std::chrono::seconds(60)))
+        << reader.info.Get()->GetTypeCounter(LogInfo::KindDataAB);
+    CaptureWindow(server.window, OutputPath("autostart-recording"));
+
+    // Numbers, counts and the index as the server gave them.
+    const LogInfo& info = *reader.info.Get();
+    std::uint32_t counts[4] = {0, 0, 0, 0};
+    std::uint32_t firstAtStep = 0;
+    const std::uint32_t n = reader.Count();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const LogEvent& e = *reader.events->At(i);
+        ASSERT_EQ(e.Number(), i);
+        if (e.Type() == qvx::common::EventDataA || e.Type() == qvx::common::EventDataB) {
+            ASSERT_EQ(e.Data(), e.Type() == qvx::common::EventDataA ? 0x55 : 0xAA) << i;
+            ASSERT_EQ(e.ViewIndex(0), counts[2]) << i;
+            ASSERT_EQ(e.ViewIndex(1), counts[e.Type()]) << i;
+            if (counts[2] == LogInfo::DataIndexStep)
+                firstAtStep = i;
+            ++counts[e.Type()];
+            ++counts[2];
+        } else if (e.Type() == qvx::common::EventLineState) {
+            ASSERT_EQ(e.ViewIndex(1), counts[3]) << i;
+            ++counts[3];
+        }
+    }
+    EXPECT_EQ(counts[0], static_cast<std::uint32_t>(kPairs));
+    EXPECT_EQ(counts[1], static_cast<std::uint32_t>(kPairs));
+    EXPECT_EQ(info.GetTypeCounter(LogInfo::KindDataA), kPairs);
+    EXPECT_EQ(info.GetTypeCounter(LogInfo::KindLineState), static_cast<std::int32_t>(counts[3]));
+    EXPECT_EQ(info.DataIndexEntry(LogInfo::DataIndexStep, 2), firstAtStep)
+        << "the first event whose A+B count reached 100,000";
+    EXPECT_EQ(info.DataIndexEntry(LogInfo::DataIndexStep, 0), 0u) << "60,000 on A reach no step";
+    EXPECT_EQ(info.DataIndexEntry(0, 2), 0u);
+
+    const wxString infoName = qvx::ipc::InfoBlockName(server.Pid());
+    const std::string recordFile = info.GetArrayFileName().utf8_string();
+    EXPECT_TRUE(std::filesystem::exists(recordFile));
+    reader.events.reset();
+
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
+    const std::vector<std::string> log = server.sandbox.Commands();
+    const std::size_t stream = Find(log, "28BFH");
+    ASSERT_NE(stream, std::string::npos) << Joined(log);
+    EXPECT_NE(Find(log, "ffk", stream), std::string::npos) << "the whole set-up after 28BFH: " << Joined(log);
+    const std::size_t start = Find(log, "5w", stream);
+    const std::size_t stop = Find(log, "6w", start);
+    ASSERT_NE(stop, std::string::npos) << Joined(log);
+    EXPECT_NE(Find(log, "02w", stop), std::string::npos) << "the shutdown mode after the stop: " << Joined(log);
+    EXPECT_FALSE(SharedObjectExists(infoName)) << "the information block's name goes";
+    EXPECT_FALSE(std::filesystem::exists(recordFile)) << "the record file goes";
+}
+
+TEST_F(QvxServ, EachStopSignalTakesTheCloseAndRemovesWhatTheServerMade)
+{
+    for (const int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Server server("device \"QVX-RS232\" QVX00008 loaded\n");
+        ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+        ASSERT_TRUE(server.WaitForCommand("28BFH"));
+        const wxString infoName = qvx::ipc::InfoBlockName(server.Pid());
+        ASSERT_TRUE(SharedObjectExists(infoName));
+        server.process->Signal(sig);
+        EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
+        EXPECT_FALSE(SharedObjectExists(infoName));
+        EXPECT_TRUE(RecordFilesIn(server.sandbox.TempDir()).empty());
+        EXPECT_NE(Find(server.sandbox.Commands(), "6w"), std::string::npos);
+    }
+}
+
+TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
+{
+    Server server("device \"QVX-RS232-PLUS\" QVX00009 loaded\nline A 115200 8N1\nrepeat forever\n  send A 31\n"
+                  "  wait 1ms\nend\n");
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    ASSERT_TRUE(server.WaitForCommand("28BFH"));
+    CaptureWindow(server.window, OutputPath("stopped"));
+
+    ASSERT_TRUE(SendKeysTo(server.window, "F5"));
+    ASSERT_TRUE(server.WaitForCommand("5w", 1));
+    Reader reader(server.Pid());
+    ASSERT_TRUE(reader.Open());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > 10; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(SendKeysTo(server.window, "F6"));
+    ASSERT_TRUE(server.WaitForCommand("7w", 1));
+    // Paused: nothing more is stored.
+    const std::uint32_t paused = CountWhenSettled(reader);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(reader.Count(), paused);
+    CaptureWindow(server.window, OutputPath("paused"));
+    ASSERT_TRUE(SendKeysTo(server.window, "F6")) << "the same key continues";
+    ASSERT_TRUE(server.WaitForCommand("5w", 2));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > paused; }, std::chrono::seconds(20)))
+        << "the record goes on after the pause";
+    ASSERT_TRUE(SendKeysTo(server.window, "F7"));
+    ASSERT_TRUE(server.WaitForCommand("6w", 1));
+    // What was under way when the stop went out still comes in, up to the
+    // analyzer's stop marker.
+    const std::uint32_t kept = CountWhenSettled(reader);
+
+    // A new record with unsaved events asks first; Cancel sends nothing.
+    const auto commandsBefore = server.sandbox.Commands().size();
+    ASSERT_TRUE(SendKeysTo(server.window, "F5"));
+    const std::string veto = WaitForWindowOf(server.Pid(), "You have unsaved data!");
+    ASSERT_FALSE(veto.empty());
+    CaptureWindow(veto, OutputPath("unsaved-data"));
+    ASSERT_TRUE(SendKeysTo(veto, "Escape"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(server.Pid()).size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.sandbox.Commands().size(), commandsBefore) << Joined(server.sandbox.Commands());
+    EXPECT_EQ(reader.Count(), kept) << "the record stays";
+    reader.events.reset();
+
+    ASSERT_TRUE(SendKeysTo(server.window, "ctrl+q"));
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
+    const std::vector<std::string> log = server.sandbox.Commands();
+    const std::size_t start = Find(log, "5w");
+    const std::size_t pause = Find(log, "7w", start);
+    const std::size_t resume = Find(log, "5w", pause);
+    const std::size_t stop = Find(log, "6w", resume);
+    EXPECT_NE(stop, std::string::npos) << Joined(log);
+    EXPECT_NE(Find(log, "02w", stop), std::string::npos) << Joined(log);
+}
+
+TEST_F(QvxServ, CommandLineErrorsEndWithStatusOneAndHelpWithZero)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"-h"}, 0, "qvx_serv [options]"},
+        {{"--no-such-option"}, 1, "no-such-option"},
+        {{"-r", "101"}, 1, "0...100"},
+        {{"-r", "x"}, 1, "qvx_serv [options]"},
+        {{"one.qvxprj", "two.qvxprj"}, 1, "qvx_serv [options]"},
+        {{"--max-used-memory", "-5"}, 1, "max-used-memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        Sandbox sandbox;
+        const auto result =
+            qvx::testsupport::RunProgram(sandbox, "qvx_serv", c.arguments, {}, {}, std::chrono::seconds(60));
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE((result.out + result.err).find(c.says), std::string::npos) << result.out << result.err;
+    }
+}
+
+TEST_F(QvxServ, AMemoryLimitThatLeavesNoRoomIsAClearErrorAndLeavesNothing)
+{
+    Server server("device \"QVX-RS232\" QVX00010 loaded\n", {"--max-used-memory", "10"});
+    const std::string box = WaitForWindowOf(server.Pid(), "Error");
+    ASSERT_FALSE(box.empty()) << server.process->ErrorText();
+    CaptureWindow(box, OutputPath("no-room-error"));
+    EXPECT_FALSE(SharedObjectExists(qvx::ipc::InfoBlockName(server.Pid())));
+    ASSERT_TRUE(SendKeysTo(box, "Return"));
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 1);
+    EXPECT_NE(server.process->ErrorText().find("no room"), std::string::npos) << server.process->ErrorText();
+    EXPECT_TRUE(RecordFilesIn(server.sandbox.TempDir()).empty());
+}
+
+TEST_F(QvxServ, TwoAnalyzersAskThroughTheBootDialogAndItsCloseEndsTheServer)
+{
+    Server server("device \"QVX-RS232\" QVX00011 loaded\ndevice \"QVX-RS485\" QVX00012 loaded\n");
+    const std::string boot = WaitForWindowOf(server.Pid(), "Welcome");
+    ASSERT_FALSE(boot.empty()) << server.process->ErrorText();
+    CaptureWindow(boot, OutputPath("boot-dialog"));
+    ASSERT_TRUE(SendKeysTo(boot, "Escape"));
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(SharedObjectExists(qvx::ipc::InfoBlockName(server.Pid())));
+    EXPECT_EQ(Find(server.sandbox.Commands(), "28BFH"), std::string::npos) << "no analyzer was set up";
+}
+
+TEST_F(QvxServ, TheLedTesterAttachesToARecordingServer)
+{
+    Server server("device \"QVX-RS232-PLUS\" QVX00013 loaded\nvalid 0F\nrepeat forever\n  lines 05\n  wait 50ms\n"
+                  "  lines 0A\n  wait 50ms\nend\n",
+                  {"-a"});
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    ASSERT_TRUE(server.WaitForCommand("5w"));
+    Sandbox viewerBox;
+    Process viewer(viewerBox, "qvx_check", {"-x", std::to_string(server.Pid())}, Detached());
+    const std::string led = WaitForWindowOf(viewer.Pid(), "Led Tester");
+    ASSERT_FALSE(led.empty()) << viewer.ErrorText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CaptureWindow(led, OutputPath("qvx_check-attached"));
+    CaptureWindow(server.window, OutputPath("qvx_check-server"));
+    EXPECT_EQ(viewer.Wait(std::chrono::milliseconds(0)), -1) << "the view runs: " << viewer.ErrorText();
+    viewer.Signal(SIGTERM);
+    viewer.Wait(std::chrono::seconds(20));
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0);
+}
+
+} // namespace
