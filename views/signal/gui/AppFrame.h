@@ -1,0 +1,181 @@
+#pragma once
+// The signal view's window: tool bar, cursor marker bar and time ruler over
+// the canvas, the scroll bar, the bottom row (amplitude, line settings, frame
+// ruler) and the status bar. The frame owns the view state (viewport, rows,
+// settings, the scenes) and converts between time and pixels; the picture is
+// built in bounded steps on the update cycle and shown once whole, and the
+// canvas is redrawn at most 50 times a second.
+
+#include "viewer/frame/gui/QvxFrame.h"
+#include "views/signal/core/FrameRuler.h"
+#include "views/signal/core/LineSummary.h"
+#include "views/signal/core/PictureBuilder.h"
+#include "views/signal/core/RedrawThrottle.h"
+#include "views/signal/core/SignalPicture.h"
+#include "views/signal/core/SignalRows.h"
+#include "views/signal/core/SignalViewport.h"
+
+#include <wx/timer.h>
+
+#include <memory>
+
+class wxButton;
+class wxChoice;
+class wxScrollBar;
+class wxScrollEvent;
+class wxSlider;
+class wxStaticText;
+
+namespace qvx::app {
+class QvxToolbar;
+class wxQvxToolbarEvent;
+} // namespace qvx::app
+
+namespace qvx::app::signal {
+
+class MyEvent;
+class RulerDialog;
+class wxMarker;
+class wxMarkerEvent;
+class wxModifyEvent;
+class wxRuler;
+class wxRulerNotifyEvent;
+class wxSignals;
+
+class AppFrame : public qvx::app::QvxFrame {
+public:
+    enum Ids {
+        kJumpCursor1 = 6005,
+        kJumpCursor2 = 6006,
+        kScrollBar = 6009,
+        kViewTotal = 6010,
+        kSyncCursor1 = 6011,
+        kSyncCursor2 = 6012,
+        kSyncWindow = 6013,
+        kCursor1Here = 6014,
+        kCursor2Here = 6015,
+        kDiffAsBitRate = 6016,
+        kSlider = 6007,
+        kCursorsIndependent = 6003,
+        kCursorsLinked = 6004,
+        kRegionDialog = 6001,
+        kZoomIn = 5137,
+        kZoomOut = 5138,
+        kUndo = 5007,
+        kRedo = 5008,
+        kAddRegion = 5033,
+        kAbout = 5014,
+        kConfigure = 5041,
+    };
+    // Events read in one update cycle; a window over more is built over
+    // several cycles while the previous picture stays.
+    static constexpr std::uint64_t kEventsPerCycle = 2'000'000;
+    static constexpr int kTickerMs = 5;
+
+    AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~AppFrame() override;
+
+    // Hooks of the update cycle.
+    void OnTick(bool) override;
+    void OnInfoChanged() override;
+    void OnNewEvents() override;
+    void OnDisplayRefresh() override;
+    void OnSignalNamesChanged() override;
+    void OnRecordSettingsChanged() override;
+    void UpdateTitle() override;
+    void OnSyncSelection(const qvx::common::LogEvent& first, const qvx::common::LogEvent& second) override;
+    void OnGotoTime(const std::int64_t& ns) override;
+    void SaveArguments(qvx::app::ArgumentMap& map) override;
+    void LoadArguments(qvx::app::ArgumentMap& map) override;
+    virtual void ViewTotal();
+
+    const SignalViewport& Viewport() const { return viewport_; }
+    wxSignals* Canvas() const { return canvas_; }
+    const SignalScene& Shown() const { return *shown_; }
+    int SyncMode() const { return syncMode_; }
+    // The longest update cycle so far, in microseconds (for the benchmarks).
+    std::int64_t LongestCycleUs() const { return longestCycleUs_; }
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildBottomRow(wxSizer* column);
+    std::int64_t RecordEnd() const;
+    // The newest event's time while more is counted than the array holds,
+    // else the record's end.
+    std::int64_t LiveEnd() const;
+    PictureRequest MakeRequest() const;
+    void TakeWidth();
+    // One bounded step of the picture of the current window.
+    void AdvancePicture();
+    void UpdateView();
+    void RedrawView();
+    void UpdateMarkers(bool clamped);
+    void UpdateRuler();
+    void UpdateRegions();
+    void UpdateScrollBar();
+    void UpdateStatusTexts();
+    void UpdateLineSettingsText();
+    void UpdateSignalNames();
+    void LoadRecordInfo();
+    void ApplyBitWidth();
+    void SetSyncMode(int mode);
+    void SetCursorLinked(bool linked);
+    void FollowEnd();
+    void GoToEvent(const qvx::common::LogEvent& event);
+    void JumpToCursor(int n);
+    void AfterWindowMoved();
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnHandDrag(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnScrollBar(wxScrollEvent& event);
+    void OnAmplitude(wxScrollEvent& event);
+    void OnZoomRectangle(MyEvent& event);
+    void OnModify(wxModifyEvent& event);
+    void OnCursorMoved(wxMarkerEvent& event);
+    void OnCursorsDragged(wxMarkerEvent& event);
+    void OnRulerNotify(wxRulerNotifyEvent& event);
+    void OnRulerChoice(wxCommandEvent& event);
+    void OnRulerSet(wxCommandEvent& event);
+    void OnSyncTool(qvx::app::wxQvxToolbarEvent& event);
+    void OnToolTool(qvx::app::wxQvxToolbarEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void ZoomStep(bool in);
+    void UndoZoom();
+    void RedoZoom();
+    void SyncToPosition(int id);
+    void SetCursorHere(int id);
+
+    SignalLine rows_[kRowCount];
+    DisplaySettings settings_{rows_};
+    SignalViewport viewport_;
+    FrameRulerSettings recordRuler_;
+    FrameRulerSettings liveRuler_;
+    std::unique_ptr<SignalScene> shown_ = std::make_unique<SignalScene>();
+    std::unique_ptr<SignalScene> building_ = std::make_unique<SignalScene>();
+    PictureBuilder builder_;
+    LineSummary summary_;
+    RedrawThrottle throttle_;
+    int syncMode_ = 1;
+    bool diffAsBitRate_ = false;
+    bool firstInfo_ = true;
+    wxPoint rightClick_;
+    std::int64_t longestCycleUs_ = 0;
+
+    qvx::app::QvxToolbar* toolbar_ = nullptr;
+    wxMarker* marker_ = nullptr;
+    wxRuler* ruler_ = nullptr;
+    wxSignals* canvas_ = nullptr;
+    wxScrollBar* scrollBar_ = nullptr;
+    wxSlider* slider_ = nullptr;
+    wxStaticText* lineSettings_ = nullptr;
+    wxChoice* rulerChoice_ = nullptr;
+    wxButton* rulerSet_ = nullptr;
+    RulerDialog* rulerDialog_ = nullptr;
+    wxTimer ticker_;
+};
+
+} // namespace qvx::app::signal

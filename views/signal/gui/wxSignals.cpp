@@ -1,0 +1,547 @@
+#include "views/signal/gui/wxSignals.h"
+
+#include "libqvxcommon/core/AppConstants.h"
+#include "libqvxcommon/gui/ColourBlend.h"
+#include "views/signal/gui/SignalEvents.h"
+
+#include <wx/app.h>
+#include <wx/colordlg.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/log.h>
+#include <wx/rawbmp.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvx::app::signal {
+
+namespace {
+
+constexpr int kTileSize = 100;
+constexpr int kGridSpacing = 10;
+
+wxColour ToColour(const Rgb& c)
+{
+    return wxColour(c.red, c.green, c.blue);
+}
+
+wxRect ToRect(const PixelRect& r)
+{
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+
+int BaseFontSize()
+{
+    return std::max(10, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize());
+}
+
+wxBitmap MakeTile(const wxColour& paper, const wxColour& grid)
+{
+    wxBitmap tile(kTileSize, kTileSize);
+    wxMemoryDC dc(tile);
+    dc.SetBackground(wxBrush(paper));
+    dc.Clear();
+    wxPen pen(grid, 1, wxPENSTYLE_DOT);
+    pen.SetCap(wxCAP_BUTT);
+    dc.SetPen(pen);
+    for (int i = 0; i < kTileSize; i += kGridSpacing) {
+        dc.DrawLine(i, 0, i, kTileSize);
+        dc.DrawLine(0, i, kTileSize, i);
+    }
+    return tile;
+}
+
+} // namespace
+
+wxSignals::wxSignals(wxWindow* parent, wxWindowID id, const SignalPicture* picture, SignalLine* rows,
+                     const FrameRulerSettings* ruler)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "panel"),
+      picture_(picture), rows_(rows), ruler_(ruler), buffer_(100, 100)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const int base = BaseFontSize();
+    labelFont_ = wxFont(wxFontInfo(base - 2).Family(wxFONTFAMILY_SWISS).Bold());
+    smallFont_ = wxFont(wxFontInfo(base - 4).Family(wxFONTFAMILY_SWISS).Bold());
+    for (auto& tile : tiles_)
+        tile = MakeTile(*wxWHITE, wxColour(192, 192, 192));
+    LayoutRows(GetClientSize());
+    Bind(wxEVT_PAINT, &wxSignals::OnPaint, this);
+    Bind(wxEVT_SIZE, &wxSignals::OnSize, this);
+    Bind(wxEVT_LEFT_DOWN, &wxSignals::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &wxSignals::OnLeftUp, this);
+    Bind(wxEVT_MOTION, &wxSignals::OnMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &wxSignals::OnWheel, this);
+    Bind(wxEVT_ENTER_WINDOW, &wxSignals::OnEnter, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &wxSignals::OnCaptureLost, this);
+    Bind(wxEVT_KEY_DOWN, &wxSignals::PassToParent, this);
+    Bind(wxEVT_RIGHT_DOWN, &wxSignals::PassToParent, this);
+}
+
+void wxSignals::LayoutRows(const wxSize& size)
+{
+    int visible = 0;
+    for (int i = 0; i < kRowCount; ++i)
+        visible += rows_[i].visible ? 1 : 0;
+    layout_ = qvx::app::signal::LayoutRows(size.y, visible);
+}
+
+void wxSignals::ShowSyncMarker(bool show)
+{
+    syncShown_ = show;
+    Redraw();
+}
+
+void wxSignals::SetRegion(int index, const CanvasRegion& region)
+{
+    if (index < 0 || index >= static_cast<int>(regions_.size()))
+        return;
+    regions_[static_cast<std::size_t>(index)] = region;
+    CanvasRegion& r = regions_[static_cast<std::size_t>(index)];
+    if (r.first > r.last)
+        std::swap(r.first, r.last);
+}
+
+void wxSignals::ClearRegions()
+{
+    regions_.fill(CanvasRegion{});
+}
+
+void wxSignals::SetGridColours(const SignalLine& row)
+{
+    if (row.signalNumber >= 0 && row.signalNumber < kRowCount)
+        tiles_[static_cast<std::size_t>(row.signalNumber)] =
+            MakeTile(ToColour(row.paperColour), ToColour(row.gridColour));
+}
+
+void wxSignals::SetYScale(int percent)
+{
+    yScale_ = std::clamp(percent, 1, 100);
+    Redraw();
+}
+
+void wxSignals::SetHandMode(bool hand)
+{
+    hand_ = hand;
+    SetCursor(hand ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+}
+
+int wxSignals::RowIndexAtSlot(int slot) const
+{
+    if (slot < 0 || slot >= layout_.rowsLaidOut)
+        return -1;
+    int seen = 0;
+    for (int i = 0; i < kRowCount; ++i) {
+        if (!rows_[i].visible)
+            continue;
+        if (seen == slot)
+            return i;
+        ++seen;
+    }
+    return -1;
+}
+
+void wxSignals::Redraw()
+{
+    const wxSize size = GetClientSize();
+    const wxSize wanted(std::max(size.x, 1), std::max(size.y, 1));
+    if (buffer_.GetSize() != wanted)
+        buffer_.Create(wanted);
+    LayoutRows(size);
+    {
+        wxMemoryDC dc(buffer_);
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+    }
+    bool first = true;
+    for (int slot = 0; slot < layout_.rowsLaidOut; ++slot) {
+        const int index = RowIndexAtSlot(slot);
+        if (index < 0)
+            break;
+        DrawRow(rows_[index], layout_.Row(slot, size.x), first);
+        first = false;
+    }
+    if (dragRow_ >= 0) {
+        // The row being moved follows the pointer as a label in the buffer.
+        wxMemoryDC dc(buffer_);
+        dc.SetFont(labelFont_);
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetTextBackground(wxColour(255, 255, 225));
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.DrawText(_("Move ") + rows_[dragRow_].name, dragAt_.x, dragAt_.y - 20);
+    }
+    ++renders_;
+    Refresh(false);
+}
+
+void wxSignals::DrawRow(const SignalLine& constRow, const PixelRect& r, bool firstRow)
+{
+    SignalLine& row = const_cast<SignalLine&>(constRow);
+    const int x0 = kLabelWidth;
+    const int w = r.width;
+    const int amplitude = (r.height / 2 - 3) * yScale_ / 100;
+    {
+        wxMemoryDC dc(buffer_);
+        DrawLabel(dc, row, r);
+        const wxRect wave(x0, r.y, std::max(w - x0, 0), r.height);
+        if (!row.grid) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(ToColour(row.paperColour)));
+            dc.DrawRectangle(x0, r.y, w, r.height);
+        } else if (wave.width > 0) {
+            const wxBitmap& tile = tiles_[static_cast<std::size_t>(row.signalNumber & 7)];
+            wxDCClipper clip(dc, wave);
+            for (int ty = r.y; ty < r.y + r.height; ty += kTileSize)
+                for (int tx = x0; tx < x0 + w; tx += kTileSize)
+                    dc.DrawBitmap(tile, tx, ty);
+        }
+        DrawBoxes(dc, row, r, amplitude);
+        dc.SetPen(wxPen(wxColour(192, 192, 192)));
+        dc.DrawLine(x0, r.y, x0 + w - 2, r.y);
+        dc.DrawLine(x0, r.y + r.height - 1, x0 + w - 2, r.y + r.height - 1);
+        DrawTrace(dc, row, r);
+        if (!row.notice.empty()) {
+            dc.SetFont(smallFont_);
+            dc.SetTextForeground(ToColour(row.signalColour));
+            dc.DrawText(row.notice, x0 + 2, r.y + 2);
+        }
+        if (syncShown_) {
+            dc.SetPen(*wxRED_PEN);
+            dc.DrawLine(x0 + markers_[2], r.y, x0 + markers_[2], r.y + r.height);
+        }
+        if (markers_[3] > 0) {
+            dc.SetPen(*wxLIGHT_GREY_PEN);
+            dc.DrawLine(x0 + markers_[3] - 1, r.y, x0 + markers_[3] - 1, r.y + r.height);
+        }
+    }
+    // The cursors invert what lies under them, so they show on any colour and
+    // two cursors in one column cancel out.
+    InvertColumn(x0 + markers_[0], r.y, r.y + r.height);
+    InvertColumn(x0 + markers_[1], r.y, r.y + r.height);
+    if (row.frameRuler) {
+        wxMemoryDC dc(buffer_);
+        DrawRulerCells(dc, r);
+    }
+    if (r.IsEmpty())
+        return;
+    for (std::size_t i = 0; i < regions_.size(); ++i) {
+        const CanvasRegion& region = regions_[i];
+        if (!region.visible)
+            continue;
+        const wxRect rect(x0 + region.first, r.y, region.last - region.first + 1, r.height);
+        BlendRect(rect, qvx::common::GetRegionColour(static_cast<std::uint32_t>(i)), regionOpacity_);
+        if (firstRow && !region.name.empty()) {
+            wxMemoryDC dc(buffer_);
+            wxDCClipper clip(dc, rect);
+            dc.SetFont(labelFont_);
+            dc.SetTextForeground(ToColour(row.signalColour));
+            dc.DrawText(region.name, rect.x + 2, r.y + 2);
+        }
+    }
+    if (held_ && !hand_) {
+        const int left = std::min(press_.x, current_.x);
+        const int right = std::max(press_.x, current_.x);
+        BlendRect(wxRect(left, r.y, right - left + 1, r.height), *wxWHITE, selectionOpacity_);
+    }
+}
+
+void wxSignals::DrawLabel(wxDC& dc, SignalLine& row, const PixelRect& r)
+{
+    const LabelCell cell(r);
+    wxRendererNative& renderer = wxRendererNative::Get();
+    renderer.DrawPushButton(this, dc, ToRect(cell.cell));
+    dc.SetFont(labelFont_);
+    dc.SetTextForeground(wxColour(128, 128, 128));
+    dc.DrawText((row.inverted ? wxString("!") : wxString()) + row.name, 4, r.y + 2);
+    renderer.DrawPushButton(this, dc, ToRect(cell.hide));
+    dc.SetPen(wxPen(wxColour(96, 96, 96), 2));
+    dc.DrawLine(cell.hide.x + 3, cell.hide.y + 3, cell.hide.x + 12, cell.hide.y + 12);
+    dc.DrawLine(cell.hide.x + 12, cell.hide.y + 3, cell.hide.x + 3, cell.hide.y + 12);
+    renderer.DrawPushButton(this, dc, ToRect(cell.colourBar));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ToColour(row.signalColour)));
+    dc.DrawRectangle(ToRect(cell.colourBar).Deflate(4));
+
+    dc.SetFont(GetFont());
+    wxCoord textWidth = 0, textHeight = 0, descent = 0;
+    dc.GetTextExtent("A", &textWidth, &textHeight, &descent);
+    row.compact = cell.IsCompact(textHeight - descent) ? 1 : 0;
+    if (row.compact)
+        return;
+    dc.SetTextForeground(wxColour(64, 64, 64));
+    const struct {
+        PixelRect box;
+        bool on;
+        const char* caption;
+        int dx;
+    } checks[] = {{cell.checkA, row.dataFrameA != 0, "A", 4},
+                  {cell.checkB, row.dataFrameB != 0, "B", 4},
+                  {cell.checkInvert, row.inverted != 0, "Inv", -2}};
+    for (const auto& check : checks) {
+        renderer.DrawCheckBox(this, dc, ToRect(check.box), check.on ? wxCONTROL_CHECKED : wxCONTROL_CURRENT);
+        dc.DrawText(_(check.caption), check.box.x + check.dx, check.box.y + 16);
+    }
+}
+
+void wxSignals::DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r)
+{
+    if (picture_ == nullptr)
+        return;
+    const int x0 = kLabelWidth;
+    const int mid = r.y + r.height / 2;
+    const int amplitude = (r.height / 2 - 3) * yScale_ / 100;
+    const int sign = row.inverted ? -1 : 1;
+    const LevelRange* line = picture_->Line(row.signalNumber & 7);
+    dc.SetPen(wxPen(ToColour(row.signalColour)));
+    const int columns = std::min(r.width - x0 + 1, SignalPicture::kColumns);
+    for (int c = 0; c < columns; ++c) {
+        const int lo = mid + sign * line[c].low * amplitude;
+        const int hi = mid + sign * line[c].high * amplitude;
+        if (lo == hi)
+            dc.DrawPoint(x0 + c, lo);
+        else
+            dc.DrawLine(x0 + c, std::min(lo, hi), x0 + c, std::max(lo, hi) + 1);
+    }
+}
+
+void wxSignals::DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude)
+{
+    dc.SetFont(smallFont_);
+    const wxRect lane(kLabelWidth, r.y + r.height / 2 - amplitude, std::max(r.width - kLabelWidth, 0), 2 * amplitude);
+    const wxColour paper = ToColour(row.paperColour);
+    const wxColour signal = ToColour(row.signalColour);
+    const bool wanted[2] = {row.dataFrameA != 0, row.dataFrameB != 0};
+    for (int channel = 0; channel < 2; ++channel) {
+        const DataFrameBoxes* list = boxes_[channel];
+        if (!wanted[channel] || list == nullptr)
+            continue;
+        dc.SetBrush(wxBrush(qvx::common::BlendColours(paper, signal, list->Opacity())));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetTextForeground(signal);
+        wxDCClipper clip(dc, lane);
+        for (const DataFrameBox& box : list->Boxes()) {
+            if (box.x > lane.width)
+                break;
+            dc.DrawRoundedRectangle(lane.x + box.x, lane.y, box.width, lane.height, lane.height / 4);
+            if (list->IsLabelled(box))
+                dc.DrawText(BoxLabel(box), lane.x + box.x + 2, r.y + r.height - (smallFont_.GetPointSize() + 6));
+        }
+    }
+}
+
+void wxSignals::DrawRulerCells(wxDC& dc, const PixelRect& r)
+{
+    const int x0 = kLabelWidth;
+    const int ch = std::min(r.height, 8);
+    const int yc = r.y + (r.height * 3) / 4 - ch;
+    wxDCClipper clip(dc, wxRect(x0, r.y, std::max(r.width - x0, 0), r.height));
+    const wxColour lightGrey(192, 192, 192);
+    for (const RulerCell& cell : FrameRulerCells(*ruler_, markers_[0], bitWidth_, r.width - x0)) {
+        wxColour fill, outline = lightGrey;
+        switch (cell.kind) {
+            case RulerCell::Start: fill = wxColour(0, 255, 0); break;
+            case RulerCell::DataEven: fill = wxColour(255, 255, 0); break;
+            case RulerCell::DataOdd:
+                fill = wxColour(128, 128, 128);
+                outline = *wxBLACK;
+                break;
+            case RulerCell::Parity: fill = wxColour(128, 128, 255); break;
+            case RulerCell::Stop: fill = wxColour(255, 128, 128); break;
+        }
+        dc.SetBrush(wxBrush(fill));
+        dc.SetPen(wxPen(outline));
+        dc.DrawRectangle(x0 + cell.x, yc, cell.width, ch);
+        dc.SetPen(*wxBLACK_PEN);
+        const int middle = x0 + cell.x + cell.width / 2;
+        dc.DrawLine(middle, yc - 3, middle, yc + ch + 3);
+    }
+}
+
+void wxSignals::InvertColumn(int x, int top, int bottom)
+{
+    if (x < 0 || x >= buffer_.GetWidth())
+        return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, buffer_.GetHeight());
+    if (top >= bottom)
+        return;
+    wxNativePixelData data(buffer_, wxPoint(x, top), wxSize(1, bottom - top));
+    if (!data)
+        return;
+    wxNativePixelData::Iterator p(data);
+    for (int y = top; y < bottom; ++y) {
+        wxNativePixelData::Iterator row = p;
+        row.Red() = static_cast<unsigned char>(255 - row.Red());
+        row.Green() = static_cast<unsigned char>(255 - row.Green());
+        row.Blue() = static_cast<unsigned char>(255 - row.Blue());
+        p.OffsetY(data, 1);
+    }
+}
+
+void wxSignals::BlendRect(const wxRect& wanted, const wxColour& colour, float f)
+{
+    const wxRect rect = wanted.Intersect(wxRect(buffer_.GetSize()));
+    if (rect.IsEmpty())
+        return;
+    const wxImage blended = qvx::common::wxAlphaBlendImage(buffer_, rect, colour, f);
+    if (!blended.IsOk())
+        return;
+    wxMemoryDC dc(buffer_);
+    dc.DrawBitmap(wxBitmap(blended), rect.x, rect.y, true);
+}
+
+void wxSignals::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (buffer_.GetSize() != GetClientSize())
+        Redraw();
+    dc.DrawBitmap(buffer_, 0, 0);
+}
+
+void wxSignals::OnSize(wxSizeEvent& event)
+{
+    LayoutRows(event.GetSize());
+    event.Skip();
+}
+
+void wxSignals::PassToParent(wxEvent& event)
+{
+    if (GetParent() != nullptr)
+        GetParent()->GetEventHandler()->ProcessEvent(event);
+}
+
+void wxSignals::OnEnter(wxMouseEvent& event)
+{
+    SetFocus();
+    event.Skip();
+}
+
+void wxSignals::SendWaveEvent(wxMouseEvent& event, int x)
+{
+    wxWindow* top = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+    if (top == nullptr)
+        return;
+    wxMouseEvent copy(event);
+    copy.m_x = x;
+    copy.SetEventObject(this);
+    top->GetEventHandler()->ProcessEvent(copy);
+}
+
+void wxSignals::LabelAction(int index, const PixelRect& r, int x, int y)
+{
+    SignalLine& row = rows_[index];
+    const LabelCell cell(r);
+    bool colours = false;
+    switch (cell.ItemAt(x, y, row.compact != 0)) {
+        case LabelItem::None: return;
+        case LabelItem::Hide: row.visible = 0; break;
+        case LabelItem::DataA: row.dataFrameA = !row.dataFrameA; break;
+        case LabelItem::DataB: row.dataFrameB = !row.dataFrameB; break;
+        case LabelItem::Invert: row.inverted = !row.inverted; break;
+        case LabelItem::Colour: {
+            const wxColour chosen = wxGetColourFromUser(this, ToColour(row.signalColour), _("Signal color"));
+            if (!chosen.IsOk())
+                return;
+            row.signalColour = Rgb{chosen.Red(), chosen.Green(), chosen.Blue()};
+            colours = true;
+            break;
+        }
+    }
+    SendModify(this, colours);
+}
+
+void wxSignals::OnLeftDown(wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    if (at.x < kLabelWidth) {
+        const int slot = layout_.RowAt(at.y);
+        const int index = RowIndexAtSlot(slot);
+        if (index >= 0)
+            LabelAction(index, layout_.Row(slot, GetClientSize().x), at.x, at.y);
+        return;
+    }
+    held_ = true;
+    if (hand_) {
+        handX_ = at.x;
+        SetCursor(wxCursor(wxCURSOR_HAND));
+    } else {
+        press_ = current_ = at;
+    }
+    if (!HasCapture())
+        CaptureMouse();
+}
+
+void wxSignals::OnLeftUp(wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    const bool wasHeld = held_;
+    held_ = false;
+    if (HasCapture())
+        ReleaseMouse();
+    if (at.x < kLabelWidth && dragRow_ >= 0) {
+        const int target = RowIndexAtSlot(layout_.RowAt(at.y));
+        if (target >= 0) {
+            const int from = dragRow_;
+            dragRow_ = -1;
+            if (MoveRow(rows_, from, target)) {
+                wxLogDebug("Move from %i to %i", from, target);
+                SendModify(this, false);
+            }
+            Redraw();
+        }
+        return;
+    }
+    if (!wasHeld || hand_ || at.x < kLabelWidth)
+        return;
+    current_ = at; // the band ends where the button came up
+    const wxRect band(std::min(press_.x, current_.x) - kLabelWidth, std::min(press_.y, current_.y),
+                      std::abs(press_.x - current_.x), std::abs(press_.y - current_.y));
+    if (band.width >= 1) {
+        MyEvent zoom(this, band);
+        PassToParent(zoom);
+    }
+    Redraw();
+}
+
+void wxSignals::OnMotion(wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    if (at.x < kLabelWidth && event.ButtonIsDown(wxMOUSE_BTN_ANY) && dragRow_ < 0 && !held_) {
+        dragRow_ = RowIndexAtSlot(layout_.RowAt(at.y));
+    }
+    if (dragRow_ >= 0 && event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        dragAt_ = at;
+        Redraw();
+        return;
+    }
+    if (!held_ || at.x >= GetClientSize().x)
+        return;
+    if (hand_) {
+        const int dx = at.x - handX_;
+        handX_ = at.x;
+        SendWaveEvent(event, dx);
+        return;
+    }
+    current_ = at;
+    Redraw();
+}
+
+void wxSignals::OnWheel(wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    const wxSize size = GetClientSize();
+    if (at.x > kLabelWidth && at.x < size.x && at.y > 0 && at.y < size.y)
+        SendWaveEvent(event, at.x - kLabelWidth);
+}
+
+// A dialog or the window manager took the pointer: the band or pan ends.
+void wxSignals::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    held_ = false;
+    dragRow_ = -1;
+    Redraw();
+}
+
+} // namespace qvx::app::signal

@@ -1,0 +1,102 @@
+#pragma once
+// The signal canvas: one row per visible display row, the 70-pixel label
+// column with the row's controls on the left, the wave area on the right with
+// the trace from the frame's picture, the data-frame boxes, grid, cursors,
+// regions, frame ruler cells and the rubber band. Everything is drawn into a
+// back buffer that paint events copy. Positions arrive as wave-area pixels;
+// what the user does with time (a band, the wheel, the hand tool, keys, the
+// context menu) goes to the frame as events.
+
+#include "views/signal/core/CanvasLayout.h"
+#include "views/signal/core/FrameRuler.h"
+#include "views/signal/core/SignalPicture.h"
+#include "views/signal/core/SignalRows.h"
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+
+#include <array>
+
+namespace qvx::app::signal {
+
+class wxSignals : public wxPanel {
+public:
+    wxSignals(wxWindow* parent, wxWindowID id, const SignalPicture* picture, SignalLine* rows,
+              const FrameRulerSettings* ruler);
+
+    static int LabelWidth() { return kLabelWidth; }
+    int WaveWidth() const { return GetClientSize().x - kLabelWidth; }
+    void LayoutRows(const wxSize& size);
+    // Renders every row into the back buffer and asks for a paint.
+    void Redraw();
+
+    void SetMarker(int index, int px) { markers_[index & 3] = std::max(px, 0); }
+    int Marker(int index) const { return markers_[index & 3]; }
+    void ShowSyncMarker(bool show);
+    void SetRegion(int index, const CanvasRegion& region);
+    void ClearRegions();
+    void SetGridColours(const SignalLine& row);
+    void SetYScale(int percent);
+    void SetBitWidth(double px) { bitWidth_ = px; }
+    void SetRegionOpacity(float f) { regionOpacity_ = f; }
+    void SetSelectionOpacity(float f) { selectionOpacity_ = f; }
+    void SetDataFrameBoxes(int channel, const DataFrameBoxes* boxes) { boxes_[channel & 1] = boxes; }
+    void SetHandMode(bool hand);
+    void SetScene(const SignalPicture* picture) { picture_ = picture; }
+
+    // What the last render drew (the tests read its pixels).
+    const wxBitmap& BackBuffer() const { return buffer_; }
+    const RowLayout& Layout() const { return layout_; }
+    int RendersDone() const { return renders_; }
+
+private:
+    void DrawRow(const SignalLine& row, const PixelRect& r, bool firstRow);
+    void DrawLabel(wxDC& dc, SignalLine& row, const PixelRect& r);
+    void DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r);
+    void DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude);
+    void DrawRulerCells(wxDC& dc, const PixelRect& r);
+    void InvertColumn(int x, int top, int bottom);
+    void BlendRect(const wxRect& rect, const wxColour& colour, float f);
+    // The display row drawn at laid-out position `slot`, or -1.
+    int RowIndexAtSlot(int slot) const;
+    void SendWaveEvent(wxMouseEvent& event, int x);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void PassToParent(wxEvent& event);
+    void LabelAction(int index, const PixelRect& r, int x, int y);
+
+    const SignalPicture* picture_;
+    SignalLine* rows_;
+    const FrameRulerSettings* ruler_;
+    const DataFrameBoxes* boxes_[2] = {nullptr, nullptr};
+    wxBitmap buffer_;
+    std::array<wxBitmap, kRowCount> tiles_;
+    wxFont labelFont_;
+    wxFont smallFont_;
+    RowLayout layout_;
+    int yScale_ = 100;
+    int markers_[4] = {0, 0, 0, 0};
+    bool syncShown_ = false;
+    double bitWidth_ = 1.0;
+    float regionOpacity_ = 0.25f;
+    float selectionOpacity_ = 0.5f;
+    bool hand_ = false;
+    int handX_ = 0;
+    bool held_ = false;
+    wxPoint press_;
+    wxPoint current_;
+    std::array<CanvasRegion, 8> regions_;
+    int dragRow_ = -1; // the display row being moved, or -1
+    wxPoint dragAt_;
+    int renders_ = 0;
+};
+
+} // namespace qvx::app::signal

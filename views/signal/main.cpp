@@ -1,0 +1,3 @@
+#include "views/signal/gui/SignalApp.h"
+
+wxIMPLEMENT_APP(qvx::app::signal::SignalApp);
