@@ -8,9 +8,10 @@ if(QVX_WERROR)
   target_compile_options(qvx_build_flags INTERFACE -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # GCC 12 misreads the standard library's inlined string copies at -O3 (a
-    # memcpy of "9223372036854775810 bytes"): still shown, but not fatal.
+    # memcpy of "9223372036854775810 bytes"), and under the sanitizers it takes
+    # std::regex's moved-from states for uninitialised: still shown, but not fatal.
     target_compile_options(qvx_build_flags INTERFACE -Wno-error=restrict -Wno-error=stringop-overflow
-                           -Wno-error=stringop-overread)
+                           -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
   endif()
 endif()
 
