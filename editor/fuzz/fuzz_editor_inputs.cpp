@@ -1,6 +1,7 @@
 // The file channel, the names it delivers, the file list and the searches
 // over hostile bytes: no crash, no name that leaves the templates folder, and
-// a replacement by the same text changes nothing.
+// a replacement by the same text changes nothing but, without match case,
+// the case of what it matched.
 #include "editor/core/EditorKeywords.h"
 #include "editor/core/FileChannel.h"
 #include "editor/core/FileList.h"
@@ -51,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view what = bytes.substr(0, std::min(cut, size));
     const std::string_view text = bytes.substr(what.size());
     const unsigned flags = size > 1 ? data[1] & 0x0F : 0;
-    if (ReplaceAll(text, what, what, flags) != text)
+    // Matched exactly, the same text in its place changes nothing; matched
+    // without case, only the case of the matches may change.
+    if (ReplaceAll(text, what, what, flags | kFindMatchCase) != text)
+        std::abort();
+    if (ReplaceAll(text, what, what, flags).size() != text.size())
         std::abort();
     if (const auto match = FindForward(text, what, flags, 0)) {
         if (match->end > text.size() || match->end - match->start != what.size())
