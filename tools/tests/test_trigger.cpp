@@ -50,6 +50,7 @@ struct TriggerCase {
     std::string script;
     std::vector<std::string> args;
     std::vector<uint32_t> written; // markers as 1000 + data
+    std::string warning = {}; // standard error's whole text
 };
 
 class TriggerRuns : public ::testing::TestWithParam<TriggerCase> {};
@@ -62,6 +63,7 @@ TEST_P(TriggerRuns, WritesTheWindow)
     std::string header = StandardHeader();
     RunResult r = RunProgram("qvx_trigger", args, header + EventBytes(Fixture()));
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.warning.empty() ? "" : "qvx_trigger: warning: " + c.warning + "\n");
     if (c.written.empty()) {
         EXPECT_TRUE(r.out.empty());
         return;
@@ -95,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "function trigger(d, dt, dir) return dir == 3 end",
                                   {"--trigger-source=signal", "--pre-trigger=1", "--post-trigger=2"},
                                   {4, 5, 6}},
+                      TriggerCase{"unknown_source_is_data",
+                                  kAt10,
+                                  {"--trigger-source=foo", "--pre-trigger=1", "--post-trigger=1"},
+                                  {9, 10},
+                                  "--trigger-source foo is neither data nor signal: data is taken"},
                       TriggerCase{"define_after_main",
                                   "limit = 1\nfunction trigger(d) return d == limit end",
                                   {"-D", "limit=5", "--pre-trigger=0", "--post-trigger=1"},
@@ -162,7 +169,13 @@ TEST(Trigger, Failures)
          {},
          255,
          "Cannot read the script file!"},
-        {"define_error", "function trigger() return false end", {"-D", "x = = 2"}, 0, "-D"},
+        // a -D chunk that fails ends the tool before any output, even where the script triggers
+        {"define_error", "function trigger() return true end", {"-D", "x = = 2"}, 255, "error in the -D chunk: -D:1:"},
+        {"define_budget",
+         "function trigger() return true end",
+         {"-D", "while true do end"},
+         255,
+         "error in the -D chunk: -D:1: overrun of allowed executions"},
         {"debug", "function trigger() return true end", {"--debug"}, 0, "--debug"},
     };
     for (const FailureCase& c : cases) {
@@ -171,7 +184,7 @@ TEST(Trigger, Failures)
         RunResult r = RunProgram("qvx_trigger", args, StandardHeader() + EventBytes(Fixture()));
         EXPECT_EQ(r.status, c.exitCode) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
-        if (std::string(c.name) == "debug" || std::string(c.name) == "define_error") {
+        if (c.name == std::string("debug") || std::string(c.name).starts_with("define_")) {
             EXPECT_TRUE(r.out.empty()) << c.name;
         }
     }

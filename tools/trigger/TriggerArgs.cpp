@@ -61,6 +61,9 @@ bool Args::ParseCommandLine()
     options_.singleInterpreter = Found("sli");
     if (FoundText("trigger-source", text)) {
         gate.source = text == wxS("signal") ? TriggerSource::Signal : TriggerSource::Data;
+        if (text != wxS("signal") && text != wxS("data")) {
+            Warn("--trigger-source " + text.utf8_string() + " is neither data nor signal: data is taken");
+        }
     }
     if (ParameterCount() != 1) {
         return false;

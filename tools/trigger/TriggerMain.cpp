@@ -61,12 +61,14 @@ int main(int argc, char** argv)
 
     HeaderValueSource header(in.Header());
     trigger::TriggerScripts scripts(header, args.IsDebug(), options.singleInterpreter);
-    const auto defineError = [](const std::string& error) {
-        std::fprintf(stderr, "%s: error in the -D chunk: %s\n", kTool, error.c_str());
-    };
-    if (!scripts.Open(script.text, "@" + options.scriptPath, options.define, defineError)) {
-        std::fprintf(stderr, "Script error!\n%s\n", scripts.ErrorText().c_str());
-        return -1;
+    switch (scripts.Open(script.text, "@" + options.scriptPath, options.define)) {
+        case trigger::TriggerScripts::Opened::ScriptFailed:
+            std::fprintf(stderr, "Script error!\n%s\n", scripts.ErrorText().c_str());
+            return -1;
+        case trigger::TriggerScripts::Opened::DefineFailed:
+            std::fprintf(stderr, "%s: error in the -D chunk: %s\n", kTool, scripts.ErrorText().c_str());
+            return -1;
+        case trigger::TriggerScripts::Opened::Ready: break;
     }
 
     StreamOutput output(out, in);

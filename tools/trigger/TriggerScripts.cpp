@@ -26,17 +26,21 @@ TriggerScripts::TriggerScripts(const RecordValueSource& header, bool debug, bool
 {
 }
 
-bool TriggerScripts::Open(const std::string& script, const std::string& chunkName, const std::string& define,
-                          const std::function<void(const std::string&)>& defineError)
+TriggerScripts::Opened TriggerScripts::Open(const std::string& script, const std::string& chunkName,
+                                            const std::string& define)
 {
     for (Reader* reader : {&inputA_, &inputB_, &lineStates_}) {
         TriggerInterpreter& interpreter = reader->interpreter;
-        if (interpreter.Open(script, chunkName) && !define.empty() && !interpreter.RunChunk(define, "=-D")) {
-            defineError(interpreter.ErrorText());
+        error_ = &interpreter.ErrorText();
+        if (!interpreter.Open(script, chunkName)) {
+            return Opened::ScriptFailed;
+        }
+        if (!define.empty() && !interpreter.RunChunk(define, "=-D")) {
+            return Opened::DefineFailed;
         }
     }
     error_ = &inputA_.interpreter.ErrorText();
-    return inputA_.interpreter.IsLoaded();
+    return Opened::Ready;
 }
 
 TriggerScripts::Reader& TriggerScripts::ReaderOf(const LogEvent& event)

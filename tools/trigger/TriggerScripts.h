@@ -6,7 +6,6 @@
 
 #include "tools/trigger/TriggerInterpreter.h"
 
-#include <functional>
 #include <string>
 
 namespace qvx::app::trigger {
@@ -15,11 +14,11 @@ class TriggerScripts {
 public:
     TriggerScripts(const RecordValueSource& header, bool debug, bool singleInterpreter);
 
+    enum class Opened { Ready, ScriptFailed, DefineFailed };
+
     // Loads the script into each state, then runs the define chunk there (when not
-    // empty); a define chunk that fails is reported through defineError. False when
-    // the first state (input A's) did not load: ErrorText says why.
-    bool Open(const std::string& script, const std::string& chunkName, const std::string& define,
-              const std::function<void(const std::string&)>& defineError);
+    // empty). Stops at the first state where either fails: ErrorText says why.
+    Opened Open(const std::string& script, const std::string& chunkName, const std::string& define);
 
     // trigger(data, dt, dir, changed) in the state of the event's kind: 1 trigger,
     // 0 none, -1 error (ErrorText). The event becomes the last one handed either way.

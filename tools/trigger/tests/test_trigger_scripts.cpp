@@ -3,6 +3,7 @@
 
 #include "tools/trigger/TriggerScripts.h"
 
+#include "viewer/lua/LuaBudget.h"
 #include "viewer/lua/SharedStore.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(TriggerScripts, EachKindOfEventHasItsState)
     for (const RoutingCase& c : cases) {
         TakeLog();
         TriggerScripts scripts(header, false, c.single);
-        ASSERT_TRUE(scripts.Open(Script, "=script", "", [](const std::string& e) { FAIL() << e; }));
+        ASSERT_EQ(scripts.Open(Script, "=script", ""), TriggerScripts::Opened::Ready) << scripts.ErrorText();
         std::vector<int> results;
         for (const LogEvent& event : events) {
             results.push_back(scripts.Call(event));
@@ -86,16 +87,25 @@ TEST(TriggerScripts, EachKindOfEventHasItsState)
 TEST(TriggerScripts, DefineChunkLoadAndCallErrors)
 {
     HeaderValueSource header(HeaderValues{});
-    {
-        // The define chunk runs in each state after its main chunk; its errors are reported.
+    // The define chunk runs in each state after its main chunk; the first state where it
+    // fails ends the opening with its error.
+    const struct {
+        const char* define;
+        const char* error;
+    } failing[] = {
+        {"calls = 100 x = = 1", "-D:1:"},
+        {"while true do end", BudgetErrorText},
+        {"local n = (shared.get('n') or 0) + 1 shared.set('n', n) if n == 3 then error('third') end", "-D:1: third"},
+    };
+    for (const auto& c : failing) {
+        SharedStore::Instance().Set("n", SharedValue{});
         TriggerScripts scripts(header, false, false);
-        std::vector<std::string> errors;
-        ASSERT_TRUE(
-            scripts.Open(Script, "=script", "calls = 100 x = = 1", [&](const std::string& e) { errors.push_back(e); }));
-        ASSERT_EQ(errors.size(), 3u);
-        EXPECT_NE(errors[0].find("-D:1:"), std::string::npos) << errors[0];
+        ASSERT_EQ(scripts.Open(Script, "=script", c.define), TriggerScripts::Opened::DefineFailed) << c.define;
+        EXPECT_NE(scripts.ErrorText().find(c.error), std::string::npos) << scripts.ErrorText();
+    }
+    {
         TriggerScripts defined(header, false, false);
-        ASSERT_TRUE(defined.Open(Script, "=script", "calls = 100", [](const std::string& e) { FAIL() << e; }));
+        ASSERT_EQ(defined.Open(Script, "=script", "calls = 100"), TriggerScripts::Opened::Ready) << defined.ErrorText();
         TakeLog();
         EXPECT_EQ(defined.Call(EventOf(EventDataB, 1, 3)), 0);
         EXPECT_EQ(TakeLog(), "3/101/0.001/2/true ");
@@ -107,10 +117,10 @@ TEST(TriggerScripts, DefineChunkLoadAndCallErrors)
     }
     {
         TriggerScripts scripts(header, false, false);
-        EXPECT_FALSE(scripts.Open("function trigger(", "=broken", "", [](const std::string&) {}));
+        EXPECT_EQ(scripts.Open("function trigger(", "=broken", "x = 1"), TriggerScripts::Opened::ScriptFailed);
         EXPECT_NE(scripts.ErrorText().find("broken:1:"), std::string::npos) << scripts.ErrorText();
         TriggerScripts empty(header, false, false);
-        EXPECT_FALSE(empty.Open("", "=empty", "", [](const std::string&) {}));
+        EXPECT_EQ(empty.Open("", "=empty", ""), TriggerScripts::Opened::ScriptFailed);
         EXPECT_EQ(empty.ErrorText(), "the script is empty");
     }
 }
