@@ -144,7 +144,8 @@ bool Lookup(const char* key, size_t keyLength, Found& found) noexcept
     }
 }
 
-void Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, double d, std::int32_t i,
+// False when the store refused the value for its bound.
+bool Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, double d, std::int32_t i,
            const char* text, size_t textLength) noexcept
 {
     try {
@@ -156,9 +157,9 @@ void Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, do
         if (kind == SharedValue::Text) {
             value.textValue.assign(text, textLength);
         }
-        SharedStore::Instance().Set(std::string(key, keyLength), value);
+        return SharedStore::Instance().Set(std::string(key, keyLength), value);
     } catch (...) {
-        // out of memory: the value is not stored
+        return true; // out of memory: the value is not stored
     }
 }
 
@@ -203,32 +204,38 @@ int Set(lua_State* L)
     }
     size_t keyLength = 0;
     const char* key = lua_tolstring(L, 1, &keyLength);
+    bool stored = true;
     switch (lua_type(L, 2)) {
         case LUA_TBOOLEAN:
-            Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
+            stored = Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
             break;
         case LUA_TNUMBER:
             if (lua_isinteger(L, 2)) {
                 // kept as a 32-bit integer: the low 32 bits
                 const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_tointeger(L, 2)));
-                Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
+                stored =
+                    Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
             } else {
-                Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
+                stored = Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
             }
             break;
         case LUA_TSTRING: {
             int isnum = 0;
             const lua_Number number = lua_tonumberx(L, 2, &isnum);
             if (isnum) {
-                Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
+                stored = Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
             } else {
                 size_t length = 0;
                 const char* text = lua_tolstring(L, 2, &length);
-                Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
+                stored = Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
             }
             break;
         }
         default: break; // nil, tables, functions and userdata are not stored
+    }
+    if (!stored) {
+        return luaL_error(L, "the shared values may hold at most %d MiB of keys and texts",
+                          static_cast<int>(MaxSharedStoreBytes >> 20));
     }
     return 0;
 }

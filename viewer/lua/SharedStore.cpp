@@ -251,48 +251,70 @@ bool SharedStore::GetString(const std::string& key, std::string& value) const
     return true;
 }
 
-void SharedStore::Set(const std::string& key, const SharedValue& value)
+namespace {
+
+std::size_t EntryBytes(const std::string& key, const SharedValue& value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_[key] = value;
+    return SharedEntryBytes + key.size() + value.textValue.size();
 }
 
-void SharedStore::SetBool(const std::string& key, bool value)
+} // namespace
+
+bool SharedStore::Set(const std::string& key, const SharedValue& value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = values_.find(key);
+    const std::size_t kept = bytes_ - (it == values_.end() ? 0 : EntryBytes(key, it->second));
+    const std::size_t added = EntryBytes(key, value);
+    if (added > maxBytes_ || kept > maxBytes_ - added) {
+        return false;
+    }
+    if (it == values_.end()) {
+        values_.emplace(key, value);
+    } else {
+        it->second = value;
+    }
+    bytes_ = kept + added;
+    return true;
+}
+
+bool SharedStore::SetBool(const std::string& key, bool value)
 {
     SharedValue v;
     v.kind = SharedValue::Boolean;
     v.boolValue = value;
-    Set(key, v);
+    return Set(key, v);
 }
 
-void SharedStore::SetDouble(const std::string& key, double value)
+bool SharedStore::SetDouble(const std::string& key, double value)
 {
     SharedValue v;
     v.kind = SharedValue::Double;
     v.doubleValue = value;
-    Set(key, v);
+    return Set(key, v);
 }
 
-void SharedStore::SetInt(const std::string& key, std::int32_t value)
+bool SharedStore::SetInt(const std::string& key, std::int32_t value)
 {
     SharedValue v;
     v.kind = SharedValue::Integer;
     v.intValue = value;
-    Set(key, v);
+    return Set(key, v);
 }
 
-void SharedStore::SetString(const std::string& key, const std::string& value)
+bool SharedStore::SetString(const std::string& key, const std::string& value)
 {
     SharedValue v;
     v.kind = SharedValue::Text;
     v.textValue = value;
-    Set(key, v);
+    return Set(key, v);
 }
 
 void SharedStore::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     values_.clear();
+    bytes_ = 0;
 }
 
 std::size_t SharedStore::Size() const

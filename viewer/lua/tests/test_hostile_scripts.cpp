@@ -3,6 +3,7 @@
 // a signal, a hang or a sanitizer report), and the host must take its next call.
 
 #include "viewer/lua/LuaHost.h"
+#include "viewer/lua/SharedStore.h"
 #include "viewer/lua/tests/TestHosts.h"
 
 #include "libqvxcommon/core/RecordHeader.h"
@@ -107,6 +108,9 @@ const HostileCase Cases[] = {
     {"stdin_handle", "error('stdin ' .. tostring(io.stdin:read('l')) .. ' ' .. tostring(io.stdin:close()))",
      "stdin nil nil"},
     {"chunk_from_input", "error('chunk ' .. select('#', dofile()) .. ' ' .. type(loadfile()))", "chunk 0 function"},
+    // The shared values live outside the states' memory limit: they have a bound of their own.
+    {"shared_values_flood", "local s = ('x'):rep(100 << 20)\nfor i = 1, 3 do shared.set(i, s) end",
+     "may hold at most 256 MiB", EventHosts},
     // The current event cannot be forged from a global.
     {"forged_event", "__ev__ = io.stdout\nerror('event ' .. tostring(event.data()) .. ' ' .. tostring(event.time()))",
      "event nil nil", EventHosts},
@@ -146,6 +150,7 @@ TEST(HostileScripts, EndWithAScriptErrorAndLeaveTheHostUsable)
             ASSERT_EQ(LuaRunText(L, "return ('ok'):rep(3) .. #{1, 2}", 1), LUA_OK) << LuaErrorText(L);
             EXPECT_EQ(LuaErrorText(L), "okokok2");
             lua_close(L);
+            SharedStore::Instance().Clear(); // the process's, filled by some rows
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -182,6 +183,50 @@ TEST(SharedStore, GettersByKindAndSeparateInstances)
     EXPECT_FALSE(SharedStore::Instance().Get("x", v)) << "a store of its own is not the process store";
     store.Clear();
     EXPECT_EQ(store.Size(), 0u);
+}
+
+// A store holds at most its bound: its keys and texts and SharedEntryBytes for each
+// entry. A value beyond it is refused and the store keeps what it had; a replaced value
+// gives back what it held.
+TEST(SharedStore, BoundOfWhatItHolds)
+{
+    constexpr std::size_t Bound = 3 * SharedEntryBytes + 10;
+    const struct {
+        const char* key;
+        std::string text;
+        bool taken;
+    } steps[] = {
+        {"ab", "cdef", true}, // 70
+        {"n", "", true}, // 135
+        {"x", "yyyy", false}, // 204 > 202
+        {"ab", "", true}, // 131
+        {"x", "yyyy", true}, // 200
+        {"ab", "cdefg", false}, // 205
+        {"n", std::string(66, 'z'), false}, // 266
+        {"x", "", true}, // 196
+        {"x", std::string(Bound, 'z'), false}, // beyond the bound alone
+    };
+    SharedStore store(Bound);
+    std::map<std::string, std::string> expected;
+    for (const auto& step : steps) {
+        EXPECT_EQ(store.SetString(step.key, step.text), step.taken) << step.key << " " << step.text.size();
+        if (step.taken) {
+            expected[step.key] = step.text;
+        }
+        for (const auto& [key, text] : expected) {
+            std::string held;
+            EXPECT_TRUE(store.GetString(key, held) && held == text) << key;
+        }
+    }
+    store.Clear();
+    EXPECT_TRUE(store.SetString("big", std::string(Bound - SharedEntryBytes - 3, 'z'))) << "exactly the bound";
+
+    // A file is read up to the bound: the entry beyond it is skipped, later ones still fit.
+    SharedStore small(2 * SharedEntryBytes + 10);
+    std::istringstream in("a=1\nb=\"0123456789\"\nc=2\n");
+    small.ReadText(in);
+    SharedValue v;
+    EXPECT_TRUE(small.Get("a", v) && small.Get("c", v) && !small.Get("b", v));
 }
 
 TEST(SharedStore, SharedBetweenThreads)
