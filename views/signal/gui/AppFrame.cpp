@@ -13,6 +13,7 @@
 #include "views/signal/core/SignalOptions.h"
 #include "views/signal/core/StatusTexts.h"
 #include "views/signal/gui/RulerDialog.h"
+#include "views/signal/gui/SettingsDialog.h"
 #include "views/signal/gui/SignalEvents.h"
 #include "views/signal/gui/TimeStrips.h"
 #include "views/signal/gui/wxSignals.h"
@@ -139,6 +140,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnMenu, this, kAddRegion);
     Bind(wxEVT_MENU, &AppFrame::OnMenu, this, kZoomIn, kZoomOut);
     Bind(wxEVT_MENU, &AppFrame::OnMenu, this, kAbout);
+    Bind(wxEVT_MENU, &AppFrame::OnMenu, this, kConfigure);
     Bind(wxEVT_MENU, &AppFrame::OnMenu, this, QvxFrame::kNewWindowCommand);
     Bind(wxEVT_SIZE, &AppFrame::OnSize, this);
 
@@ -185,7 +187,6 @@ void AppFrame::BuildMenus()
     bar->Append(view, _("&View"));
     auto* settings = new wxMenu;
     settings->Append(kConfigure, _("&Configure Duvaru Rudered..."), "");
-    settings->Enable(kConfigure, false);
     bar->Append(settings, _("&Settings"));
     auto* help = new wxMenu;
     help->Append(kAbout, _("&About Duvaru Rudered..."), "");
@@ -778,6 +779,11 @@ void AppFrame::OnMenu(wxCommandEvent& event)
         case kCursorsIndependent:
         case kCursorsLinked: SetCursorLinked(id == kCursorsLinked); break;
         case kRegionDialog: ShowRegionDialog(); break;
+        case kConfigure: {
+            SettingsDialog_ dialog(this, wxID_ANY, &settings_);
+            dialog.ShowModal();
+            break;
+        }
         case kAbout: qvx::app::ShowViewAboutBox(this, _("Duvaru Rudered"), _("Duvaru Rudered for Lintavo QVX-")); break;
         case QvxFrame::kNewWindowCommand: {
             SaveArguments(Startup()->arguments);

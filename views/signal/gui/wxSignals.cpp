@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/gui/ColourBlend.h"
+#include "views/signal/gui/SignalControlDialog.h"
 #include "views/signal/gui/SignalEvents.h"
 
 #include <wx/app.h>
@@ -441,6 +442,13 @@ void wxSignals::LabelAction(int index, const PixelRect& r, int x, int y)
         case LabelItem::DataB: row.dataFrameB = !row.dataFrameB; break;
         case LabelItem::Invert: row.inverted = !row.inverted; break;
         case LabelItem::Colour: {
+            if (row.compact != 0) {
+                // Too low for its check boxes: the small dialog edits them
+                // and the colour, announcing each change itself.
+                SignalControlDialog dialog(GetParent(), wxID_ANY, &row);
+                dialog.ShowModal();
+                return;
+            }
             const wxColour chosen = wxGetColourFromUser(this, ToColour(row.signalColour), _("Signal color"));
             if (!chosen.IsOk())
                 return;

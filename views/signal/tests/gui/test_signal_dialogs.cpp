@@ -1,0 +1,422 @@
+// The signal view's dialogs in this process: the settings dialog and the
+// signal control dialog over rows of their own (every change goes into the
+// rows at once and is announced to the top window) and the same dialogs
+// opened from the real frame over the test server.
+// Each dialog is shown and written to the test output folder.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/core/ViewCommandLine.h"
+#include "viewer/frame/core/ViewStartup.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "views/signal/core/SignalOptions.h"
+#include "views/signal/core/SignalRows.h"
+#include "views/signal/gui/AppFrame.h"
+#include "views/signal/gui/SettingsDialog.h"
+#include "views/signal/gui/SignalControlDialog.h"
+#include "views/signal/gui/SignalEvents.h"
+#include "views/signal/gui/wxSignals.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clrpicker.h>
+#include <wx/cmdline.h>
+#include <wx/image.h>
+#include <wx/slider.h>
+#include <wx/toolbook.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace qvx::app::signal;
+using namespace qvx::guitest;
+
+namespace {
+
+std::filesystem::path OutputFolder()
+{
+    std::filesystem::path folder = std::filesystem::path(QVX_TEST_OUTPUT_DIR) / "qvxsignal_dialogs";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string Shot(const std::string& name)
+{
+    return CaptureScreenTo(OutputFolder().string(), name);
+}
+
+// Shows a dialog modelessly, as the modal run would, for a test to drive it.
+void Open(wxDialog& dialog)
+{
+    dialog.InitDialog();
+    dialog.Show();
+    SettleWindows();
+}
+
+// The user's click on a check box: the box changes, then its event comes.
+void Tick(wxCheckBox* box, bool on)
+{
+    box->SetValue(on);
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    click.SetInt(on ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(click);
+}
+
+void Pick(wxColourPickerCtrl* picker, const wxColour& colour)
+{
+    picker->SetColour(colour);
+    wxColourPickerEvent picked(picker, picker->GetId(), colour);
+    picker->GetEventHandler()->ProcessEvent(picked);
+}
+
+void Choose(wxChoice* choice, int item)
+{
+    choice->SetSelection(item);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(item);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+}
+
+// A slider dragged to `value`: thumb tracking, then the end of the drag.
+void Drag(wxSlider* slider, int value)
+{
+    slider->SetValue(value);
+    for (wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_CHANGED}) {
+        wxScrollEvent moved(type, slider->GetId(), value, wxHORIZONTAL);
+        moved.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(moved);
+    }
+}
+
+void PressButton(wxWindow* dialog, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog->FindWindow(id));
+    dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+}
+
+// Eight rows and their settings, with a top window that counts the
+// announcements (their extra long values) and the help requests.
+class Rows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wxTheApp->SetTopWindow(top_.Get());
+        top_->Bind(wxEVT_MODIFY, [this](wxModifyEvent& e) { modified.push_back(e.GetExtraLong()); });
+        top_->Bind(
+            wxEVT_MENU, [this](wxCommandEvent& e) { help.push_back(e.GetString()); }, qvx::app::QvxFrame::kHelpCommand);
+        for (int i = 0; i < kRowCount; ++i) {
+            rows[i].signalNumber = (i + 3) % kRowCount; // row i shows another line
+            rows[i].name = wxString::Format("Line%d", rows[i].signalNumber + 1);
+        }
+        SettingsDialog_::Remembered().Reset();
+    }
+    void TearDown() override { wxTheApp->SetTopWindow(nullptr); }
+
+    TestFrame top_{"settings", wxSize(200, 100)};
+    SignalLine rows[kRowCount];
+    DisplaySettings settings{rows};
+    std::vector<long> modified;
+    std::vector<wxString> help;
+};
+
+} // namespace
+
+TEST_F(Rows, TheSignalsPageEditsVisibilityGridColoursAndThemesAtOnce)
+{
+    SettingsDialog_ dialog(top_.Get(), wxID_ANY, &settings);
+    Open(dialog);
+    auto* page = dynamic_cast<SignalsPage*>(dialog.Book()->GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(dialog.Book()->GetSelection(), 0) << "the first opening shows Signals";
+    EXPECT_EQ(page->VisibleBox(2)->GetLabel(), "Line6") << "the boxes carry the row names";
+    Shot("settings-signals");
+
+    Tick(page->VisibleBox(2), false);
+    EXPECT_FALSE(settings.IsVisible(2));
+    EXPECT_EQ(modified, std::vector<long>{0}) << "a visibility change leaves the colours";
+
+    Tick(page->GridBox(), false);
+    for (const SignalLine& row : rows)
+        EXPECT_EQ(row.grid, 0);
+    Pick(page->GridPicker(), wxColour(10, 20, 30));
+    Pick(page->PaperPicker(), wxColour(1, 2, 3));
+    for (const SignalLine& row : rows) {
+        EXPECT_EQ(row.gridColour, (Rgb{10, 20, 30}));
+        EXPECT_EQ(row.paperColour, (Rgb{1, 2, 3}));
+    }
+    EXPECT_EQ(modified, (std::vector<long>{0, 1, 1, 1}));
+
+    const Rgb before = rows[0].signalColour;
+    Choose(page->ThemeChoice(), 0);
+    EXPECT_EQ(modified.size(), 4u) << "\"Please select\" does nothing";
+    EXPECT_EQ(rows[0].signalColour, before);
+
+    Choose(page->ThemeChoice(), 2);
+    EXPECT_EQ(modified.size(), 5u);
+    const ColourTheme dark = *ThemeOfKind(2);
+    for (const SignalLine& row : rows) {
+        EXPECT_EQ(row.paperColour, (Rgb{0, 0, 0}));
+        EXPECT_EQ(row.gridColour, (Rgb{32, 32, 32}));
+        EXPECT_EQ(row.signalColour, dark.signals[row.signalNumber]) << "coloured by its line, not its row";
+    }
+    EXPECT_EQ(page->PaperPicker()->GetColour(), *wxBLACK) << "the pickers show the theme";
+    EXPECT_EQ(page->GridPicker()->GetColour(), wxColour(32, 32, 32));
+    EXPECT_EQ(page->ThemeChoice()->GetSelection(), 2) << "the choice keeps showing the theme";
+    SettleWindows();
+    Shot("settings-signals-dark");
+
+    // The help key on this page asks for the signal settings' topic.
+    wxCommandEvent f1(wxEVT_MENU, SettingsDialog_::kHelpId);
+    dialog.GetEventHandler()->ProcessEvent(f1);
+    PressButton(&dialog, SettingsDialog_::kHelpId);
+    EXPECT_EQ(help, (std::vector<wxString>{"\"Signal View - Signal Settings\"", "\"Signal View - Signal Settings\""}));
+    dialog.Hide();
+}
+
+TEST_F(Rows, TheEffectsPageStoresSlidersAsOpacitiesAndSetsDefaults)
+{
+    settings.SetSelectionOpacity(0.5f);
+    settings.SetRegionOpacity(0.29f);
+    settings.SetDataFrameOpacity(0.1f);
+    {
+        SettingsDialog_ dialog(top_.Get(), wxID_ANY, &settings);
+        Open(dialog);
+        dialog.Book()->SetSelection(1);
+        SettleWindows();
+        auto* page = dynamic_cast<EffectsPage*>(dialog.Book()->GetPage(1));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Slider(EffectsPage::kSelectionId)->GetValue(), 50);
+        EXPECT_EQ(page->Slider(EffectsPage::kRegionsId)->GetValue(), 28) << "0.29 times 100, truncated";
+        EXPECT_EQ(page->Slider(EffectsPage::kDataFramesId)->GetValue(), 10);
+        Shot("settings-effects");
+
+        Drag(page->Slider(EffectsPage::kSelectionId), 37);
+        EXPECT_FLOAT_EQ(settings.GetSelectionOpacity(), 0.37f);
+        EXPECT_EQ(modified.size(), 2u) << "the picture follows the thumb and the end of the drag";
+        EXPECT_EQ(modified.back(), 0);
+
+        PressButton(page, EffectsPage::kDefaultsId);
+        for (int id : {EffectsPage::kSelectionId, EffectsPage::kRegionsId, EffectsPage::kDataFramesId})
+            EXPECT_EQ(page->Slider(id)->GetValue(), 50) << id;
+        EXPECT_FLOAT_EQ(settings.GetSelectionOpacity(), 0.5f);
+        EXPECT_FLOAT_EQ(settings.GetRegionOpacity(), 0.5f);
+        EXPECT_FLOAT_EQ(settings.GetDataFrameOpacity(), 0.5f);
+
+        // A value left on a slider without its event is stored when the
+        // dialog goes, even by the close box.
+        page->Slider(EffectsPage::kDataFramesId)->SetValue(80);
+        dialog.Hide();
+    }
+    EXPECT_FLOAT_EQ(settings.GetDataFrameOpacity(), 0.8f);
+}
+
+TEST_F(Rows, CloseRemembersThePageAndTheCloseBoxDoesNot)
+{
+    auto openedOn = [&](const std::function<void(SettingsDialog_&)>& close) {
+        SettingsDialog_ dialog(top_.Get(), wxID_ANY, &settings);
+        Open(dialog);
+        const int shown = dialog.Book()->GetSelection();
+        dialog.Book()->SetSelection(1);
+        close(dialog);
+        dialog.Hide();
+        return shown;
+    };
+    auto byClose = [](SettingsDialog_& d) { PressButton(&d, wxID_OK); };
+    auto byCloseBox = [](SettingsDialog_& d) { d.Close(); };
+    EXPECT_EQ(openedOn(byCloseBox), 0);
+    EXPECT_EQ(openedOn(byClose), 0) << "the close box remembered nothing";
+    EXPECT_EQ(openedOn(byCloseBox), 1) << "Close remembered Effects";
+    wxCommandEvent f1(wxEVT_MENU, SettingsDialog_::kHelpId);
+    SettingsDialog_ dialog(top_.Get(), wxID_ANY, &settings);
+    Open(dialog);
+    ASSERT_EQ(dialog.Book()->GetSelection(), 1);
+    dialog.GetEventHandler()->ProcessEvent(f1);
+    EXPECT_EQ(help, std::vector<wxString>{"\"Signal View - Graphic Settings\""});
+    dialog.Hide();
+}
+
+TEST_F(Rows, TheSignalControlDialogEditsItsRowInPlace)
+{
+    SignalLine& row = rows[4];
+    row.dataFrameB = 1;
+    SignalControlDialog dialog(top_.Get(), wxID_ANY, &row);
+    EXPECT_EQ(dialog.GetTitle(), row.name);
+    EXPECT_FALSE(dialog.Box(SignalControlDialog::kDataAId)->GetValue());
+    EXPECT_TRUE(dialog.Box(SignalControlDialog::kDataBId)->GetValue());
+    const Rgb colour = row.signalColour;
+    EXPECT_EQ(dialog.ColourPicker()->GetColour(), wxColour(colour.red, colour.green, colour.blue));
+    dialog.Show();
+    SettleWindows();
+    Shot("signal-control");
+
+    struct Case {
+        int id;
+        std::uint8_t SignalLine::*field;
+        bool on;
+    };
+    const Case cases[] = {{SignalControlDialog::kDataAId, &SignalLine::dataFrameA, true},
+                          {SignalControlDialog::kDataBId, &SignalLine::dataFrameB, false},
+                          {SignalControlDialog::kInvertedId, &SignalLine::inverted, true}};
+    for (const Case& c : cases) {
+        Tick(dialog.Box(c.id), c.on);
+        EXPECT_EQ(row.*c.field, c.on ? 1 : 0) << c.id;
+    }
+    Pick(dialog.ColourPicker(), wxColour(12, 34, 56));
+    EXPECT_EQ(row.signalColour, (Rgb{12, 34, 56}));
+    EXPECT_EQ(modified, (std::vector<long>{0, 0, 0, 1})) << "each change announced at once";
+    for (int i = 0; i < kRowCount; ++i)
+        EXPECT_EQ(rows[i].inverted, i == 4 ? 1 : 0) << "only its own row, row " << i;
+    dialog.Hide();
+}
+
+namespace {
+
+qvx::app::ArgumentMap StartupArguments(long serverPid, const std::vector<std::string>& arguments)
+{
+    std::vector<std::wstring> words = {L"qvx_signal", L"-x", std::to_wstring(serverPid)};
+    for (const std::string& a : arguments)
+        words.push_back(wxString::FromUTF8(a).ToStdWstring());
+    std::vector<wxChar*> argv;
+    for (std::wstring& w : words)
+        argv.push_back(w.data());
+    wxCmdLineParser parser(static_cast<int>(argv.size()), argv.data());
+    qvx::app::AddSharedViewOptions(parser);
+    AddSignalOptions(parser);
+    parser.Parse(false);
+    qvx::app::ArgumentMap map;
+    StoreSignalOptions(parser, map);
+    return map;
+}
+
+// The frame as qvx_signal builds it, over the test server, in this process.
+struct SignalFrame {
+    qvx::app::ViewStartup startup;
+    AppFrame* frame = nullptr;
+    qvx::testing::TestServer& server;
+
+    SignalFrame(qvx::testing::TestServer& s, const std::vector<std::string>& arguments) : server(s)
+    {
+        const std::size_t before = Reports();
+        startup.serverPid = static_cast<std::int32_t>(server.Pid());
+        startup.arguments = StartupArguments(server.Pid(), arguments);
+        startup.language = 2;
+        frame = new AppFrame(&startup, " QVX Duvaru Rudered", wxPoint(0, 0), wxSize(900, 600));
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        WaitUntil([&] { return Reports() > before; });
+        SettleWindows();
+    }
+    ~SignalFrame()
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        frame->Destroy();
+        ProcessEvents();
+    }
+    std::size_t Reports() const { return server.Messages(qvx::testing::WithCode(1, getpid())).size(); }
+    qvx::app::ArgumentMap Options() const
+    {
+        qvx::app::ArgumentMap map;
+        frame->SaveArguments(map);
+        return map;
+    }
+    // The canvas's buffer once the requested redraw has been made.
+    wxImage Canvas() const
+    {
+        const wxImage before = frame->Canvas()->BackBuffer().ConvertToImage();
+        WaitUntil(
+            [&] {
+                const wxImage now = frame->Canvas()->BackBuffer().ConvertToImage();
+                return now.GetSize() != before.GetSize() ||
+                    !std::equal(now.GetData(), now.GetData() + now.GetWidth() * now.GetHeight() * 3, before.GetData());
+            },
+            std::chrono::seconds(2));
+        SettleWindows();
+        return frame->Canvas()->BackBuffer().ConvertToImage();
+    }
+};
+
+// Pixels of exactly this colour in a rectangle of the image.
+int CountColour(const wxImage& image, const wxColour& colour, const wxRect& area)
+{
+    int count = 0;
+    const wxRect inside = area.Intersect(wxRect(image.GetSize()));
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            count += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue();
+    return count;
+}
+
+bool Same(const wxImage& a, const wxImage& b, const wxRect& area)
+{
+    const wxImage x = a.GetSubImage(area), y = b.GetSubImage(area);
+    return std::equal(x.GetData(), x.GetData() + x.GetWidth() * x.GetHeight() * 3, y.GetData());
+}
+
+} // namespace
+
+TEST(SignalViewDialogs, TheFramesPictureFollowsBothDialogsWhileTheyAreOpen)
+{
+    qvx::testing::TestServer server;
+    for (int i = 0; i < 200; ++i)
+        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1), 1000 + static_cast<std::uint64_t>(i) * 1000);
+    SignalFrame view(server, {"-s", "0", "-b", "100", "--background-colour=#FFFFC0"});
+    const int rowHeight = view.frame->Canvas()->Layout().rowHeight;
+    const wxRect wave0(kLabelWidth + 1, 1, 300, rowHeight - 2);
+    wxImage canvas = view.Canvas();
+    ASSERT_EQ(CountColour(canvas, *wxBLACK, wave0), 0) << "yellow paper first";
+
+    // Settings, Configure: the dark theme blackens the paper while the
+    // dialog is open; Close remembers the page.
+    ModalDialogAnswerer answers;
+    answers.Answer([&](wxDialog* d) {
+        auto* dialog = dynamic_cast<SettingsDialog_*>(d);
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "not the SettingsDialog_";
+            return wxID_CANCEL;
+        }
+        dialog->Show();
+        SettleWindows();
+        Choose(dynamic_cast<SignalsPage*>(dialog->Book()->GetPage(0))->ThemeChoice(), 2);
+        canvas = view.Canvas();
+        Shot("frame-settings-dark");
+        PressButton(dialog, wxID_OK);
+        dialog->Hide();
+        return wxID_OK;
+    });
+    SendCommand(view.frame, wxEVT_MENU, AppFrame::kConfigure);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Settings");
+    EXPECT_GT(CountColour(canvas, *wxBLACK, wave0), wave0.GetWidth() * wave0.GetHeight() / 2)
+        << "the paper turned black while the dialog was open";
+    EXPECT_EQ(view.Options().Get("--background-colour="), "#000000");
+
+    // 8 rows in this window are too low for their check boxes: the colour
+    // bar opens the signal control dialog of its row.
+    ASSERT_LT(rowHeight, 60);
+    const wxImage upright = view.Canvas();
+    answers.Answer([&](wxDialog* d) {
+        auto* dialog = dynamic_cast<SignalControlDialog*>(d);
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "not the SignalControlDialog";
+            return wxID_CANCEL;
+        }
+        dialog->Show();
+        SettleWindows();
+        Tick(dialog->Box(SignalControlDialog::kInvertedId), true);
+        canvas = view.Canvas();
+        Shot("frame-signal-control-inverted");
+        dialog->Hide();
+        return wxID_CANCEL;
+    });
+    Click(view.frame->Canvas(), wxPoint(30, 28));
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_FALSE(Same(canvas, upright, wxRect(0, 0, kLabelWidth, 18)))
+        << "the label took its \"!\" while the dialog was open";
+    EXPECT_FALSE(Same(canvas, upright, wxRect(kLabelWidth + 1, 0, 300, rowHeight)))
+        << "the trace of row 0 turned upside down";
+    EXPECT_TRUE(Same(canvas, upright, wxRect(kLabelWidth + 1, rowHeight, 300, rowHeight))) << "row 1 stays";
+}
