@@ -447,7 +447,8 @@ void SimulatedAnalyzer::Command(const std::string& digits, char letter)
         case 'J':
         case 'O':
         case 'S':
-        case 'W': break; // set-up the model does not need
+        case 'W':
+        case 'U': break; // set-up and send texts the model does not need
         default: known = false; break;
     }
     LogCommand(known ? text : std::string("!").append(text));

@@ -192,6 +192,11 @@ TEST(SimulatedAnalyzer, QuietUntilStreamingAndMalformedTextIsSkipped)
     EXPECT_NE(std::find(commands.begin(), commands.end(), "!z"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "28b3hlm"), commands.end());
     EXPECT_EQ(scenario.Device().RecordState(), 3);
+    // The switch editor's switch commands and send texts are known: logged as sent.
+    port.WriteString("0432S150U100U110U41U158U");
+    const auto editor = scenario.Device().Commands();
+    for (const char* sent : {"0432S", "150U", "41U", "158U"})
+        EXPECT_NE(std::find(editor.begin(), editor.end(), sent), editor.end()) << sent;
     // Another FTDI device takes no notice of commands.
     test::ScopedScenario other("device \"FT232R USB UART\" FT000001\n");
     FtdiPort uart;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/panel.h>
+
+#include <cstdint>
+
+class wxBookCtrlBase;
+class wxRadioButton;
+
+namespace qvx::app::settings {
+class RememberedPage;
+}
+
+namespace qvx::app::sw {
+
+// The page of the tapping: probe behind the input pin (0) or in front of the
+// output pin (1). It shows and stores the frame's value through the pointer.
+class TappingPage : public wxPanel {
+public:
+    static constexpr int kBehindInputId = 10002;
+    static constexpr int kBeforeOutputId = 10003;
+
+    TappingPage(wxWindow* book, std::int32_t* tapping);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+private:
+    std::int32_t* tapping_;
+    wxRadioButton* behindInput_;
+    wxRadioButton* beforeOutput_;
+};
+
+// The switch editor's settings: Close (wxID_OK) stores the pages, Escape and the
+// close box (wxID_CANCEL) store nothing; Help and F1 ask the frame for the page's
+// manual topic.
+class SettingsDialog : public wxDialog {
+public:
+    SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* tapping);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+    wxBookCtrlBase* Book() const { return book_; }
+    // The page index the next opening selects; tests reset it.
+    static qvx::app::settings::RememberedPage& Remembered();
+
+private:
+    void OnHelp(wxCommandEvent& event);
+
+    wxBookCtrlBase* book_;
+};
+
+} // namespace qvx::app::sw

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <wx/bitmap.h>
+
+namespace qvx::app::sw {
+
+// The pictures of the editor's own tools (the three modes and the factory
+// circuit), drawn for a size; the disabled form is grey.
+wxBitmap ToolPicture(int toolId, const wxSize& size, bool enabled);
+// The picture of a palette item (48 x 48, or 32 x 32 for the small items).
+wxBitmap PalettePicture(int itemId);
+
+} // namespace qvx::app::sw

@@ -1,0 +1,3 @@
+#include "switch/gui/SwitchApp.h"
+
+wxIMPLEMENT_APP(qvx::app::sw::SwitchApp);

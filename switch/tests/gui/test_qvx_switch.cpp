@@ -1,0 +1,105 @@
+// qvx_switch as the server starts it: the real program against the test server,
+// its window on the Xvfb display, driven with real keys (xdotool). What it sends
+// arrives as control messages; the autosave and the instance lock live in the
+// test's own folders.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "switch/model/DefaultCircuit.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerProcess.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qvx::testing;
+using qvx::guitest::WaitUntil;
+
+const std::string kDefaultCommands = "3000S030AS030BS0055S1055S0022S1022S0033S1033S0000S1000S0011S1011S"
+                                     "0044S1044S0066S1066S0077S1077S0029S1022S0018S1011S";
+
+std::string Shot(const std::string& window, const std::string& name)
+{
+    const std::string folder = std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_switch";
+    std::filesystem::create_directories(folder);
+    return CaptureWindow(window, folder + "/" + name + ".png");
+}
+
+// The folders the editors of one test share: configuration (autosave) and runtime (lock).
+struct UserFolders {
+    qvx::testsupport::TempFolder folder{"switch-e2e"};
+    std::string config = folder.Path() + "/config";
+    std::string runtime = folder.Path() + "/run";
+    UserFolders()
+    {
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    }
+    std::vector<std::pair<std::string, std::string>> Env() const
+    {
+        return {{"XDG_CONFIG_HOME", config}, {"XDG_RUNTIME_DIR", runtime}, {"GTK_THEME", "Adwaita"}};
+    }
+    // The autosave files anywhere below the configuration folder.
+    std::vector<std::string> Autosaves() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(config))
+            if (entry.path().filename().string().rfind(".autosave-", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    }
+};
+
+std::vector<std::string> SentBy(TestServer& server, pid_t pid)
+{
+    std::vector<std::string> texts;
+    for (const auto& m : server.Messages(WithCode(10, pid)))
+        texts.push_back(m.message.GetArguments());
+    return texts;
+}
+
+TEST(QvxSwitch, F4SendsTheCompiledCircuitAndTheAutosaveBringsItBackUntitled)
+{
+    TestServer server;
+    UserFolders folders;
+    const std::string circuit = folders.folder.Write("factory.qvxdrw", std::string(qvx::app::sw::kDefaultCircuitText));
+    {
+        ViewerProcess editor(server, "qvx_switch", {"-g", "900x600+0+0", circuit}, folders.Env());
+        ASSERT_TRUE(server.WaitForMessage(WithCode(1, editor.Pid()), std::chrono::seconds(60)));
+        ASSERT_TRUE(editor.WaitForWindow("Switch Editor"));
+        EXPECT_NE(WindowName(editor.window).find("factory.qvxdrw"), std::string::npos) << WindowName(editor.window);
+        Shot(editor.window, "e2e-default-circuit");
+        ASSERT_TRUE(SendKeysTo(editor.window, "F4"));
+        ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, editor.Pid()).empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(SentBy(server, editor.Pid()), std::vector<std::string>{kDefaultCommands}) << "one message";
+
+        // A second editor for the same analyzer is refused and writes no autosave.
+        ViewerProcess second(server, "qvx_switch", {"-g", "400x300+0+0"}, folders.Env());
+        const std::string box = WaitForWindowOf(second.Pid(), "qvx_switch", std::chrono::seconds(60));
+        ASSERT_FALSE(box.empty());
+        Shot(box, "e2e-second-instance");
+        SendKeysTo(box, "Return");
+        EXPECT_NE(second.process->Wait(std::chrono::seconds(30)), -1) << "the refused editor ended";
+        EXPECT_TRUE(folders.Autosaves().empty());
+
+        ASSERT_TRUE(SendKeysTo(editor.window, "ctrl+q"));
+        EXPECT_NE(editor.process->Wait(std::chrono::seconds(30)), -1);
+    }
+    ASSERT_EQ(folders.Autosaves().size(), 1u);
+    EXPECT_NE(folders.Autosaves()[0].find(".autosave-QVX00042.qvxdrw"), std::string::npos);
+
+    ViewerProcess again(server, "qvx_switch", {"-g", "900x600+0+0"}, folders.Env());
+    ASSERT_TRUE(server.WaitForMessage(WithCode(1, again.Pid()), std::chrono::seconds(60)));
+    ASSERT_TRUE(again.WaitForWindow("Switch Editor"));
+    EXPECT_EQ(WindowName(again.window).find(".qvxdrw"), std::string::npos) << "an autosave is untitled";
+    ASSERT_TRUE(SendKeysTo(again.window, "F4"));
+    ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, again.Pid()).empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(SentBy(server, again.Pid())[0], kDefaultCommands);
+    Shot(again.window, "e2e-autosave-restored");
+}
+
+} // namespace
