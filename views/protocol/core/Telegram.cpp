@@ -26,7 +26,7 @@ Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, s
     if (first < 0 || last < first || first > 0xFFFFFFFFLL) {
         return;
     }
-    last = std::min<std::int64_t>(last, 0xFFFFFFFFLL);
+    last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + kMaxTelegramSpan - 1});
     LogEvent e;
     bool ended = false;
     LogEvent lastRead;
@@ -44,6 +44,9 @@ Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, s
             last_ = e;
             entries_.push_back(static_cast<std::uint16_t>(e.Data() | (e.Error() << 13)));
             times_.push_back(EventSeconds(e));
+            if (entries_.size() == kMaxTelegramEntries) {
+                break;
+            }
         }
     }
     lineStart_ = StartSeconds();

@@ -150,6 +150,11 @@ bool TemplateEngine::Load(const std::string& text)
 
 int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const LogEvent& p, const SequenceList& list)
 {
+    if (bytes_.size() >= kMaxTelegramBytes) {
+        error_ = "A telegram may hold at most " + std::to_string(kMaxTelegramBytes) +
+            " bytes: split must start a new one (STARTED) or end this one (COMPLETED)";
+        return kSplitFailed;
+    }
     // The bytes so far and this event's byte; the telegram itself changes only below.
     bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
     const int r = CallSplit(e, s, p, bytes_, list);
