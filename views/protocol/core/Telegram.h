@@ -18,7 +18,7 @@ public:
     // A telegram holds at most this many entries, and its building reads at most
     // kMaxTelegramSpan event positions: a template that never ends a telegram, or a range
     // full of the other input's events, costs bounded time and memory to draw.
-    static constexpr std::size_t kMaxTelegramEntries = 65536;
+    static constexpr std::size_t kMaxTelegramEntries = 16384;
     static constexpr std::int64_t kMaxTelegramSpan = std::int64_t{1} << 20;
 
     // The empty telegram (the predecessor of the first one).

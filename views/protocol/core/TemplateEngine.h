@@ -20,7 +20,7 @@ public:
     // The bytes of a telegram under construction that split receives: beyond this a
     // split fails with a message (the template must start a new telegram), so a template
     // that never ends one cannot make each call copy the whole record.
-    static constexpr std::size_t kMaxTelegramBytes = 65536;
+    static constexpr std::size_t kMaxTelegramBytes = 16384;
 
     TemplateEngine();
     ~TemplateEngine();

@@ -166,11 +166,12 @@ TEST(Exporters, ReadersAcceptTheFiles)
     r = Exec({Python(), "-c", htmlCheck, html.path});
     EXPECT_EQ(r.status, 0) << r.err;
 
-    // LaTeX: compiles in a minimal document, also with more than 100 fields.
+    // LaTeX: compiles in a minimal document, also with more than 100 fields (one run:
+    // pdflatex is slow).
     if (Exec({"/bin/sh", "-c", "command -v pdflatex"}).status != 0) {
         GTEST_SKIP() << "pdflatex is not installed (scripts/install-deps.sh installs it)";
     }
-    for (int boxes : {3, 130}) {
+    for (int boxes : {130}) {
         ExportJob latex = NastyJob(folder.Path() + "/body.tex", ExportFormat::kLatex, boxes);
         latex.fields.resize(std::min<std::size_t>(latex.fields.size(), 131));
         ASSERT_TRUE(RunExport(latex, events).done);

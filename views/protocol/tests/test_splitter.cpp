@@ -166,16 +166,16 @@ TEST(TelegramSplitter, LineChangesAreCountedOncePerSplit)
 TEST(TelegramSplitter, ATelegramThatNeverEndsGetsAnError)
 {
     std::vector<Byte> bytes;
-    for (std::uint64_t i = 0; i < 70000; ++i) {
+    for (std::uint64_t i = 0; i < 20000; ++i) {
         bytes.push_back({'A', i * 1000, static_cast<std::uint16_t>(i & 0xFF)});
     }
     VectorEventSource events(MakeEvents(bytes));
     const SplitOutcome s =
         SplitAll(events, "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end");
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_NE(s.errors[0].find("at most 65536 bytes"), std::string::npos) << s.errors[0];
+    EXPECT_NE(s.errors[0].find("at most 16384 bytes"), std::string::npos) << s.errors[0];
     ASSERT_EQ(s.list.entries.size(), 1u);
-    EXPECT_EQ(s.list.entries[0], (Sequence{0, 65535}));
+    EXPECT_EQ(s.list.entries[0], (Sequence{0, 16383}));
 }
 
 } // namespace

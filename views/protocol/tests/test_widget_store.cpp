@@ -107,8 +107,8 @@ TEST(Telegram, BuildsOneInputAndFindsTheLineExtent)
     const Telegram cut(events, 6, 100, 2, 0);
     EXPECT_EQ(cut.String(), "c");
     // A range longer than a telegram may be is cut.
-    VectorEventSource many(MakeEvents(std::vector<Byte>(70000, Byte{'A', 5, 'x'})));
-    EXPECT_EQ(Telegram(many, 0, 69999, 1, 0).Size(), Telegram::kMaxTelegramEntries);
+    VectorEventSource many(MakeEvents(std::vector<Byte>(20000, Byte{'A', 5, 'x'})));
+    EXPECT_EQ(Telegram(many, 0, 19999, 1, 0).Size(), Telegram::kMaxTelegramEntries);
 }
 
 } // namespace
