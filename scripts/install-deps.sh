@@ -9,6 +9,8 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool gettext locales tzdata
+  # the protocol view's export tests read their files back with these
+  python3 python3-html5lib texlive-latex-base texlive-latex-recommended
 )
 
 missing=()

@@ -1,0 +1,134 @@
+// What only the split side offers: linestates, the line-state constants and sequences.
+
+#include "views/protocol/core/EventSource.h"
+#include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/LuaProtocolModules.h"
+#include "views/protocol/core/ProtocolPointers.h"
+#include "views/protocol/core/SequenceList.h"
+#include "views/protocol/core/Telegram.h"
+
+#include <array>
+#include <memory>
+
+namespace qvx::protocol {
+
+namespace {
+
+// Line 1..8 of the last argument as 0..7; -1 outside or missing.
+int LineArgument(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    int isnum = 0;
+    const lua_Integer line = top > 0 ? lua_tointegerx(L, top, &isnum) : 0;
+    if (!isnum) {
+        if (top > 0 && lua_type(L, top) == LUA_TNUMBER) {
+            const lua_Number n = lua_tonumber(L, top);
+            if (n >= 1 && n < 9)
+                return static_cast<int>(n) - 1;
+        }
+        return -1;
+    }
+    return line >= 1 && line <= 8 ? static_cast<int>(line - 1) : -1;
+}
+
+int Count(lua_State* L)
+{
+    const int line = LineArgument(L);
+    if (line < 0) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const LineChangeCounts* counts = pointers::LineCounts(L);
+    lua_pushinteger(L, counts != nullptr ? static_cast<lua_Integer>(counts->counts[line]) : 0);
+    return 1;
+}
+
+// What linestates.changed saw last, per line; never reset.
+std::array<double, 8>& Remembered()
+{
+    static std::array<double, 8> values{};
+    return values;
+}
+
+int Changed(lua_State* L)
+{
+    const int line = LineArgument(L);
+    const LineChangeCounts* counts = pointers::LineCounts(L);
+    if (line < 0) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    const double now = counts != nullptr ? counts->counts[line] : 0;
+    const bool changed = now != Remembered()[line];
+    Remembered()[line] = now;
+    lua_pushboolean(L, changed);
+    return 1;
+}
+
+struct SequenceFacts {
+    int input = 0;
+    double start = 0;
+};
+
+bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, SequenceFacts& facts) noexcept
+{
+    try {
+        const Telegram t(events, list.entries[i].first, list.entries[i].last, static_cast<std::int32_t>(i), 0.0);
+        facts.input = t.Input() + 1;
+        facts.start = t.StartSeconds();
+        ScratchText() = t.String();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int Get(lua_State* L)
+{
+    const SequenceList* list = pointers::Sequences(L);
+    EventSource* events = pointers::Events(L);
+    int isnum = 0;
+    const lua_Integer i = lua_tointegerx(L, 1, &isnum);
+    SequenceFacts facts;
+    if (list == nullptr || events == nullptr || !isnum || i < 0 ||
+        static_cast<unsigned long long>(i) >= list->entries.size() ||
+        !ReadSequence(*list, *events, static_cast<std::size_t>(i), facts)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushinteger(L, facts.input);
+    const std::string& s = ScratchText();
+    lua_pushlstring(L, s.data(), s.size());
+    lua_pushnumber(L, facts.start);
+    return 3;
+}
+
+} // namespace
+
+void LuaOpenLineStates(lua_State* L)
+{
+    static const luaL_Reg functions[] = {{"count", Count}, {"changed", Changed}, {nullptr, nullptr}};
+    luaL_newlib(L, functions);
+    lua_setglobal(L, "linestates");
+}
+
+void LuaOpenLineStateConstants(lua_State* L)
+{
+    static const std::pair<const char*, int> constants[] = {
+        {"UNCHANGED", kUnchanged}, {"STARTED", kStarted}, {"MODIFIED", kModified},
+        {"COMPLETED", kCompleted}, {"REMOVED", kRemoved}, {"MARKED", kMarked},
+    };
+    for (const auto& [name, value] : constants) {
+        lua_pushinteger(L, value);
+        lua_setglobal(L, name);
+    }
+}
+
+void LuaOpenSequences(lua_State* L)
+{
+    static const luaL_Reg functions[] = {{"get", Get}, {nullptr, nullptr}};
+    luaL_newlib(L, functions);
+    lua_setglobal(L, "sequences");
+}
+
+} // namespace qvx::protocol

@@ -1,0 +1,285 @@
+#include "views/protocol/core/TemplateEngine.h"
+
+#include "viewer/lua/LuaHost.h"
+#include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/LuaProtocolModules.h"
+#include "views/protocol/core/TemplateBox.h"
+
+#include <cmath>
+
+namespace qvx::protocol {
+
+using qvx::common::LogEvent;
+
+// The arguments of one split call, read by the body that runs inside the protected call.
+struct SplitCall {
+    std::int64_t value;
+    double dt;
+    bool dirchange;
+    const std::string* bytes;
+    const std::string* filter;
+};
+
+namespace {
+
+// Runs inside LuaCallWithBudget: pushes split and its five arguments (strings may
+// raise a memory error here, inside the protected call) and calls it.
+int SplitBody(lua_State* L)
+{
+    const auto* call = static_cast<const SplitCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (call == nullptr) {
+        return 0;
+    }
+    lua_getglobal(L, "split");
+    lua_pushinteger(L, call->value);
+    lua_pushnumber(L, call->dt);
+    lua_pushboolean(L, call->dirchange);
+    lua_pushlstring(L, call->bytes->data(), call->bytes->size());
+    lua_pushlstring(L, call->filter->data(), call->filter->size());
+    lua_call(L, 5, 1);
+    return 1;
+}
+
+// filters(): its result as a text (a string or a number), else empty.
+int FiltersBody(lua_State* L)
+{
+    lua_settop(L, 0);
+    lua_getglobal(L, "filters");
+    lua_call(L, 0, 1);
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
+        lua_tostring(L, -1);
+    } else {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "");
+    }
+    return 1;
+}
+
+int SplitCompleteBody(lua_State* L)
+{
+    const lua_Integer n = lua_tointeger(L, 1);
+    lua_settop(L, 0);
+    lua_getglobal(L, "split_complete");
+    lua_pushinteger(L, n);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// An integral number within 32 bits (no text, no fraction).
+bool WholeNumber(lua_State* L, int index, std::int64_t& out)
+{
+    if (lua_type(L, index) != LUA_TNUMBER) {
+        return false;
+    }
+    if (lua_isinteger(L, index)) {
+        out = lua_tointeger(L, index);
+    } else {
+        const double d = lua_tonumber(L, index);
+        if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 2147483647.0) {
+            return false;
+        }
+        out = static_cast<std::int64_t>(d);
+    }
+    return out >= INT32_MIN && out <= INT32_MAX;
+}
+
+} // namespace
+
+TemplateEngine::TemplateEngine() = default;
+
+TemplateEngine::~TemplateEngine()
+{
+    if (state_ != nullptr) {
+        lua_close(state_);
+    }
+}
+
+void TemplateEngine::ClearShared()
+{
+    qvx::app::SharedStore::Instance().Clear();
+}
+
+bool TemplateEngine::Load(const std::string& text)
+{
+    loaded_ = false;
+    hasSplitComplete_ = false;
+    filters_.clear();
+    if (state_ != nullptr) {
+        lua_close(state_);
+        state_ = nullptr;
+    }
+    std::string error;
+    state_ = NewEngineState(error);
+    if (state_ == nullptr) {
+        error_ = error;
+        return false;
+    }
+    TemplateContext context;
+    context.settings = &ProcessBoxSettings();
+    context.lineCounts = &ProcessLineChangeCounts();
+    SetTemplateContext(state_, context);
+    if (!SetPackagePath(state_, modulePath_, error)) {
+        error_ = error;
+        return false;
+    }
+    if (text.empty()) {
+        error_ = "Empty script";
+        return false;
+    }
+    if (qvx::app::LuaRunText(state_, text, 0, "=template") != LUA_OK) {
+        error_ = qvx::app::LuaErrorText(state_);
+        lua_settop(state_, 0);
+        return false;
+    }
+    hasSplitComplete_ = qvx::app::LuaGetGlobalRaw(state_, "split_complete") == LUA_TFUNCTION;
+    lua_settop(state_, 0);
+    lua_pushcfunction(state_, FiltersBody);
+    if (qvx::app::LuaCallWithBudget(state_, 0, 1) == LUA_OK) {
+        std::size_t length = 0;
+        const char* s = lua_tolstring(state_, -1, &length);
+        if (s != nullptr) {
+            filters_.assign(s, length);
+        }
+    }
+    lua_settop(state_, 0);
+    error_.clear();
+    loaded_ = true;
+    return true;
+}
+
+int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const LogEvent& p, const SequenceList& list)
+{
+    if (bytes_.size() >= kMaxTelegramBytes) {
+        error_ = "A telegram may hold at most " + std::to_string(kMaxTelegramBytes) +
+            " bytes: split must start a new one (STARTED) or end this one (COMPLETED)";
+        return kSplitFailed;
+    }
+    // The bytes so far and this event's byte; the telegram itself changes only below.
+    bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
+    const int r = CallSplit(e, s, p, bytes_, list);
+    bytes_.pop_back();
+    switch (r) {
+        case kStarted:
+        case kStarted | kCompleted:
+            Clear();
+            if (isMarked_) {
+                AddEvent(marked_);
+                isMarked_ = false;
+            }
+            AddEvent(e);
+            if (r & kCompleted) {
+                bytes_.clear();
+            }
+            break;
+        case kModified: AddEvent(e); break;
+        case kCompleted:
+            AddEvent(e);
+            bytes_.clear();
+            break;
+        case kRemoved: Clear(); break;
+        case kMarked:
+            AddEvent(e);
+            marked_ = e;
+            isMarked_ = true;
+            break;
+        case kStarted | kMarked:
+            Clear();
+            AddEvent(e);
+            isMarked_ = false;
+            break;
+        default: break;
+    }
+    return r;
+}
+
+int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEvent& p, const std::string& bytes,
+                              const SequenceList& list)
+{
+    if (state_ == nullptr) {
+        error_ = "No template loaded";
+        return kSplitFailed;
+    }
+    (void)list;
+    SplitCall call;
+    call.value = e.Data();
+    call.dt = (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9;
+    call.dirchange = !p.IsValid() || p.Type() != e.Type();
+    call.bytes = &bytes;
+    call.filter = &filter_;
+    qvx::app::LuaSetCurrentEvent(state_, &e);
+    lua_settop(state_, 0);
+    lua_pushcfunction(state_, SplitBody);
+    lua_pushlightuserdata(state_, &call);
+    const int status = qvx::app::LuaCallWithBudget(state_, 1, 1);
+    qvx::app::LuaSetCurrentEvent(state_, nullptr);
+    if (status != LUA_OK) {
+        error_ = qvx::app::LuaErrorText(state_);
+        lua_settop(state_, 0);
+        return kSplitFailed;
+    }
+    int isnum = 0;
+    const lua_Integer r = lua_tointegerx(state_, -1, &isnum);
+    lua_settop(state_, 0);
+    if (!isnum || r < INT32_MIN || r > INT32_MAX) {
+        return kUnchanged;
+    }
+    return static_cast<int>(r);
+}
+
+bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list, EventSource& events,
+                                       std::int64_t& first, std::int64_t& last)
+{
+    if (state_ == nullptr) {
+        return false;
+    }
+    SetSequenceSource(state_, &list, &events);
+    lua_settop(state_, 0);
+    lua_pushcfunction(state_, SplitCompleteBody);
+    lua_pushinteger(state_, n);
+    if (qvx::app::LuaCallWithBudget(state_, 1, 1) != LUA_OK) {
+        error_ = qvx::app::LuaErrorText(state_);
+        lua_settop(state_, 0);
+        return false;
+    }
+    bool ok = true;
+    if (lua_type(state_, -1) == LUA_TTABLE && lua_rawlen(state_, -1) == 2) {
+        lua_rawgeti(state_, -1, 1);
+        lua_rawgeti(state_, -2, 2);
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        if (WholeNumber(state_, -2, a) && WholeNumber(state_, -1, b) && 0 <= a && a <= b && b <= n) {
+            first = a;
+            last = b;
+        } else {
+            ok = false;
+        }
+    }
+    lua_settop(state_, 0);
+    if (!ok) {
+        error_ =
+            "split_complete must return {first, last} with whole numbers 0 <= first <= last <= " + std::to_string(n);
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+void TemplateEngine::Clear()
+{
+    first_ = last_ = -1;
+    bytes_.clear();
+}
+
+void TemplateEngine::AddEvent(const LogEvent& e)
+{
+    bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
+    const auto position = static_cast<std::int32_t>(e.Number());
+    if (first_ == -1) {
+        first_ = last_ = position;
+    } else {
+        last_ = position;
+    }
+}
+
+} // namespace qvx::protocol

@@ -1,0 +1,86 @@
+#pragma once
+// The split side of a protocol template: a Lua state that holds the template, calls its
+// split function for every data event of one input and keeps the telegram under
+// construction as a range of event positions and its bytes.
+
+#include "libqvxcommon/core/LogEvent.h"
+#include "views/protocol/core/SequenceList.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace qvx::protocol {
+
+class EventSource;
+
+class TemplateEngine {
+public:
+    // The bytes of a telegram under construction that split receives: beyond this a
+    // split fails with a message (the template must start a new telegram), so a template
+    // that never ends one cannot make each call copy the whole record.
+    static constexpr std::size_t kMaxTelegramBytes = 16384;
+
+    TemplateEngine();
+    ~TemplateEngine();
+    TemplateEngine(const TemplateEngine&) = delete;
+    TemplateEngine& operator=(const TemplateEngine&) = delete;
+
+    void SetModulePath(const std::string& path) { modulePath_ = path; }
+    const std::string& GetModulePath() const { return modulePath_; }
+
+    // A new state with the template's main chunk run in it; false with the reason in the
+    // error text ("Empty script", the Lua message).
+    bool Load(const std::string& text);
+
+    // Calls split for event e (s: the previous event of this input, p: the previous data
+    // event of either input; type 255 before the first) and applies the line state it
+    // returned to the telegram under construction. kSplitFailed when the call failed.
+    int ApplyLineState(const qvx::common::LogEvent& e, const qvx::common::LogEvent& s, const qvx::common::LogEvent& p,
+                       const SequenceList& list);
+    int CallSplit(const qvx::common::LogEvent& e, const qvx::common::LogEvent& s, const qvx::common::LogEvent& p,
+                  const std::string& bytes, const SequenceList& list);
+
+    // Calls split_complete(n). A table of two integers 0 <= first <= last <= n names the
+    // entries to remove; any other table of two values is an error, anything else
+    // removes nothing. first and last stay -1 then.
+    bool CallSplitComplete(std::int64_t n, const SequenceList& list, EventSource& events, std::int64_t& first,
+                           std::int64_t& last);
+
+    void Clear();
+    void AddEvent(const qvx::common::LogEvent& e);
+
+    void SetFilter(const std::string& filter) { filter_ = filter; }
+    const std::string& GetFilter() const { return filter_; }
+    void SetFilters(const std::string& filters) { filters_ = filters; }
+    const std::string& GetFilters() const { return filters_; }
+    void SetError(const std::string& text) { error_ = text; }
+    const std::string& GetError() const { return error_; }
+    bool HasSplitComplete() const { return hasSplitComplete_; }
+    std::int32_t First() const { return first_; }
+    std::int32_t Last() const { return last_; }
+    const std::string& Bytes() const { return bytes_; }
+    bool IsLoaded() const { return loaded_; }
+
+    // Empties the process-wide store behind the table shared.
+    static void ClearShared();
+
+private:
+    friend struct SplitCall;
+
+    std::int32_t first_ = -1;
+    std::int32_t last_ = -1;
+    std::string bytes_;
+    lua_State* state_ = nullptr;
+    std::string error_;
+    std::string filter_;
+    std::string filters_;
+    std::string modulePath_;
+    qvx::common::LogEvent marked_;
+    bool isMarked_ = false;
+    bool hasSplitComplete_ = false;
+    bool loaded_ = false;
+};
+
+} // namespace qvx::protocol

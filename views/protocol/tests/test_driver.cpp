@@ -1,0 +1,140 @@
+// qvx_telegrams end to end: the shipped templates over a small Modbus exchange (the
+// goldens), an export, and the errors of bad input.
+
+#include "libqvxcommon/core/RecordHeader.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/lua/Checksum.h"
+#include "views/protocol/tests/ProtocolFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qvx::protocol::testing;
+
+namespace {
+
+const std::string kProgram = std::string(QVX_BIN_DIR) + "/qvx_telegrams";
+
+std::string Frame(std::vector<std::uint8_t> bytes, bool goodCrc = true)
+{
+    std::string s(bytes.begin(), bytes.end());
+    std::uint16_t crc = qvx::app::Crc16Modbus(s);
+    if (!goodCrc)
+        crc ^= 0x0101;
+    s.push_back(static_cast<char>(crc & 0xFF));
+    s.push_back(static_cast<char>(crc >> 8));
+    return s;
+}
+
+// A Modbus exchange at 9600 bit/s 8N1: requests on A, answers on B, a character every
+// 1.1 ms, 20 ms between frames; the last answer has a bad CRC.
+std::string ModbusRecord(const std::string& folder)
+{
+    const std::vector<std::pair<char, std::string>> frames = {
+        {'A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02})},
+        {'B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00})},
+        {'A', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34})},
+        {'B', Frame({0x01, 0x86, 0x02}, false)},
+    };
+    std::vector<Byte> bytes;
+    std::uint64_t t = 1000000;
+    for (const auto& [input, frame] : frames) {
+        for (char c : frame) {
+            bytes.push_back({input, t, static_cast<std::uint8_t>(c)});
+            t += 1100000;
+        }
+        t += 20000000;
+    }
+    qvx::common::RecordHeader header;
+    header.SetVersion("7.0.12");
+    header.SetHighRes(1);
+    header.SetBitrate(9600);
+    header.SetDataLength(8);
+    header.SetStartTime(1700000000);
+    std::string text;
+    header.Write(text);
+    const std::string path = folder + "/modbus.qvxlog";
+    std::ofstream(path, std::ios::binary)
+        << qvx::testsupport::HeaderBlock(text) << qvx::testsupport::EventBytes(MakeEvents(bytes));
+    return path;
+}
+
+std::string TemplatePath(const std::string& name)
+{
+    return std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml";
+}
+
+std::string Golden(const std::string& name)
+{
+    return qvx::common::ReadWholeFile(std::string(QVX_SOURCE_DIR_FOR_TESTS) + "/golden/" + name, 1 << 20).bytes;
+}
+
+TEST(TelegramDriver, ShippedTemplatesGiveTheirGoldens)
+{
+    // The record stays in the test output folder, beside the goldens it makes.
+    const std::string output = std::string(QVX_TEST_OUTPUT_DIR) + "/protocol";
+    std::filesystem::create_directories(output);
+    const std::string record = ModbusRecord(output);
+    // The CRC the template checks is the standard one.
+    EXPECT_EQ(Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x0A}).substr(6), "\xC5\xCD");
+    for (const std::string name : {"ChangeDirWithSimpleHex", "ModbusRtu"}) {
+        const auto r = qvx::testsupport::RunProgram(kProgram, {TemplatePath(name), record});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, Golden(name + ".txt")) << name << ":\n" << r.out;
+    }
+    // The filter reaches split and out.
+    const auto r = qvx::testsupport::RunProgram(kProgram, {"-f", "Errors only", TemplatePath("ModbusRtu"), record});
+    EXPECT_EQ(r.out, Golden("ModbusRtu-errors.txt")) << r.out;
+}
+
+TEST(TelegramDriver, ExportsAsTheViewDoes)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string record = ModbusRecord(folder.Path());
+    const std::string csv = folder.Path() + "/out.csv";
+    const auto r =
+        qvx::testsupport::RunProgram(kProgram,
+                                     {"-e", "csv", "-o", csv, "-p", "3", "-c", "Number,Time(s),Addr,Func,CRC",
+                                      "--incomplete", TemplatePath("ModbusRtu"), record});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qvx::common::ReadWholeFile(csv, 1 << 20).bytes, Golden("ModbusRtu.csv"));
+}
+
+TEST(TelegramDriver, BadInputGivesAnErrorAndAStatus)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string record = ModbusRecord(folder.Path());
+    const std::string broken = folder.Path() + "/broken.qvxtml";
+    std::ofstream(broken) << "function split(";
+    const std::string failing = folder.Path() + "/failing.qvxtml";
+    std::ofstream(failing) << "function split() error('no') end";
+    const std::string shortRecord = folder.Path() + "/short.qvxlog";
+    std::ofstream(shortRecord) << "abc";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{TemplatePath("ModbusRtu")}, 2, "a template and a record file are needed"},
+        {{"-m", "3", TemplatePath("ModbusRtu"), record}, 2, "-m takes 0, 1 or 2"},
+        {{"-e", "pdf", "-o", "x", TemplatePath("ModbusRtu"), record}, 2, "-e takes"},
+        {{folder.Path() + "/none.qvxtml", record}, 1, "No such file"},
+        {{"/dev/zero", record}, 1, "is a device"},
+        {{broken, record}, 1, "template error: template:1:"},
+        {{failing, record}, 1, "split error: template:1: no"},
+        {{TemplatePath("ModbusRtu"), shortRecord}, 1, "short.qvxlog"},
+    };
+    for (const Case& c : cases) {
+        const auto r = qvx::testsupport::RunProgram(kProgram, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The feed loop: slices, the view mask, a failing split, split_complete and the list's
+// open indices, and the line-change counters across re-splits and reloads.
+
+#include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/TelegramSplitter.h"
+#include "views/protocol/tests/ProtocolFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvx::protocol;
+using namespace qvx::protocol::testing;
+
+namespace {
+
+const char* const kEveryEvent = "function split() return STARTED + COMPLETED end";
+
+TEST(TelegramSplitter, FeedsInSlicesAndResumesWhereItStopped)
+{
+    std::vector<Byte> bytes;
+    for (int i = 0; i < 2500; ++i) {
+        bytes.push_back(
+            {i % 2 ? 'B' : 'A', static_cast<std::uint64_t>(i) * 1000, static_cast<std::uint16_t>(i & 0xFF)});
+    }
+    VectorEventSource events(MakeEvents(bytes));
+    TelegramSplitter splitter(events);
+    ASSERT_TRUE(splitter.Load(kEveryEvent));
+    splitter.SetViewMask(2);
+    splitter.ResetSplitting();
+    std::vector<std::uint32_t> reads;
+    for (;;) {
+        const auto r = splitter.Feed(1000);
+        reads.push_back(r.read);
+        if (!r.more)
+            break;
+    }
+    EXPECT_EQ(reads, (std::vector<std::uint32_t>{1000, 1000, 500}));
+    EXPECT_EQ(splitter.Sequences().entries.size(), 2500u);
+    // New events are picked up where the feeding stopped.
+    events.Events().push_back(MakeEvents({{'A', 9999999, 1}})[0]);
+    events.Events().back().SetNumber(2500);
+    EXPECT_EQ(splitter.Feed(1000).read, 1u);
+    EXPECT_EQ(splitter.Sequences().entries.back(), (Sequence{2500, 2500}));
+}
+
+TEST(TelegramSplitter, ViewMaskStepsOverTheOtherInput)
+{
+    VectorEventSource events(
+        MakeEvents({{'A', 1, 'a'}, {'B', 2, 'b'}, {'L', 3, 0x0101}, {'A', 4, 'c'}, {'B', 5, 'd'}}));
+    const std::pair<int, std::vector<Sequence>> cases[] = {
+        {0, {{0, 0}, {3, 3}}},
+        {1, {{1, 1}, {4, 4}}},
+        {2, {{0, 0}, {1, 1}, {3, 3}, {4, 4}}},
+    };
+    for (const auto& [mask, expected] : cases) {
+        const SplitOutcome s = SplitAll(events, kEveryEvent, mask);
+        EXPECT_EQ(s.list.entries, expected) << "mask " << mask;
+    }
+}
+
+TEST(TelegramSplitter, AFailingSplitStopsAtItsEventUntilTheTemplateChanges)
+{
+    VectorEventSource events(MakeEvents(TextBytes('A', "0123456789", 0, 1000)));
+    TelegramSplitter splitter(events);
+    std::vector<std::string> errors;
+    splitter.OnScriptError([&](const std::string& e) { errors.push_back(e); });
+    ASSERT_TRUE(splitter.Load("function split(v) if v == 54 then error('bad byte') end return 5 end"));
+    splitter.ResetSplitting();
+    auto r = splitter.Feed(100);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(splitter.FeedPosition(), 6u);
+    EXPECT_EQ(splitter.Sequences().entries.size(), 6u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "template:1: bad byte");
+    r = splitter.Feed(100);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(splitter.FeedPosition(), 6u);
+    // A mended template goes on from there.
+    ASSERT_TRUE(splitter.Load(kEveryEvent));
+    r = splitter.Feed(100);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(splitter.Sequences().entries.size(), 10u);
+}
+
+TEST(TelegramSplitter, SequenceListFollowsTheLineStates)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Byte> bytes;
+        std::vector<Sequence> entries;
+        std::int32_t openA;
+        std::int32_t openB;
+    };
+    const std::string byChar =
+        "function split(v) local c = string.char(v)\n"
+        " if c == 'S' then return STARTED elseif c == 'C' then return COMPLETED\n"
+        " elseif c == 'R' then return REMOVED elseif c == 'M' then return MARKED end return MODIFIED end\n";
+    const Case cases[] = {
+        {"started, modified, completed", byChar, TextBytes('A', "SxCx", 0, 10), {{0, 2}}, -1, -1},
+        {"a new start ends the open telegram before it",
+         byChar,
+         TextBytes('A', "SxxSx", 0, 10),
+         {{0, 2}, {3, 4}},
+         1,
+         -1},
+        {"removed drops the open entry", byChar, TextBytes('A', "SxR", 0, 10), {}, -1, -1},
+        // B's open entry moves down when A's entry before it is dropped.
+        {"removed moves the other input's index",
+         byChar,
+         {{'A', 0, 'S'}, {'B', 1, 'S'}, {'A', 2, 'R'}, {'B', 3, 'x'}},
+         {{1, 3}},
+         -1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VectorEventSource events(MakeEvents(c.bytes));
+        const SplitOutcome s = SplitAll(events, c.text);
+        ASSERT_TRUE(s.loaded) << s.loadError;
+        EXPECT_EQ(s.list.entries, c.entries);
+        EXPECT_EQ(s.list.open[0], c.openA);
+        EXPECT_EQ(s.list.open[1], c.openB);
+    }
+}
+
+TEST(TelegramSplitter, SplitCompleteRemovesFinishedEntries)
+{
+    // Four telegrams of A; at the fourth start split_complete(2) returns {0, 1}.
+    const std::string text = "function split() return STARTED end\n"
+                             "function split_complete(n) if n == 2 then return {0, 1} end end\n";
+    VectorEventSource events(MakeEvents(TextBytes('A', "abcd", 0, 10)));
+    SplitOutcome s = SplitAll(events, text);
+    EXPECT_EQ(s.list.entries, (std::vector<Sequence>{{2, 2}, {3, 3}}));
+    EXPECT_EQ(s.list.open[0], 1);
+    EXPECT_TRUE(s.errors.empty());
+
+    // Bounds past the entry before the new one are a script error; nothing goes.
+    s = SplitAll(events, "function split() return STARTED end\nfunction split_complete(n) return {0, n + 1} end\n");
+    EXPECT_EQ(s.list.entries.size(), 4u);
+    ASSERT_FALSE(s.errors.empty());
+    EXPECT_EQ(s.errors[0].rfind("Error in split_complete", 0), 0u) << s.errors[0];
+}
+
+TEST(TelegramSplitter, LineChangesAreCountedOncePerSplit)
+{
+    const std::string text = "function split() return STARTED + COMPLETED end\n"
+                             "function out() end\n";
+    VectorEventSource events(
+        MakeEvents({{'L', 0, 0x0101}, {'A', 1, 'a'}, {'L', 2, 0x0100}, {'L', 3, 0x0101}, {'A', 4, 'b'}}));
+    TelegramSplitter splitter(events);
+    ASSERT_TRUE(splitter.Load(text));
+    splitter.SetInitialLineState(qvx::common::LineState(0, 0));
+    splitter.ResetSplitting();
+    splitter.Feed(100);
+    EXPECT_EQ(ProcessLineChangeCounts().counts[0], 3);
+    // A re-split counts from 0 again, not on top.
+    splitter.ResetSplitting();
+    splitter.Feed(100);
+    EXPECT_EQ(ProcessLineChangeCounts().counts[0], 3);
+    // A reload that keeps the telegrams keeps the counts.
+    ASSERT_TRUE(splitter.Load(text));
+    EXPECT_EQ(ProcessLineChangeCounts().counts[0], 3);
+    ResetLineChangeCounts();
+}
+
+TEST(TelegramSplitter, ATelegramThatNeverEndsGetsAnError)
+{
+    std::vector<Byte> bytes;
+    for (std::uint64_t i = 0; i < 20000; ++i) {
+        bytes.push_back({'A', i * 1000, static_cast<std::uint16_t>(i & 0xFF)});
+    }
+    VectorEventSource events(MakeEvents(bytes));
+    const SplitOutcome s =
+        SplitAll(events, "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end");
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_NE(s.errors[0].find("at most 16384 bytes"), std::string::npos) << s.errors[0];
+    ASSERT_EQ(s.list.entries.size(), 1u);
+    EXPECT_EQ(s.list.entries[0], (Sequence{0, 16383}));
+}
+
+} // namespace
