@@ -397,14 +397,7 @@ wxString AppFrame::ChooseCircuitFile(bool open)
 
 void AppFrame::OnNew(wxCommandEvent&)
 {
-    CircuitSession::Questions questions{
-        [this] { return Dialogs().AskUnsavedChanges(this); },
-        [this] { return ToUtf8(ChooseCircuitFile(false)); },
-        [this](const std::string& path, const std::string& error) {
-            LogLine(_("Cannot save circuit '") + FromUtf8(path) + "': " + FromUtf8(error));
-        },
-    };
-    if (!session_->MayReplaceCircuit(questions))
+    if (!MayReplaceCircuit())
         return;
     session_->New();
     canvas_->GetCircuit().ClearHistory();
@@ -416,14 +409,7 @@ void AppFrame::OnNew(wxCommandEvent&)
 
 void AppFrame::OnOpen(wxCommandEvent&)
 {
-    CircuitSession::Questions questions{
-        [this] { return Dialogs().AskUnsavedChanges(this); },
-        [this] { return ToUtf8(ChooseCircuitFile(false)); },
-        [this](const std::string& path, const std::string& error) {
-            LogLine(_("Cannot save circuit '") + FromUtf8(path) + "': " + FromUtf8(error));
-        },
-    };
-    if (!session_->MayReplaceCircuit(questions))
+    if (!MayReplaceCircuit())
         return;
     const wxString path = ChooseCircuitFile(true);
     if (path.empty())
@@ -439,34 +425,43 @@ void AppFrame::OnOpen(wxCommandEvent&)
     UpdateTitle(true);
 }
 
+bool AppFrame::SaveCircuit(const wxString& path)
+{
+    std::string error;
+    if (session_->Save(ToUtf8(path), error)) {
+        UpdateTitle(true);
+        return true;
+    }
+    LogLine(_("Cannot save circuit '") + path + "': " + FromUtf8(error));
+    return false;
+}
+
+bool AppFrame::MayReplaceCircuit()
+{
+    CircuitSession::Questions questions{
+        [this] { return Dialogs().AskUnsavedChanges(this); },
+        [this] { return ToUtf8(ChooseCircuitFile(false)); },
+        [this](const std::string& path, const std::string& error) {
+            LogLine(_("Cannot save circuit '") + FromUtf8(path) + "': " + FromUtf8(error));
+        },
+    };
+    return session_->MayReplaceCircuit(questions);
+}
+
 void AppFrame::OnSave(wxCommandEvent&)
 {
     wxString path = FromUtf8(session_->FileName());
     if (path.empty())
         path = ChooseCircuitFile(false);
-    if (path.empty())
-        return;
-    std::string error;
-    if (!session_->Save(ToUtf8(path), error)) {
-        LogLine(_("Cannot save circuit '") + path + "': " + FromUtf8(error));
-        return;
-    }
-    LogLine(_("Save circuit '") + path + "'");
-    UpdateTitle(true);
+    if (!path.empty() && SaveCircuit(path))
+        LogLine(_("Save circuit '") + path + "'");
 }
 
 void AppFrame::OnSaveAs(wxCommandEvent&)
 {
     const wxString path = ChooseCircuitFile(false);
-    if (path.empty())
-        return;
-    std::string error;
-    if (!session_->Save(ToUtf8(path), error)) {
-        LogLine(_("Cannot save circuit '") + path + "': " + FromUtf8(error));
-        return;
-    }
-    LogLine(_("Save circuit as '") + path + "'");
-    UpdateTitle(true);
+    if (!path.empty() && SaveCircuit(path))
+        LogLine(_("Save circuit as '") + path + "'");
 }
 
 void AppFrame::OnMode(wxCommandEvent& event)

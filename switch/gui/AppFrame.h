@@ -96,6 +96,10 @@ private:
     void BuildToolbar();
     void BuildPalette();
     wxString ChooseCircuitFile(bool open);
+    // Saves (title updated) or logs why not.
+    bool SaveCircuit(const wxString& path);
+    // The unsaved-changes question before the circuit is replaced.
+    bool MayReplaceCircuit();
     void ToggleSendDialog(const wxString& keyword);
     void ShowLineMenu(bool forOutput, wxWindow* item);
     void AddDecal(std::unique_ptr<wxPartDecal> part, const wxString& log);

@@ -1,8 +1,8 @@
 #include "switch/gui/SettingsDialog.h"
 
 #include "server/settings/gui/SettingsBook.h"
-#include "switch/gui/SettingsPageBitmaps.h"
 #include "viewer/frame/gui/QvxFrame.h"
+#include "views/signal/pictures/SignalPageBitmap.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -82,7 +82,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* ta
 
     auto* images = new wxImageList(48, 48);
     for (int i = 0; i < 3; ++i)
-        images->Add(SwitchSettingsPageBitmap(i));
+        images->Add(qvx::app::signal::SignalSettingsPageBitmap(i));
     auto* book = new wxToolbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBK_TOP, "");
     book->AssignImageList(images);
     book->AddPage(new TappingPage(book, tapping), _("Tapping"), false, 1);
