@@ -9,6 +9,7 @@
 #include "viewer/lua/LuaDebugOutput.h"
 #include "viewer/lua/ScriptText.h"
 #include "views/data/script/ScriptRunner.h"
+#include "views/data/script/SelectionInView.h"
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,30 @@ TEST(ScriptRunner, TheShippedScriptsRunOverTheRecord)
         }
         EXPECT_EQ(runner.GetColourTags(), c.colours) << c.name << " at " << c.place.position;
     }
+}
+
+TEST(SelectionInView, EndsArePerViewNumbersOfBytesInsideTheSelection)
+{
+    // The record of Record: events 0..5 are A0 B0 A1 A2 B1 A3 (all-data numbers 0..5).
+    Record record;
+    auto event = [&](std::uint32_t index) { return *record.server.Events().At(index); };
+    struct Case {
+        std::uint32_t start, end; // event indexes
+        int view;
+        std::pair<long long, long long> expected;
+    };
+    const Case cases[] = {
+        {0, 5, 2, {0, 5}}, {0, 5, 0, {0, 3}},
+        {0, 5, 1, {0, 1}}, {1, 4, 0, {1, 2}}, // both ends bytes of B: A's bytes between them
+        {1, 4, 1, {0, 1}}, {2, 3, 1, {-1, -1}}, // no byte of B inside
+        {1, 1, 1, {0, 0}}, {1, 1, 0, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        qvx::app::dataview::Selection selection;
+        selection.SetStart(event(c.start));
+        selection.SetEnd(event(c.end));
+        EXPECT_EQ(qvx::app::dataview::SelectionInView(selection, c.view), c.expected)
+            << c.start << ".." << c.end << " view " << c.view;
+    }
+    EXPECT_EQ(qvx::app::dataview::SelectionInView(qvx::app::dataview::Selection(), 2), std::make_pair(-1LL, -1LL));
 }
