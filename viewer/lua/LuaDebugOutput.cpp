@@ -37,15 +37,14 @@ int Print(lua_State* L)
         switch (lua_type(L, i)) {
             case LUA_TBOOLEAN: luaL_addstring(&line, lua_toboolean(L, i) ? "true" : "false"); break;
             case LUA_TSTRING:
-            case LUA_TNUMBER: {
-                // A copy, so the argument itself is not turned into a string.
+            case LUA_TNUMBER:
+                // A copy turned into text and handed to the buffer as a value: the
+                // text of a number lives only in that slot, which must stay on the
+                // stack while the buffer grows (a collection may run then).
                 lua_pushvalue(L, i);
-                size_t length = 0;
-                const char* text = lua_tolstring(L, -1, &length);
-                lua_pop(L, 1);
-                luaL_addlstring(&line, text, length);
+                lua_tolstring(L, -1, nullptr);
+                luaL_addvalue(&line);
                 break;
-            }
             default: break;
         }
     }
