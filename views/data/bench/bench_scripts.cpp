@@ -6,82 +6,31 @@
 //
 //   qvxdataview_script_bench [events]     (default 178956970: a full 4 GiB record)
 //
-// The record is one B byte per 99 A bytes, counted by the server's own counting, in
-// a temporary file (QVX_BENCH_FOLDER chooses the folder) with a record information
-// block of this process.
-#include "libqvxcommon/core/EventCounter.h"
+// The record is BenchRecord's (one B byte per 99 A bytes).
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/files/FilePaths.h"
-#include "libqvxcommon/ipc/SharedArray.h"
-#include "libqvxcommon/ipc/SharedNames.h"
-#include "libqvxcommon/ipc/SharedType.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/lua/ScriptText.h"
+#include "views/data/bench/BenchRecord.h"
 #include "views/data/core/ViewBytes.h"
 #include "views/data/script/ScriptRunner.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 
+using qvx::app::dataview::BenchRecord;
+using qvx::app::dataview::PeakKilobytes;
 using qvx::app::dataview::ScriptPlace;
 using qvx::app::dataview::ScriptRunner;
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
-using EventArray = qvx::ipc::SharedArray<LogEvent>;
 
 namespace {
 
 constexpr int kShownBytes = 30 * 16;
 constexpr int kMoves = 200;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-struct ScriptRecord {
-    wxString path;
-    std::unique_ptr<qvx::ipc::SharedType<LogInfo>> info;
-    std::unique_ptr<EventArray> events;
-
-    explicit ScriptRecord(std::uint32_t count)
-    {
-        const char* folder = std::getenv("QVX_BENCH_FOLDER");
-        path = wxString::Format("%s/qvx-bench-scripts-%d",
-                                folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder(),
-                                static_cast<int>(getpid()));
-        info =
-            std::make_unique<qvx::ipc::SharedType<LogInfo>>(qvx::ipc::InfoBlockName(getpid()), qvx::ipc::kSharedWriter);
-        info->Open();
-        (*info)->Clear();
-        events = std::make_unique<EventArray>(path, qvx::ipc::kSharedWriter);
-        events->Create(count);
-        events->Open();
-        qvx::common::EventCounter counter(**info);
-        LogEvent e;
-        for (std::uint32_t n = 0; n < count; ++n) {
-            e.SetType(n % 100 == 99 ? qvx::common::EventDataB : qvx::common::EventDataA);
-            e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-            e.SetTimestamp(std::uint64_t{n} * 1000 + 1000);
-            counter.CountEvent(e, events->Count());
-            events->Append(e);
-        }
-    }
-    ~ScriptRecord()
-    {
-        events.reset();
-        std::filesystem::remove(path.utf8_string());
-    }
-};
 
 const char* const kShownBytesScript = R"(
 function onchange(p, s, e, first, last)
@@ -94,7 +43,7 @@ function onchange(p, s, e, first, last)
 end)";
 
 // Runs per second of `kMoves` cursor moves from `start` on.
-double RunsPerSecond(ScriptRunner& runner, ScriptRecord& record, int view, std::uint32_t start)
+double RunsPerSecond(ScriptRunner& runner, BenchRecord& record, int view, std::uint32_t start)
 {
     const auto begin = std::chrono::steady_clock::now();
     int failed = 0;
@@ -118,7 +67,7 @@ int main(int argc, char** argv)
 {
     const auto count = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 178956970ul);
     const auto made = std::chrono::steady_clock::now();
-    ScriptRecord record(count);
+    BenchRecord record(count);
     std::printf("record of %u events made in %.1f s; peak memory %ld kB\n", count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count(), PeakKilobytes());
 
@@ -139,7 +88,7 @@ int main(int argc, char** argv)
         runner.Load(script.text);
         std::printf("%s\n", script.name);
         for (int view = 0; view < 3; ++view) {
-            const std::uint32_t bytes = qvx::app::dataview::ViewByteCount(**record.info, record.events->Count(), view);
+            const std::uint32_t bytes = qvx::app::dataview::ViewByteCount(record.Info(), record.events->Count(), view);
             const std::uint32_t room = kShownBytes + kMoves;
             const std::uint32_t end = bytes > room ? bytes - room : 0;
             std::printf("  view %-3s (%u bytes): %9.0f runs/s at the start, %9.0f runs/s at the end\n", views[view],
