@@ -129,6 +129,31 @@ wxString ToWxString(std::string_view bytes)
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
+std::string Utf8OrLatin1(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* end = p + bytes.size();
+    char32_t cp = 0;
+    while (p < end) {
+        const std::uint8_t* start = p;
+        if (DecodeUtf8(p, end, cp)) {
+            out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+        } else {
+            AppendUtf8(out, *p);
+            ++p;
+        }
+    }
+    return out;
+}
+
+wxString Utf8OrLatin1ToWx(std::string_view bytes)
+{
+    const std::string utf8 = Utf8OrLatin1(bytes);
+    return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
 std::string ToUtf8(const wxString& text)
 {
     const wxScopedCharBuffer buffer = text.utf8_str();

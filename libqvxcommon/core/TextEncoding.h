@@ -21,6 +21,11 @@ std::string ToUtf8Text(std::string_view bytes);
 // The same rule, ending in the toolkit's Unicode string.
 wxString ToWxString(std::string_view bytes);
 
+// Decided per character (texts that scripts make from any bytes): each well-formed
+// UTF-8 sequence as it is, each other byte read as Latin-1 (U+0080 to U+00FF).
+std::string Utf8OrLatin1(std::string_view bytes);
+wxString Utf8OrLatin1ToWx(std::string_view bytes);
+
 // Each character of UTF-8 text as its Latin-1 byte (U+0000 to U+00FF); none when a
 // character lies beyond U+00FF or the text is not UTF-8.
 std::optional<std::string> Utf8ToLatin1(std::string_view text);

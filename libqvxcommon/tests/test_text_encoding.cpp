@@ -32,3 +32,27 @@ TEST(TextEncoding, Utf8ToLatin1KeepsOnlySingleByteCharacters)
     }
     EXPECT_EQ(Utf8ToLatin1(std::string_view("a\0b", 3)), std::string("a\0b", 3));
 }
+
+TEST(TextEncoding, Utf8OrLatin1DecidesPerCharacter)
+{
+    struct Case {
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"}, // UTF-8 as it is
+        {"caf\xE9", "caf\xC3\xA9"}, // a Latin-1 byte
+        {"\xC3\xA9\xE9", "\xC3\xA9\xC3\xA9"}, // both in one text
+        {"\x80\x9F", "\xC2\x80\xC2\x9F"}, // C1 codes are Latin-1, not Windows-1252
+        {"\xE2\x82\xAC\xFF", "\xE2\x82\xAC\xC3\xBF"},
+        {"\xC3", "\xC3\x83"}, // a cut sequence: its byte alone
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"}, // a surrogate is not UTF-8
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qvx::common::Utf8OrLatin1(c.bytes), c.utf8) << c.bytes;
+        EXPECT_TRUE(qvx::common::IsValidUtf8(qvx::common::Utf8OrLatin1(c.bytes)));
+    }
+}

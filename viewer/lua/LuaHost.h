@@ -16,6 +16,7 @@
 #include "viewer/lua/HeaderValueSource.h"
 #include "viewer/lua/LuaBudget.h"
 #include "viewer/lua/LuaChecksum.h"
+#include "viewer/lua/LuaDebugOutput.h"
 #include "viewer/lua/LuaEventModule.h"
 #include "viewer/lua/LuaHostCall.h"
 #include "viewer/lua/LuaHostPointer.h"

@@ -46,7 +46,8 @@ TestServer::TestServer(TestServerOptions options)
     recordPath_ = folder_ + "/record-" + std::to_string(getpid()) + ".qvxlog";
     // The data folder as the server sets it up for its user: scripts below
     // Templates, the shipped defaults and the editor's file list in Defaults.
-    std::filesystem::create_directories(folder_ + "/Templates");
+    std::filesystem::create_directories(folder_ + "/Templates/DataView");
+    std::filesystem::create_directories(folder_ + "/Templates/Modules");
     std::filesystem::create_directories(folder_ + "/Defaults");
 
     info_ = std::make_unique<qvx::ipc::SharedType<LogInfo>>(qvx::ipc::InfoBlockName(getpid()), qvx::ipc::kSharedWriter);

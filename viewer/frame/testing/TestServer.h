@@ -65,6 +65,7 @@ public:
 
     long Pid() const;
     qvx::common::LogInfo& Info() { return *info_->Get(); }
+    qvx::ipc::SharedType<qvx::common::LogInfo>& InfoHandle() { return *info_; }
     qvx::ipc::SharedArray<qvx::common::LogEvent>& Events() { return *events_; }
     const std::string& RecordPath() const { return recordPath_; }
     const std::string& Folder() const { return folder_; }

@@ -6,12 +6,14 @@
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/SettingsPage.h"
+#include "viewer/frame/gui/ViewScripts.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
 #include "views/data/app/DataViewMenus.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/dump/wxDump.h"
+#include "views/data/script/ScriptRunner.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -50,13 +52,17 @@ AppFrame::AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& p
     dump_->SetGridSize(kFirstRows, kFirstColumns);
     page_->SetGrid(kFirstRows, kFirstColumns - 1);
     page_->SetView(view_);
+    SetupScripts();
     Layout();
     SetReady();
     SetHelpTopic("\"Data View\"");
     UpdateCommandStates();
 }
 
-AppFrame::~AppFrame() = default;
+AppFrame::~AppFrame()
+{
+    TearDownScripts();
+}
 
 void AppFrame::BuildWindow()
 {
@@ -140,6 +146,8 @@ void AppFrame::OnTick(bool)
         redrawRequested_ = false;
         RefreshDump();
     }
+    if (runner_)
+        CheckScriptFile();
 }
 
 void AppFrame::OnInfoChanged()
@@ -245,6 +253,8 @@ void AppFrame::SaveArguments(ArgumentMap& map)
             wxString::FromUTF8(
                 qvx::common::EncodeArgumentValue(settings_.fonts.GetFont().GetNativeFontInfoDesc().utf8_string())));
     map.SetNumber("--system-font=", settings_.fonts.GetUseSystemFont() ? 1 : 0);
+    if (!loadedScript_.empty())
+        map.Set("-t", loadedScript_);
 }
 
 void AppFrame::LoadArguments(ArgumentMap& map)

@@ -6,13 +6,18 @@
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
+#include "views/data/script/ScriptFiles.h"
 
 #include <wx/scrolbar.h>
 
 #include <memory>
 
+class wxButton;
+
 namespace qvx::app {
+class AppLogWindow;
 class QvxToolbar;
+class ViewScripts;
 class wxProgressStatusBar;
 class wxQvxToolbarEvent;
 class wxScriptSelector;
@@ -22,6 +27,8 @@ namespace qvx::app::dataview {
 
 class GotoDialog;
 class InspectDialog;
+class ScriptRunner;
+class WatchWindow;
 class wxDump;
 class wxDumpEvent;
 class wxGotoEvent;
@@ -103,7 +110,46 @@ public:
     InspectDialog* Inspector() const { return inspector_; }
     wxScrollBar* VerticalBar() const { return verticalBar_; }
 
+    // The user script (AppFrameScripts.cpp). Scripts are named without folder and
+    // extension; the loaded one's name is kept here, apart from the selector.
+    static const char* const kDefaultScript;
+    // Reads and loads a script of the script folder; false when it cannot be read
+    // (the previous script stays). True also for a script with errors.
+    bool LoadScript(const wxString& name);
+    void CompileScript(const std::string& text);
+    // Runs the loaded script over the cursor, the selection and the shown bytes.
+    void RunScript();
+    // "" hides the status button; an error shows it with its line.
+    void SetScriptStatus(const std::string& text);
+    const wxString& GetScriptErrorText() const { return scriptError_; }
+    void SetScriptErrorText(const wxString& text) { scriptError_ = text; }
+    wxString GetSelectedScript() const;
+    const wxString& GetLoadedScript() const { return loadedScript_; }
+    // A dropped file: copied into the script folder (asking before an overwrite)
+    // and loaded.
+    bool ImportScript(const wxString& path);
+    void OpenWatchWindow();
+    void CloseWatchWindow();
+    void ShowLuaDebugOutput();
+    WatchWindow* GetWatchWindow() const { return watchWindow_; }
+    AppLogWindow* GetLuaLog() const { return luaLog_; }
+    ScriptRunner& Runner() { return *runner_; }
+    wxScriptSelector* ScriptSelector() const { return scriptSelector_; }
+    wxButton* ScriptStatusButton() const { return scriptStatus_; }
+
 private:
+    void SetupScripts();
+    void TearDownScripts();
+    void CheckScriptFile();
+    void ApplyScriptColours();
+    void OnScriptChosen(wxCommandEvent& event);
+    void OnDropCommand(wxCommandEvent& event);
+    void OnNewEditScript(wxCommandEvent& event);
+    void OnShowScriptError(wxCommandEvent& event);
+    void OnOpenWatchWindow(wxCommandEvent& event);
+    void OnCloseWatchWindow(wxCommandEvent& event);
+    void OnLuaDebugOutput(wxCommandEvent& event);
+
     void BuildWindow();
     void FillDump();
     void UpdateStatus();
@@ -173,6 +219,18 @@ private:
     bool copying_ = false;
     bool closeAfterCopy_ = false;
     bool forceCloseAfterCopy_ = false;
+
+    std::unique_ptr<ViewScripts> scripts_;
+    std::unique_ptr<ScriptRunner> runner_;
+    ScriptFileWatch scriptWatch_;
+    wxString loadedScript_;
+    wxString scriptError_;
+    std::string shownStatus_;
+    int scriptTicks_ = 0;
+    WatchWindow* watchWindow_ = nullptr;
+    AppLogWindow* luaLog_ = nullptr;
+    wxButton* scriptStatus_ = nullptr;
+    wxButton* openOutput_ = nullptr;
 };
 
 } // namespace qvx::app::dataview

@@ -45,6 +45,7 @@ void AppFrame::OnDumpCursor(wxDumpEvent& event)
         UpdateStatus();
         dump_->PaintNow();
     }
+    RunScript();
 }
 
 void AppFrame::OnDumpContext(wxDumpEvent& event)
@@ -69,6 +70,7 @@ void AppFrame::OnSelectionMenu(wxCommandEvent& event)
     }
     UpdateCommandStates();
     RequestRedraw();
+    RunScript();
 }
 
 void AppFrame::OnSelectAll(wxCommandEvent&)
@@ -82,6 +84,7 @@ void AppFrame::OnSelectAll(wxCommandEvent&)
     selection_.SetEnd(last);
     UpdateCommandStates();
     FillDump();
+    RunScript();
 }
 
 void AppFrame::OnUnselectAll(wxCommandEvent&)
@@ -89,6 +92,7 @@ void AppFrame::OnUnselectAll(wxCommandEvent&)
     selection_.Clear();
     UpdateCommandStates();
     FillDump();
+    RunScript();
 }
 
 void AppFrame::OnCopyToRegion(wxCommandEvent& event)

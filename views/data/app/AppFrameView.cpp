@@ -240,6 +240,7 @@ void AppFrame::OnSyncSelection(const LogEvent& first, const LogEvent& second)
     const LogEvent byte = page_->ByteForEvent(first);
     if (byte.IsValid())
         GotoEvent(byte);
+    RunScript();
 }
 
 void AppFrame::OnGotoTime(const std::int64_t& ns)

@@ -31,6 +31,7 @@ enum DataViewCommand {
     kScriptChoice = 6019,
     kScriptStatus = 6020,
     kOpenLuaOutput = 6021,
+    kCloseWatchWindow = 6022,
     kLuaDebugOutput = 6023,
 };
 

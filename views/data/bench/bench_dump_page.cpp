@@ -6,76 +6,29 @@
 //
 //   qvxdataview_bench [events]     (default 178956970: a full 4 GiB record)
 //
-// The record is one B byte per 99 A bytes, counted and indexed by the
-// server's own counting. It lives in a temporary file (QVX_BENCH_FOLDER
-// chooses the folder).
-#include "libqvxcommon/core/EventCounter.h"
+// The record is BenchRecord's (one B byte per 99 A bytes).
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
-#include "libqvxcommon/files/FilePaths.h"
-#include "libqvxcommon/ipc/SharedArray.h"
+#include "views/data/bench/BenchRecord.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/InspectorTexts.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <memory>
 
+using qvx::app::dataview::BenchRecord;
 using qvx::app::dataview::DumpPage;
+using qvx::app::dataview::PeakKilobytes;
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
-using EventArray = qvx::ipc::SharedArray<LogEvent>;
 
 namespace {
 
 constexpr int kRows = 30;
 constexpr int kColumns = 16;
 constexpr int kRepeats = 200;
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-struct Record {
-    wxString path;
-    std::unique_ptr<LogInfo> info = std::make_unique<LogInfo>();
-    std::unique_ptr<EventArray> events;
-
-    explicit Record(std::uint32_t count)
-    {
-        const char* folder = std::getenv("QVX_BENCH_FOLDER");
-        path = wxString::Format("%s/qvx-bench-dump-%d",
-                                folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder(),
-                                static_cast<int>(getpid()));
-        info->Clear();
-        events = std::make_unique<EventArray>(path, qvx::ipc::kSharedWriter);
-        events->Create(count);
-        events->Open();
-        qvx::common::EventCounter counter(*info);
-        LogEvent e;
-        for (std::uint32_t n = 0; n < count; ++n) {
-            e.SetType(n % 100 == 99 ? qvx::common::EventDataB : qvx::common::EventDataA);
-            e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-            e.SetTimestamp(std::uint64_t{n} * 1000 + 1000);
-            counter.CountEvent(e, events->Count());
-            events->Append(e);
-        }
-    }
-    ~Record()
-    {
-        events.reset();
-        std::filesystem::remove(path.utf8_string());
-    }
-};
 
 // Microseconds per call of `step`, after `setUp` placed the page; the events
 // the calls read on average (the page's, and those `step` reports itself).
@@ -103,13 +56,13 @@ int main(int argc, char** argv)
     const auto count = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 178956970ul);
     const long peakBefore = PeakKilobytes();
     const auto made = std::chrono::steady_clock::now();
-    Record record(count);
+    BenchRecord record(count);
     std::printf("record of %u events made in %.1f s; peak memory %ld kB before, %ld kB after\n", count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count(), peakBefore,
                 PeakKilobytes());
     const char* names[] = {"A", "B", "A+B"};
     for (int view = 0; view < 3; ++view) {
-        DumpPage page(*record.events, *record.info);
+        DumpPage page(*record.events, record.Info());
         page.SetGrid(kRows, kColumns);
         page.SetView(view);
         std::printf("view %s: %u bytes\n", names[view], page.ViewCount());
@@ -143,7 +96,7 @@ int main(int argc, char** argv)
             });
             Measure("inspector prev/next", at.name, page, place, [&]() -> std::uint64_t {
                 const LogEvent cursor = page.EventAt(page.VisibleBytes() / 2);
-                return qvx::app::dataview::FindViewNeighbours(cursor, view, *record.events, *record.info).eventsRead;
+                return qvx::app::dataview::FindViewNeighbours(cursor, view, *record.events, record.Info()).eventsRead;
             });
         }
         Measure(

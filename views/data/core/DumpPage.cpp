@@ -33,11 +33,7 @@ void DumpPage::SetView(int view)
 
 std::uint32_t DumpPage::ViewCount() const
 {
-    std::uint32_t count = info_.GetViewDataCount(view_);
-    // The server counts an event before it appends it.
-    if (count != 0 && info_.GetViewLastEvent(view_) >= events_.Count())
-        --count;
-    return count;
+    return ViewByteCount(info_, events_.Count(), view_);
 }
 
 std::uint32_t DumpPage::LastRowStart() const

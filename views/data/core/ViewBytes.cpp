@@ -1,5 +1,7 @@
 #include "views/data/core/ViewBytes.h"
 
+#include "libqvxcommon/core/LogInfo.h"
+
 namespace qvx::app::dataview {
 
 using qvx::common::LogEvent;
@@ -32,6 +34,14 @@ std::uint64_t ViewBytesBetween(const LogEvent& first, const LogEvent& last, int 
     const std::uint64_t from = ViewBytesBefore(first, view);
     const std::uint64_t to = std::uint64_t{ViewBytesBefore(last, view)} + (IsViewByte(last, view) ? 1 : 0);
     return to > from ? to - from : 0;
+}
+
+std::uint32_t ViewByteCount(const qvx::common::LogInfo& info, std::uint32_t storedEvents, int view)
+{
+    std::uint32_t count = info.GetViewDataCount(view);
+    if (count != 0 && info.GetViewLastEvent(view) >= storedEvents)
+        --count;
+    return count;
 }
 
 } // namespace qvx::app::dataview

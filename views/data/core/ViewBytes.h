@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace qvx::common {
+class LogInfo;
+}
+
 namespace qvx::app::dataview {
 
 // Byte addresses of a view: in view A (0) and B (1) a data byte's number among
@@ -27,5 +31,9 @@ std::uint32_t ViewBytesBefore(const qvx::common::LogEvent& event, int view);
 // The bytes of the view from the data event `first` to the data event `last`
 // (record order), both included when they are bytes of the view; 0 when none.
 std::uint64_t ViewBytesBetween(const qvx::common::LogEvent& first, const qvx::common::LogEvent& last, int view);
+
+// The bytes of the view in the record: the server's count, less the byte it
+// counted but has not yet appended (it counts an event before it stores it).
+std::uint32_t ViewByteCount(const qvx::common::LogInfo& info, std::uint32_t storedEvents, int view);
 
 } // namespace qvx::app::dataview

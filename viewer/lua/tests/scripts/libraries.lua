@@ -17,6 +17,10 @@ end
 assert(type(bpack) == "function" and type(bunpack) == "function")
 assert(bit32.band(6, 3) == 2)
 
+-- standard input is empty in every host: a script's read never blocks its window
+assert(io.read("l") == nil and io.read(1) == nil and io.read("a") == "", "standard input must be empty")
+assert(io.lines()() == nil and io.stdin:read("n") == nil)
+
 -- absent
 assert(utf8 == nil, "utf8 must not be opened")
 assert(io.popen == nil, "io.popen must be gone")

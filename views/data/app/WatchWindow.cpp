@@ -1,0 +1,108 @@
+#include "views/data/app/WatchWindow.h"
+
+#include "libqvxcommon/core/TextEncoding.h"
+#include "views/data/app/DataViewMenus.h"
+
+#include <wx/button.h>
+#include <wx/grid.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+namespace qvx::app::dataview {
+
+wxPoint WatchWindow::lastPosition_(0, 0);
+
+namespace {
+
+const wxColour kEvenRow(255, 255, 255);
+const wxColour kOddRow(240, 240, 240);
+constexpr char kNameSeparator = '\t';
+
+} // namespace
+
+WatchWindow::WatchWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    grid_ = new wxGrid(this, wxID_ANY);
+    grid_->CreateGrid(1, 2, wxGrid::wxGridSelectCells);
+    grid_->HideRowLabels();
+    grid_->HideColLabels();
+    grid_->EnableEditing(false);
+    grid_->AutoSize();
+    column->Add(grid_, 1, wxEXPAND);
+    column->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 5);
+    SetSizer(column);
+    column->SetSizeHints(this);
+    nameFont_ = GetFont().Bold();
+    Move(lastPosition_);
+    Bind(wxEVT_CLOSE_WINDOW, &WatchWindow::OnClose, this);
+    Bind(wxEVT_BUTTON, &WatchWindow::OnCloseButton, this, wxID_CANCEL);
+}
+
+WatchWindow::~WatchWindow()
+{
+    lastPosition_ = GetPosition();
+}
+
+std::string WatchWindow::ShownName(const std::string& name)
+{
+    const std::size_t tab = name.find(kNameSeparator);
+    return tab == std::string::npos ? name : name.substr(tab + 1);
+}
+
+void WatchWindow::SetResults(const Results& results)
+{
+    lastPosition_ = GetPosition();
+    grid_->BeginBatch();
+    const int wanted = static_cast<int>(std::min<std::size_t>(results.size(), INT_MAX));
+    const int rows = grid_->GetNumberRows();
+    if (rows > wanted)
+        grid_->DeleteRows(0, rows - wanted);
+    else if (rows < wanted)
+        grid_->InsertRows(0, wanted - rows);
+    int row = 0;
+    for (const auto& [name, value] : results) {
+        if (row >= wanted)
+            break;
+        const wxColour& background = row % 2 == 0 ? kEvenRow : kOddRow;
+        grid_->SetCellValue(row, 0, qvx::common::Utf8OrLatin1ToWx(ShownName(name)));
+        grid_->SetCellValue(row, 1, qvx::common::Utf8OrLatin1ToWx(value));
+        grid_->SetCellFont(row, 0, nameFont_);
+        for (int col = 0; col < 2; ++col) {
+            grid_->SetCellBackgroundColour(row, col, background);
+            grid_->SetReadOnly(row, col, true);
+        }
+        ++row;
+    }
+    grid_->EndBatch();
+    grid_->AutoSize();
+    GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+void WatchWindow::RequestClose()
+{
+    wxCommandEvent close(wxEVT_MENU, kCloseWatchWindow);
+    close.SetEventObject(this);
+    if (wxWindow* parent = GetParent())
+        wxPostEvent(parent, close);
+}
+
+void WatchWindow::OnClose(wxCloseEvent& event)
+{
+    // The parent destroys the window; a close it cannot refuse still ends it here.
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    RequestClose();
+}
+
+void WatchWindow::OnCloseButton(wxCommandEvent&)
+{
+    RequestClose();
+}
+
+} // namespace qvx::app::dataview

@@ -1,0 +1,349 @@
+// The data view's user script in the frame over the test server: the first script
+// and "-t", the watch window, the debug output, the status button and its error
+// line, the reload of a changed file, colours in the dump, a dropped script file and
+// a script that never ends.
+#include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/core/ScriptFolder.h"
+#include "viewer/frame/gui/AppLogWindow.h"
+#include "viewer/frame/gui/wxScriptSelector.h"
+#include "views/data/app/DataViewMenus.h"
+#include "views/data/app/WatchWindow.h"
+#include "views/data/dump/wxDump.h"
+#include "views/data/script/ScriptRunner.h"
+#include "views/data/tests/gui/DataViewFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dnd.h>
+#include <wx/grid.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qvx::guitest;
+using namespace qvx::dataviewtest;
+using qvx::app::dataview::AppFrame;
+using qvx::app::dataview::WatchWindow;
+using qvx::testing::TestServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ScriptFolderOf(TestServer& server)
+{
+    return server.Folder() + "/Templates/DataView";
+}
+
+void WriteScript(TestServer& server, const std::string& name, const std::string& text)
+{
+    const std::string path = ScriptFolderOf(server) + "/" + name + ".qvxtml";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The server's data folder as a user's gets it: the shipped scripts copied in.
+void CopyShippedScripts(TestServer& server)
+{
+    const std::string shipped = qvx::app::ScriptFolder(qvx::common::GetInstalledDataFolder(), "DataView").utf8_string();
+    for (const auto& entry : fs::directory_iterator(shipped))
+        fs::copy_file(entry.path(), ScriptFolderOf(server) + "/" + entry.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+}
+
+void AppendBytes(TestServer& server, int count)
+{
+    for (int i = 0; i < count; ++i)
+        server.AppendData(i % 5 == 4 ? 1 : 0, static_cast<std::uint16_t>(0x30 + i % 64), 1000 + 1000u * i);
+}
+
+void ClickDataCell(const DataFrame& frame, int row, int column)
+{
+    qvx::app::dataview::wxDump* dump = frame->Dump();
+    const qvx::app::dataview::DumpCell* cell = dump->GetCell(row, column);
+    ASSERT_NE(cell, nullptr);
+    const wxPoint at(cell->x + 5 - dump->GetScrollOffset().x, cell->y + 5);
+    SendMouse(dump, wxEVT_LEFT_DOWN, at);
+    SendMouse(dump, wxEVT_LEFT_UP, at);
+    ProcessEvents();
+}
+
+void PressButton(wxWindow* frame, int id)
+{
+    auto* button = dynamic_cast<wxButton*>(frame->FindWindow(id));
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->IsShown() && button->IsEnabled()) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    ProcessEvents();
+}
+
+wxString StatusLabel(const DataFrame& frame)
+{
+    return frame->ScriptStatusButton()->IsShown() ? frame->ScriptStatusButton()->GetLabel() : wxString("<hidden>");
+}
+
+// Names and values of the watch window's rows, in order.
+std::vector<std::pair<wxString, wxString>> WatchRows(const DataFrame& frame)
+{
+    std::vector<std::pair<wxString, wxString>> rows;
+    const WatchWindow* watch = frame->GetWatchWindow();
+    if (watch == nullptr)
+        return rows;
+    for (int r = 0; r < watch->Grid()->GetNumberRows(); ++r)
+        rows.emplace_back(watch->Grid()->GetCellValue(r, 0), watch->Grid()->GetCellValue(r, 1));
+    return rows;
+}
+
+// Waits for the reload check (about every half second) to load a changed file.
+bool WaitForReload(const std::function<bool()>& done)
+{
+    return WaitUntil(done, std::chrono::seconds(20));
+}
+
+} // namespace
+
+TEST(DataScripts, TheFirstScriptAndMinusTKeepTheLoadedName)
+{
+    TestServer server;
+    CopyShippedScripts(server);
+    AppendBytes(server, 40);
+    WriteScript(server, "other", "function onchange(p) return 'other ' .. p end");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {{}, "hex-converter"},
+        {{"-t", "missing"}, "hex-converter"},
+        {{"-t", "other"}, "other"},
+        {{"-t", "../DataView/other"}, "hex-converter"}, // a name, never a path
+    };
+    for (const Case& c : cases) {
+        DataFrame frame(server, c.arguments);
+        EXPECT_EQ(frame->GetLoadedScript(), c.loaded);
+        EXPECT_EQ(frame->ScriptSelector()->GetValue(), c.loaded);
+        EXPECT_EQ(StatusLabel(frame), "<hidden>");
+        qvx::app::ArgumentMap saved;
+        frame->SaveArguments(saved);
+        EXPECT_EQ(saved.Get("-t"), c.loaded);
+    }
+
+    // The selector's list is read again (and keeps its selection) without changing
+    // which script is loaded or what "-t" says.
+    DataFrame frame(server, {"-t", "other"});
+    frame->ScriptSelector()->SetStringSelection("hex-converter"); // shown, not chosen
+    frame->ScriptSelector()->Reload();
+    qvx::app::ArgumentMap saved;
+    frame->SaveArguments(saved);
+    EXPECT_EQ(saved.Get("-t"), "other");
+    EXPECT_EQ(frame->GetLoadedScript(), "other");
+
+    // Choosing loads; a choice that cannot be read keeps the loaded script.
+    frame->ScriptSelector()->SetStringSelection("hex-converter");
+    wxCommandEvent chosen(wxEVT_COMBOBOX, qvx::app::dataview::kScriptChoice);
+    frame->ScriptSelector()->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(frame->GetLoadedScript(), "hex-converter");
+}
+
+TEST(DataScripts, TheWatchWindowShowsTheResultAndTheDumpItsColours)
+{
+    TestServer server;
+    AppendBytes(server, 60);
+    WriteScript(server, "rows", R"(
+        function onchange(p, s, e, first, last)
+            data.cursorcolours({[2] = 0x00FF00})
+            local d = data.at(p)
+            return {["2\tMax"] = 9, ["1\tMin"] = 1, ["3\tvalue"] = d and d:val() or "none",
+                    ["4\tselection"] = tostring(s) .. ".." .. tostring(e), plain = "caf\xE9",
+                    ["5\tshown"] = first .. ".." .. last, ["6\ttwo\ttabs"] = "x"}
+        end)");
+    DataFrame frame(server, {"-t", "rows", "-m", "0", "-s", "0"});
+    EXPECT_EQ(frame->GetWatchWindow(), nullptr);
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    ASSERT_NE(frame->GetWatchWindow(), nullptr);
+    EXPECT_FALSE(frame->FindWindow(qvx::app::dataview::kOpenLuaOutput)->IsShown());
+
+    ClickDataCell(frame, 1, 3); // view A, 16 columns: byte 19 of A
+    const std::uint32_t address = frame->GetCursorAddress();
+    const auto rows = WatchRows(frame);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], std::make_pair(wxString("Min"), wxString("1")));
+    EXPECT_EQ(rows[1], std::make_pair(wxString("Max"), wxString("9")));
+    EXPECT_EQ(rows[3], std::make_pair(wxString("selection"), wxString("nil..nil")));
+    EXPECT_EQ(rows[4].second, wxString::Format("0..%d", frame->Dump()->GetVisibleBytes() - 1));
+    EXPECT_EQ(rows[5], std::make_pair(wxString("two\ttabs"), wxString("x")));
+    EXPECT_EQ(rows[6], std::make_pair(wxString("plain"), wxString::FromUTF8("caf\xC3\xA9")));
+    const WatchWindow* watch = frame->GetWatchWindow();
+    EXPECT_EQ(watch->Grid()->GetCellBackgroundColour(0, 0), wxColour(255, 255, 255));
+    EXPECT_EQ(watch->Grid()->GetCellBackgroundColour(1, 1), wxColour(240, 240, 240));
+    EXPECT_TRUE(watch->Grid()->IsReadOnly(2, 1));
+    EXPECT_EQ(watch->Grid()->GetCellFont(0, 0).GetWeight(), wxFONTWEIGHT_BOLD);
+
+    // The value of the byte under the cursor, and the cell two bytes on is green.
+    const qvx::app::dataview::DumpCell* marked = frame->Dump()->GetCell(1, 5);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->highlight, wxColour(0, 255, 0));
+    EXPECT_FALSE(frame->Dump()->GetCell(1, 4)->highlight.IsOk());
+    EXPECT_NE(address, 0u);
+    SettleWindows();
+    Shot("watch-window");
+
+    // The cursor moves, the highlight moves with it; a selection reaches the script
+    // in the view's numbers.
+    ClickDataCell(frame, 0, 0);
+    EXPECT_TRUE(frame->Dump()->GetCell(0, 2)->highlight.IsOk());
+    EXPECT_FALSE(marked->highlight.IsOk());
+    SendCommand(frame.frame, wxEVT_MENU, qvx::app::dataview::kSelectAll);
+    ProcessEvents();
+    EXPECT_EQ(WatchRows(frame)[3].second, wxString::Format("0..%u", frame->GetViewCount() - 1));
+
+    // Closing the window gives the button back; an empty result leaves no rows.
+    wxCommandEvent closeButton(wxEVT_BUTTON, wxID_CANCEL);
+    frame->GetWatchWindow()->GetEventHandler()->ProcessEvent(closeButton);
+    ProcessEvents();
+    EXPECT_EQ(frame->GetWatchWindow(), nullptr);
+    EXPECT_TRUE(frame->FindWindow(qvx::app::dataview::kOpenLuaOutput)->IsShown());
+    WriteScript(server, "rows", "function onchange() return {} end");
+    ASSERT_TRUE(frame->LoadScript("rows"));
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    EXPECT_EQ(WatchRows(frame).size(), 0u);
+}
+
+TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
+{
+    TestServer server;
+    AppendBytes(server, 30);
+    // The main chunk loads; the first run fails: that error stays shown.
+    WriteScript(server, "broken", "function onchange(p)\n  local t = {}\n  return t.x.y .. '12:30:45'\nend\n");
+    DataFrame frame(server, {"-t", "broken"});
+    EXPECT_EQ(StatusLabel(frame), "Error at line: 3");
+    EXPECT_TRUE(frame->GetScriptErrorText().StartsWith("Line: 3\nscript\n")) << frame->GetScriptErrorText();
+    EXPECT_EQ(frame->ScriptStatusButton()->GetForegroundColour(), wxColour(255, 0, 0));
+    SettleWindows();
+    Shot("script-error-button");
+
+    // The error dialog, its "clear" box ticked: the status goes.
+    ModalDialogAnswerer answers;
+    answers.Answer([](wxDialog* dialog) {
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* box = dynamic_cast<wxCheckBox*>(child))
+                box->SetValue(true);
+        return wxID_OK;
+    });
+    PressButton(frame.frame, qvx::app::dataview::kScriptStatus);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(StatusLabel(frame), "<hidden>");
+
+    // Saved again, corrected: loaded within the check interval, the button hidden.
+    WriteScript(server, "broken", "function onchange(p) return 'fixed' end");
+    const auto time = fs::last_write_time(ScriptFolderOf(server) + "/broken.qvxtml");
+    EXPECT_TRUE(WaitForReload([&] { return frame->Runner().Result().count("fixed") == 1; }));
+    EXPECT_EQ(StatusLabel(frame), "<hidden>");
+
+    // A change to an older time counts; an empty file is an error without a line,
+    // tried once (not on every check) until the file changes again.
+    WriteScript(server, "broken", "");
+    fs::last_write_time(ScriptFolderOf(server) + "/broken.qvxtml", time - std::chrono::seconds(5));
+    EXPECT_TRUE(WaitForReload([&] { return StatusLabel(frame) == "Unknown Lua error!"; }));
+    EXPECT_TRUE(frame->GetScriptErrorText().StartsWith("An unexpected error occurs!"));
+
+    // The reload follows the loaded script, not what the selector shows.
+    WriteScript(server, "decoy", "function onchange() return 'decoy' end");
+    frame->ScriptSelector()->Reload();
+    frame->ScriptSelector()->SetStringSelection("decoy");
+    WriteScript(server, "broken", "function onchange() return 'again' end");
+    EXPECT_TRUE(WaitForReload([&] { return frame->Runner().Result().count("again") == 1; }));
+    EXPECT_EQ(frame->GetLoadedScript(), "broken");
+}
+
+TEST(DataScripts, AnEndlessScriptIsStoppedAndTheViewGoesOn)
+{
+    TestServer server;
+    AppendBytes(server, 30);
+    WriteScript(server, "endless", "function onchange(p)\n  while true do end\nend");
+    DataFrame frame(server, {"-t", "endless"});
+    EXPECT_EQ(StatusLabel(frame), "Error at line: 2");
+    EXPECT_NE(frame->GetScriptErrorText().Find("overrun"), wxNOT_FOUND) << frame->GetScriptErrorText();
+    // Still responsive: a click moves the cursor and runs it again, and stdin is empty.
+    ClickDataCell(frame, 0, 4);
+    EXPECT_EQ(frame->GetCursorAddress(), 4u);
+    WriteScript(server, "endless", "function onchange(p) return tostring(io.read('l')) end");
+    ASSERT_TRUE(frame->LoadScript("endless"));
+    EXPECT_EQ(frame->Runner().Result().count("nil"), 1u);
+}
+
+TEST(DataScripts, DebugPrintWritesToTheLuaDebugOutput)
+{
+    TestServer server;
+    AppendBytes(server, 30);
+    WriteScript(server, "printer", R"(
+        debug.print("loading")
+        function onchange(p)
+            debug.print("cursor at", p, true, nil)
+            return {}
+        end)");
+    DataFrame frame(server, {"-t", "printer"});
+    ASSERT_NE(frame->GetLuaLog(), nullptr);
+    ClickDataCell(frame, 0, 2);
+    wxLog::FlushActive();
+    const wxString text = frame->GetLuaLog()->GetText();
+    EXPECT_TRUE(text.StartsWith("loading\n")) << text;
+    EXPECT_NE(text.Find("cursor at\t2\ttrue\t\n"), wxNOT_FOUND) << text;
+    EXPECT_FALSE(frame->GetLuaLog()->GetFrame()->IsShown());
+    SendCommand(frame.frame, wxEVT_MENU, qvx::app::dataview::kLuaDebugOutput);
+    ProcessEvents();
+    EXPECT_TRUE(frame->GetLuaLog()->GetFrame()->IsShown());
+    EXPECT_EQ(frame->GetLuaLog()->GetFrame()->GetStatusBar()->GetStatusText(),
+              "For Lua output use: debug.print(arg1,arg2,...)");
+    SettleWindows();
+    Shot("lua-debug-output");
+    frame->GetLuaLog()->GetFrame()->Hide();
+}
+
+TEST(DataScripts, ADroppedScriptIsCopiedAskedAboutAndLoaded)
+{
+    TestServer server;
+    AppendBytes(server, 30);
+    qvx::testsupport::TempFolder drops;
+    const std::string dropped = drops.Path() + "/abc.qvxtml";
+    std::ofstream(dropped) << "function onchange() return 'dropped' end";
+    std::ofstream(drops.Path() + "/abc.QVXTML") << "function onchange() return 'upper' end";
+    DataFrame frame(server);
+    wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    const auto drop = [&](std::vector<std::string> files) {
+        wxArrayString names;
+        for (const std::string& f : files)
+            names.Add(wxString::FromUTF8(f));
+        const bool taken = target->OnDropFiles(5, 5, names);
+        ProcessEvents();
+        return taken;
+    };
+
+    EXPECT_FALSE(drop({dropped, dropped})) << "two files are refused";
+    EXPECT_TRUE(drop({drops.Path() + "/abc.QVXTML"}));
+    EXPECT_FALSE(fs::exists(ScriptFolderOf(server) + "/abc.QVXTML"));
+    EXPECT_TRUE(drop({dropped}));
+    EXPECT_EQ(frame->GetLoadedScript(), "abc");
+    EXPECT_EQ(frame->Runner().Result().count("dropped"), 1u);
+
+    // The same name again: asked; No keeps the folder's file, Yes takes the new one.
+    WriteScript(server, "abc", "function onchange() return 'kept' end");
+    ASSERT_TRUE(frame->LoadScript("abc"));
+    std::ofstream(dropped, std::ios::trunc) << "function onchange() return 'newer' end";
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_NO);
+    EXPECT_TRUE(drop({dropped}));
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message, "File 'abc.qvxtml' already exists, do you really want to overwrite it?");
+    EXPECT_EQ(frame->Runner().Result().count("kept"), 1u);
+    answers.Answer(wxID_YES);
+    EXPECT_TRUE(drop({dropped}));
+    EXPECT_EQ(frame->Runner().Result().count("newer"), 1u);
+    // The folder's own file dropped: loaded, nothing asked.
+    EXPECT_TRUE(drop({ScriptFolderOf(server) + "/abc.qvxtml"}));
+    EXPECT_EQ(answers.Seen().size(), 2u);
+}
