@@ -6,9 +6,13 @@
 #include "viewer/frame/core/EventAtTime.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/QvxToolbar.h"
+#include "viewer/frame/gui/wxFinderEvent.h"
+#include "views/event/app/FindExDialog.h"
 #include "views/event/app/GotoDialog.h"
 #include "views/event/core/EqualEvents.h"
 #include "views/event/core/GotoInput.h"
+#include "views/event/core/QvxFinder.h"
+#include "views/event/core/SearchPlan.h"
 #include "views/event/core/SelectionSave.h"
 #include "views/event/core/StatusTexts.h"
 #include "views/event/core/ViewOptions.h"
@@ -20,8 +24,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qvx::app::eventview {
@@ -90,6 +96,12 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_CLEAR_TIME_MARKER, &AppFrame::OnClearTimeMarker, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &AppFrame::OnCursorMoved, this);
     Bind(qvx::app::wxEVT_TOOLBAR_SYNC, &AppFrame::OnSyncModeChosen, this);
+    Bind(wxEVT_MENU, &AppFrame::OnOpenFind, this, kFind);
+    Bind(wxEVT_FINDEX_COMMAND, &AppFrame::OnFindCommand, this);
+    Bind(qvx::app::wxEVT_FINDER_PROGRESS, &AppFrame::OnFinderProgress, this);
+    Bind(qvx::app::wxEVT_FINDER_FOUND, &AppFrame::OnFinderFound, this);
+    Bind(qvx::app::wxEVT_FINDER_FINISHED, &AppFrame::OnFinderFinished, this);
+    findDialog_ = new FindExDialog(this);
     SetReady();
     SetHelpTopic("\"Event View\"");
     report_->List()->SetFocus();
@@ -97,6 +109,8 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 
 AppFrame::~AppFrame()
 {
+    // No search thread outlives the frame it posts to.
+    StopSearch();
     // The list draws through the provider until it goes.
     if (report_)
         report_->SetItemProvider(nullptr);
@@ -109,6 +123,7 @@ void AppFrame::BuildMenus()
     file->AppendSeparator();
     file->Append(kQuit, _("Quit\tCtrl+Q"));
     auto* edit = new wxMenu;
+    edit->Append(kFind, _("&Find...\tCtrl+F"));
     edit->Append(kSelectAll, _("Select &all\tCtrl+A"));
     edit->Append(kUnselectAll, _("Unselect &all\tShift+Ctrl+A"));
     edit->Append(kCopyToRegion, _("Copy selection to region\tF4"));
@@ -160,6 +175,13 @@ void AppFrame::OnGotoTime(const std::int64_t& ns)
 
 void AppFrame::OnInfoChanged()
 {
+    // A search over the old record ends with it; its matches name rows that are gone.
+    if (finder_) {
+        StopSearch();
+        findDialog_->SetSearching(false);
+    }
+    if (findDialog_)
+        findDialog_->ClearMatches();
     report_->ClearSelection();
     rows_->ClearTimeMarker();
     rows_->ForgetRows();
@@ -489,6 +511,121 @@ void AppFrame::OnNextEqualEvent(wxCommandEvent& /*event*/)
     const LogEvent found = FindNextEqualEvent(*Events(), GetCursorEvent());
     if (found.IsValid())
         report_->GoToRow(static_cast<int>(found.Number()));
+}
+
+// ---- search ---------------------------------------------------------------
+
+void AppFrame::OnOpenFind(wxCommandEvent& /*event*/)
+{
+    findDialog_->SetRuleText(wxString::FromUTF8(findRule_));
+    findDialog_->Show();
+    findDialog_->Raise();
+    EnableTool(kFind, false);
+}
+
+void AppFrame::OnFindCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+        case FindExDialog::kStart: StartSearch(false); break;
+        case FindExDialog::kSearchNext: StartSearch(true); break;
+        case FindExDialog::kPrev:
+        case FindExDialog::kNext: {
+            LogEvent match;
+            if (findDialog_->GetCurrentMatch(match))
+                ShowMatch(match);
+            break;
+        }
+        case FindExDialog::kAbort:
+            if (finder_)
+                finder_->RequestStop(); // its finished event follows
+            break;
+        case FindExDialog::kClose: EnableTool(kFind, true); break;
+        default: break;
+    }
+}
+
+void AppFrame::ShowMatch(const LogEvent& match)
+{
+    const std::uint64_t count = Events()->Count();
+    findDialog_->SetProgress(count == 0 ? 100 : static_cast<int>(std::uint64_t{match.Number()} * 100 / count));
+    report_->GoToRow(static_cast<int>(match.Number()));
+    LogEvent none;
+    none.SetType(qvx::common::EventNone);
+    PublishSync(match, none, false);
+}
+
+void AppFrame::StartSearch(bool next)
+{
+    if (finder_)
+        return; // one search at a time
+    findDialog_->ClearErrorMark();
+    const wxString text = findDialog_->GetRuleText();
+    std::array<wxString, 8> names;
+    for (int i = 0; i < 8; ++i)
+        names[static_cast<std::size_t>(i)] = (*Info())->GetSignalName(i);
+    std::optional<SearchPlan> plan;
+    if (next) {
+        LogEvent last;
+        if (!findDialog_->GetLastMatch(last))
+            return;
+        plan = PlanNext(text, names, last.Number());
+    } else {
+        const std::uint32_t from = findDialog_->IsFromCursor() ? GetCursorEvent().Number() : 0;
+        plan = PlanStart(text, names, from);
+    }
+    if (!plan) {
+        findDialog_->MarkError();
+        return;
+    }
+    findRule_ = text.utf8_string();
+    finder_ = std::make_unique<QvxFinder>(*Events(), std::move(plan->rule), plan->start,
+                                          std::make_unique<qvx::app::FinderPoster>(this, ++searchNumber_));
+    findDialog_->SetSearching(true);
+    finder_->Run();
+}
+
+bool AppFrame::TakeFinderEvent(const qvx::app::wxFinderEvent& event)
+{
+    return finder_ && event.GetExtraLong() == searchNumber_;
+}
+
+void AppFrame::StopSearch()
+{
+    if (!finder_)
+        return;
+    finder_->RequestStop();
+    finder_->Join();
+    finder_.reset();
+    ++searchNumber_; // what it queued before it ended is not this search's
+}
+
+void AppFrame::OnFinderProgress(qvx::app::wxFinderEvent& event)
+{
+    if (TakeFinderEvent(event))
+        findDialog_->SetProgress(event.GetPercent());
+}
+
+void AppFrame::OnFinderFound(qvx::app::wxFinderEvent& event)
+{
+    if (!TakeFinderEvent(event))
+        return;
+    StopSearch();
+    const LogEvent found = event.GetEvent();
+    report_->GoToRow(static_cast<int>(found.Number()));
+    findDialog_->AddMatch(found);
+    findDialog_->SetSearching(false);
+    LogEvent none;
+    none.SetType(qvx::common::EventNone);
+    PublishSync(found, none, false);
+}
+
+void AppFrame::OnFinderFinished(qvx::app::wxFinderEvent& event)
+{
+    if (!TakeFinderEvent(event))
+        return;
+    StopSearch();
+    findDialog_->SetSearching(false);
+    findDialog_->SetProgress(100);
 }
 
 } // namespace qvx::app::eventview
