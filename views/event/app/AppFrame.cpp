@@ -1,14 +1,18 @@
 #include "views/event/app/AppFrame.h"
 
 #include "libqvxcommon/core/AppConstants.h"
+#include "libqvxcommon/files/FileChoice.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/gui/AppBitmap.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "viewer/frame/core/EventAtTime.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/QvxToolbar.h"
+#include "viewer/frame/gui/wxCSVDialog.h"
 #include "viewer/frame/gui/wxFinderEvent.h"
 #include "views/event/app/FindExDialog.h"
 #include "views/event/app/GotoDialog.h"
+#include "views/event/core/CsvExport.h"
 #include "views/event/core/EqualEvents.h"
 #include "views/event/core/GotoInput.h"
 #include "views/event/core/QvxFinder.h"
@@ -17,6 +21,7 @@
 #include "views/event/core/StatusTexts.h"
 #include "views/event/core/ViewOptions.h"
 
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -85,6 +90,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnExpandColumns, this, kExpandColumns);
     Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindow);
     Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
+    Bind(wxEVT_MENU, &AppFrame::OnExportSelection, this, kExportCsv);
     Bind(wxEVT_MENU, &AppFrame::OnGotoTimeMarker, this, kGotoMarker);
     Bind(wxEVT_MENU, &AppFrame::OnOpenGotoDialog, this, kGotoDialog);
     Bind(wxEVT_MENU, &AppFrame::OnPreviousEqualEvent, this, kPreviousEqual);
@@ -120,6 +126,7 @@ void AppFrame::BuildMenus()
 {
     auto* file = new wxMenu;
     file->Append(kSaveSelection, _("Save selection &As..."));
+    file->Append(kExportCsv, _("&Export selection as CSV...\tCtrl+E"));
     file->AppendSeparator();
     file->Append(kQuit, _("Quit\tCtrl+Q"));
     auto* edit = new wxMenu;
@@ -420,6 +427,70 @@ void AppFrame::SaveSelection()
                 title, wxOK | wxICON_ERROR | wxCENTRE, this);
             break;
     }
+}
+
+void AppFrame::OnExportSelection(wxCommandEvent& /*event*/)
+{
+    ExportSelection();
+}
+
+void AppFrame::ExportSelection()
+{
+    const qvx::common::FileChoice save(qvx::common::FileChoice::Mode::Save, "");
+    if (csvFileName_.empty() || !wxFileExists(csvFileName_) || !save.IsUsable(csvFileName_.utf8_string()))
+        csvFileName_ = qvx::common::GetDesktopFolder() + "/log.csv";
+    const std::array<std::string, 8> lineNames = LineNamesOf(**Info());
+    std::vector<wxString> available;
+    for (const std::string& title : GetExportColumnNames(lineNames))
+        available.push_back(wxString::FromUTF8(title));
+    wxString path;
+    std::vector<std::string> columns;
+    {
+        qvx::app::wxCSVDialog dialog(this, qvx::app::CsvDialogKind::EventView);
+        dialog.SetFileName(csvFileName_);
+        dialog.SetAvailableItems(available);
+        if (!exportColumns_.empty()) {
+            std::vector<wxString> remembered;
+            for (const std::string& title : exportColumns_)
+                remembered.push_back(wxString::FromUTF8(title));
+            dialog.SetExportItems(remembered);
+        }
+        dialog.Centre(wxBOTH);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        path = dialog.GetFileName();
+        for (const wxString& title : dialog.GetExportItems())
+            columns.push_back(title.utf8_string());
+    }
+
+    int from = 0, to = 0;
+    const bool selected = report_->GetSelection(from, to);
+    const auto first = static_cast<std::uint32_t>(std::max(0, std::min(from, to)));
+    const auto last = static_cast<std::uint32_t>(std::max(0, std::max(from, to)));
+    const std::uint64_t rows = selected ? std::uint64_t{last} - first + 1 : 0;
+    std::unique_ptr<wxProgressDialog> progress;
+    SaveProgress report;
+    if (rows >= kProgressFrom) {
+        progress = std::make_unique<wxProgressDialog>(
+            _("Export selected events"), wxString::Format(_("Write %i events to %s..."), static_cast<int>(rows), path),
+            100, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        report = [&progress](std::uint64_t done, std::uint64_t total) {
+            return progress->Update(static_cast<int>(done * 100 / (total ? total : 1)));
+        };
+    }
+    const CsvExportResult result = qvx::app::eventview::ExportSelection(*Events(), **Info(), selected, first, last,
+                                                                        columns, path.utf8_string(), report);
+    progress.reset();
+    if (!result.opened) {
+        wxMessageBox("Cannot open/write file", "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
+        return;
+    }
+    exportColumns_ = columns;
+    csvFileName_ = path;
+    if (result.status == CsvExportResult::Status::Failed)
+        wxMessageBox(
+            wxString::Format(_("The CSV file %s was not written:\n%s"), path, wxString::FromUTF8(result.error)),
+            "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
 }
 
 void AppFrame::OnGotoTimeMarker(wxCommandEvent& /*event*/)

@@ -97,6 +97,12 @@ public:
     // Save selection: the name (through the replaceable prompt), one
     // overwrite question, the safe save with its progress, every error told.
     void SaveSelection();
+    // Export selection as CSV: the columns and the file in the CSV dialog
+    // (remembered for the next export of this run), then the rows under a
+    // progress dialog with Abort from kProgressFrom rows; every error told.
+    void ExportSelection();
+    const std::vector<std::string>& ExportColumns() const { return exportColumns_; }
+    const wxString& CsvFileName() const { return csvFileName_; }
 
 private:
     void BuildMenus();
@@ -108,6 +114,7 @@ private:
     void OnExpandColumns(wxCommandEvent& event);
     void OnShowInNewWindow(wxCommandEvent& event);
     void OnSaveSelection(wxCommandEvent& event);
+    void OnExportSelection(wxCommandEvent& event);
     void OnGotoTimeMarker(wxCommandEvent& event);
     void OnOpenGotoDialog(wxCommandEvent& event);
     void OnGoto(wxGotoEvent& event);
@@ -142,6 +149,8 @@ private:
     int viewMode_ = 0;
     int syncMode_ = 0;
     std::string findRule_;
+    std::vector<std::string> exportColumns_;
+    wxString csvFileName_;
     qvx::app::QvxToolbar* toolbar_ = nullptr;
     bool startIndexApplied_ = false;
 };

@@ -62,12 +62,13 @@ ExportObject* MakeColumn(int column)
     }
 }
 
-CsvExportResult Ended(Status status, std::string error = {}, std::uint64_t rows = 0)
+CsvExportResult Ended(Status status, std::string error = {}, std::uint64_t rows = 0, bool opened = true)
 {
     CsvExportResult result;
     result.status = status;
     result.error = std::move(error);
     result.rows = rows;
+    result.opened = opened;
     return result;
 }
 
@@ -133,7 +134,7 @@ CsvExportResult ExportSelection(EventArray& events, const qvx::common::LogInfo& 
     qvx::common::AtomicFile file;
     std::string error;
     if (!file.Open(path, error))
-        return Ended(Status::Failed, error);
+        return Ended(Status::Failed, error, 0, false);
     qvx::common::FdExportWriter out(file.Fd());
     out.Put(JoinQuotedNames(titles));
     out.Put("\r\n");

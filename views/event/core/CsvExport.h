@@ -32,6 +32,7 @@ struct CsvExportResult {
     enum class Status { Saved, Aborted, Failed };
     Status status = Status::Failed;
     std::string error; // why it failed, for the message box
+    bool opened = false; // the file could be opened (else nothing was written)
     std::uint64_t rows = 0; // data rows in the file
 
     bool IsSaved() const { return status == Status::Saved; }
