@@ -120,6 +120,12 @@ public:
         Flush();
         return text_;
     }
+    // Starts again empty (a scratch field, reused row after row).
+    void Clear()
+    {
+        DropBuffered();
+        text_.clear();
+    }
 
 protected:
     bool WriteOut(const char* data, std::size_t size) override;

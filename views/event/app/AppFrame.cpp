@@ -1,18 +1,27 @@
 #include "views/event/app/AppFrame.h"
 
 #include "libqvxcommon/core/AppConstants.h"
+#include "libqvxcommon/files/FileChoice.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/gui/AppBitmap.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "viewer/frame/core/EventAtTime.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/QvxToolbar.h"
+#include "viewer/frame/gui/wxCSVDialog.h"
+#include "viewer/frame/gui/wxFinderEvent.h"
+#include "views/event/app/FindExDialog.h"
 #include "views/event/app/GotoDialog.h"
+#include "views/event/core/CsvExport.h"
 #include "views/event/core/EqualEvents.h"
 #include "views/event/core/GotoInput.h"
+#include "views/event/core/QvxFinder.h"
+#include "views/event/core/SearchPlan.h"
 #include "views/event/core/SelectionSave.h"
 #include "views/event/core/StatusTexts.h"
 #include "views/event/core/ViewOptions.h"
 
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -20,8 +29,10 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qvx::app::eventview {
@@ -79,6 +90,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnExpandColumns, this, kExpandColumns);
     Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindow);
     Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
+    Bind(wxEVT_MENU, &AppFrame::OnExportSelection, this, kExportCsv);
     Bind(wxEVT_MENU, &AppFrame::OnGotoTimeMarker, this, kGotoMarker);
     Bind(wxEVT_MENU, &AppFrame::OnOpenGotoDialog, this, kGotoDialog);
     Bind(wxEVT_MENU, &AppFrame::OnPreviousEqualEvent, this, kPreviousEqual);
@@ -90,6 +102,12 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_CLEAR_TIME_MARKER, &AppFrame::OnClearTimeMarker, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &AppFrame::OnCursorMoved, this);
     Bind(qvx::app::wxEVT_TOOLBAR_SYNC, &AppFrame::OnSyncModeChosen, this);
+    Bind(wxEVT_MENU, &AppFrame::OnOpenFind, this, kFind);
+    Bind(wxEVT_FINDEX_COMMAND, &AppFrame::OnFindCommand, this);
+    Bind(qvx::app::wxEVT_FINDER_PROGRESS, &AppFrame::OnFinderProgress, this);
+    Bind(qvx::app::wxEVT_FINDER_FOUND, &AppFrame::OnFinderFound, this);
+    Bind(qvx::app::wxEVT_FINDER_FINISHED, &AppFrame::OnFinderFinished, this);
+    findDialog_ = new FindExDialog(this);
     SetReady();
     SetHelpTopic("\"Event View\"");
     report_->List()->SetFocus();
@@ -97,6 +115,8 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 
 AppFrame::~AppFrame()
 {
+    // No search thread outlives the frame it posts to.
+    StopSearch();
     // The list draws through the provider until it goes.
     if (report_)
         report_->SetItemProvider(nullptr);
@@ -106,9 +126,11 @@ void AppFrame::BuildMenus()
 {
     auto* file = new wxMenu;
     file->Append(kSaveSelection, _("Save selection &As..."));
+    file->Append(kExportCsv, _("&Export selection as CSV...\tCtrl+E"));
     file->AppendSeparator();
     file->Append(kQuit, _("Quit\tCtrl+Q"));
     auto* edit = new wxMenu;
+    edit->Append(kFind, _("&Find...\tCtrl+F"));
     edit->Append(kSelectAll, _("Select &all\tCtrl+A"));
     edit->Append(kUnselectAll, _("Unselect &all\tShift+Ctrl+A"));
     edit->Append(kCopyToRegion, _("Copy selection to region\tF4"));
@@ -160,6 +182,13 @@ void AppFrame::OnGotoTime(const std::int64_t& ns)
 
 void AppFrame::OnInfoChanged()
 {
+    // A search over the old record ends with it; its matches name rows that are gone.
+    if (finder_) {
+        StopSearch();
+        findDialog_->SetSearching(false);
+    }
+    if (findDialog_)
+        findDialog_->ClearMatches();
     report_->ClearSelection();
     rows_->ClearTimeMarker();
     rows_->ForgetRows();
@@ -400,6 +429,70 @@ void AppFrame::SaveSelection()
     }
 }
 
+void AppFrame::OnExportSelection(wxCommandEvent& /*event*/)
+{
+    ExportSelection();
+}
+
+void AppFrame::ExportSelection()
+{
+    const qvx::common::FileChoice save(qvx::common::FileChoice::Mode::Save, "");
+    if (csvFileName_.empty() || !wxFileExists(csvFileName_) || !save.IsUsable(csvFileName_.utf8_string()))
+        csvFileName_ = qvx::common::GetDesktopFolder() + "/log.csv";
+    const std::array<std::string, 8> lineNames = LineNamesOf(**Info());
+    std::vector<wxString> available;
+    for (const std::string& title : GetExportColumnNames(lineNames))
+        available.push_back(wxString::FromUTF8(title));
+    wxString path;
+    std::vector<std::string> columns;
+    {
+        qvx::app::wxCSVDialog dialog(this, qvx::app::CsvDialogKind::EventView);
+        dialog.SetFileName(csvFileName_);
+        dialog.SetAvailableItems(available);
+        if (!exportColumns_.empty()) {
+            std::vector<wxString> remembered;
+            for (const std::string& title : exportColumns_)
+                remembered.push_back(wxString::FromUTF8(title));
+            dialog.SetExportItems(remembered);
+        }
+        dialog.Centre(wxBOTH);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        path = dialog.GetFileName();
+        for (const wxString& title : dialog.GetExportItems())
+            columns.push_back(title.utf8_string());
+    }
+
+    int from = 0, to = 0;
+    const bool selected = report_->GetSelection(from, to);
+    const auto first = static_cast<std::uint32_t>(std::max(0, std::min(from, to)));
+    const auto last = static_cast<std::uint32_t>(std::max(0, std::max(from, to)));
+    const std::uint64_t rows = selected ? std::uint64_t{last} - first + 1 : 0;
+    std::unique_ptr<wxProgressDialog> progress;
+    SaveProgress report;
+    if (rows >= kProgressFrom) {
+        progress = std::make_unique<wxProgressDialog>(
+            _("Export selected events"), wxString::Format(_("Write %i events to %s..."), static_cast<int>(rows), path),
+            100, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        report = [&progress](std::uint64_t done, std::uint64_t total) {
+            return progress->Update(static_cast<int>(done * 100 / (total ? total : 1)));
+        };
+    }
+    const CsvExportResult result = qvx::app::eventview::ExportSelection(*Events(), **Info(), selected, first, last,
+                                                                        columns, path.utf8_string(), report);
+    progress.reset();
+    if (!result.opened) {
+        wxMessageBox("Cannot open/write file", "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
+        return;
+    }
+    exportColumns_ = columns;
+    csvFileName_ = path;
+    if (result.status == CsvExportResult::Status::Failed)
+        wxMessageBox(
+            wxString::Format(_("The CSV file %s was not written:\n%s"), path, wxString::FromUTF8(result.error)),
+            "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
+}
+
 void AppFrame::OnGotoTimeMarker(wxCommandEvent& /*event*/)
 {
     if (rows_->GetTimeMarker() >= 0)
@@ -489,6 +582,121 @@ void AppFrame::OnNextEqualEvent(wxCommandEvent& /*event*/)
     const LogEvent found = FindNextEqualEvent(*Events(), GetCursorEvent());
     if (found.IsValid())
         report_->GoToRow(static_cast<int>(found.Number()));
+}
+
+// ---- search ---------------------------------------------------------------
+
+void AppFrame::OnOpenFind(wxCommandEvent& /*event*/)
+{
+    findDialog_->SetRuleText(wxString::FromUTF8(findRule_));
+    findDialog_->Show();
+    findDialog_->Raise();
+    EnableTool(kFind, false);
+}
+
+void AppFrame::OnFindCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+        case FindExDialog::kStart: StartSearch(false); break;
+        case FindExDialog::kSearchNext: StartSearch(true); break;
+        case FindExDialog::kPrev:
+        case FindExDialog::kNext: {
+            LogEvent match;
+            if (findDialog_->GetCurrentMatch(match))
+                ShowMatch(match);
+            break;
+        }
+        case FindExDialog::kAbort:
+            if (finder_)
+                finder_->RequestStop(); // its finished event follows
+            break;
+        case FindExDialog::kClose: EnableTool(kFind, true); break;
+        default: break;
+    }
+}
+
+void AppFrame::ShowMatch(const LogEvent& match)
+{
+    const std::uint64_t count = Events()->Count();
+    findDialog_->SetProgress(count == 0 ? 100 : static_cast<int>(std::uint64_t{match.Number()} * 100 / count));
+    report_->GoToRow(static_cast<int>(match.Number()));
+    LogEvent none;
+    none.SetType(qvx::common::EventNone);
+    PublishSync(match, none, false);
+}
+
+void AppFrame::StartSearch(bool next)
+{
+    if (finder_)
+        return; // one search at a time
+    findDialog_->ClearErrorMark();
+    const wxString text = findDialog_->GetRuleText();
+    std::array<wxString, 8> names;
+    for (int i = 0; i < 8; ++i)
+        names[static_cast<std::size_t>(i)] = (*Info())->GetSignalName(i);
+    std::optional<SearchPlan> plan;
+    if (next) {
+        LogEvent last;
+        if (!findDialog_->GetLastMatch(last))
+            return;
+        plan = PlanNext(text, names, last.Number());
+    } else {
+        const std::uint32_t from = findDialog_->IsFromCursor() ? GetCursorEvent().Number() : 0;
+        plan = PlanStart(text, names, from);
+    }
+    if (!plan) {
+        findDialog_->MarkError();
+        return;
+    }
+    findRule_ = text.utf8_string();
+    finder_ = std::make_unique<QvxFinder>(*Events(), std::move(plan->rule), plan->start,
+                                          std::make_unique<qvx::app::FinderPoster>(this, ++searchNumber_));
+    findDialog_->SetSearching(true);
+    finder_->Run();
+}
+
+bool AppFrame::TakeFinderEvent(const qvx::app::wxFinderEvent& event)
+{
+    return finder_ && event.GetExtraLong() == searchNumber_;
+}
+
+void AppFrame::StopSearch()
+{
+    if (!finder_)
+        return;
+    finder_->RequestStop();
+    finder_->Join();
+    finder_.reset();
+    ++searchNumber_; // what it queued before it ended is not this search's
+}
+
+void AppFrame::OnFinderProgress(qvx::app::wxFinderEvent& event)
+{
+    if (TakeFinderEvent(event))
+        findDialog_->SetProgress(event.GetPercent());
+}
+
+void AppFrame::OnFinderFound(qvx::app::wxFinderEvent& event)
+{
+    if (!TakeFinderEvent(event))
+        return;
+    StopSearch();
+    const LogEvent found = event.GetEvent();
+    report_->GoToRow(static_cast<int>(found.Number()));
+    findDialog_->AddMatch(found);
+    findDialog_->SetSearching(false);
+    LogEvent none;
+    none.SetType(qvx::common::EventNone);
+    PublishSync(found, none, false);
+}
+
+void AppFrame::OnFinderFinished(qvx::app::wxFinderEvent& event)
+{
+    if (!TakeFinderEvent(event))
+        return;
+    StopSearch();
+    findDialog_->SetSearching(false);
+    findDialog_->SetProgress(100);
 }
 
 } // namespace qvx::app::eventview

@@ -14,11 +14,14 @@
 namespace qvx::app {
 class QvxToolbar;
 class wxQvxToolbarEvent;
+class wxFinderEvent;
 } // namespace qvx::app
 
 namespace qvx::app::eventview {
 
+class FindExDialog;
 class GotoDialog;
+class QvxFinder;
 class wxGotoEvent;
 
 // Command ids of the event view's menu and tools.
@@ -85,11 +88,21 @@ public:
     EvReportItemProvider* Rows() const { return rows_.get(); }
     wxStatusBar* Status() const { return statusBar_; }
     GotoDialog* Goto() const { return gotoDialog_; }
+    FindExDialog* Finder() const { return findDialog_; }
+    bool IsSearching() const { return finder_ != nullptr; }
+    // The text of the last rule that parsed (the "--findRule=" option).
+    const std::string& FindRule() const { return findRule_; }
     qvx::app::QvxToolbar* Toolbar() const { return toolbar_; }
 
     // Save selection: the name (through the replaceable prompt), one
     // overwrite question, the safe save with its progress, every error told.
     void SaveSelection();
+    // Export selection as CSV: the columns and the file in the CSV dialog
+    // (remembered for the next export of this run), then the rows under a
+    // progress dialog with Abort from kProgressFrom rows; every error told.
+    void ExportSelection();
+    const std::vector<std::string>& ExportColumns() const { return exportColumns_; }
+    const wxString& CsvFileName() const { return csvFileName_; }
 
 private:
     void BuildMenus();
@@ -101,6 +114,7 @@ private:
     void OnExpandColumns(wxCommandEvent& event);
     void OnShowInNewWindow(wxCommandEvent& event);
     void OnSaveSelection(wxCommandEvent& event);
+    void OnExportSelection(wxCommandEvent& event);
     void OnGotoTimeMarker(wxCommandEvent& event);
     void OnOpenGotoDialog(wxCommandEvent& event);
     void OnGoto(wxGotoEvent& event);
@@ -112,14 +126,31 @@ private:
     void OnSyncModeChosen(qvx::app::wxQvxToolbarEvent& event);
     void OnPreviousEqualEvent(wxCommandEvent& event);
     void OnNextEqualEvent(wxCommandEvent& event);
+    void OnOpenFind(wxCommandEvent& event);
+    void OnFindCommand(wxCommandEvent& event);
+    void OnFinderProgress(qvx::app::wxFinderEvent& event);
+    void OnFinderFound(qvx::app::wxFinderEvent& event);
+    void OnFinderFinished(qvx::app::wxFinderEvent& event);
+    // Start and Next: parse the rule, then run a finder (error mark on a bad rule).
+    void StartSearch(bool next);
+    // Takes a finder event of the running search: false for one of a search given up.
+    bool TakeFinderEvent(const qvx::app::wxFinderEvent& event);
+    // Stops and joins the running search; its queued events are then ignored.
+    void StopSearch();
+    void ShowMatch(const LogEvent& match);
 
     EvReportCtrl* report_ = nullptr;
     std::unique_ptr<EvReportItemProvider> rows_;
     wxStatusBar* statusBar_ = nullptr;
     GotoDialog* gotoDialog_ = nullptr;
+    FindExDialog* findDialog_ = nullptr;
+    std::unique_ptr<QvxFinder> finder_;
+    long searchNumber_ = 0; // of the running search, carried by its events
     int viewMode_ = 0;
     int syncMode_ = 0;
     std::string findRule_;
+    std::vector<std::string> exportColumns_;
+    wxString csvFileName_;
     qvx::app::QvxToolbar* toolbar_ = nullptr;
     bool startIndexApplied_ = false;
 };

@@ -1,5 +1,7 @@
 #include "views/event/export/ExportFormat.h"
 
+#include "viewer/text/CsvText.h"
+
 #include "libqvxcommon/core/TimeSpan.h"
 #include "viewer/text/ByteText.h"
 
@@ -142,7 +144,8 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
         unsigned validBefore = before.ValidState();
         unsigned changed =
             (validNow ^ validBefore) | (validNow & validBefore & (current_.LogicState() ^ before.LogicState()));
-        out.Put('"');
+        if (quotedChangeTexts_)
+            out.Put('"');
         for (bool first = true; changed != 0; changed &= changed - 1, first = false) {
             int i = std::countr_zero(changed);
             if (!first)
@@ -150,7 +153,8 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
             out.Put(ChangeSign(LineLevel(current_, i)));
             out.Put(signalNames_[i]);
         }
-        out.Put('"');
+        if (quotedChangeTexts_)
+            out.Put('"');
     } else if (type <= qvx::common::EventDataB) {
         uint16_t value = current_.Data();
         unsigned error = current_.Error() & 3;
@@ -162,15 +166,21 @@ void ExportFormat::WriteAlteration(ExportWriter& out) const
             slot.length = static_cast<uint8_t>(std::min(text.size(), kCharacterTextRoom));
             std::memcpy(slot.text, text.data(), slot.length);
         }
-        std::memcpy(out.Reserve(kCharacterTextRoom), slot.text, kCharacterTextRoom);
-        out.Commit(slot.length);
+        if (quotedChangeTexts_) {
+            std::memcpy(out.Reserve(kCharacterTextRoom), slot.text, kCharacterTextRoom);
+            out.Commit(slot.length);
+        } else {
+            // The cached text without its two quotes.
+            out.PutBytes(slot.text + 1, slot.length - 2u);
+        }
     }
 }
 
 void ExportFormat::WriteSignalAlteration(ExportWriter& out) const
 {
     const LogEvent& before = GetPreviousOfSameType();
-    out.Put('"');
+    if (quotedChangeTexts_)
+        out.Put('"');
     for (int i = 0; i < 8; ++i) {
         if (i > 0)
             out.Put(',');
@@ -178,7 +188,8 @@ void ExportFormat::WriteSignalAlteration(ExportWriter& out) const
         out.Put(LevelSymbol(LineLevel(current_, i)));
         out.Put(signalNames_[i]);
     }
-    out.Put('"');
+    if (quotedChangeTexts_)
+        out.Put('"');
 }
 
 std::string ExportFormat::GetAlterationText() const
@@ -281,6 +292,25 @@ ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format)
         if (step.column)
             step.column->Write(out);
     }
+    return out;
+}
+
+ExportWriter& WriteCsvRow(ExportWriter& out, const ExportFormat& format)
+{
+    if (!format.csvField_)
+        format.csvField_ = std::make_unique<StringExportWriter>();
+    StringExportWriter& field = *format.csvField_;
+    std::string quoted;
+    for (std::size_t i = 0; i < format.items_.size(); ++i) {
+        field.Clear();
+        format.items_[i]->Write(field);
+        quoted.clear();
+        if (i > 0)
+            quoted += format.separator_;
+        AppendQuotedCsvField(quoted, field.Text());
+        out.Put(quoted);
+    }
+    out.Put("\r\n");
     return out;
 }
 

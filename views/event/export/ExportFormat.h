@@ -77,8 +77,15 @@ public:
     void WriteAlteration(ExportWriter& out) const;
     void WriteSignalAlteration(ExportWriter& out) const;
 
+    // The two change texts come in double quotes of their own (the console
+    // formatter's rows, on by default); a CSV writer quotes every field
+    // itself and turns them off.
+    void SetQuotedChangeTexts(bool quoted) { quotedChangeTexts_ = quoted; }
+    bool QuotedChangeTexts() const { return quotedChangeTexts_; }
+
 private:
     friend ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format);
+    friend ExportWriter& WriteCsvRow(ExportWriter& out, const ExportFormat& format);
 
     // A row as it is written: the literal bytes before each column (the
     // separators, literal items and line ends between columns, joined), then
@@ -100,6 +107,9 @@ private:
     mutable std::vector<RowStep> rowSteps_;
     mutable bool rowStepsBuilt_ = false;
     std::array<std::string, 8> signalNames_;
+    bool quotedChangeTexts_ = true;
+    // The field a CSV row writes a column into before it quotes it.
+    mutable std::unique_ptr<StringExportWriter> csvField_;
     // The change text of a character depends on its 9-bit value and error code
     // alone: each is built once, when first needed, then copied as one fixed
     // block (every such text is shorter than kCharacterTextRoom).
@@ -113,6 +123,11 @@ private:
 
 // Writes one row: every item in order, the separator before each but the first.
 ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format);
+
+// Writes one row of a CSV file (RFC 4180): every item as one field in double
+// quotes, quotes inside doubled, the format's separator between fields and
+// none after the last, CR LF at the end. The format holds no line-end item.
+ExportWriter& WriteCsvRow(ExportWriter& out, const ExportFormat& format);
 
 // Days between 1900-01-01 (counted as spreadsheets count it) and 1970-01-01.
 inline constexpr int32_t kSpreadsheetDayOf1970 = 25569;
