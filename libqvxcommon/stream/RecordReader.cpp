@@ -155,6 +155,18 @@ StreamResult RecordReader::ReadHeader()
     return StreamResult{};
 }
 
+void RecordReader::ReadWithoutHeader()
+{
+    header_ = RecordHeader();
+    block_ = RecordHeaderBlock{};
+    noKnownKey_ = true;
+    noTerminator_ = false;
+    convert_ = true;
+    headerTaken_ = true;
+    converted_ = pos_;
+    ConvertNew();
+}
+
 void RecordReader::TakeHeader()
 {
     header_ = RecordHeader();

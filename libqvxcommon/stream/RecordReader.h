@@ -46,6 +46,10 @@ public:
     // Reads and takes the header block. Ok, ShortHeader (the bytes that came)
     // or ReadFailed.
     StreamResult ReadHeader();
+    // Instead of ReadHeader: the input holds no header block (the oldest record
+    // files), so its events begin at the first byte, in the older layout, and
+    // the header keeps the reader's defaults.
+    void ReadWithoutHeader();
     const RecordHeaderBlock& HeaderBlock() const { return block_; }
     const RecordHeader& Header() const { return header_; }
     // Events are converted from the older layout ("highres" is not 1).

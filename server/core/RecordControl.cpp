@@ -42,7 +42,7 @@ std::string MakeAutosaveFileName(const std::string& folder, const std::string& p
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
     return folder + "/" + prefix + serial + "-" + stamp + "." +
-           common::AppConstants::Instance().RecordExtension().utf8_string();
+        common::AppConstants::Instance().RecordExtension().utf8_string();
 }
 
 RecordControl::RecordControl(device::Analyzer& analyzer, const app::AnalyzerSettings& settings, RecordStore& store,
@@ -101,14 +101,18 @@ void RecordControl::StartNewRecord()
 
 void RecordControl::SetRecordState(int state)
 {
+    SetRecordStateForSave(state);
+    if (state == kStopped)
+        AutosaveDecision();
+}
+
+void RecordControl::SetRecordStateForSave(int state)
+{
     ui_.ShowRecordState(state, linkState_);
     switch (state) {
         case kRecording: EnterRecording(); break;
         case kPaused: EnterPaused(); break;
-        case kStopped:
-            EnterStopped();
-            AutosaveDecision();
-            break;
+        case kStopped: EnterStopped(); break;
         default: break;
     }
 }
@@ -205,8 +209,8 @@ void RecordControl::SetupTapeLoop()
 {
     store_.TapeLoop().Setup(static_cast<std::uint64_t>(settings_.LoopMaxSeconds()) * 1000000000ull,
                             settings_.LoopMaxEvents(), settings_.LoopTimeOrEvents() != 0);
-    Trace("Time " + std::to_string(settings_.LoopMaxSeconds()) + ", Size: " + std::to_string(settings_.LoopMaxEvents()) +
-          ", Mode: " + std::to_string(settings_.LoopTimeOrEvents()));
+    Trace("Time " + std::to_string(settings_.LoopMaxSeconds()) + ", Size: " +
+          std::to_string(settings_.LoopMaxEvents()) + ", Mode: " + std::to_string(settings_.LoopTimeOrEvents()));
 }
 
 std::string RecordControl::AutosaveFileName() const

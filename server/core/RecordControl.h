@@ -25,7 +25,18 @@ enum RecordStateValue { kStopped = 1, kPaused = 2, kRecording = 3 };
 enum LinkStateValue { kLinkAutonomous = 0, kLinkMaster = 1, kLinkSlave = 2 };
 
 // Follow-up codes of a save (what happens when it has ended).
-enum SaveFollowUp { kFollowUpNone = 0, kFollowUpStartRecord = 1 };
+enum SaveFollowUp {
+    kFollowUpNone = 0,
+    kFollowUpStartRecord = 1, // a new record starts
+    kFollowUpOpenRecord = 2, // the record file named with the request opens
+    kFollowUpOpenProject = 3, // the project named with the request opens
+    kFollowUpOpenRecordDialog = 4, // a record file is asked for and opened
+    kFollowUpOpenProjectDialog = 5, // a project is asked for and opened
+    kFollowUpNewRecord = 6, // record and regions are cleared
+    kFollowUpNewSession = 7,
+    kFollowUpClose = 8, // the main window closes
+    kFollowUpOpenExample = 9, // an example project is asked for and opened
+};
 
 // What record control needs of the main window.
 class RecordUi {
@@ -66,8 +77,7 @@ enum DialogAnswer { kAnswerYes = 5103, kAnswerNo = 5104, kAnswerCancel = 5101 };
 // its events apart and copies them in when it stops.
 class RecordControl {
 public:
-    RecordControl(device::Analyzer& analyzer, const app::AnalyzerSettings& settings, RecordStore& store,
-                  RecordUi& ui);
+    RecordControl(device::Analyzer& analyzer, const app::AnalyzerSettings& settings, RecordStore& store, RecordUi& ui);
 
     int RecordState() const { return recordState_; }
     int LinkState() const { return linkState_; }
@@ -83,6 +93,8 @@ public:
     // Applies a record state that the analyzer reported: the display, then the
     // state's steps (a new record, pause, stop with the autosave decision).
     void SetRecordState(int state);
+    // The same without the autosave decision: a stop for a save the user asked for.
+    void SetRecordStateForSave(int state);
     // A link-state marker: the new link state is shown; the record state and
     // the record are left alone.
     void SetLinkState(int link);

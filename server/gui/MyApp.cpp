@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 namespace qvx::server {
@@ -194,6 +195,21 @@ void MyApp::ChooseLanguage(int& language, const std::string& programFolder)
     locale_->Init(wxLANGUAGE_GERMAN, wxLOCALE_LOAD_DEFAULT);
     wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(programFolder));
     locale_->AddCatalog("qvxa");
+}
+
+bool MyApp::OnExceptionInMainLoop()
+{
+    std::string what = "unknown exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::cerr << "qvx_serv: unexpected error: " << what << '\n';
+    if (auto* frame = dynamic_cast<MyFrame*>(GetTopWindow()))
+        frame->ShowErrorReport();
+    return true;
 }
 
 void MyApp::OnStopCheck(wxTimerEvent&)

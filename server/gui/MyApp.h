@@ -32,6 +32,9 @@ public:
     // wxApp's own command-line handling is not used.
     void OnInitCmdLine(wxCmdLineParser&) override {}
     bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
+    // An unexpected exception in an event handler: the error report opens
+    // (what it says goes to the standard error too) and the program goes on.
+    bool OnExceptionInMainLoop() override;
 
     static int& ExitStatus();
 

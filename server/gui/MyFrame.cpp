@@ -15,6 +15,7 @@
 #include "server/core/SharedRecord.h"
 #include "server/core/SyncRelay.h"
 #include "server/dialogs/wxVetoDialog.h"
+#include "server/gui/MyFrameLinks.h"
 #include "server/gui/ServerToolbar.h"
 #include "server/settings/DesktopFolder.h"
 #include "server/settings/SignalNamePublisher.h"
@@ -139,13 +140,12 @@ bool MyFrame::Build(std::string& error)
     SetTitle(_("New Record"));
     control_->SetHeader(
         common::RecordHeader(common::GetVersionText(true), analyzer_->ModelCode(), 115200, 8, 0, 1023, 0));
-    // No control server yet: the views run with control port 0.
-    info.SetSocketPort(0);
     app::PublishSignalNames(settings_, info);
     wxMilliSleep(100);
     toolbar_->UpdateRecordButtons(control_->RecordState(), control_->LinkState());
     control_->SetupTapeLoop();
 
+    BuildRecordFiles();
     SendStartupCommands(*analyzer_, settings_);
     // The whole set-up at once, so the analyzer works with the loaded
     // settings before the settings dialog first closes.
@@ -176,11 +176,35 @@ void MyFrame::BuildMenuBar()
     auto* file = new wxMenu;
     file->Append(wxID_EXIT, _("E&xit\tCtrl+Q"));
     bar->Append(file, _("&File"));
+    file->Insert(0, kNewRecordId, _("&New record"));
+    file->Insert(1, kOpenRecordId, _("&Open record...\tCtrl+O"));
+    file->Insert(2, kSaveRecordId, _("&Save record as...\tCtrl+S"));
+    file->Insert(3, kOpenProjectId, _("Open &project..."));
+    file->Insert(4, kSaveProjectId, _("Save project &as..."));
+    file->Insert(5, kNewProjectId, _("New pro&ject"));
+    file->Insert(6, kExamplesId, _("&Examples..."));
+    file->Insert(7, kSaveDefaultId, _("Save as &default project"));
+    file->InsertSeparator(8);
+    auto* view = new wxMenu;
+    view->Append(kLinestateViewId, _("&Line state view"));
+    view->Append(kDataViewId, _("&Data view"));
+    view->Append(kEventViewId, _("&Event view"));
+    view->Append(kProtocolViewId, _("&Protocol view"));
+    view->Append(kSignalViewId, _("&Signal view"));
+    view->Append(kSwitchViewId, _("S&witch"));
+    view->Append(kScriptEditorId, _("Script &editor"));
+    view->AppendSeparator();
+    view->Append(kCloseViewsId, _("&Close all views"));
+    view->Append(kReopenViewsId, _("&Reopen closed views"));
+    auto* help = new wxMenu;
+    help->Append(kErrorReportId, _("&Report an error..."));
     auto* record = new wxMenu;
     record->Append(kCommandStart, _("&Start\tF5"));
     record->Append(kCommandPause, _("&Pause\tF6"));
     record->Append(kCommandStop, _("S&top\tF7"));
     bar->Append(record, _("&Record"));
+    bar->Append(view, _("&View"));
+    bar->Append(help, _("&Help"));
     SetMenuBar(bar);
 }
 
@@ -202,6 +226,8 @@ MyFrame::~MyFrame()
         timer_->Stop();
     if (!built_)
         return;
+    const bool keepRecordFile = files_ && files_->KeepRecordFile();
+    TeardownRecordFiles();
     analyzer_->SendStop();
     analyzer_->SendShutdownMode();
     FlushCommandLog();
@@ -213,7 +239,8 @@ MyFrame::~MyFrame()
     control_.reset();
     store_.reset();
     device::Analyzer::DestroyAndDelete(analyzer_.release());
-    shared_->RemoveRecordFile();
+    if (!keepRecordFile)
+        shared_->RemoveRecordFile();
 }
 
 void MyFrame::SetTitle(const wxString& name)
@@ -223,6 +250,8 @@ void MyFrame::SetTitle(const wxString& name)
 
 PumpRun MyFrame::RunPump()
 {
+    if (!pumpEnabled_)
+        return {};
     // No run starts while this one works; the next period counts from its end.
     const bool wasRunning = timer_->IsRunning();
     timer_->Stop();
@@ -252,6 +281,10 @@ void MyFrame::ReportFullRecord()
 
 void MyFrame::RecordCommand(int command)
 {
+    if (command == kCommandStart && files_ && files_->SaveRunning()) {
+        files_->ShowMessage("The record is being saved. Please try again when the save has ended.");
+        return;
+    }
     control_->OnRecordControl(command);
 }
 
@@ -262,14 +295,17 @@ void MyFrame::OnCommand(wxCommandEvent& event)
         case kCommandPause:
         case kCommandStop: RecordCommand(event.GetId()); break;
         case wxID_EXIT: Close(false); break;
-        default: event.Skip(); break;
+        case kOpenDroppedId: OpenDroppedFile(event.GetString()); break;
+        case kErrorReportId: ShowErrorReport(); break;
+        default:
+            if (event.GetId() >= kLinestateViewId && event.GetId() <= kReopenViewsId)
+                OnViewCommand(event.GetId());
+            else if (event.GetId() >= kNewRecordId && event.GetId() <= kRecentMenuId + 16)
+                OnFileCommand(event.GetId());
+            else
+                event.Skip();
+            break;
     }
-}
-
-void MyFrame::OnClose(wxCloseEvent&)
-{
-    // Saving before the exit comes with the record files.
-    Destroy();
 }
 
 void MyFrame::ShowMeterValue(int value)
@@ -314,26 +350,9 @@ void MyFrame::EnableViewLaunch(bool on)
     toolbar_->EnableViewLaunch(on);
 }
 
-void MyFrame::ReopenViews()
-{
-    // View launching comes with the control server.
-}
-
 int MyFrame::AskSaveUnsavedData()
 {
     return server::AskSaveUnsavedData(this);
-}
-
-std::string MyFrame::AskRecordSavePath(const std::string&)
-{
-    // The record file dialog comes with the record files.
-    return {};
-}
-
-bool MyFrame::SaveRecord(const std::string&, int)
-{
-    // Saving comes with the record files.
-    return false;
 }
 
 bool MyFrame::NormalizeProgress(int percent)

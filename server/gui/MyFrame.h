@@ -22,8 +22,13 @@ class FtdiPort;
 class WorkerThread;
 } // namespace qvx::device
 
+namespace qvx::app {
+class SettingsDocument;
+}
+
 namespace qvx::server {
 
+class FileDialogFactory;
 class RecordStore;
 class ServerToolbar;
 
@@ -70,8 +75,26 @@ public:
     // The message shown after a run that found the record file full.
     const std::string& LastFullMessage() const { return lastFullMessage_; }
 
+    // Record files and projects (MyFrameRecordFiles.cpp): the file commands,
+    // a dropped file, the file dialogs (tests put answers in their place).
+    void OnFileCommand(int command);
+    void OpenDroppedFile(const wxString& path);
+    void SetFileDialogs(std::unique_ptr<FileDialogFactory> dialogs);
+    bool HasUnsavedData();
+    // The control server, the views and the script editor (MyFrameViews.cpp).
+    void OnViewCommand(int command);
+    int ControlPort() const;
+    void ShowErrorReport();
+
 private:
     class PumpTimer;
+    class FileLink;
+    class ViewLink;
+
+    // After the window stands: control server, project and start-up file.
+    void BuildRecordFiles();
+    // Before the shared record goes: a save still running ends first.
+    void TeardownRecordFiles();
 
     void CreateWindow();
     void BuildMenuBar();
@@ -117,6 +140,12 @@ private:
     std::string lastFullMessage_;
     bool connected_ = false;
     bool built_ = false;
+    // Off while a record is loaded or the views are waited for: update events
+    // of nested loops must not run the pump then.
+    bool pumpEnabled_ = true;
+    std::unique_ptr<app::SettingsDocument> project_;
+    std::unique_ptr<ViewLink> views_;
+    std::unique_ptr<FileLink> files_;
 };
 
 } // namespace qvx::server

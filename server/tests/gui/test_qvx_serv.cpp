@@ -277,7 +277,14 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     EXPECT_EQ(reader.Count(), kept) << "the record stays";
     reader.events.reset();
 
+    // Quitting with unsaved events asks too; Cancel keeps the window, a stop
+    // signal then closes without asking.
     ASSERT_TRUE(SendKeysTo(server.window, "ctrl+q"));
+    const std::string quit = WaitForWindowOf(server.Pid(), "You have unsaved data!");
+    ASSERT_FALSE(quit.empty());
+    ASSERT_TRUE(SendKeysTo(quit, "Escape"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(server.Pid()).size() == 1; }));
+    server.process->Signal(SIGTERM);
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
     const std::vector<std::string> log = server.sandbox.Commands();
     const std::size_t start = Find(log, "5w");

@@ -1,0 +1,170 @@
+#pragma once
+
+// The main window's parts for record files and projects (FileLink,
+// MyFrameRecordFiles.cpp) and for the control server, the views and the script
+// editor (ViewLink, MyFrameViews.cpp). Private to the window's sources.
+
+#include "server/core/ControlServer.h"
+#include "server/core/ProgramLaunch.h"
+#include "server/core/RecordActions.h"
+#include "server/core/SaveControl.h"
+#include "server/core/ViewMessages.h"
+#include "server/dialogs/FileDialog.h"
+#include "server/gui/MyFrame.h"
+#include "server/settings/SettingsDocument.h"
+
+#include <wx/timer.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxProgressDialog;
+
+namespace qvx::server {
+
+// Command identifiers of the file and view commands.
+enum FrameCommandId {
+    kOpenDroppedId = 5000,
+    kLinestateViewId = 6010,
+    kDataViewId = 6011,
+    kEventViewId = 6012,
+    kProtocolViewId = 6013,
+    kSignalViewId = 6015,
+    kSwitchViewId = 6016,
+    kScriptEditorId = 6017,
+    kCloseViewsId = 6018,
+    kReopenViewsId = 6019,
+    kNewRecordId = 6026,
+    kNewProjectId = 6027,
+    kOpenRecordId = 6028,
+    kOpenProjectId = 6029,
+    kExamplesId = 6030,
+    kSaveRecordId = 6032,
+    kSaveProjectId = 6033,
+    kSaveDefaultId = 6034,
+    kErrorReportId = 6052,
+    kRecentMenuId = 6064, // entries 6065..6080
+};
+
+class MyFrame::FileLink : public SaveUi, public RecordActionsUi {
+public:
+    explicit FileLink(MyFrame& frame);
+    ~FileLink() override;
+
+    RecordActions& Actions() { return actions_; }
+    SaveControl& Saves() { return saves_; }
+    void SetDialogs(std::unique_ptr<FileDialogFactory> dialogs) { dialogs_ = std::move(dialogs); }
+    const std::vector<std::string>& RecentFiles() const { return recentFiles_; }
+    void AddRecentFile(const std::string& path);
+    bool KeepRecordFile() const { return keepRecordFile_; }
+
+    bool StartSave(const SaveRequest& request);
+    // The synchronous save of an autostart close; false when it failed.
+    bool SaveNow(const std::string& name);
+    bool OpenRecordFile(const std::string& path, bool atStartup);
+    void OpenAtStartup(const std::string& fileParameter);
+    void OnClose(wxCloseEvent& event);
+    bool SaveSession(bool showMessage);
+    void SaveSessionSettings();
+    std::string DefaultProjectPath() const;
+
+    // SaveUi
+    void PostToGui(std::function<void()> call) override;
+    void SaveBegins() override;
+    bool SaveProgress(int percent) override;
+    void SaveEnds() override;
+    void SaveCompleted(const SaveRequest& request, const SaveOutcome& outcome) override;
+    void SaveFailed(const SaveRequest& request, const SaveOutcome& outcome) override;
+
+    // RecordActionsUi
+    bool HasUnsavedData() override;
+    int AskSaveUnsavedData() override;
+    std::string AskPath(FileKind kind, const std::string& title) override;
+    bool SaveRecord(const std::string& path, int followUp, const std::string& followUpText) override;
+    ProjectSave SaveProjectAs(int followUp, const std::string& followUpText) override;
+    bool SaveRunning() override;
+    bool FileExists(const std::string& path) override;
+    bool OpenRecord(const std::string& path) override;
+    bool LoadProject(const std::string& path, bool addToRecentFiles) override;
+    void NewRecord() override;
+    void NewSession() override;
+    void StartRecord() override;
+    void CloseFrame() override;
+    bool AskRemoveRecentFile(const std::string& path) override;
+    void RemoveRecentFile(const std::string& path) override;
+    void ShowMessage(const std::string& text) override;
+    std::string ProjectName() override;
+    void StopRecordForSave() override;
+
+private:
+    void ApplyHeader(const common::RecordHeader& header, const std::string& path);
+    void RestartForRecordType(const std::string& modelName, const std::string& path);
+    std::string ExamplesFolder() const;
+
+    MyFrame& frame_;
+    SaveControl saves_;
+    RecordActions actions_;
+    std::unique_ptr<FileDialogFactory> dialogs_;
+    std::unique_ptr<wxProgressDialog> progress_;
+    app::SettingsDocument defaults_{nullptr};
+    std::vector<std::string> recentFiles_;
+    std::string projectName_;
+    std::string savedNowTo_;
+    std::string savedNowError_;
+    bool keepRecordFile_ = false;
+    bool closing_ = false;
+};
+
+class MyFrame::ViewLink : public ViewMessageUi, public app::ViewLauncher {
+public:
+    explicit ViewLink(MyFrame& frame);
+    ~ViewLink() override;
+
+    // Listens for the views; publishes the port (0 when none could be opened).
+    void StartSocketServer(int option);
+    int Port() const { return server_.Port(); }
+    // Closes the views and waits (5 s at most) until they went.
+    void CloseViews();
+    // Asks every view for its state and waits (5 s at most) for the answers.
+    bool CollectViewStates();
+    void OpenScriptEditorAt(const std::string& path) { OpenScriptEditor(path); }
+
+    // ViewMessageUi
+    bool ConfirmViewDefaults() override;
+    void SendAnalyzerCommand(const std::string& text) override;
+    void ShowManual(const std::string& destination) override;
+    void ShowRegions() override;
+    void AddRegion(std::int64_t start, std::int64_t end) override;
+    void OpenScriptEditor(const std::string& path) override;
+    // app::ViewLauncher
+    bool StartView(const app::LaunchRequest& request) override;
+    void QueueView(const app::LaunchRequest& request) override;
+
+private:
+    class PollTimer : public wxTimer {
+    public:
+        explicit PollTimer(ViewLink& link) : link_(link) {}
+        void Notify() override { link_.OnTick(); }
+
+    private:
+        ViewLink& link_;
+    };
+
+    void OnTick();
+    void Poll();
+    // Polls the views until done() or 5 s passed; false on the timeout.
+    template <class Done>
+    bool WaitForViews(Done done);
+
+    MyFrame& frame_;
+    ControlServer server_;
+    std::unique_ptr<ViewMessages> messages_;
+    EditorChannel editor_;
+    ViewQueue queue_;
+    PollTimer timer_;
+    std::chrono::steady_clock::time_point lastLaunch_{};
+};
+
+} // namespace qvx::server

@@ -1,0 +1,264 @@
+// The main window's control server, the views' messages and commands, view
+// launching and the script editor.
+#include "server/gui/MyFrame.h"
+#include "server/gui/MyFrameLinks.h"
+
+#include "device/Analyzer.h"
+#include "device/BugTrace.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "server/core/AnalyzerSetup.h"
+#include "server/core/SharedRecord.h"
+#include "server/dialogs/ErrorDialog.h"
+#include "server/dialogs/qvxProgressDialog.h"
+#include "server/settings/DesktopFolder.h"
+
+#include <wx/msgdlg.h>
+
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace qvx::server {
+
+namespace {
+
+// Commands of the views (the command word of the record information).
+enum ViewCommandWord { kWordNone = 0, kWordMinimise = 1, kWordRestore = 2, kWordClose = 3, kWordReport = 4 };
+constexpr int kCloseForTapeLoop = 5;
+constexpr auto kViewWait = std::chrono::seconds(5);
+constexpr auto kLaunchGap = std::chrono::milliseconds(50);
+
+void Trace(const std::string& line)
+{
+    device::BugTrace& trace = device::BugTrace::Global();
+    if (trace.Enabled())
+        trace.Write(line);
+}
+
+const char* ViewProgramOf(int command)
+{
+    switch (command) {
+        case kLinestateViewId: return "qvx_check";
+        case kDataViewId: return "qvx_dump";
+        case kEventViewId: return "qvx_log";
+        case kProtocolViewId: return "qvx_protocol";
+        case kSignalViewId: return "qvx_signal";
+        case kSwitchViewId: return "qvx_switch";
+        default: return nullptr;
+    }
+}
+
+} // namespace
+
+MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), timer_(*this)
+{
+    timer_.Start(20);
+}
+
+MyFrame::ViewLink::~ViewLink()
+{
+    timer_.Stop();
+}
+
+void MyFrame::ViewLink::StartSocketServer(int option)
+{
+    messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
+    const int port = server_.Start(option);
+    frame_.shared_->Info().SetSocketPort(port);
+    if (port != 0) {
+        Trace("Start socket server at port " + std::to_string(port) + "!");
+        return;
+    }
+    frame_.CallAfter([this] {
+        wxMessageBox(_("I cannot open a socket port to communicate with the SwitchEditor.\nIf you like to use the "
+                       "SwitchOption try to pass another port in the range 1024...65535.\n\nYou can also continue "
+                       "without the SwitchOption."),
+                     _("SwitchOption will not work!"), wxOK | wxICON_INFORMATION, &frame_);
+    });
+}
+
+void MyFrame::ViewLink::OnTick()
+{
+    Poll();
+    if (!queue_.Empty() && std::chrono::steady_clock::now() - lastLaunch_ >= kLaunchGap) {
+        lastLaunch_ = std::chrono::steady_clock::now();
+        const common::ProgramStartResult started = queue_.StartNext();
+        if (started.started)
+            Trace("LAUNCH VIEW:" + std::to_string(started.pid));
+        else
+            std::cerr << "qvx_serv: " << started.error << '\n';
+    }
+}
+
+void MyFrame::ViewLink::Poll()
+{
+    if (messages_)
+        server_.Poll([this](const std::string& message) { messages_->Handle(message); });
+    editor_.Flush();
+}
+
+template <class Done>
+bool MyFrame::ViewLink::WaitForViews(Done done)
+{
+    // The pump stays out meanwhile (also in the loops of a dialog a message opens).
+    const bool pumpWas = frame_.pumpEnabled_;
+    frame_.pumpEnabled_ = false;
+    const auto until = std::chrono::steady_clock::now() + kViewWait;
+    bool answered = true;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            answered = false;
+            break;
+        }
+        Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    frame_.pumpEnabled_ = pumpWas;
+    return answered;
+}
+
+void MyFrame::ViewLink::CloseViews()
+{
+    editor_.Forget();
+    if (server_.ClientCount() == 0)
+        return;
+    frame_.shared_->Info().SetCommand(kWordClose);
+    if (!WaitForViews([this] { return server_.ClientCount() == 0; }))
+        std::cerr << "qvx_serv: " << server_.ClientCount() << " view(s) did not close within 5 s\n";
+}
+
+bool MyFrame::ViewLink::CollectViewStates()
+{
+    if (!messages_)
+        return true;
+    const int wanted = messages_->StateReports() + server_.ClientCount();
+    if (server_.ClientCount() == 0)
+        return true;
+    frame_.shared_->Info().SetCommand(kWordReport);
+    if (!WaitForViews([this, wanted] { return messages_->StateReports() >= wanted; })) {
+        std::cerr << "qvx_serv: " << wanted - messages_->StateReports() << " view(s) did not report within 5 s\n";
+        return false;
+    }
+    return true;
+}
+
+bool MyFrame::ViewLink::ConfirmViewDefaults()
+{
+    ViewDefaultDialog dialog(&frame_, wxID_ANY, _("Set view settings as default"), false);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+void MyFrame::ViewLink::SendAnalyzerCommand(const std::string& text)
+{
+    if (frame_.analyzer_->SendCommandText(text))
+        FlushCommandLog();
+}
+
+void MyFrame::ViewLink::ShowManual(const std::string& destination)
+{
+    // The manual reader comes with the help menu.
+    Trace("Manual: " + destination);
+}
+
+void MyFrame::ViewLink::ShowRegions()
+{
+    // The regions dialog comes with the regions window.
+    Trace("Regions dialog");
+}
+
+void MyFrame::ViewLink::AddRegion(std::int64_t start, std::int64_t end)
+{
+    common::LogInfo& info = frame_.shared_->Info();
+    for (int i = 0; i < common::LogInfo::RegionCount; ++i) {
+        common::Region& region = info.Region(i);
+        if (region.IsDefined())
+            continue;
+        region.Clear();
+        region.Set(start, end, 1);
+        region.SetName("Region" + std::to_string(i + 1));
+        info.IncrementSettingsCounter();
+        frame_.files_->Saves().SetRegionsChanged(true);
+        return;
+    }
+}
+
+void MyFrame::ViewLink::OpenScriptEditor(const std::string& path)
+{
+    std::string error;
+    const app::LaunchRequest request{frame_.project_->BuildEditorCommand(path)};
+    switch (editor_.Open(request, path, error)) {
+        case EditorChannel::Result::Started: Trace("Editor started!"); break;
+        case EditorChannel::Result::Sent: Trace("Editor already open"); break;
+        case EditorChannel::Result::Failed: std::cerr << "qvx_serv: " << error << '\n'; break;
+    }
+}
+
+bool MyFrame::ViewLink::StartView(const app::LaunchRequest& request)
+{
+    const common::ProgramStartResult started = StartRequest(request);
+    if (!started.started)
+        std::cerr << "qvx_serv: " << started.error << '\n';
+    return started.started;
+}
+
+void MyFrame::ViewLink::QueueView(const app::LaunchRequest& request)
+{
+    queue_.Add(request);
+}
+
+// --- MyFrame ---------------------------------------------------------------
+
+void MyFrame::BuildRecordFiles()
+{
+    // The project starts views through the view link; the link's messages
+    // write into the project.
+    views_ = std::make_unique<ViewLink>(*this);
+    project_ = std::make_unique<app::SettingsDocument>(views_.get());
+    project_->SetProcessIdText(std::to_string(::getpid()));
+    files_ = std::make_unique<FileLink>(*this);
+    views_->StartSocketServer(options_.socketPort);
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        shared_->Info().SetCommand(event.IsIconized() ? kWordMinimise : kWordRestore);
+        event.Skip();
+    });
+    files_->OpenAtStartup(fileParameter_);
+}
+
+void MyFrame::TeardownRecordFiles()
+{
+    files_.reset();
+    views_.reset();
+}
+
+int MyFrame::ControlPort() const
+{
+    return views_ ? views_->Port() : 0;
+}
+
+void MyFrame::ReopenViews()
+{
+    shared_->Info().SetCommand(kWordNone);
+    project_->ReopenViews();
+}
+
+void MyFrame::OnViewCommand(int command)
+{
+    if (const char* program = ViewProgramOf(command)) {
+        project_->LaunchView(program);
+        return;
+    }
+    switch (command) {
+        case kScriptEditorId: views_->OpenScriptEditorAt({}); break;
+        case kCloseViewsId: shared_->Info().SetCommand(kCloseForTapeLoop); break;
+        case kReopenViewsId: ReopenViews(); break;
+        default: break;
+    }
+}
+
+void MyFrame::ShowErrorReport()
+{
+    ErrorDialog dialog(this, wxID_ANY, shared_->Info(), app::DesktopFolder());
+    dialog.ShowModal();
+}
+
+} // namespace qvx::server
