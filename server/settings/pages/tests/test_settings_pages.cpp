@@ -246,6 +246,28 @@ TEST_F(SettingsPageTest, WiringStoresBothKindsAndLeavesUnofferedCodes)
     EXPECT_EQ(settings.SyncAuxiliaryIOValue(0), 2);
 }
 
+// The pages bind their change handlers on the first transfer only: a dialog
+// transferred twice still announces each edit once.
+TEST_F(SettingsPageTest, ASecondTransferStillAnnouncesEachEditOnce)
+{
+    AnalyzerSettings settings = Record(3);
+    RunDialog(main, settings, {}, [&](SettingsDialog& d) {
+        d.TransferDataToWindow();
+        ShowPage(d, kSignals);
+        main.Clear();
+        Tick(Find<wxCheckBox>(d, kSignals, SignalsPage::IdFirstRecord + 9), false);
+        EXPECT_EQ(main.Notifications(SettingsNotifySignals), 1u) << "a record box";
+
+        ShowPage(d, kWiring);
+        main.Clear();
+        auto* uartBook = dynamic_cast<wxNotebook*>(d.Page(kWiring)->FindWindow(DialogState().uartNotebookId));
+        ASSERT_NE(uartBook, nullptr);
+        uartBook->SetSelection(1);
+        EXPECT_EQ(main.Notifications(SettingsNotifySignals), 1u) << "a wiring page";
+        PressEscape(d);
+    });
+}
+
 TEST_F(SettingsPageTest, WiringChangeShowsTheNamesStoresAndNotifies)
 {
     AnalyzerSettings settings = Record(3);
