@@ -45,8 +45,9 @@ wxString MakeUserDataFolder(const wxString& vendor, const wxString& application,
     return FromPath(base / vendor.utf8_string() / application.utf8_string() / shortVersion.utf8_string());
 }
 
-UserDataFolders::UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder)
-    : userDataFolder_(userDataFolder), installedFolder_(installedFolder)
+UserDataFolders::UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder,
+                                 const wxString& linuxPdfViewerCommand)
+    : userDataFolder_(userDataFolder), installedFolder_(installedFolder), linuxPdfViewerCommand_(linuxPdfViewerCommand)
 {
     SetupUserDataFolders();
 }
@@ -60,13 +61,19 @@ void UserDataFolders::SetupUserDataFolders()
         const std::string sub = folder.utf8_string();
         CopyMissingFiles(FromPath(installed / sub), FromPath(user / sub));
     }
-    const fs::path globals =
-        user / names.DefaultsFolder().utf8_string() / ("globals." + names.ProjectExtension().utf8_string());
+    const fs::path globals = ToPath(GetGlobalsFile());
     std::error_code error;
     if (!fs::exists(fs::symlink_status(globals, error))) {
         fs::create_directories(globals.parent_path(), error);
-        WriteGlobalsFile(FromPath(globals));
+        WriteGlobalsFile(FromPath(globals), linuxPdfViewerCommand_);
     }
+}
+
+wxString UserDataFolders::GlobalsFileOf(const wxString& userDataFolder)
+{
+    const AppConstants& names = AppConstants::Instance();
+    return FromPath(ToPath(userDataFolder) / names.DefaultsFolder().utf8_string() /
+                    ("globals." + names.ProjectExtension().utf8_string()));
 }
 
 bool CopyFileIfMissing(const wxString& source, const wxString& target)

@@ -16,7 +16,9 @@ wxString MakeUserDataFolder(const wxString& vendor, const wxString& application,
 // global settings document. Constructing it completes what is missing.
 class UserDataFolders {
 public:
-    UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder);
+    // A globals document written here gets the manual reader's command.
+    UserDataFolders(const wxString& userDataFolder, const wxString& installedFolder,
+                    const wxString& linuxPdfViewerCommand = kDefaultLinuxPdfViewerCommand);
 
     // Copies missing shipped files into "Defaults" and "Templates" and writes
     // "Defaults/globals.qvxprj" when there is none; never overwrites a file.
@@ -25,9 +27,14 @@ public:
     const wxString& GetUserDataFolder() const { return userDataFolder_; }
     const wxString& GetInstalledFolder() const { return installedFolder_; }
 
+    // Defaults/globals.qvxprj below the user data folder.
+    wxString GetGlobalsFile() const { return GlobalsFileOf(userDataFolder_); }
+    static wxString GlobalsFileOf(const wxString& userDataFolder);
+
 private:
     wxString userDataFolder_;
     wxString installedFolder_;
+    wxString linuxPdfViewerCommand_;
 };
 
 // Copies every file below source (recursively, hidden files and folders

@@ -105,6 +105,17 @@ TEST_F(UserDataFoldersTest, LaterStartsOnlyBringBackWhatIsMissing)
     EXPECT_EQ(ReadFile(user / "Templates" / "README"), "no dot in the name");
 }
 
+TEST_F(UserDataFoldersTest, ANewGlobalsDocumentGetsTheChosenReaderAndAnExistingOneIsKept)
+{
+    UserDataFolders folders(Text(user), Text(installed), "okular --unique {FILE}#{DEST}");
+    EXPECT_EQ(folders.GetGlobalsFile(), Text(user / "Defaults" / "globals.qvxprj"));
+    EXPECT_EQ(ReadFile(user / "Defaults" / "globals.qvxprj"),
+              GlobalsFileText("okular --unique {FILE}#{DEST}").utf8_string());
+    UserDataFolders again(Text(user), Text(installed), "evince --named-dest={DEST} {FILE}");
+    EXPECT_EQ(ReadFile(user / "Defaults" / "globals.qvxprj"),
+              GlobalsFileText("okular --unique {FILE}#{DEST}").utf8_string());
+}
+
 TEST_F(UserDataFoldersTest, MissingInstalledFolderLeavesOnlyTheGlobals)
 {
     UserDataFolders folders(Text(user), Text(root / "nowhere"));

@@ -9,18 +9,25 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/UserDataFolders.h"
 #include "libqvxcommon/gui/AppBitmap.h"
+#include "libqvxcommon/gui/kvwToolbar.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
+#include "server/core/InfoPublication.h"
+#include "server/core/ManualLaunch.h"
+#include "server/core/MenuRules.h"
+#include "server/core/ProtocolScanner.h"
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
 #include "server/core/SyncRelay.h"
+#include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
 #include "server/gui/MyFrameLinks.h"
-#include "server/gui/ServerToolbar.h"
+#include "server/gui/ServerMenus.h"
+#include "server/gui/StatusPanel.h"
 #include "server/settings/DesktopFolder.h"
-#include "server/settings/SignalNamePublisher.h"
+#include "server/settings/gui/SettingsEvents.h"
 
-#include <wx/button.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -104,12 +111,19 @@ bool MyFrame::Build(std::string& error)
                                        static_cast<PumpUi&>(*this));
     pump_->SetSyncRelay(&shared_->Relay());
 
-    common::UserDataFolders(wxString::FromUTF8(setup.dataFolder), common::GetInstalledDataFolder())
-        .SetupUserDataFolders();
+    // A new globals document gets the manual reader this desktop has; an
+    // existing one is the user's and stays as it is.
+    const wxString viewer = wxFileExists(wxString::FromUTF8(GlobalsFilePath()))
+        ? wxString(common::kDefaultLinuxPdfViewerCommand)
+        : wxString::FromUTF8(DetectLinuxPdfViewerCommand());
+    common::UserDataFolders(wxString::FromUTF8(setup.dataFolder), common::GetInstalledDataFolder(), viewer);
     common::LogInfo& info = shared_->Info();
     settings_.SetSerialNumber(device_.serialNumber);
     info.SetModelCode(analyzer_->ModelCode());
 
+    // A port that did not open (offline, or an analyzer that fell back to the
+    // offline model) is never read.
+    connected_ = port_ != nullptr && port_->IsOpen() && analyzer_->Port() == port_;
     CreateWindow();
     built_ = true;
     timer_->Start(1);
@@ -123,16 +137,11 @@ bool MyFrame::Build(std::string& error)
     }
 
     int version = 0, link = 0;
-    if (analyzer_->QueryStatus(version, link)) {
-        if (link == kLinkSlave) {
-            control_->SetInitialLinkState(kLinkSlave);
-            control_->SetRecordState(control_->RecordState());
-        }
-        firmwareVersionText_ = "v" + std::to_string(version);
-    } else {
-        firmwareVersionText_ = _("Not connected").utf8_string();
-        control_->SetInitialLinkState(kLinkSlave);
-    }
+    const bool answered = analyzer_->QueryStatus(version, link);
+    // Without an answer (offline) the server is autonomous; the offline flag
+    // keeps record control off.
+    control_->SetInitialLinkState(StartLinkState(answered, link));
+    firmwareVersionText_ = answered ? "v" + std::to_string(version) : _("Not connected").utf8_string();
 
     if (analyzer_->BusName() == "RS232")
         ResetSwitchMatrix(*analyzer_);
@@ -140,9 +149,10 @@ bool MyFrame::Build(std::string& error)
     SetTitle(_("New Record"));
     control_->SetHeader(
         common::RecordHeader(common::GetVersionText(true), analyzer_->ModelCode(), 115200, 8, 0, 1023, 0));
-    app::PublishSignalNames(settings_, info);
+    UpdatePanelSettings();
+    UpdateInfoSettings();
     wxMilliSleep(100);
-    toolbar_->UpdateRecordButtons(control_->RecordState(), control_->LinkState());
+    ShowRecordDisplay(control_->RecordState(), control_->LinkState());
     control_->SetupTapeLoop();
 
     BuildRecordFiles();
@@ -157,62 +167,44 @@ void MyFrame::CreateWindow()
 {
     Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, kFrameStyle, "frame");
     SetIcons(common::CreateAppIconBundle());
-    BuildMenuBar();
-    toolbar_ = new ServerToolbar(this, wxString::FromUTF8(device_.serialNumber));
+    SetMenuBar(BuildMenuBar(options_.debugLevel > 0));
+    toolbar_ = new kvwToolbar(this, wxID_ANY);
+    panel_ = new wxControlPanel(toolbar_, kStatusPanelWindow, IsOffline() ? wxString() : GetSerialText(false));
+    BuildToolbar(toolbar_, panel_);
+    if (analyzer_->BusName() == "RS232") {
+        AddSwitchButton(toolbar_, DisplayWidth());
+        AddSwitchMenuItem(GetMenuBar());
+    }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(toolbar_, 0, wxEXPAND);
     SetAutoLayout(true);
     SetSizerAndFit(sizer);
+    regions_ = new BookmarksDialog(this, wxID_ANY, _("Your regions"));
+    // GTK menus take no accelerator without a modifier: R, P and S for the
+    // record items come through the frame.
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_NORMAL, 'R', kCmdStart}, {wxACCEL_NORMAL, 'P', kCmdPause}, {wxACCEL_NORMAL, 'S', kCmdStop}};
+    SetAcceleratorTable(wxAcceleratorTable(3, keys));
 
     Bind(wxEVT_UPDATE_UI, &MyFrame::OnUpdateUi, this);
     Bind(wxEVT_BUTTON, &MyFrame::OnCommand, this);
     Bind(wxEVT_MENU, &MyFrame::OnCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnClose, this);
+    BindCommands();
 }
 
-void MyFrame::BuildMenuBar()
+int MyFrame::DisplayWidth() const
 {
-    auto* bar = new wxMenuBar;
-    auto* file = new wxMenu;
-    file->Append(wxID_EXIT, _("E&xit\tCtrl+Q"));
-    bar->Append(file, _("&File"));
-    file->Insert(0, kNewRecordId, _("&New record"));
-    file->Insert(1, kOpenRecordId, _("&Open record...\tCtrl+O"));
-    file->Insert(2, kSaveRecordId, _("&Save record as...\tCtrl+S"));
-    file->Insert(3, kOpenProjectId, _("Open &project..."));
-    file->Insert(4, kSaveProjectId, _("Save project &as..."));
-    file->Insert(5, kNewProjectId, _("New pro&ject"));
-    file->Insert(6, kExamplesId, _("&Examples..."));
-    file->Insert(7, kSaveDefaultId, _("Save as &default project"));
-    file->InsertSeparator(8);
-    auto* view = new wxMenu;
-    view->Append(kLinestateViewId, _("&Line state view"));
-    view->Append(kDataViewId, _("&Data view"));
-    view->Append(kEventViewId, _("&Event view"));
-    view->Append(kProtocolViewId, _("&Protocol view"));
-    view->Append(kSignalViewId, _("&Signal view"));
-    view->Append(kSwitchViewId, _("S&witch"));
-    view->Append(kScriptEditorId, _("Script &editor"));
-    view->AppendSeparator();
-    view->Append(kCloseViewsId, _("&Close all views"));
-    view->Append(kReopenViewsId, _("&Reopen closed views"));
-    auto* help = new wxMenu;
-    help->Append(kErrorReportId, _("&Report an error..."));
-    auto* record = new wxMenu;
-    record->Append(kCommandStart, _("&Start\tF5"));
-    record->Append(kCommandPause, _("&Pause\tF6"));
-    record->Append(kCommandStop, _("S&top\tF7"));
-    bar->Append(record, _("&Record"));
-    bar->Append(view, _("&View"));
-    bar->Append(help, _("&Help"));
-    SetMenuBar(bar);
+    // Tests set the width the switch button is judged by.
+    wxString forced;
+    long width = 0;
+    if (wxGetEnv("QVX_TEST_DISPLAY_WIDTH", &forced) && forced.ToLong(&width))
+        return static_cast<int>(width);
+    return wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(this)))).GetGeometry().width;
 }
 
 void MyFrame::StartReader()
 {
-    // A port that did not open (offline, or an analyzer that fell back to the
-    // offline model) is never read.
-    connected_ = port_ != nullptr && port_->IsOpen() && analyzer_->Port() == port_;
     if (connected_)
         reader_ = std::make_unique<device::WorkerConnected>(port_, &fifo_);
     else
@@ -281,6 +273,9 @@ void MyFrame::ReportFullRecord()
 
 void MyFrame::RecordCommand(int command)
 {
+    // Offline there is nothing to record from.
+    if (IsOffline())
+        return;
     if (command == kCommandStart && files_ && files_->SaveRunning()) {
         files_->ShowMessage("The record is being saved. Please try again when the save has ended.");
         return;
@@ -290,64 +285,63 @@ void MyFrame::RecordCommand(int command)
 
 void MyFrame::OnCommand(wxCommandEvent& event)
 {
-    switch (event.GetId()) {
-        case kCommandStart:
-        case kCommandPause:
-        case kCommandStop: RecordCommand(event.GetId()); break;
-        case wxID_EXIT: Close(false); break;
-        case kOpenDroppedId: OpenDroppedFile(event.GetString()); break;
-        case kErrorReportId: ShowErrorReport(); break;
-        default:
-            if (event.GetId() >= kLinestateViewId && event.GetId() <= kReopenViewsId)
-                OnViewCommand(event.GetId());
-            else if (event.GetId() >= kNewRecordId && event.GetId() <= kRecentMenuId + 16)
-                OnFileCommand(event.GetId());
-            else
-                event.Skip();
-            break;
-    }
+    OnMenuCommand(event);
 }
 
 void MyFrame::ShowMeterValue(int value)
 {
-    toolbar_->SetMeasuredBitRate(value);
+    panel_->SetMeasuredBitRate(value);
+    if (value != 0)
+        SendToScanner(kScanBitRate, value);
 }
 
-void MyFrame::ShowCpuValue(int)
+void MyFrame::ShowCpuValue(int value)
 {
-    // Only the protocol scanner takes CPU items.
+    SendToScanner(kScanStatusWord, value);
 }
 
 void MyFrame::RefreshStatus(const PumpStatus& status)
 {
-    toolbar_->SetCounts(status.dataA, status.dataB, status.dataA + status.dataB + status.lineStates);
-    toolbar_->SetGapsFifo(status.gaps, 0);
-    toolbar_->SetRecordLength(status.recordSeconds);
-    toolbar_->SetFillLevel(status.fillLevel);
+    panel_->SetCounts(status.dataA, status.dataB, status.lineStates);
+    panel_->SetGapsFifo(static_cast<int>(status.gaps), 0);
+    panel_->SetRecordLength(static_cast<int>(status.recordSeconds));
+    panel_->SetFillLevel(status.fillLevel);
 }
 
 void MyFrame::ShowRecordState(int recordState, int linkState)
 {
     SetTitle(_("New Record"));
-    toolbar_->UpdateRecordButtons(recordState, linkState);
-    toolbar_->SetLinkState(linkState);
-    toolbar_->SetRecordState(recordState);
+    ShowRecordDisplay(recordState, linkState);
+    panel_->SetRecordState(recordState);
 }
 
 void MyFrame::ShowLinkState(int recordState, int linkState)
 {
-    toolbar_->UpdateRecordButtons(recordState, linkState);
-    toolbar_->SetLinkState(linkState);
+    // The display steps only: the record state stays as it is.
+    ShowRecordDisplay(recordState, linkState);
+    if (wxWindow* dialog = wxWindow::FindWindowById(app::settings::SettingsDialogWindowId)) {
+        wxCommandEvent notify(app::settings::wxEVT_SETTINGS_NOTIFY, app::settings::SettingsNotifyLinkState);
+        notify.SetInt(linkState);
+        dialog->GetEventHandler()->ProcessEvent(notify);
+    }
+}
+
+void MyFrame::ShowRecordDisplay(int recordState, int linkState)
+{
+    UpdateRecordButtons(toolbar_, recordState, linkState, IsOffline());
+    UpdateRecordMenu(GetMenuBar(), recordState, linkState, IsOffline());
+    panel_->SetLinkState(linkState);
 }
 
 void MyFrame::ResetRecordButtons()
 {
-    toolbar_->UpdateRecordButtons(kStopped, control_->LinkState());
+    UpdateRecordButtons(toolbar_, kStopped, control_->LinkState(), IsOffline());
 }
 
 void MyFrame::EnableViewLaunch(bool on)
 {
-    toolbar_->EnableViewLaunch(on);
+    EnableViewButtons(toolbar_, on);
+    EnableViewItems(GetMenuBar(), on);
 }
 
 int MyFrame::AskSaveUnsavedData()

@@ -11,10 +11,12 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 class wxProgressDialog;
+class kvwToolbar;
 
 namespace qvx::device {
 class Analyzer;
@@ -30,7 +32,11 @@ namespace qvx::server {
 
 class FileDialogFactory;
 class RecordStore;
-class ServerToolbar;
+class wxControlPanel;
+class BookmarksDialog;
+class ConsoleDialog;
+class wxBookmarkEvent;
+class wxConsoleEvent;
 
 // The user's data folder of the server: the configuration folder, then
 // "VORNIKA", "Lintavo" and the short version.
@@ -67,7 +73,13 @@ public:
     RecordControl& Control() { return *control_; }
     RecordStore& Store() { return *store_; }
     SharedRecord& Shared() { return *shared_; }
-    ServerToolbar* Toolbar() const { return toolbar_; }
+    kvwToolbar* Toolbar() const { return toolbar_; }
+    wxControlPanel* Panel() const { return panel_; }
+    BookmarksDialog* Regions() const { return regions_; }
+    ConsoleDialog* Console() const { return console_; }
+    app::AnalyzerSettings& EditSettings() { return settings_; }
+    // No analyzer on a USB port: nothing to record from or to configure.
+    bool IsOffline() const { return !connected_; }
     const app::AnalyzerSettings& Settings() const { return settings_; }
     device::Analyzer& GetAnalyzer() { return *analyzer_; }
     // Whether the reader thread reads the port (false: offline).
@@ -85,6 +97,21 @@ public:
     void OnViewCommand(int command);
     int ControlPort() const;
     void ShowErrorReport();
+    // Publication of the settings to the status panel and the views.
+    void UpdatePanelSettings();
+    void UpdateInfoSettings();
+    // A view's new region (control message 31); refills the regions dialog.
+    void AddRegion(std::int64_t start, std::int64_t end, bool visible);
+    // The regions dialog from the record information (after a record load too).
+    void RefillRegions();
+    void ShowRegions();
+    // The manual at a named destination (the callers' quotes are taken off).
+    void ShowManual(const wxString& destination);
+    // The serial number as stored, or with the model's barcode digits.
+    wxString GetSerialText(bool barcode) const;
+    void ScanProtocol();
+    // The globals document the manual reader's command is read from.
+    std::string GlobalsFilePath() const;
 
 private:
     class PumpTimer;
@@ -96,8 +123,25 @@ private:
     // Before the shared record goes: a save still running ends first.
     void TeardownRecordFiles();
 
+    // Menu and tool commands (MyFrameCommands.cpp).
+    void BindCommands();
+    void OnMenuCommand(wxCommandEvent& event);
+    void OnAnalyzerRequest(wxCommandEvent& event);
+    void OnSettingsEvent(wxCommandEvent& event);
+    void OnRegionsEvent(wxBookmarkEvent& event);
+    void OnConsoleCommand(wxConsoleEvent& event);
+    void OnSettingsDialog();
+    void OnRestoreFactorySettings();
+    void OnConsole();
+    void OnConsoleClosed();
+    void ShowAbout();
+    void ShowSerialNumber();
+    void OpenDataFolder();
+    void SendToScanner(int kind, int value);
+    void ShowRecordDisplay(int recordState, int linkState);
+
     void CreateWindow();
-    void BuildMenuBar();
+    int DisplayWidth() const;
     void StartReader();
     void OnUpdateUi(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
@@ -134,7 +178,10 @@ private:
     std::unique_ptr<RecordControl> control_;
     std::unique_ptr<PumpCore> pump_;
     std::unique_ptr<device::WorkerThread> reader_;
-    ServerToolbar* toolbar_ = nullptr;
+    kvwToolbar* toolbar_ = nullptr;
+    wxControlPanel* panel_ = nullptr;
+    BookmarksDialog* regions_ = nullptr;
+    ConsoleDialog* console_ = nullptr;
     std::unique_ptr<wxProgressDialog> normalizeProgress_;
     std::string firmwareVersionText_;
     std::string lastFullMessage_;

@@ -17,7 +17,6 @@
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
 #include "server/dialogs/wxVetoDialog.h"
-#include "server/gui/ServerToolbar.h"
 #include "server/settings/SignalNamePublisher.h"
 
 #include <wx/filename.h>
@@ -377,8 +376,10 @@ void MyFrame::FileLink::ApplyHeader(const common::RecordHeader& header, const st
         start = static_cast<std::uint32_t>(st.st_mtime);
     info.SetRecordStartTime(start);
     ApplyHeaderRegions(header, info);
-    app::PublishSignalNames(settings, info);
     frame_.control_->SetHeader(header);
+    frame_.RefillRegions();
+    frame_.UpdatePanelSettings();
+    frame_.UpdateInfoSettings();
 }
 
 void MyFrame::FileLink::RestartForRecordType(const std::string& modelName, const std::string& path)

@@ -156,30 +156,18 @@ void MyFrame::ViewLink::SendAnalyzerCommand(const std::string& text)
 
 void MyFrame::ViewLink::ShowManual(const std::string& destination)
 {
-    // The manual reader comes with the help menu.
-    Trace("Manual: " + destination);
+    frame_.ShowManual(wxString::FromUTF8(destination));
 }
 
 void MyFrame::ViewLink::ShowRegions()
 {
-    // The regions dialog comes with the regions window.
-    Trace("Regions dialog");
+    frame_.ShowRegions();
 }
 
 void MyFrame::ViewLink::AddRegion(std::int64_t start, std::int64_t end)
 {
-    common::LogInfo& info = frame_.shared_->Info();
-    for (int i = 0; i < common::LogInfo::RegionCount; ++i) {
-        common::Region& region = info.Region(i);
-        if (region.IsDefined())
-            continue;
-        region.Clear();
-        region.Set(start, end, 1);
-        region.SetName("Region" + std::to_string(i + 1));
-        info.IncrementSettingsCounter();
-        frame_.files_->Saves().SetRegionsChanged(true);
-        return;
-    }
+    frame_.AddRegion(start, end, true);
+    frame_.files_->Saves().SetRegionsChanged(true);
 }
 
 void MyFrame::ViewLink::OpenScriptEditor(const std::string& path)

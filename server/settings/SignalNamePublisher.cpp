@@ -24,7 +24,9 @@ void PublishSignalNames(const AnalyzerSettings& settings, qvx::common::LogInfo& 
     const auto names = settings.GetSignalNames();
     for (int i = 0; i < LineCount; ++i) {
         // An individual list may hold fewer names than there are lines.
-        const std::string name = static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : std::string();
+        std::string name = static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : std::string();
+        // A table name carries its description behind a '|': the views show the short name.
+        name = name.substr(0, name.find('|'));
         const std::string slotText = CutUtf8(name, qvx::common::WclString::MaxLength);
         if (slotText.size() != name.size())
             SettingsTrace("Signal name " + std::to_string(i + 1) + " cut to " + std::to_string(slotText.size()) +

@@ -10,7 +10,7 @@ namespace qvx::app {
 
 class AnalyzerSettings;
 
-// Hands the eight line names and the mask of recorded signals to the viewers:
+// Hands the eight line names (each up to its first "|") and the mask of recorded signals to the viewers:
 // names 1..8 into the record information, the mask as its event mask, then one
 // step of the settings counter. A name too long for its slot is cut (at a
 // character boundary) with a trace line; nothing here throws.

@@ -242,23 +242,23 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     ASSERT_TRUE(server.WaitForCommand("28BFH"));
     CaptureWindow(server.window, OutputPath("stopped"));
 
-    ASSERT_TRUE(SendKeysTo(server.window, "F5"));
+    ASSERT_TRUE(SendKeysTo(server.window, "r"));
     ASSERT_TRUE(server.WaitForCommand("5w", 1));
     Reader reader(server.Pid());
     ASSERT_TRUE(reader.Open());
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > 10; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(SendKeysTo(server.window, "F6"));
+    ASSERT_TRUE(SendKeysTo(server.window, "p"));
     ASSERT_TRUE(server.WaitForCommand("7w", 1));
     // Paused: nothing more is stored.
     const std::uint32_t paused = CountWhenSettled(reader);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(reader.Count(), paused);
     CaptureWindow(server.window, OutputPath("paused"));
-    ASSERT_TRUE(SendKeysTo(server.window, "F6")) << "the same key continues";
+    ASSERT_TRUE(SendKeysTo(server.window, "r")) << "Start continues";
     ASSERT_TRUE(server.WaitForCommand("5w", 2));
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > paused; }, std::chrono::seconds(20)))
         << "the record goes on after the pause";
-    ASSERT_TRUE(SendKeysTo(server.window, "F7"));
+    ASSERT_TRUE(SendKeysTo(server.window, "s"));
     ASSERT_TRUE(server.WaitForCommand("6w", 1));
     // What was under way when the stop went out still comes in, up to the
     // analyzer's stop marker.
@@ -266,7 +266,7 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
 
     // A new record with unsaved events asks first; Cancel sends nothing.
     const auto commandsBefore = server.sandbox.Commands().size();
-    ASSERT_TRUE(SendKeysTo(server.window, "F5"));
+    ASSERT_TRUE(SendKeysTo(server.window, "r"));
     const std::string veto = WaitForWindowOf(server.Pid(), "You have unsaved data!");
     ASSERT_FALSE(veto.empty());
     CaptureWindow(veto, OutputPath("unsaved-data"));

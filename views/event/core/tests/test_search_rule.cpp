@@ -195,11 +195,12 @@ TEST(SearchRule, ABadLineIsNamedAndARestartForgetsTheWatchTime)
     EXPECT_FALSE(again.Match(A(1, 10 * kMs)));
     again.Restart();
     EXPECT_FALSE(again.Match(A(2, 10 * kMs))) << "line 1 first again";
-    again.Restart();
-    SearchRuleParser without("A=$02 watch.time<0.001");
+    EXPECT_FALSE(again.Match(A(1, 10 * kMs))) << "watch.start at 10 ms";
+    // Another search measures from 0, not from the watch.start of the one before.
+    SearchRuleParser without("A=$02 watch.time>0.001");
     SearchRule fresh;
     ASSERT_TRUE(without.Parse(fresh));
-    EXPECT_TRUE(fresh.Match(A(2, kMs / 2))) << "from 0, not from an earlier rule's watch.start";
+    EXPECT_TRUE(fresh.Match(A(2, 2 * kMs)));
 }
 
 } // namespace

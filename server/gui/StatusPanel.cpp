@@ -1,0 +1,173 @@
+#include "server/gui/StatusPanel.h"
+
+#include "libqvxcommon/core/Stopwatch.h"
+#include "libqvxcommon/gui/kvwToolbar.h"
+#include "server/gui/ServerPictures.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+namespace qvx::server {
+
+namespace {
+
+const wxColour kBody(223, 227, 199);
+const wxColour kEdge(105, 105, 105);
+const wxColour kGrey(128, 128, 128);
+
+} // namespace
+
+wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& serialText, const wxPoint& pos,
+                               const wxSize& size)
+    : wxWindow(parent, id, pos, size, 0, "panel"), model_(serialText.utf8_string()), bitmap_(10, 10),
+      font_(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Nimbus Sans L"),
+      leftCap_(PanelCap(true)), rightCap_(PanelCap(false)), still_(StillSpinner()), timer_(this)
+{
+    for (int i = 0; i < 8; ++i)
+        spinner_[static_cast<std::size_t>(i)] = SpinnerFrame(i);
+    items_[0].pointSize = 9 * 14 / 10;
+    items_[5].pointSize = 9 * 7 / 10;
+    items_[5].centred = true;
+    items_[5].bar = true;
+    SetMinSize(size);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    PlaceItems(size);
+
+    Bind(wxEVT_PAINT, &wxControlPanel::OnPaint, this);
+    Bind(wxEVT_RIGHT_DOWN, &wxControlPanel::OnRightDown, this);
+    Bind(wxEVT_SIZE, &wxControlPanel::OnSize, this);
+    Bind(wxEVT_TIMER, &wxControlPanel::OnTimer, this, timer_.GetId());
+    timer_.Start(100);
+}
+
+int wxControlPanel::Seconds() const
+{
+    return static_cast<int>(common::Stopwatch::ElapsedSeconds());
+}
+
+void wxControlPanel::SetRecordState(int state)
+{
+    model_.SetRecordState(state, Seconds());
+}
+
+void wxControlPanel::PlaceItems(const wxSize& size)
+{
+    const auto rects = PlacePanelItems(size.x, size.y, items_[0].pointSize);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i].rect = rects[i];
+}
+
+void wxControlPanel::Render()
+{
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    if (bitmap_.GetWidth() != size.x || bitmap_.GetHeight() != size.y)
+        bitmap_.Create(size);
+    wxMemoryDC dc(bitmap_);
+    // The tool bar's gradient behind the transparent corners of the caps.
+    if (auto* bar = dynamic_cast<kvwToolbar*>(GetParent())) {
+        const wxBitmap under = bar->GetBackgroundUnder(GetId());
+        if (under.IsOk())
+            dc.DrawBitmap(under, 0, 0);
+        else
+            dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+    } else {
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+    }
+    DrawFrame(dc);
+    model_.UpdateTexts(Seconds());
+    DrawItems(dc);
+    dc.SelectObject(wxNullBitmap);
+}
+
+void wxControlPanel::DrawFrame(wxDC& dc)
+{
+    const int w = GetClientSize().x;
+    dc.DrawBitmap(leftCap_, 0, 0, true);
+    dc.DrawBitmap(rightCap_, w - 8, 0, true);
+    dc.SetPen(wxPen(kEdge, 1));
+    dc.DrawLine(8, 0, w - 8, 0);
+    dc.SetPen(*wxWHITE_PEN);
+    dc.DrawLine(8, 47, w - 8, 47);
+    dc.SetPen(wxPen(kBody));
+    dc.SetBrush(wxBrush(kBody));
+    dc.DrawRectangle(8, 1, w - 16, 46);
+}
+
+void wxControlPanel::DrawItems(wxDC& dc)
+{
+    static constexpr int kMarker[13][2] = {{0, -2}, {-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {-1, 0}, {0, 0},
+                                           {1, 0},  {2, 0},   {-1, 1}, {0, 1},  {1, 1},  {0, 2}};
+    dc.SetPen(wxPen(kEdge, 1));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        const PanelRect& r = item.rect;
+        if (item.bar) {
+            dc.DrawLine(r.x, r.y, r.x + r.width, r.y);
+            const int marker = FillMarkerX(r, model_.FillLevel());
+            for (const auto& p : kMarker)
+                dc.DrawPoint(marker + p[0], r.y + p[1]);
+        }
+        font_.SetPointSize(item.pointSize);
+        dc.SetFont(font_);
+        const wxString text = wxString::FromUTF8(model_.ItemText(static_cast<int>(i)));
+        int offset = 0;
+        if (item.centred)
+            offset = std::max(0, (r.width - dc.GetTextExtent(text).x) >> 1);
+        dc.SetTextForeground(i == 2 && model_.MeterIsGrey() ? kGrey : *wxBLACK);
+        dc.DrawText(text, r.x + offset, r.y + 1);
+    }
+    const PanelRect& time = items_[0].rect;
+    if (model_.RecordState() == 1) {
+        dc.DrawBitmap(still_, time.x - 20, time.y + 2, true);
+    } else {
+        dc.DrawBitmap(spinner_[static_cast<std::size_t>(spinnerFrame_ & 7)], time.x - 20, time.y + 2, true);
+        if (model_.RecordState() == 3)
+            ++spinnerFrame_;
+    }
+    font_.SetPointSize(8);
+    dc.SetFont(font_);
+    if (model_.LinkState() == 1) {
+        dc.SetTextForeground(wxColour(80, 80, 0));
+        dc.DrawText(_("Master"), time.x + 12, time.y - 8);
+    } else if (model_.LinkState() == 2) {
+        dc.SetTextForeground(wxColour(100, 0, 0));
+        dc.DrawText(_("Slave"), time.x + 14, time.y - 8);
+    }
+}
+
+void wxControlPanel::Redraw()
+{
+    Render();
+    Refresh(false);
+}
+
+void wxControlPanel::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (bitmap_.IsOk())
+        dc.DrawBitmap(bitmap_, 0, 0);
+}
+
+void wxControlPanel::OnRightDown(wxMouseEvent&)
+{
+    model_.NextPage();
+}
+
+void wxControlPanel::OnSize(wxSizeEvent& event)
+{
+    PlaceItems(event.GetSize());
+    Render();
+    event.Skip();
+}
+
+void wxControlPanel::OnTimer(wxTimerEvent&)
+{
+    Redraw();
+}
+
+} // namespace qvx::server

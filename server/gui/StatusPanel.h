@@ -1,0 +1,75 @@
+#pragma once
+
+#include "server/core/PanelModel.h"
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <array>
+#include <vector>
+
+namespace qvx::server {
+
+// The status display inside the main window's tool bar: a 48-pixel strip in
+// the look of a liquid-crystal display with the running time and spinner,
+// master or slave, the line settings, the bit-rate meter, the counters and the
+// fill bar under the signal names. A right click shows the next of three
+// pages. The main window pushes values in; the panel renders them into its
+// bitmap ten times a second and asks for a repaint; painting only copies the
+// bitmap.
+class wxControlPanel : public wxWindow {
+public:
+    wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& serialText, const wxPoint& pos = wxDefaultPosition,
+                   const wxSize& size = wxSize(400, 48));
+
+    void SetSignals(const std::vector<std::string>& names, int mask) { model_.SetSignals(names, mask); }
+    void SetConnectionText(const wxString& text) { model_.SetConnectionText(text.utf8_string()); }
+    void SetNominalBitRate(int rate) { model_.SetNominalBitRate(rate); }
+    void SetMeasuredBitRate(int rate) { model_.SetMeasuredBitRate(rate); }
+    void SetRecordState(int state);
+    void SetLinkState(int link) { model_.SetLinkState(link); }
+    void SetCounts(int a, int b, int c) { model_.SetCounts(a, b, c); }
+    void SetGapsFifo(int gaps, int fifo) { model_.SetGapsFifo(gaps, fifo); }
+    void SetRecordLength(int seconds) { model_.SetRecordLength(seconds); }
+    void SetFillLevel(double fraction) { model_.SetFillLevel(fraction); }
+    void SetItemText(int index, const wxString& text) { model_.SetItemText(index, text.utf8_string()); }
+
+    const PanelModel& Model() const { return model_; }
+    // Renders now and asks for a repaint (the timer does this every 100 ms).
+    void Redraw();
+
+protected:
+    virtual void DrawFrame(wxDC& dc);
+    virtual void DrawItems(wxDC& dc);
+
+private:
+    struct Item {
+        bool centred = false;
+        int pointSize = 9;
+        PanelRect rect;
+        bool bar = false;
+    };
+
+    void Render();
+    void PlaceItems(const wxSize& size);
+    int Seconds() const;
+    void OnPaint(wxPaintEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+    PanelModel model_;
+    wxBitmap bitmap_;
+    wxFont font_;
+    wxBitmap leftCap_;
+    wxBitmap rightCap_;
+    std::array<wxBitmap, 8> spinner_;
+    wxBitmap still_;
+    int spinnerFrame_ = 0;
+    std::array<Item, PanelModel::kItemCount> items_;
+    wxTimer timer_;
+};
+
+} // namespace qvx::server

@@ -1,0 +1,577 @@
+// The server's main window in this process on the simulated analyzer: the
+// menus and tool bar by record and link state, the status panel, the
+// protocol scan against the simulator's meter and framing items, the manual
+// reader, the regions dialog, the about box, the serial number and the console.
+#include "device/Analyzer.h"
+#include "device/AnalyzerFinder.h"
+#include "device/FtdiPort.h"
+#include "device/sim/Simulator.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/files/UserDataFolders.h"
+#include "libqvxcommon/gui/kvwButton.h"
+#include "libqvxcommon/gui/kvwToolbar.h"
+#include "libqvxcommon/testing/EnvironmentGuard.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "server/core/AnalyzerChoice.h"
+#include "server/core/MenuRules.h"
+#include "server/core/RecordControl.h"
+#include "server/core/SharedRecord.h"
+#include "server/dialogs/AboutDialog.h"
+#include "server/dialogs/BookmarksDialog.h"
+#include "server/dialogs/ConsoleDialog.h"
+#include "server/dialogs/ScanDialog.h"
+#include "server/gui/MyFrame.h"
+#include "server/gui/StatusPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace qvx::server;
+using qvx::guitest::CaptureScreen;
+using qvx::guitest::ProcessEvents;
+using qvx::guitest::SettleWindows;
+using qvx::guitest::WaitUntil;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One main window on a simulated analyzer (or offline when the scenario lists
+// none), with its own configuration folder and command log.
+class ServerWindow {
+public:
+    explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280")
+        : folder_("mainwindow")
+    {
+        env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
+        env_.Set("QVX_TEST_DISPLAY_WIDTH", displayWidth);
+        env_.Unset("XDG_CURRENT_DESKTOP");
+        std::filesystem::create_directories(folder_.File("temp"));
+        log_ = folder_.File("commands.log");
+        std::string error;
+        bus_ = qvx::device::sim::InstallScenario(scenario, &error, log_);
+        EXPECT_TRUE(bus_) << error;
+
+        qvx::device::AnalyzerFinder finder(nullptr, 0, 0, true);
+        // Without a device on the bus the offline model is the choice.
+        EXPECT_EQ(ChooseAnalyzer(finder, scenario.empty() ? "QVX-RS232" : "", "", false),
+                  AnalyzerChoiceOutcome::Chosen);
+        port_ = std::make_unique<qvx::device::FtdiPort>();
+        auto analyzer = finder.CreateAnalyzer(port_.get());
+        StartupOptions options;
+        options.debugLevel = debugLevel;
+        options.tempFolder = folder_.File("temp");
+        options.programFolder = folder_.Path();
+        options.workFolder = folder_.Path();
+        options.fifoSize = 1 << 20;
+        frame_ = new MyFrame(options, finder.SelectedDevice(), port_.get(), std::move(analyzer), "");
+        std::string buildError;
+        EXPECT_TRUE(frame_->Build(buildError)) << buildError;
+        frame_->Show();
+        previousTop_ = wxTheApp->GetTopWindow();
+        wxTheApp->SetTopWindow(frame_);
+        SettleWindows();
+    }
+    ~ServerWindow()
+    {
+        wxTheApp->SetTopWindow(previousTop_);
+        frame_->Destroy();
+        ProcessEvents();
+        port_.reset();
+        bus_.reset();
+        qvx::device::sim::RemoveScenario();
+    }
+
+    MyFrame& Frame() { return *frame_; }
+    MyFrame* operator->() { return frame_; }
+    std::string File(const std::string& name) { return folder_.File(name); }
+
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> out;
+        std::istringstream in(ReadText(log_));
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto tab = line.find('\t');
+            out.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return out;
+    }
+
+    void Command(int id, const wxString& text = {})
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetString(text);
+        frame_->GetEventHandler()->ProcessEvent(event);
+        ProcessEvents();
+    }
+
+    bool MenuEnabled(int id) { return frame_->GetMenuBar()->IsEnabled(id); }
+    bool HasMenu(int id) { return frame_->GetMenuBar()->FindItem(id) != nullptr; }
+    kvwButton* Button(int id) { return dynamic_cast<kvwButton*>(frame_->Toolbar()->FindWindow(id)); }
+
+private:
+    qvx::testsupport::TempFolder folder_;
+    qvx::testsupport::EnvironmentGuard env_;
+    std::string log_;
+    std::shared_ptr<qvx::device::sim::SimulatedBus> bus_;
+    std::unique_ptr<qvx::device::FtdiPort> port_;
+    MyFrame* frame_ = nullptr;
+    wxWindow* previousTop_ = nullptr;
+};
+
+void ExpectMenuFollowsTheRule(ServerWindow& window, int state, int link, bool offline, const std::string& what)
+{
+    const auto rule = RecordMenuFor(state, link, offline);
+    ASSERT_TRUE(rule.has_value()) << what;
+    EXPECT_EQ(window.MenuEnabled(kCmdStop), rule->stop) << what;
+    EXPECT_EQ(window.MenuEnabled(kCmdPause), rule->pause) << what;
+    EXPECT_EQ(window.MenuEnabled(kCmdStart), rule->start) << what;
+    EXPECT_EQ(window.MenuEnabled(kCmdScan), rule->scan) << what;
+    EXPECT_EQ(window.MenuEnabled(kCmdRestoreFactory), rule->restore) << what;
+    for (int id : kFileItems) {
+        if (window.HasMenu(id)) {
+            EXPECT_EQ(window.MenuEnabled(id), rule->fileItems) << what << " item " << id;
+        }
+    }
+}
+
+struct Buttons {
+    bool start, pause, stop;
+};
+
+void ExpectButtons(ServerWindow& window, Buttons expected, int pressed, const std::string& what)
+{
+    EXPECT_EQ(window.Button(kCmdStart)->IsActive(), expected.start) << what;
+    EXPECT_EQ(window.Button(kCmdPause)->IsActive(), expected.pause) << what;
+    EXPECT_EQ(window.Button(kCmdStop)->IsActive(), expected.stop) << what;
+    for (int id : {kCmdStart, kCmdPause, kCmdStop})
+        EXPECT_EQ(window.Button(id)->IsDown(), id == pressed) << what << " button " << id;
+}
+
+constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
+                                  "  send A 55\n  wait 2ms\nend\n";
+
+} // namespace
+
+TEST(MainWindow, MenusAndRecordButtonsFollowEachRecordState)
+{
+    ServerWindow window(kLine9600);
+    struct Step {
+        int command; // 0: none, the start state
+        int state;
+        Buttons buttons;
+        int pressed;
+        const char* name;
+    };
+    const Step steps[] = {
+        {0, kStopped, {true, false, false}, kCmdStop, "stopped"},
+        {kCmdStart, kRecording, {true, true, true}, kCmdStart, "recording"},
+        {kCmdPause, kPaused, {true, true, true}, kCmdPause, "paused"},
+        {kCmdStart, kRecording, {true, true, true}, kCmdStart, "recording-again"},
+    };
+    for (const Step& step : steps) {
+        if (step.command != 0)
+            window.Command(step.command);
+        // The analyzer's answer sets the state.
+        ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == step.state; })) << step.name;
+        ExpectMenuFollowsTheRule(window, step.state, kLinkAutonomous, false, step.name);
+        ExpectButtons(window, step.buttons, step.pressed, step.name);
+        window->Panel()->Redraw();
+        SettleWindows();
+        CaptureScreen(std::string("main-window-") + step.name);
+    }
+    // The record runs: the panel's running time and counters come from it.
+    ASSERT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(4) != "Data B: ------"; }));
+    EXPECT_EQ(window->Panel()->Model().ItemText(1), "Asynchron: 115200 8N1") << "the line summary";
+}
+
+TEST(MainWindow, ALinkStateChangeRedrawsTheDisplayAndLeavesTheRecordAlone)
+{
+    ServerWindow window(kLine9600);
+    window.Command(kCmdStart);
+    ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kRecording; }));
+    const auto commands = window.Commands().size();
+    window->Control().SetLinkState(kLinkSlave);
+    ProcessEvents();
+    EXPECT_EQ(window->Control().RecordState(), kRecording);
+    EXPECT_EQ(window.Commands().size(), commands) << "no record command went out";
+    ExpectMenuFollowsTheRule(window, kRecording, kLinkSlave, false, "slave while recording");
+    ExpectButtons(window, {false, false, false}, kCmdStart, "slave while recording");
+    EXPECT_EQ(window->Panel()->Model().LinkText(), "Slave");
+    window->Panel()->Redraw();
+    SettleWindows();
+    CaptureScreen("main-window-slave");
+}
+
+TEST(MainWindow, AnOfflineServerIsNobodysSlaveAndCanOpenAndQuit)
+{
+    ServerWindow window(""); // no analyzer
+    ASSERT_TRUE(window->IsOffline());
+    EXPECT_EQ(window->Control().LinkState(), kLinkAutonomous);
+    ExpectMenuFollowsTheRule(window, kStopped, kLinkAutonomous, true, "offline");
+    EXPECT_TRUE(window.MenuEnabled(kCmdQuit));
+    EXPECT_TRUE(window.MenuEnabled(kCmdOpenRecord));
+    EXPECT_TRUE(window.MenuEnabled(kCmdRestoreFactory));
+    ExpectButtons(window, {false, false, false}, kCmdStop, "offline");
+    window.Command(kCmdStart); // the key still reaches nothing
+    EXPECT_EQ(window->Control().RecordState(), kStopped);
+    EXPECT_EQ(window->Panel()->Model().LinkText(), "");
+    CaptureScreen("main-window-offline");
+}
+
+TEST(MainWindow, TheSwitchItemAndButtonOnlyForRs232AndTheConsoleOnlyForDebugging)
+{
+    struct Case {
+        const char* device;
+        const char* width;
+        int debugLevel;
+        bool item;
+        bool button;
+        bool console;
+    };
+    const Case cases[] = {
+        {"QVX-RS232", "1280", 0, true, true, false},
+        {"QVX-RS232", "850", 1, true, false, true},
+        {"QVX-RS485", "1280", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ServerWindow window(std::string("device \"") + c.device + "\" QVX00032 loaded\n", c.debugLevel, c.width);
+        EXPECT_EQ(window.HasMenu(kCmdSwitch), c.item) << c.device << " " << c.width;
+        EXPECT_EQ(window.Button(kCmdSwitch) != nullptr, c.button) << c.device << " " << c.width;
+        EXPECT_EQ(window.HasMenu(kCmdConsole), c.console) << c.device;
+        if (c.item) {
+            // After the signal view: a separator, then the switch item.
+            wxMenu* view = window->GetMenuBar()->GetMenu(2);
+            EXPECT_TRUE(view->FindItemByPosition(5)->IsSeparator());
+            EXPECT_EQ(view->FindItemByPosition(6)->GetId(), kCmdSwitch);
+        }
+        if (c.button)
+            CaptureScreen("main-window-rs232-switch-button");
+    }
+}
+
+TEST(MainWindow, ScanMeasures9600And8N1UseScanKeepsTheUnmeasuredFieldsAndOneSetUpFollows)
+{
+    ServerWindow window(kLine9600);
+    auto& settings = window->EditSettings();
+    qvx::common::UartParameters uart;
+    uart.bitrate = 115200;
+    uart.dataBits = 7;
+    uart.parity = 2;
+    uart.invert = true;
+    settings.SetParameters(0, &uart);
+    settings.SetMeterSource(0); // off: the scan measures both inputs anyway
+    const std::size_t before = window.Commands().size();
+
+    bool measured = false;
+    window->CallAfter([&] {
+        auto* dialog = dynamic_cast<ScanDialogAsync*>(wxWindow::FindWindowById(kScannerWindow));
+        ASSERT_NE(dialog, nullptr);
+        SettleWindows();
+        CaptureScreen("scan-async-before");
+        EXPECT_FALSE(dialog->UseButton()->IsEnabled());
+        wxCommandEvent start(wxEVT_BUTTON, dialog->StartButton()->GetId());
+        start.SetEventObject(dialog->StartButton());
+        dialog->StartButton()->GetEventHandler()->ProcessEvent(start);
+        measured = WaitUntil([&] { return !dialog->Scanner().IsRunning(); }, std::chrono::seconds(20));
+        SettleWindows();
+        CaptureScreen("scan-async-result");
+        EXPECT_EQ(dialog->Grid()->GetCellValue(0, 1), "9600");
+        EXPECT_EQ(dialog->Grid()->GetCellValue(1, 1), "8N1");
+        EXPECT_TRUE(dialog->UseButton()->IsEnabled());
+        wxCommandEvent use(wxEVT_BUTTON, wxID_OK);
+        use.SetEventObject(dialog->UseButton());
+        dialog->UseButton()->GetEventHandler()->ProcessEvent(use);
+    });
+    window->ScanProtocol();
+    ASSERT_TRUE(measured);
+
+    EXPECT_EQ(settings.GetUart().bitrate, 9600);
+    EXPECT_EQ(settings.GetUart().dataBits, 8);
+    EXPECT_EQ(settings.GetUart().parity, 0);
+    EXPECT_TRUE(settings.GetUart().invert) << "what the scan does not measure stays";
+    EXPECT_EQ(window->Shared().Info().GetBitrate(), 9600) << "published to the views";
+    window->Panel()->Redraw();
+    EXPECT_EQ(window->Panel()->Model().ItemText(1), "Asynchron: 9600 8N1");
+
+    const std::vector<std::string> all = window.Commands();
+    const std::vector<std::string> log(all.begin() + static_cast<long>(before), all.end());
+    ASSERT_FALSE(log.empty());
+    std::string joined;
+    for (const auto& c : log)
+        joined += c + " ";
+    EXPECT_EQ(log.front(), "0830h") << "the meter measures both inputs: " << joined;
+    std::size_t stop = 0;
+    while (stop < log.size() && log[stop] != "0800h")
+        ++stop;
+    ASSERT_LT(stop, log.size()) << "the scanner stopped the meter";
+    int setUps = 0;
+    for (std::size_t i = stop; i < log.size(); ++i)
+        setUps += !log[i].empty() && log[i].back() == 'k' ? 1 : 0;
+    EXPECT_EQ(setUps, 1) << "one set-up after the scan";
+
+    // The settings dialog opens right after the scan.
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_CANCEL);
+    ProcessEvents();
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Settings");
+}
+
+TEST(MainWindow, AClosedScanChangesNothingAndStillSetsUpTheAnalyzer)
+{
+    ServerWindow window(kLine9600);
+    const auto uart = window->Settings().GetUart();
+    const std::size_t before = window.Commands().size();
+    window->CallAfter([&] {
+        auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(kScannerWindow));
+        ASSERT_NE(dialog, nullptr);
+        dialog->EndModal(wxID_CANCEL);
+    });
+    window->ScanProtocol();
+    EXPECT_EQ(window->Settings().GetUart(), uart);
+    int setUps = 0;
+    const auto log = window.Commands();
+    for (std::size_t i = before; i < log.size(); ++i)
+        setUps += !log[i].empty() && log[i].back() == 'k' ? 1 : 0;
+    EXPECT_EQ(setUps, 1);
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_CANCEL);
+    ProcessEvents();
+    EXPECT_EQ(answers.Seen().size(), 1u) << "the settings dialog follows";
+}
+
+TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
+{
+    ServerWindow window(kLine9600);
+    // A stub reader that writes its argument vector, one argument a line.
+    const std::string argsFile = window.File("reader-args.txt");
+    const std::string reader = window.File("reader.sh");
+    std::ofstream(reader) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << argsFile << ".part\nmv "
+                          << argsFile << ".part " << argsFile << "\n";
+    chmod(reader.c_str(), 0755);
+    const std::string globals = window->GlobalsFilePath();
+    ASSERT_TRUE(std::filesystem::exists(globals)) << "written at the first start";
+    ASSERT_TRUE(qvx::common::WriteGlobalsFile(wxString::FromUTF8(globals),
+                                              wxString::FromUTF8(reader + " --named-dest={DEST} {FILE}")));
+
+    window.Command(kCmdHelp, "\"Control Program - Protocol scan\"");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(argsFile); }));
+    const std::string args = ReadText(argsFile);
+    EXPECT_NE(args.find("--named-dest=Control Program - Protocol scan\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("/manual/qvx-rs232-plus-en.pdf\n"), std::string::npos) << args;
+
+    // A destination with a quote inside starts nothing.
+    std::filesystem::remove(argsFile);
+    window.Command(kCmdHelp, "\"a\" --remote \"b\"");
+    window.Command(kCmdHelp, wxString("x\n--y"));
+    // The help without a topic shows the program's chapter.
+    window.Command(kCmdHelp);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(argsFile); }));
+    EXPECT_NE(ReadText(argsFile).find("--named-dest=Control Program\n"), std::string::npos) << ReadText(argsFile);
+}
+
+TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)
+{
+    ServerWindow window(kLine9600);
+    window->AddRegion(0, 1'000'000, true);
+    window->AddRegion(2'000'000, 1'500'000, true);
+    window->AddRegion(3'000'000, 4'000'000, false);
+    auto& info = window->Shared().Info();
+    wxBookmarkEvent remove(wxEVT_BOOKMARK, -1);
+    remove.region = 2;
+    remove.action = 6;
+    window->GetEventHandler()->ProcessEvent(remove);
+    window->RefillRegions();
+    window.Command(kCmdRegions);
+    BookmarksDialog* dialog = window->Regions();
+    ASSERT_TRUE(dialog->IsShown());
+    wxBookmarks* tree = dialog->Tree();
+    SettleWindows();
+    CaptureScreen("regions-dialog");
+
+    wxTreeItemIdValue cookie;
+    tree->GetFirstChild(tree->GetRootItem(), cookie);
+    const wxTreeItemId third = tree->GetNextChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(third.IsOk());
+    EXPECT_EQ(tree->GetItemText(third), "Region3");
+    EXPECT_EQ(wxBookmarks::DataOf(*tree, third)->number, 3) << "numbered by slot";
+
+    // The comment row is shown, never edited.
+    wxTreeItemIdValue rowCookie;
+    wxTreeItemId row = tree->GetFirstChild(third, rowCookie);
+    wxTreeItemId comment;
+    for (; row.IsOk(); row = tree->GetNextChild(third, rowCookie))
+        if (wxBookmarks::DataOf(*tree, row)->kind == wxBookmarkItemData::CommentRow)
+            comment = row;
+    ASSERT_TRUE(comment.IsOk());
+    wxTreeEvent beginComment(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, comment);
+    tree->GetEventHandler()->ProcessEvent(beginComment);
+    EXPECT_FALSE(beginComment.IsAllowed());
+    wxTreeEvent endComment(wxEVT_TREE_END_LABEL_EDIT, tree, comment);
+    endComment.SetLabel("a comment");
+    tree->GetEventHandler()->ProcessEvent(endComment);
+    ProcessEvents();
+    EXPECT_EQ(std::string(info.Region(2).Name()), "Region3") << "a comment is no name";
+
+    // A long non-ASCII name is cut to what the slot holds, and the row shows it.
+    std::string umlauts;
+    for (int i = 0; i < 300; ++i)
+        umlauts += "ü";
+    wxTreeEvent rename(wxEVT_TREE_END_LABEL_EDIT, tree, third);
+    rename.SetLabel(wxString::FromUTF8(umlauts));
+    tree->GetEventHandler()->ProcessEvent(rename);
+    ProcessEvents();
+    EXPECT_EQ(std::string(info.Region(2).Name()), umlauts.substr(0, 254));
+    EXPECT_EQ(tree->GetItemText(third).utf8_string(), umlauts.substr(0, 254));
+
+    // A name with a comma is refused with a message; the row shows the old name.
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    wxTreeEvent comma(wxEVT_TREE_END_LABEL_EDIT, tree, third);
+    comma.SetLabel("a,b");
+    tree->GetEventHandler()->ProcessEvent(comma);
+    ProcessEvents();
+    EXPECT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(std::string(info.Region(2).Name()), umlauts.substr(0, 254));
+    cookie = {};
+    tree->GetFirstChild(tree->GetRootItem(), cookie);
+    EXPECT_EQ(tree->GetItemText(tree->GetNextChild(tree->GetRootItem(), cookie)).utf8_string(), umlauts.substr(0, 254));
+
+    // The visible row switches (the tree was filled again).
+    wxTreeItemIdValue c1, c2;
+    const wxTreeItemId visible = tree->GetFirstChild(tree->GetFirstChild(tree->GetRootItem(), c1), c2);
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, visible);
+    tree->GetEventHandler()->ProcessEvent(activate);
+    ProcessEvents();
+    EXPECT_EQ(tree->GetItemText(visible), "Visible: 0");
+    EXPECT_FALSE(info.Region(0).IsVisible());
+    EXPECT_TRUE(dialog->IsModified());
+
+    // Close hides; the first position is remembered only after a hide.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
+    dialog->GetEventHandler()->ProcessEvent(close);
+    EXPECT_FALSE(dialog->IsShown());
+}
+
+TEST(MainWindow, AboutBoxShowsTheRunningServer)
+{
+    ServerWindow window(kLine9600);
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer([&](wxDialog* d) {
+        auto* about = dynamic_cast<AboutDialog*>(d);
+        EXPECT_NE(about, nullptr);
+        if (about == nullptr)
+            return wxID_CANCEL;
+        about->Show();
+        SettleWindows();
+        CaptureScreen("about-box");
+        EXPECT_EQ(about->ValueText(10007), "USB");
+        EXPECT_EQ(about->ValueText(10003), "QVX00031");
+        EXPECT_EQ(about->ValueText(10002), "QVX-RS232-PLUS");
+        EXPECT_TRUE(about->ValueText(10005).EndsWith(wxString::Format(" (%dbit)", int(sizeof(void*) * 8))));
+        EXPECT_EQ(about->ValueText(10013), "1048576");
+        EXPECT_EQ(about->ValueText(10016), wxString::Format("%d", int(getpid())));
+        EXPECT_EQ(about->ValueText(10015), "0");
+        about->Hide();
+        return wxID_CANCEL;
+    });
+    window.Command(kCmdAbout);
+    EXPECT_EQ(answers.Seen().size(), 1u);
+}
+
+TEST(MainWindow, OnlyTheSerialNumberButtonCopiesEscapeAndTheCloseBoxDoNot)
+{
+    ServerWindow window(kLine9600);
+    auto clipboardText = [] {
+        wxString text;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                text = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return text;
+    };
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject("before"));
+        wxTheClipboard->Close();
+    }
+    struct Case {
+        const char* how;
+        wxString clipboard;
+    };
+    for (const Case& c : {Case{"escape", "before"}, Case{"close box", "before"}, Case{"button", "00101200031"}}) {
+        window->CallAfter([&] {
+            wxDialog* dialog = nullptr;
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* candidate = dynamic_cast<wxDialog*>(w);
+                if (candidate != nullptr && candidate->IsShown() && candidate->GetTitle() == "Serial number")
+                    dialog = candidate;
+            }
+            ASSERT_NE(dialog, nullptr);
+            SettleWindows();
+            if (std::string(c.how) == "button")
+                CaptureScreen("serial-number");
+            if (std::string(c.how) == "escape") {
+                // What the toolkit sends first for Escape in a dialog.
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(escape);
+            } else if (std::string(c.how) == "close box") {
+                dialog->Close();
+            } else {
+                auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+                wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+                press.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(press);
+            }
+        });
+        window.Command(kCmdSerialNumber);
+        EXPECT_EQ(clipboardText(), c.clipboard) << c.how;
+    }
+}
+
+TEST(MainWindow, OneConsoleSendsEachLineAndCloseRemovesIt)
+{
+    ServerWindow window(kLine9600, 1);
+    window.Command(kCmdConsole);
+    ConsoleDialog* console = window->Console();
+    ASSERT_NE(console, nullptr);
+    window.Command(kCmdConsole);
+    EXPECT_EQ(window->Console(), console) << "a second command opens no second console";
+    SettleWindows();
+    console->Text()->SetValue("0123k\n0234k");
+    console->Text()->SetInsertionPoint(2); // inside the first line
+    qvx::guitest::PressKey(console->Text(), WXK_RETURN, '\r');
+    ProcessEvents();
+    CaptureScreen("debug-console");
+    const auto log = window.Commands();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "0123k") << "the whole line of the caret";
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    console->GetEventHandler()->ProcessEvent(close);
+    ProcessEvents();
+    EXPECT_EQ(window->Console(), nullptr);
+    window.Command(kCmdConsole);
+    ASSERT_NE(window->Console(), nullptr);
+    EXPECT_EQ(window->Console()->Text()->GetValue(), "");
+}

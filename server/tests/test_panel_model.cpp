@@ -1,0 +1,126 @@
+#include "server/core/PanelModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvx::server;
+
+TEST(PanelModel, TheMeterTextAgainstTheNominalRate)
+{
+    struct Case {
+        int nominal;
+        int measured;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {9600, 9615, "Mete: 9615 +0.2%"},  {9600, 4800, "Mete: 4800 -50.0%"},
+        {9600, 4799, "Mete: 4799 Out!"},   {9600, 14400, "Mete: 14400 +50.0%"},
+        {9600, 14401, "Mete: 14401 Out!"}, {0, 0, "Mete: 0"},
+        {0, 1234, "Mete: 1234"},           {9600, 0, "Mete: < ? >"},
+    };
+    for (const Case& c : cases) {
+        PanelModel panel("QVX1");
+        panel.SetNominalBitRate(c.nominal);
+        panel.SetMeasuredBitRate(c.measured);
+        panel.UpdateTexts(0);
+        EXPECT_EQ(panel.ItemText(2), c.text) << c.nominal << " " << c.measured;
+        EXPECT_FALSE(panel.MeterIsGrey());
+    }
+}
+
+TEST(PanelModel, TheLastValueShowsGreyUntilANewOneAndAStartFromStoppedForgetsIt)
+{
+    PanelModel panel("QVX1");
+    panel.SetNominalBitRate(9600);
+    panel.SetMeasuredBitRate(9615);
+    panel.SetMeasuredBitRate(0);
+    panel.UpdateTexts(0);
+    EXPECT_EQ(panel.ItemText(2), "Mete: 9615 +0.2%");
+    EXPECT_TRUE(panel.MeterIsGrey());
+    panel.SetRecordState(3, 5);
+    panel.UpdateTexts(5);
+    EXPECT_EQ(panel.ItemText(2), "Mete: < ? >");
+    EXPECT_FALSE(panel.MeterIsGrey());
+}
+
+TEST(PanelModel, RunningTimeCountsThroughAPauseAndStaysAfterTheStop)
+{
+    PanelModel panel("QVX1");
+    panel.SetRecordLength(7);
+    panel.UpdateTexts(100);
+    EXPECT_EQ(panel.ItemText(0), "00:00:07") << "before the first recording: the record length";
+    panel.SetRecordState(3, 100);
+    panel.UpdateTexts(110);
+    EXPECT_EQ(panel.ItemText(0), "00:00:10");
+    panel.SetRecordState(2, 110);
+    panel.UpdateTexts(130);
+    EXPECT_EQ(panel.ItemText(0), "00:00:10") << "paused: the time stands";
+    panel.SetRecordState(3, 130);
+    panel.UpdateTexts(131);
+    EXPECT_EQ(panel.ItemText(0), "00:00:31") << "resumed: the pause counts";
+    panel.SetRecordState(1, 131);
+    panel.UpdateTexts(500);
+    EXPECT_EQ(panel.ItemText(0), "00:00:31");
+    panel.NextPage();
+    panel.UpdateTexts(500);
+    EXPECT_EQ(panel.ItemText(0), "00:00:07") << "page 1 shows the record length";
+    EXPECT_EQ(PanelModel::TimeText(90061), "25:01:01");
+}
+
+TEST(PanelModel, PagesCycleAndShowTheirCounters)
+{
+    PanelModel panel("QVX12345");
+    panel.SetConnectionText("9600 8N1");
+    panel.SetSignals({"A", "B"}, 0x200);
+    panel.SetCounts(10, 20, 5);
+    panel.SetGapsFifo(3, 4);
+    struct Page {
+        const char* items[5];
+    };
+    const Page pages[] = {
+        {{"00:00:00", "9600 8N1", "Mete: 0", "Data A: ------", "Data B: 20"}},
+        {{"00:00:00", "9600 8N1", "Mete: 0", "Data: 30", "Events: 35"}},
+        {{"00:00:00", "QVX12345", "Link: USB", "Gaps: 3", "Fifo: 4"}},
+        {{"00:00:00", "9600 8N1", "Mete: 0", "Data A: ------", "Data B: 20"}},
+    };
+    for (const Page& page : pages) {
+        panel.UpdateTexts(0);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(panel.ItemText(i), page.items[i]) << "page " << panel.Page() << " item " << i;
+        panel.NextPage();
+    }
+    panel.SetSignals({}, 0);
+    ASSERT_EQ(panel.Page(), 1);
+    panel.UpdateTexts(0);
+    EXPECT_EQ(panel.ItemText(3), "Data: ------");
+
+    PanelModel offline("");
+    offline.NextPage();
+    offline.NextPage();
+    offline.UpdateTexts(0);
+    EXPECT_EQ(offline.ItemText(1), "Offline Mode");
+    EXPECT_EQ(offline.ItemText(2), "Link: Unused");
+}
+
+TEST(PanelModel, TheSignalLine)
+{
+    PanelModel panel;
+    panel.SetSignals({"TxD|Transmit", "", "RxD", "DSR", "DTR"}, 0x1FB);
+    EXPECT_EQ(panel.ItemText(5), std::string("TxD ") + "      " + "------ " + "DSR " + "DTR ");
+    panel.SetItemText(9, "x");
+    panel.SetItemText(-1, "x");
+    panel.SetItemText(5, "own");
+    EXPECT_EQ(panel.ItemText(5), "own");
+}
+
+TEST(PanelLayout, FieldsOfA400By48PanelAndTheFillMarker)
+{
+    const auto items = PlacePanelItems(400, 48, 12);
+    EXPECT_EQ(items[0], (PanelRect{28, 7, 107, 12}));
+    EXPECT_EQ(items[1], (PanelRect{112, 2, 127, 13}));
+    EXPECT_EQ(items[2], (PanelRect{112, 16, 127, 13}));
+    EXPECT_EQ(items[3], (PanelRect{268, 2, 127, 13}));
+    EXPECT_EQ(items[4], (PanelRect{268, 16, 127, 13}));
+    EXPECT_EQ(items[5], (PanelRect{8, 32, 383, 13}));
+    EXPECT_EQ(FillMarkerX(items[5], 0.5), 199);
+    EXPECT_EQ(FillMarkerX(items[5], 0.0), 8);
+}
