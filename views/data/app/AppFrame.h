@@ -6,6 +6,7 @@
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
+#include "views/data/core/WorkerThread.h"
 
 #include <wx/scrolbar.h>
 
@@ -88,6 +89,8 @@ public:
     // The clipboard copy of the selection; false when nothing was copied.
     bool CopySelectionToClipboard();
     bool IsCopying() const { return copying_; }
+    // The save or export job that runs (one at a time), or null.
+    WorkerThread* Job() const { return worker_.get(); }
 
     int SyncMode() const { return syncMode_; }
     int View() const { return view_; }
@@ -153,6 +156,15 @@ private:
     void OnProgressStop(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
+    // The save and export jobs (AppFrameJobs.cpp).
+    void OnSaveSelection(wxCommandEvent& event);
+    void StartJob(std::unique_ptr<WorkerThread> job);
+    WorkerThread::Post JobPoster();
+    void OnJobMessage(wxThreadEvent& event);
+    void EndJob();
+    // Stops and joins what runs on other threads (before the frame goes).
+    void StopJobs();
+
     wxDump* dump_ = nullptr;
     DumpSettings settings_;
     int view_ = 2;
@@ -173,6 +185,9 @@ private:
     bool copying_ = false;
     bool closeAfterCopy_ = false;
     bool forceCloseAfterCopy_ = false;
+    std::unique_ptr<WorkerThread> worker_;
+    int nextJob_ = 1;
+    wxString jobError_;
 };
 
 } // namespace qvx::app::dataview

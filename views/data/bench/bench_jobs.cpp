@@ -1,0 +1,130 @@
+// The data view's jobs over a full-size record: the raw save of a Select
+// all and a literal pattern search that runs through the
+// whole record on the calling thread (one core). Each run is a process of
+// its own, so its peak memory is that job's: run it against a record of a
+// thousand events as well, the figure should be the same.
+//
+//   qvxdataview_bench_jobs make FILE [events]   (default 178956970: 4 GiB)
+//   qvxdataview_bench_jobs save|find FILE
+//
+// The record is one B byte per 99 A bytes, counted by the server's own
+// counting. The save writes into FILE.out (removed after).
+#include "libqvxcommon/core/EventCounter.h"
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "views/data/core/DataFinder.h"
+#include "views/data/core/SaveThread.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace qvx::app::dataview;
+using qvx::common::LogEvent;
+using EventArray = qvx::ipc::SharedArray<LogEvent>;
+
+namespace {
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int Make(const std::string& path, std::uint32_t count)
+{
+    qvx::common::LogInfo info;
+    info.Clear();
+    EventArray events(wxString::FromUTF8(path), qvx::ipc::kSharedWriter);
+    events.Create(count);
+    events.Open();
+    qvx::common::EventCounter counter(info);
+    LogEvent e;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        e.SetType(n % 100 == 99 ? qvx::common::EventDataB : qvx::common::EventDataA);
+        e.SetData(static_cast<std::uint16_t>(n & 0xFF));
+        e.SetTimestamp(std::uint64_t{n} * 1000 + 1000);
+        counter.CountEvent(e, events.Count());
+        events.Append(e);
+    }
+    std::printf("record of %u events in %s\n", count, path.c_str());
+    return 0;
+}
+
+template <class Job>
+int RunJob(const char* name, Job& job, const std::string& out, std::uint64_t events, const bool& failed)
+{
+    const auto start = std::chrono::steady_clock::now();
+    job.Run();
+    job.Join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(out, error);
+    std::filesystem::remove(out, error);
+    std::printf("%s: %llu events, %llu bytes written in %.2f s: %.1f MB/s written, %.1f M events/s; peak %ld kB%s\n",
+                name, static_cast<unsigned long long>(events), static_cast<unsigned long long>(bytes), seconds,
+                static_cast<double>(bytes) / seconds / 1e6, static_cast<double>(events) / seconds / 1e6,
+                PeakKilobytes(), failed ? " (FAILED)" : "");
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s make FILE [events] | save|find FILE\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::string path = argv[2];
+    if (mode == "make")
+        return Make(path, static_cast<std::uint32_t>(argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 178956970ul));
+
+    EventArray events(wxString::FromUTF8(path), qvx::ipc::kSharedReader);
+    events.Open();
+    const std::uint32_t count = events.Count();
+    if (count == 0) {
+        std::fprintf(stderr, "%s holds no events\n", path.c_str());
+        return 1;
+    }
+    const LogEvent first = *events.At(0);
+    const LogEvent last = *events.At(count - 1);
+    const std::string out = path + ".out";
+    bool failed = false;
+    const auto watch = [&failed](const JobMessage& m) {
+        if (m.kind == JobMessage::Kind::Failure) {
+            std::fprintf(stderr, "%s\n", m.error.c_str());
+            failed = true;
+        }
+    };
+    if (mode == "save") {
+        SaveThread save(out, events, first, last, 2, 1, watch);
+        return RunJob("raw save (A+B)", save, out, count, failed);
+    }
+    if (mode == "find") {
+        // Two 9-bit values no event of this record holds: the search reads it all.
+        bool found = false;
+        QvxFinder finder(events, 1, [&found](const FinderMessage& m) {
+            found = found || m.kind == FinderMessage::Kind::Found;
+        });
+        finder.SetViewFilter(2);
+        if (!finder.SetPatternSearch("\\X1FF\\X1FE"))
+            return 1;
+        const auto start = std::chrono::steady_clock::now();
+        finder.Entry();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("pattern search (A+B, one core): %u bytes in %.2f s: %.1f M bytes/s; peak %ld kB%s\n", count,
+                    seconds, count / seconds / 1e6, PeakKilobytes(), found ? " (found?)" : "");
+        return 0;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}
