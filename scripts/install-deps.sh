@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev lld
   libwxgtk3.2-dev libgtk-3-dev liblua5.3-dev lua5.3 libboost-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick xdotool gettext locales tzdata
+  xvfb xauth imagemagick xdotool gettext locales tzdata python3
 )
 
 missing=()

@@ -36,14 +36,17 @@ void SetFileNamePicker(FileNamePicker picker)
     Picker() = std::move(picker);
 }
 
+bool ConfirmReplaceFile(const wxString& path, const wxString& title, wxWindow* parent)
+{
+    const wxString text = wxString::Format(_("The file %s exists already.\nDo you want to replace it?"), path);
+    return wxMessageBox(text, title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, parent) == wxYES;
+}
+
 wxString ChooseSaveFile(const FileNameRequest& request, const FileChoice& choice)
 {
     const wxString chosen = PickFileName(request);
     const SaveChoice decision = choice.DecideSave(chosen.utf8_string(), [&request](const std::string& path) {
-        const wxString text =
-            wxString::Format(_("The file %s exists already.\nDo you want to replace it?"), wxString::FromUTF8(path));
-        return wxMessageBox(text, request.title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE,
-                            request.parent) == wxYES;
+        return ConfirmReplaceFile(wxString::FromUTF8(path), request.title, request.parent);
     });
     if (decision.outcome == SaveChoice::Outcome::Refused)
         wxMessageBox(wxString::Format(_("Cannot save the file: %s"), wxString::FromUTF8(decision.reason)),

@@ -32,6 +32,9 @@ wxString PickFileName(const FileNameRequest& request);
 // An empty picker puts the chooser back.
 void SetFileNamePicker(FileNamePicker picker);
 
+// The one "replace it?" question about a file that exists; true: replace it.
+bool ConfirmReplaceFile(const wxString& path, const wxString& title, wxWindow* parent);
+
 // The save question as a whole: the name, the forced extension, one "replace
 // it?" question when that file exists, and a message box when its folder
 // cannot be written. The path to write, or "" when nothing is to be written.
