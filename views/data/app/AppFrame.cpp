@@ -104,7 +104,7 @@ void AppFrame::BuildWindow()
     status->Hide();
     column->Add(scripts, 0, wxEXPAND);
     SetSizer(column);
-    toolbar_->EnableTool(kFind, false);
+    CreateFindDialog();
 
     Bind(wxEVT_DUMP_CURSOR, &AppFrame::OnDumpCursor, this);
     Bind(wxEVT_DUMP_CONTEXT, &AppFrame::OnDumpContext, this);
@@ -135,6 +135,7 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_MENU, &AppFrame::OnAbout, this, kAbout);
     Bind(wxEVT_MENU, &AppFrame::OnProgressStop, this, kStatusBar);
     Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
+    Bind(wxEVT_MENU, &AppFrame::OnExportCsv, this, kExportCsv);
     Bind(wxEVT_THREAD, &AppFrame::OnJobMessage, this, kJobMessage);
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
@@ -324,6 +325,8 @@ void AppFrame::UpdateCommandStates()
     if (wxMenuBar* bar = GetMenuBar()) {
         bar->Enable(kCopy, complete && idle);
         bar->Enable(kSaveSelection, complete && idle);
+        bar->Enable(kExportCsv, complete && idle);
+        bar->Enable(kFind, true);
         bar->Enable(kCopyToRegion, complete);
         bar->Enable(kCopyFrameToRegion, complete);
     }

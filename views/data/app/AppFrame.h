@@ -3,6 +3,8 @@
 #include "libqvxcommon/gui/EventColourTable.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/data/app/DumpSettings.h"
+#include "views/data/core/CsvRowFormat.h"
+#include "views/data/core/DataFinder.h"
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
@@ -14,6 +16,7 @@
 
 namespace qvx::app {
 class QvxToolbar;
+class wxFinderEvent;
 class wxProgressStatusBar;
 class wxQvxToolbarEvent;
 class wxScriptSelector;
@@ -21,6 +24,7 @@ class wxScriptSelector;
 
 namespace qvx::app::dataview {
 
+class FindExDialog;
 class GotoDialog;
 class InspectDialog;
 class wxDump;
@@ -91,6 +95,9 @@ public:
     bool IsCopying() const { return copying_; }
     // The save or export job that runs (one at a time), or null.
     WorkerThread* Job() const { return worker_.get(); }
+    // The search that runs (one at a time, beside a job).
+    bool IsSearching() const { return finder_ != nullptr; }
+    FindExDialog* GetFindDialog() const { return findDialog_; }
 
     int SyncMode() const { return syncMode_; }
     int View() const { return view_; }
@@ -164,6 +171,27 @@ private:
     void EndJob();
     // Stops and joins what runs on other threads (before the frame goes).
     void StopJobs();
+    // The CSV export (AppFrameExport.cpp).
+    CsvRowFormat MakeCsvRowFormat() const;
+    void OnExportCsv(wxCommandEvent& event);
+    // The search (AppFrameSearch.cpp).
+    void CreateFindDialog();
+    QvxFinder::Post FinderPoster();
+    void OnOpenFindDialog(wxCommandEvent& event);
+    void OnFindDialogClosed(wxCommandEvent& event);
+    void OnFindFromStart(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnFindStep(wxCommandEvent& event);
+    void OnFindAbort(wxCommandEvent& event);
+    // A previous search is stopped and joined before a new one replaces it.
+    void StartFinder(const qvx::common::LogEvent& start);
+    void StopFinder();
+    bool IsCurrentFinder(const wxFinderEvent& event) const;
+    void OnFinderProgress(wxFinderEvent& event);
+    void OnFinderFound(wxFinderEvent& event);
+    void OnFinderFinished(wxFinderEvent& event);
+    // The event's place in the view, 0..100.
+    int PositionPercent(const qvx::common::LogEvent& event) const;
 
     wxDump* dump_ = nullptr;
     DumpSettings settings_;
@@ -188,6 +216,10 @@ private:
     std::unique_ptr<WorkerThread> worker_;
     int nextJob_ = 1;
     wxString jobError_;
+    std::vector<wxString> csvColumns_;
+    FindExDialog* findDialog_ = nullptr;
+    std::unique_ptr<QvxFinder> finder_;
+    int nextSearch_ = 1;
 };
 
 } // namespace qvx::app::dataview

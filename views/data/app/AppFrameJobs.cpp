@@ -123,6 +123,7 @@ void AppFrame::StopJobs()
         worker_->StopAndJoin();
         worker_.reset();
     }
+    StopFinder();
 }
 
 } // namespace qvx::app::dataview

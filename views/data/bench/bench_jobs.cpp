@@ -1,19 +1,21 @@
-// The data view's jobs over a full-size record: the raw save of a Select
-// all and a literal pattern search that runs through the
+// The data view's jobs over a full-size record: the raw save and the CSV
+// export of a Select all, and a literal pattern search that runs through the
 // whole record on the calling thread (one core). Each run is a process of
 // its own, so its peak memory is that job's: run it against a record of a
 // thousand events as well, the figure should be the same.
 //
 //   qvxdataview_bench_jobs make FILE [events]   (default 178956970: 4 GiB)
-//   qvxdataview_bench_jobs save|find FILE
+//   qvxdataview_bench_jobs save|csv|find FILE
 //
 // The record is one B byte per 99 A bytes, counted by the server's own
-// counting. The save writes into FILE.out (removed after).
+// counting. The save and the export write into FILE.out (removed after).
 #include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "views/data/core/CsvRowFormat.h"
 #include "views/data/core/DataFinder.h"
+#include "views/data/core/ExportThread.h"
 #include "views/data/core/SaveThread.h"
 
 #include <sys/resource.h>
@@ -80,7 +82,7 @@ int RunJob(const char* name, Job& job, const std::string& out, std::uint64_t eve
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s make FILE [events] | save|find FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s make FILE [events] | save|csv|find FILE\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -109,12 +111,18 @@ int main(int argc, char** argv)
         SaveThread save(out, events, first, last, 2, 1, watch);
         return RunJob("raw save (A+B)", save, out, count, failed);
     }
+    if (mode == "csv") {
+        CsvRowFormat format(1700000000, 2, {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"});
+        format.SetDataFormat(0);
+        format.MapExportList(format.GetColumnNames());
+        ExportThread csv(out, events, first, last, 2, format, 1, watch);
+        return RunJob("CSV export (A+B, every column)", csv, out, count, failed);
+    }
     if (mode == "find") {
         // Two 9-bit values no event of this record holds: the search reads it all.
         bool found = false;
-        QvxFinder finder(events, 1, [&found](const FinderMessage& m) {
-            found = found || m.kind == FinderMessage::Kind::Found;
-        });
+        QvxFinder finder(events, 1,
+                         [&found](const FinderMessage& m) { found = found || m.kind == FinderMessage::Kind::Found; });
         finder.SetViewFilter(2);
         if (!finder.SetPatternSearch("\\X1FF\\X1FE"))
             return 1;

@@ -1,8 +1,11 @@
-// The data view's jobs in this process over the test server: saving a
-// selection on a worker thread with the status bar's gauge and stop button.
+// The data view's jobs in this process over the test server: saving and
+// exporting a selection on a worker thread with the status bar's gauge and
+// stop button, the file names and dialogs answered as a user would.
 #include "libqvxcommon/gui/FileNamePrompt.h"
+#include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/gui/wxCSVDialog.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "views/data/app/DataViewMenus.h"
 #include "views/data/tests/gui/DataViewFixture.h"
@@ -201,5 +204,89 @@ TEST(DataJobs, AFrameClosedDuringASaveJoinsItsJob)
     ASSERT_NE(frame->Job(), nullptr);
     frame->Close(true);
     EXPECT_TRUE(WaitUntil([&] { return wxTopLevelWindows.Find(frame.frame) == nullptr; }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0) << "no partial file";
+}
+
+TEST(DataJobs, ExportAsksOnceForTheForcedNameWritesTheChosenColumnsAndRemembersThem)
+{
+    TestServer server;
+    qvx::testsupport::TempFolder folder;
+    server.SetSignalName(0, "Data");
+    server.SetSignalName(1, "RTS,\"1\"");
+    server.PublishSettings();
+    for (int i = 0; i < 300; ++i)
+        server.AppendData(i % 3 == 2 ? 1 : 0, static_cast<std::uint16_t>(i % 3 == 1 ? ',' : 'a' + i % 26),
+                          1000u + 1000u * static_cast<std::uint64_t>(i), 0x03, 0x01);
+    DataFrame frame(server, {"-s", "0", "-m", "0", "-d", "2"});
+    Menu(frame, dv::kSelectAll);
+    ASSERT_TRUE(MenuEnabled(frame, dv::kExportCsv));
+    const std::string target = folder.Path() + "/x.csv";
+    std::ofstream(target) << "old";
+    ModalDialogAnswerer answers;
+    wxString proposed;
+    answers.Answer([&](wxDialog* d) {
+        auto* dialog = wxStaticCast(d, qvx::app::wxCSVDialog);
+        proposed = dialog->GetFileName();
+        dialog->SetFileName(wxString::FromUTF8(folder.Path() + "/x.txt"));
+        dialog->SetExportItems({"Data", "Input", "RTS,\"1\"", "data"});
+        return wxID_OK;
+    });
+    answers.Answer(wxID_YES); // replace x.csv?
+    Menu(frame, dv::kExportCsv);
+    ASSERT_TRUE(WaitForJobEnd(frame));
+    EXPECT_TRUE(proposed.EndsWith("data.csv")) << proposed;
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_NE(answers.Seen()[1].message.find("x.csv"), wxString::npos) << answers.Seen()[1].message;
+    std::string error;
+    const auto rows = qvx::testsupport::ReadCsvWithPython(target, &error);
+    ASSERT_TRUE(rows) << error;
+    ASSERT_EQ(rows->size(), 1u + 200u) << "the header and view A's bytes";
+    EXPECT_EQ((*rows)[0], (std::vector<std::string>{"Data", "Input", "RTS,\"1\"", "data"}));
+    EXPECT_EQ((*rows)[1], (std::vector<std::string>{"'a'", "A", "+1", "-1"}));
+    EXPECT_EQ((*rows)[2], (std::vector<std::string>{"','", "A", "+1", "-1"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/x.txt"));
+
+    // The next export proposes the file as typed and the columns chosen.
+    std::vector<wxString> columns;
+    answers.Answer([&](wxDialog* d) {
+        auto* dialog = wxStaticCast(d, qvx::app::wxCSVDialog);
+        proposed = dialog->GetFileName();
+        columns = dialog->GetExportItems();
+        return wxID_CANCEL;
+    });
+    Menu(frame, dv::kExportCsv);
+    EXPECT_EQ(proposed, wxString::FromUTF8(folder.Path() + "/x.txt"));
+    EXPECT_EQ(columns.size(), 4u);
+    EXPECT_EQ(frame->Job(), nullptr);
+}
+
+TEST(DataJobs, AStopDuringAnExportKeepsNoFile)
+{
+    TestServerOptions options;
+    options.capacity = 1100000;
+    TestServer server(options);
+    for (std::uint32_t i = 0; i < 1000000; ++i)
+        server.AppendData(0, 'a', 1000u + 1000u * i);
+    qvx::testsupport::TempFolder folder;
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    Menu(frame, dv::kSelectAll);
+    ModalDialogAnswerer answers;
+    answers.Answer([&](wxDialog* d) {
+        auto* dialog = wxStaticCast(d, qvx::app::wxCSVDialog);
+        dialog->SetFileName(wxString::FromUTF8(folder.Path() + "/stop.csv"));
+        dialog->SetExportItems({"Timestamp(us)", "Date Time(s)", "Data"});
+        return wxID_OK;
+    });
+    Menu(frame, dv::kExportCsv);
+    ASSERT_NE(frame->Job(), nullptr);
+    EXPECT_FALSE(MenuEnabled(frame, dv::kExportCsv));
+    EXPECT_FALSE(MenuEnabled(frame, dv::kSaveSelection)) << "one job at a time";
+    wxWindow* stop = frame->ProgressBar()->AbortButton();
+    wxCommandEvent press(wxEVT_BUTTON, stop->GetId());
+    press.SetEventObject(stop);
+    stop->GetEventHandler()->ProcessEvent(press);
+    ProcessEvents();
+    EXPECT_EQ(frame->Job(), nullptr);
+    EXPECT_TRUE(MenuEnabled(frame, dv::kExportCsv));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0) << "no partial file";
 }
