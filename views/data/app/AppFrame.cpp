@@ -61,6 +61,7 @@ AppFrame::AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& p
 
 AppFrame::~AppFrame()
 {
+    StopJobs();
     TearDownScripts();
 }
 
@@ -107,7 +108,7 @@ void AppFrame::BuildWindow()
     status->Hide();
     column->Add(scripts, 0, wxEXPAND);
     SetSizer(column);
-    toolbar_->EnableTool(kFind, false);
+    CreateFindDialog();
 
     Bind(wxEVT_DUMP_CURSOR, &AppFrame::OnDumpCursor, this);
     Bind(wxEVT_DUMP_CONTEXT, &AppFrame::OnDumpContext, this);
@@ -137,6 +138,9 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_MENU, &AppFrame::OnSettings, this, kSettings);
     Bind(wxEVT_MENU, &AppFrame::OnAbout, this, kAbout);
     Bind(wxEVT_MENU, &AppFrame::OnProgressStop, this, kStatusBar);
+    Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
+    Bind(wxEVT_MENU, &AppFrame::OnExportCsv, this, kExportCsv);
+    Bind(wxEVT_THREAD, &AppFrame::OnJobMessage, this, kJobMessage);
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
 
@@ -321,11 +325,16 @@ void AppFrame::EnableTool(int id, bool enable)
 
 void AppFrame::UpdateCommandStates()
 {
-    // Copy needs a complete selection (and one copy at a time); the region
-    // commands do nothing without one.
+    // Copy, save and export need a complete selection and share the status
+    // bar's gauge: one of them at a time. The region commands do nothing
+    // without a selection.
     const bool complete = selection_.IsComplete();
+    const bool idle = !copying_ && !worker_;
     if (wxMenuBar* bar = GetMenuBar()) {
-        bar->Enable(kCopy, complete && !copying_);
+        bar->Enable(kCopy, complete && idle);
+        bar->Enable(kSaveSelection, complete && idle);
+        bar->Enable(kExportCsv, complete && idle);
+        bar->Enable(kFind, true);
         bar->Enable(kCopyToRegion, complete);
         bar->Enable(kCopyFrameToRegion, complete);
     }

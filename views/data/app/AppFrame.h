@@ -3,10 +3,13 @@
 #include "libqvxcommon/gui/EventColourTable.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/data/app/DumpSettings.h"
+#include "views/data/core/CsvRowFormat.h"
+#include "views/data/core/DataFinder.h"
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
 #include "views/data/script/ScriptFiles.h"
+#include "views/data/core/WorkerThread.h"
 
 #include <wx/scrolbar.h>
 
@@ -18,6 +21,7 @@ namespace qvx::app {
 class AppLogWindow;
 class QvxToolbar;
 class ViewScripts;
+class wxFinderEvent;
 class wxProgressStatusBar;
 class wxQvxToolbarEvent;
 class wxScriptSelector;
@@ -25,6 +29,7 @@ class wxScriptSelector;
 
 namespace qvx::app::dataview {
 
+class FindExDialog;
 class GotoDialog;
 class InspectDialog;
 class ScriptRunner;
@@ -95,6 +100,11 @@ public:
     // The clipboard copy of the selection; false when nothing was copied.
     bool CopySelectionToClipboard();
     bool IsCopying() const { return copying_; }
+    // The save or export job that runs (one at a time), or null.
+    WorkerThread* Job() const { return worker_.get(); }
+    // The search that runs (one at a time, beside a job).
+    bool IsSearching() const { return finder_ != nullptr; }
+    FindExDialog* GetFindDialog() const { return findDialog_; }
 
     int SyncMode() const { return syncMode_; }
     int View() const { return view_; }
@@ -199,6 +209,36 @@ private:
     void OnProgressStop(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
+    // The save and export jobs (AppFrameJobs.cpp).
+    void OnSaveSelection(wxCommandEvent& event);
+    void StartJob(std::unique_ptr<WorkerThread> job);
+    WorkerThread::Post JobPoster();
+    void OnJobMessage(wxThreadEvent& event);
+    void EndJob();
+    // Stops and joins what runs on other threads (before the frame goes).
+    void StopJobs();
+    // The CSV export (AppFrameExport.cpp).
+    CsvRowFormat MakeCsvRowFormat() const;
+    void OnExportCsv(wxCommandEvent& event);
+    // The search (AppFrameSearch.cpp).
+    void CreateFindDialog();
+    QvxFinder::Post FinderPoster();
+    void OnOpenFindDialog(wxCommandEvent& event);
+    void OnFindDialogClosed(wxCommandEvent& event);
+    void OnFindFromStart(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnFindStep(wxCommandEvent& event);
+    void OnFindAbort(wxCommandEvent& event);
+    // A previous search is stopped and joined before a new one replaces it.
+    void StartFinder(const qvx::common::LogEvent& start);
+    void StopFinder();
+    bool IsCurrentFinder(const wxFinderEvent& event) const;
+    void OnFinderProgress(wxFinderEvent& event);
+    void OnFinderFound(wxFinderEvent& event);
+    void OnFinderFinished(wxFinderEvent& event);
+    // The event's place in the view, 0..100.
+    int PositionPercent(const qvx::common::LogEvent& event) const;
+
     wxDump* dump_ = nullptr;
     DumpSettings settings_;
     int view_ = 2;
@@ -231,6 +271,13 @@ private:
     AppLogWindow* luaLog_ = nullptr;
     wxButton* scriptStatus_ = nullptr;
     wxButton* openOutput_ = nullptr;
+    std::unique_ptr<WorkerThread> worker_;
+    int nextJob_ = 1;
+    wxString jobError_;
+    std::vector<wxString> csvColumns_;
+    FindExDialog* findDialog_ = nullptr;
+    std::unique_ptr<QvxFinder> finder_;
+    int nextSearch_ = 1;
 };
 
 } // namespace qvx::app::dataview

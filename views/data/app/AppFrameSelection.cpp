@@ -111,7 +111,7 @@ void AppFrame::OnCopy(wxCommandEvent&)
 
 bool AppFrame::CopySelectionToClipboard()
 {
-    if (copying_ || !selection_.IsComplete())
+    if (copying_ || worker_ || !selection_.IsComplete())
         return false;
     const CopyRange range = SnapshotCopyRange(selection_, view_);
     CopyJob job(*Events(), *Info()->Get(), range, static_cast<std::uint32_t>(settings_.columns),
@@ -150,11 +150,6 @@ bool AppFrame::CopySelectionToClipboard()
     return copied && !stopped;
 }
 
-void AppFrame::OnProgressStop(wxCommandEvent&)
-{
-    // The copy polls the status bar's flag itself between its steps.
-}
-
 void AppFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (copying_) {
@@ -165,6 +160,7 @@ void AppFrame::OnCloseWindow(wxCloseEvent& event)
             event.Veto();
         return;
     }
+    StopJobs();
     event.Skip();
 }
 

@@ -28,6 +28,7 @@ enum DataViewCommand {
     kExportCsv = 6006,
     kInspectorClosed = 6013,
     kStatusBar = 6015,
+    kJobMessage = 6016, // a save or export job's progress, failure or end
     kScriptChoice = 6019,
     kScriptStatus = 6020,
     kOpenLuaOutput = 6021,
@@ -35,8 +36,8 @@ enum DataViewCommand {
     kLuaDebugOutput = 6023,
 };
 
-// The menu bar of the data view. The commands of the jobs, the search and
-// the scripts are there but disabled until those parts of the view exist.
+// The menu bar of the data view. The commands of the search and the scripts
+// are there but disabled until those parts of the view exist.
 wxMenuBar* CreateDataViewMenuBar();
 // The dump's popup menu: "Start selection", and with a complete selection
 // also "End selection" and "Abort selection".

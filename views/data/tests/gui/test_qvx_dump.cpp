@@ -209,3 +209,41 @@ TEST_F(QvxDump, AutoModeFollowsTheRecordPageUpLocksAndSyncModeFollowsOtherViews)
         << "the byte at or before the time";
     WindowShot(synced.window, "e2e-sync");
 }
+
+TEST_F(QvxDump, FindsAPatternTypedIntoTheFindDialog)
+{
+    TestServer server;
+    const std::string text = "the quick brown fox jumps over the lazy dog; the key is QVX-42 here";
+    for (std::size_t i = 0; i < 3000; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>(text[i % text.size()]), 1000u + 1000u * i);
+    const std::size_t first = text.find("QVX-42");
+    Viewer viewer(server, {"-s", "0", "-m", "0"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+f"));
+    const std::string find = WaitForWindowOf(viewer.Pid(), "Find data event");
+    ASSERT_FALSE(find.empty());
+    ASSERT_TRUE(TypeTextTo(find, "QVX-?2"));
+    ASSERT_TRUE(SendKeysTo(find, "alt+s"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            const auto state = viewer.Report();
+            return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == static_cast<long>(first);
+        },
+        std::chrono::seconds(20)))
+        << "the cursor on the first match";
+    // Next searches on behind it.
+    ASSERT_TRUE(SendKeysTo(find, "alt+n"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            const auto state = viewer.Report();
+            return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == static_cast<long>(first + text.size());
+        },
+        std::chrono::seconds(20)))
+        << "the cursor on the second match";
+    WindowShot(find, "e2e-find-dialog");
+    ASSERT_TRUE(SendKeysTo(find, "Escape"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }))
+        << "Escape closes the find dialog";
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500)); // the dump repaints
+    WindowShot(viewer.window, "e2e-find-match");
+}

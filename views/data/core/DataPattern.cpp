@@ -1,0 +1,172 @@
+#include "views/data/core/DataPattern.h"
+
+namespace qvx::app::dataview {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Two hex digits at `pos`, or -1.
+int HexByte(std::string_view text, std::size_t pos)
+{
+    if (pos + 2 > text.size())
+        return -1;
+    const int high = HexValue(text[pos]);
+    const int low = HexValue(text[pos + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+bool sregx::ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>& set)
+{
+    const char c = text[pos];
+    if (c == '*' || c == '?' || c == '[' || c == ']')
+        return false;
+    if (c != '\\') {
+        set.set(static_cast<unsigned char>(c));
+        ++pos;
+        return true;
+    }
+    if (pos + 1 >= text.size())
+        return false; // a trailing backslash escapes nothing
+    const char e = text[pos + 1];
+    pos += 2;
+    switch (e) {
+        case '!':
+        case '*':
+        case '?':
+        case '[':
+        case '\\':
+        case ']': set.set(static_cast<unsigned char>(e)); return true;
+        case 'n': set.set(10); return true;
+        case 's':
+            for (unsigned v : {9u, 10u, 13u, 32u})
+                set.set(v);
+            return true;
+        case 'd':
+            for (unsigned v = '0'; v <= '9'; ++v)
+                set.set(v);
+            return true;
+        case 'x': {
+            const int value = HexByte(text, pos);
+            if (value < 0)
+                return false;
+            set.set(static_cast<unsigned>(value));
+            pos += 2;
+            return true;
+        }
+        case 'X': {
+            if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1'))
+                return false;
+            const int value = HexByte(text, pos + 1);
+            if (value < 0)
+                return false;
+            set.set(static_cast<unsigned>((text[pos] == '1' ? 256 : 0) + value));
+            pos += 3;
+            return true;
+        }
+        default: return true; // an unknown escape adds nothing
+    }
+}
+
+const sregx::Node* sregx::Compile(std::string_view text)
+{
+    Clear();
+    bool star = false;
+    std::size_t pos = 0;
+    const std::size_t last = text.empty() ? 0 : text.size() - 1;
+    while (pos < text.size()) {
+        std::bitset<512> set;
+        const char c = text[pos];
+        if (c == '*') {
+            // Only between elements: a star before the first element or at
+            // the end has nothing to make searching.
+            if (!nodes_.empty() && pos != last)
+                star = true;
+            ++pos;
+            continue;
+        }
+        if (c == '?') {
+            if (pos == 0 || pos == last) {
+                ++pos;
+                continue;
+            }
+            set.set();
+            ++pos;
+        } else if (c == '[') {
+            ++pos;
+            bool negated = false;
+            if (pos < text.size() && text[pos] == '!') {
+                negated = true;
+                ++pos;
+            }
+            bool closed = false;
+            while (pos < text.size()) {
+                if (text[pos] == ']') {
+                    closed = true;
+                    ++pos;
+                    break;
+                }
+                if (!ParseAtom(text, pos, set)) {
+                    Clear();
+                    return nullptr;
+                }
+            }
+            if (!closed) {
+                Clear();
+                return nullptr;
+            }
+            if (negated)
+                set.flip();
+        } else if (!ParseAtom(text, pos, set)) {
+            Clear();
+            return nullptr;
+        }
+        auto node = std::make_unique<Node>();
+        node->accepted = set;
+        Node* added = node.get();
+        if (!nodes_.empty())
+            nodes_.back()->next = added;
+        nodes_.push_back(std::move(node));
+        if (first_ == nullptr)
+            first_ = added;
+        added->searching = star;
+        added->back = star ? added : first_;
+        star = false;
+    }
+    Rewind();
+    return first_;
+}
+
+void sregx::Clear()
+{
+    nodes_.clear();
+    first_ = nullptr;
+    current_ = nullptr;
+    restart_ = false;
+}
+
+std::optional<std::string> PatternBytes(const wxString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (wxUniChar c : text) {
+        const wxUint32 code = c.GetValue();
+        if (code > 0xFF)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(code));
+    }
+    return bytes;
+}
+
+} // namespace qvx::app::dataview

@@ -1,0 +1,188 @@
+// The data view's search in this process over the test server: the find
+// dialog's pages and buttons, the finder on its own thread, its matches
+// shown in the dump, and a search beside a save.
+#include "libqvxcommon/gui/FileNamePrompt.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/gui/QvxToolbar.h"
+#include "views/data/app/DataViewMenus.h"
+#include "views/data/app/FindExDialog.h"
+#include "views/data/core/ViewBytes.h"
+#include "views/data/dump/wxDump.h"
+#include "views/data/tests/gui/DataViewFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+using namespace qvx::guitest;
+using namespace qvx::dataviewtest;
+using qvx::app::dataview::FindExDialog;
+using qvx::common::LogEvent;
+using qvx::testing::TestServer;
+using qvx::testing::TestServerOptions;
+namespace dv = qvx::app::dataview;
+
+namespace {
+
+void Menu(const DataFrame& frame, int id)
+{
+    SendCommand(frame.frame, wxEVT_MENU, id);
+}
+
+void Press(FindExDialog* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->IsEnabled()) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void SetPattern(FindExDialog* dialog, const wxString& text)
+{
+    static_cast<wxNotebook*>(dialog->FindWindow(FindExDialog::kNotebookId))->SetSelection(FindExDialog::kPatternPage);
+    static_cast<wxTextCtrl*>(dialog->FindWindow(FindExDialog::kPatternId))->ChangeValue(text);
+}
+
+bool WaitForSearchEnd(const DataFrame& frame, FindExDialog* dialog)
+{
+    return WaitUntil([&] { return !dialog->IsSearching() && !frame->IsSearching(); }, std::chrono::seconds(60));
+}
+
+// The address of the cursor's byte in the view.
+std::uint32_t CursorAddress(const DataFrame& frame)
+{
+    return frame->GetCursorAddress();
+}
+
+} // namespace
+
+TEST(DataSearch, FindsPatternsStepsThroughTheMatchesAndSearchesOnBehindTheLastOne)
+{
+    TestServer server;
+    // View A: "..ABC" repeated; the B bytes between break no pattern of view A.
+    std::vector<std::uint32_t> matchAddresses;
+    std::uint32_t addressOfA = 0;
+    for (int i = 0; i < 400; ++i) {
+        const char c = "xyABCz"[i % 6];
+        if (c == 'A')
+            matchAddresses.push_back(addressOfA);
+        server.AppendData(0, static_cast<std::uint16_t>(c), 1000u + 1000u * static_cast<std::uint64_t>(i));
+        ++addressOfA;
+        if (i % 10 == 3)
+            server.AppendData(1, 'B', 1500u + 1000u * static_cast<std::uint64_t>(i));
+    }
+    DataFrame frame(server, {"-s", "1", "-m", "0"});
+    Menu(frame, dv::kFind);
+    FindExDialog* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->FindWindow(FindExDialog::kOrderId)->IsEnabled()) << "the order counts in view A+B only";
+
+    SetPattern(dialog, "AB[C]");
+    Press(dialog, FindExDialog::kStartId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    ASSERT_EQ(dialog->MatchCount(), 1u);
+    EXPECT_EQ(CursorAddress(frame), matchAddresses[0]);
+    EXPECT_EQ(frame->SyncMode(), dv::AppFrame::kSyncLock) << "a match switches auto mode to lock";
+
+    Press(dialog, FindExDialog::kNextId); // no later match in the history: search on
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    ASSERT_EQ(dialog->MatchCount(), 2u);
+    EXPECT_EQ(CursorAddress(frame), matchAddresses[1]);
+    Press(dialog, FindExDialog::kNextId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    ASSERT_EQ(dialog->MatchCount(), 3u);
+    Press(dialog, FindExDialog::kPrevId); // a step back in the history searches nothing
+    ProcessEvents();
+    EXPECT_EQ(CursorAddress(frame), matchAddresses[1]);
+    EXPECT_FALSE(frame->IsSearching());
+    SettleWindows();
+    Shot("find-dialog-history");
+
+    // With "from cursor" ticked, Start begins at the cursor; Next goes on
+    // behind the last match (the cursor sits on it), never on it again.
+    static_cast<wxCheckBox*>(dialog->FindWindow(FindExDialog::kFromCursorId))->SetValue(true);
+    Press(dialog, FindExDialog::kStartId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    ASSERT_EQ(dialog->MatchCount(), 1u) << "Start clears the history";
+    EXPECT_EQ(CursorAddress(frame), matchAddresses[1]) << "the cursor's own byte is searched first";
+    for (int k = 2; k < 5; ++k) {
+        Press(dialog, FindExDialog::kNextId);
+        ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+        ProcessEvents();
+        EXPECT_EQ(CursorAddress(frame), matchAddresses[k]) << k;
+    }
+
+    // A pattern that does not compile starts nothing and is marked.
+    for (const wxString& bad : {wxString("[AB"), wxString("A\\"), wxString::FromUTF8("A\xE2\x82\xAC")}) {
+        SetPattern(dialog, bad);
+        Press(dialog, FindExDialog::kStartId);
+        EXPECT_FALSE(dialog->IsSearching()) << bad;
+        EXPECT_FALSE(frame->IsSearching()) << bad;
+        EXPECT_EQ(dialog->FindWindow(FindExDialog::kPatternId)->GetBackgroundColour(), wxColour(255, 255, 100)) << bad;
+    }
+    SetPattern(dialog, "QQQ");
+    Press(dialog, FindExDialog::kStartId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    EXPECT_EQ(dialog->FindWindow(FindExDialog::kPatternId)->GetBackgroundColour(), *wxWHITE);
+    EXPECT_EQ(static_cast<wxGauge*>(dialog->FindWindow(FindExDialog::kGaugeId))->GetValue(), 100)
+        << "nothing found: the whole record was searched";
+    EXPECT_EQ(dialog->MatchCount(), 0u);
+
+    // Close hides the dialog and gives the tool back; an abort with no
+    // search running does nothing.
+    Press(dialog, FindExDialog::kCloseId);
+    EXPECT_FALSE(dialog->IsShown());
+    wxCommandEvent abort(wxEVT_MENU, FindExDialog::kFindAbort);
+    frame->GetEventHandler()->ProcessEvent(abort);
+    EXPECT_FALSE(frame->IsSearching());
+}
+
+TEST(DataSearch, AnAbortStopsASearchThatRunsBesideASave)
+{
+    TestServerOptions options;
+    options.capacity = 2100000;
+    TestServer server(options);
+    for (std::uint32_t i = 0; i < 2000000; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>(i & 0x7F), 1000u + 1000u * i);
+    qvx::testsupport::TempFolder folder;
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    Menu(frame, dv::kSelectAll);
+    qvx::common::SetFileNamePicker(
+        [&](const qvx::common::FileNameRequest&) { return wxString::FromUTF8(folder.Path() + "/beside.bin"); });
+    Menu(frame, dv::kSaveSelection);
+    ASSERT_NE(frame->Job(), nullptr);
+
+    Menu(frame, dv::kFind);
+    FindExDialog* dialog = frame->GetFindDialog();
+    SetPattern(dialog, "\\X1FF"); // no such value: the search reads the whole record
+    Press(dialog, FindExDialog::kStartId);
+    EXPECT_TRUE(frame->IsSearching());
+    EXPECT_TRUE(dialog->FindWindow(FindExDialog::kAbortId)->IsEnabled());
+    EXPECT_FALSE(dialog->FindWindow(FindExDialog::kStartId)->IsEnabled()) << "only Abort while searching";
+    EXPECT_FALSE(dialog->FindWindow(FindExDialog::kCloseId)->IsEnabled());
+    Press(dialog, FindExDialog::kAbortId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    EXPECT_TRUE(dialog->FindWindow(FindExDialog::kStartId)->IsEnabled());
+
+    // The save went on beside it and finishes with the whole selection.
+    ASSERT_TRUE(WaitUntil([&] { return frame->Job() == nullptr; }, std::chrono::seconds(120)));
+    qvx::common::SetFileNamePicker({});
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/beside.bin"), 2000000u);
+
+    // A frame closed during a search joins its finder.
+    Press(dialog, FindExDialog::kStartId);
+    frame->Close(true);
+    EXPECT_TRUE(WaitUntil([&] { return wxTopLevelWindows.Find(frame.frame) == nullptr; }));
+}
