@@ -489,7 +489,8 @@ TEST(MainWindow, AboutBoxShowsTheRunningServer)
         EXPECT_TRUE(about->ValueText(10005).EndsWith(wxString::Format(" (%dbit)", int(sizeof(void*) * 8))));
         EXPECT_EQ(about->ValueText(10013), "1048576");
         EXPECT_EQ(about->ValueText(10016), wxString::Format("%d", int(getpid())));
-        EXPECT_EQ(about->ValueText(10015), "0");
+        EXPECT_NE(window->ControlPort(), 0) << "the control server listens";
+        EXPECT_EQ(about->ValueText(10015), wxString::Format("%d", window->ControlPort()));
         about->Hide();
         return wxID_CANCEL;
     });
