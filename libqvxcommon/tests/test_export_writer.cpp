@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,19 @@ TEST(ExportWriter, DecimalDigitsAtEveryLength)
         StringExportWriter out;
         out.PutZeroFilled(filled[i].first, filled[i].second);
         EXPECT_EQ(out.Text(), expected[i]) << filled[i].first;
+    }
+    // Every digit position takes every digit: a stride through the nine-digit
+    // range that is prime to ten, in each form that writes eight digits at once.
+    for (uint64_t v = 0; v < 1000000000u; v += 7919 * 13) {
+        StringExportWriter out;
+        out.PutUnsigned(v);
+        out.Put(' ');
+        out.PutNineDigits(static_cast<uint32_t>(v));
+        out.Put(' ');
+        out.PutZeroFilled(v, 12);
+        const std::string digits = std::to_string(v);
+        const std::string nine = std::string(9 - digits.size(), '0') + digits;
+        ASSERT_EQ(out.Text(), digits + " " + nine + " 000" + nine) << v;
     }
 }
 

@@ -71,11 +71,15 @@ int main(int argc, char** argv)
 
     // A failed write to a file (a full disk) cuts it back to its last whole row.
     out.SetMarkedUnits();
-    LogEvent event;
-    while (in.Next(event) == RecordReader::Status::Event && !out.Failed()) {
-        rows.SetEvent(event);
-        WriteExportRow(out, rows);
-        out.MarkUnitEnd();
+    // The events are taken straight from the reader's buffer, a block at a time.
+    const char* events = nullptr;
+    std::size_t count = 0;
+    while (!out.Failed() && in.Batch(events, count) == RecordReader::Status::Event) {
+        for (std::size_t i = 0; i < count && !out.Failed(); ++i) {
+            rows.SetEvent(LogEvent::FromBytes(events + i * sizeof(LogEvent)));
+            WriteExportRow(out, rows);
+            out.MarkUnitEnd();
+        }
     }
     out.Flush();
     qvx::common::StreamResult written = out.Result(qvx::common::ReaderGonePolicy::EndsQuietly, args.outputFile);

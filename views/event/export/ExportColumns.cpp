@@ -98,28 +98,10 @@ bool ExportObjectLinefeed::IsLiteral(std::string& bytes) const
 ExportWriter& ExportObjectPosition::Write(ExportWriter& out)
 {
     const uint32_t number = Owner().Current().Number();
-    if (Bit(2)) {
+    if (Bit(2))
         out.PutRaw(number);
-        return out;
-    }
-    if (length_ > 0 && number == last_ + 1 && number != 0) {
-        int i = length_ - 1;
-        while (i >= 0 && text_[i] == '9')
-            text_[i--] = '0';
-        if (i >= 0) {
-            ++text_[i];
-        } else {
-            std::memmove(text_ + 1, text_, static_cast<std::size_t>(length_));
-            text_[0] = '1';
-            ++length_;
-        }
-    } else {
-        length_ = static_cast<int>(std::to_chars(text_, text_ + sizeof text_, number).ptr - text_);
-    }
-    last_ = number;
-    // A whole copy of the small buffer; only the digits count.
-    std::memcpy(out.Reserve(sizeof text_), text_, sizeof text_);
-    out.Commit(static_cast<std::size_t>(length_));
+    else
+        Owner().WriteNumberText(out);
     return out;
 }
 
@@ -164,12 +146,10 @@ ExportWriter& ExportObjectTimeToSameLastEvent::Write(ExportWriter& out)
 ExportWriter& ExportObjectType::Write(ExportWriter& out)
 {
     uint8_t type = Owner().Current().Type();
-    if (flags_ == 2) {
+    if (flags_ == 2)
         out.PutRaw(type);
-    } else {
-        static const char kTypes[] = "ABL"; // data A, data B, line state
-        out.Put(type <= qvx::common::EventLineState ? kTypes[type] : '?');
-    }
+    else
+        Owner().WriteTypeText(out);
     return out;
 }
 

@@ -25,6 +25,7 @@ protected:
 class ExportObjectAlteration : public ExportObject {
 public:
     ExportWriter& Write(ExportWriter& out) override;
+    RowForm Form() const override { return RowForm::Alteration; }
 };
 
 // The level symbols of all eight lines, before and now.
@@ -74,13 +75,7 @@ class ExportObjectPosition : public ExportObjectWithFlags {
 public:
     using ExportObjectWithFlags::ExportObjectWithFlags;
     ExportWriter& Write(ExportWriter& out) override;
-
-private:
-    // Event numbers mostly count up by one: the text of the last one is
-    // raised in place instead of written anew.
-    uint32_t last_ = 0;
-    int length_ = 0; // 0: no text yet
-    char text_[16] = {};
+    RowForm Form() const override { return Bit(2) ? RowForm::Own : RowForm::NumberText; }
 };
 
 // flags 2: 8-byte double of seconds; else seconds with nine decimals.
@@ -115,6 +110,7 @@ class ExportObjectType : public ExportObjectWithFlags {
 public:
     using ExportObjectWithFlags::ExportObjectWithFlags;
     ExportWriter& Write(ExportWriter& out) override;
+    RowForm Form() const override { return flags_ == 2 ? RowForm::Own : RowForm::TypeText; }
 };
 
 // Level of one line 1..8. Bit 1 clear: "-1", "0", "1"; set: one signed byte.

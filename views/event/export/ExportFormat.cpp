@@ -273,10 +273,10 @@ const std::vector<ExportFormat::RowStep>& ExportFormat::BuildRowSteps() const
             literal += bytes;
             continue;
         }
-        rowSteps_.push_back(RowStep{literal, items_[i].get()});
+        rowSteps_.push_back(RowStep{literal, items_[i].get(), items_[i]->Form()});
         literal.clear();
     }
-    rowSteps_.push_back(RowStep{literal, nullptr});
+    rowSteps_.push_back(RowStep{literal, nullptr, ExportObject::RowForm::Own});
     rowStepsBuilt_ = true;
     return rowSteps_;
 }
@@ -289,8 +289,15 @@ ExportWriter& WriteExportRow(ExportWriter& out, const ExportFormat& format)
             out.Put(step.literal[0]);
         else if (!step.literal.empty())
             out.Put(step.literal);
-        if (step.column)
-            step.column->Write(out);
+        switch (step.form) {
+            case ExportObject::RowForm::NumberText: format.WriteNumberText(out); break;
+            case ExportObject::RowForm::TypeText: format.WriteTypeText(out); break;
+            case ExportObject::RowForm::Alteration: format.WriteAlteration(out); break;
+            case ExportObject::RowForm::Own:
+                if (step.column)
+                    step.column->Write(out);
+                break;
+        }
     }
     return out;
 }

@@ -74,6 +74,13 @@ public:
     uint64_t NanosecondsToSameLast() const;
 
     // Writers used by the columns; they produce the same bytes as the texts above.
+    void WriteNumberText(ExportWriter& out) const { out.PutUnsigned(current_.Number()); }
+    void WriteTypeText(ExportWriter& out) const
+    {
+        static constexpr char kTypes[] = "ABL"; // data A, data B, line state
+        const unsigned type = current_.Type();
+        out.Put(type <= qvx::common::EventLineState ? kTypes[type] : '?');
+    }
     void WriteAlteration(ExportWriter& out) const;
     void WriteSignalAlteration(ExportWriter& out) const;
 
@@ -93,6 +100,7 @@ private:
     struct RowStep {
         std::string literal;
         ExportObject* column;
+        ExportObject::RowForm form;
     };
     const std::vector<RowStep>& RowSteps() const { return rowStepsBuilt_ ? rowSteps_ : BuildRowSteps(); }
     const std::vector<RowStep>& BuildRowSteps() const;

@@ -26,6 +26,10 @@ public:
         (void)bytes;
         return false;
     }
+    // Columns written for nearly every row name their text form here: the
+    // row loop writes those itself, without a call through this class.
+    enum class RowForm { Own, NumberText, TypeText, Alteration };
+    virtual RowForm Form() const { return RowForm::Own; }
 
     const ExportFormat& Owner() const { return *owner_; }
 
