@@ -252,7 +252,13 @@ std::string ExporterText::FormatTelegram()
     for (std::size_t i = 0; i < fieldCells_.size(); ++i) {
         const std::string& text = fieldCells_[i].text;
         out += plain(fieldCaptions_[i]);
-        out += text.empty() ? " " : "(" + plain(text) + ") ";
+        if (text.empty()) {
+            out += ' ';
+        } else {
+            out += '(';
+            out += plain(text);
+            out += ") ";
+        }
     }
     Clear();
     out += "\n";
