@@ -1,6 +1,7 @@
 #include "views/protocol/core/Exporters.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
+#include "viewer/text/CsvText.h"
 
 #include <cstdio>
 #include <set>
@@ -14,41 +15,19 @@ bool IsControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
-void AppendQuoted(std::string& out, const std::string& text)
+// A CSV field's text: line ends and tabs may stand inside a quoted field, other control
+// characters not.
+std::string CsvText(const std::string& bytes)
 {
-    out += '"';
-    for (char c : text) {
-        if (c == '"') {
-            out += "\"\"";
-        } else if (IsControl(static_cast<unsigned char>(c)) && c != '\n' && c != '\r' && c != '\t') {
-            out += '.'; // line ends and tabs may stand inside a quoted field, other controls not
-        } else {
-            out += c;
-        }
+    std::string s = qvx::common::Utf8OrLatin1(bytes);
+    for (char& c : s) {
+        if (IsControl(static_cast<unsigned char>(c)) && c != '\n' && c != '\r' && c != '\t')
+            c = '.';
     }
-    out += '"';
+    return s;
 }
 
 } // namespace
-
-std::string ExportUtf8(const std::string& bytes)
-{
-    if (qvx::common::IsValidUtf8(bytes)) {
-        return bytes;
-    }
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 ExportFormat ExportFormatFromInt(int format)
 {
@@ -95,14 +74,12 @@ bool ExporterCSV::AddField(const std::string& caption, const ExportCell& cell)
 
 std::string ExporterCSV::DocumentStart()
 {
-    std::string out;
-    for (std::size_t i = 0; i < captions_.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        AppendQuoted(out, ExportUtf8(captions_[i]));
+    std::vector<std::string> names;
+    names.reserve(captions_.size());
+    for (const std::string& caption : captions_) {
+        names.push_back(CsvText(caption));
     }
-    out += '\n';
-    return out;
+    return qvx::app::JoinQuotedNames(names) + '\n';
 }
 
 std::string ExporterCSV::FormatTelegram()
@@ -111,7 +88,7 @@ std::string ExporterCSV::FormatTelegram()
     for (std::size_t i = 0; i < captions_.size(); ++i) {
         if (i > 0)
             out += ',';
-        AppendQuoted(out, ExportUtf8(ticked_[captions_[i]].text));
+        qvx::app::AppendQuotedCsvField(out, CsvText(ticked_[captions_[i]].text));
     }
     Clear();
     out += TelegramEnd();
@@ -133,7 +110,7 @@ bool ExporterHTML::AddField(const std::string& caption, const ExportCell& cell)
 std::string ExporterHTML::Escape(const std::string& bytes)
 {
     std::string out;
-    for (char c : ExportUtf8(bytes)) {
+    for (char c : qvx::common::Utf8OrLatin1(bytes)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -187,7 +164,7 @@ std::string ExporterLatex::Escape(const std::string& bytes)
 {
     // One pass, so a replacement is never escaped again.
     std::string out;
-    for (char c : ExportUtf8(bytes)) {
+    for (char c : qvx::common::Utf8OrLatin1(bytes)) {
         switch (c) {
             case '#':
             case '$':
@@ -264,7 +241,7 @@ bool ExporterText::AddField(const std::string& caption, const ExportCell& cell)
 std::string ExporterText::FormatTelegram()
 {
     auto plain = [](const std::string& bytes) {
-        std::string s = ExportUtf8(bytes);
+        std::string s = qvx::common::Utf8OrLatin1(bytes);
         for (char& c : s) {
             if (IsControl(static_cast<unsigned char>(c)))
                 c = '.';
@@ -275,7 +252,13 @@ std::string ExporterText::FormatTelegram()
     for (std::size_t i = 0; i < fieldCells_.size(); ++i) {
         const std::string& text = fieldCells_[i].text;
         out += plain(fieldCaptions_[i]);
-        out += text.empty() ? " " : "(" + plain(text) + ") ";
+        if (text.empty()) {
+            out += ' ';
+        } else {
+            out += '(';
+            out += plain(text);
+            out += ") ";
+        }
     }
     Clear();
     out += "\n";

@@ -112,7 +112,4 @@ public:
 
 std::unique_ptr<ExporterBase> MakeExporter(ExportFormat format, std::vector<std::string> captions);
 
-// Bytes a template made as UTF-8: well-formed UTF-8 as it is, other bytes as Latin-1.
-std::string ExportUtf8(const std::string& bytes);
-
 } // namespace qvx::protocol

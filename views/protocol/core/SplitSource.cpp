@@ -132,7 +132,8 @@ bool SplitWatch::Changed(const std::string& templateText)
     if (end != std::string::npos) {
         key = NormalizeSplitSource(text.substr(start, end - start));
     } else {
-        key = "\n" + NormalizeSplitSource(text); // never equal to a found function's text
+        key = '\n'; // never equal to a found function's text
+        key += NormalizeSplitSource(text);
     }
     if (last_ && *last_ == key) {
         return false;

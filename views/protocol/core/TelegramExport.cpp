@@ -1,5 +1,6 @@
 #include "views/protocol/core/TelegramExport.h"
 
+#include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/core/TimeSpan.h"
 #include "libqvxcommon/stream/FdExportWriter.h"
 #include "views/protocol/core/EventSource.h"
@@ -169,7 +170,7 @@ void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportRe
         if (!renderer.CallOut(t, previous, job.sequences, events, job.legacy, job.filter)) {
             file.Close(); // what came before stays in the file
             fail("Invalid telegram " + std::to_string(static_cast<std::uint64_t>(i) + 1) + "\n" +
-                 ExportUtf8(renderer.GetError()));
+                 qvx::common::Utf8OrLatin1(renderer.GetError()));
             return;
         }
         AddPrefixFields(*exporter, job, i, t, previous);

@@ -26,9 +26,9 @@ std::string QuotedBytes(const std::string& bytes)
 
 std::string TelegramLine(const Telegram& t, std::int32_t first, std::int32_t last, bool open)
 {
-    std::string line = "#" + std::to_string(t.Number()) + (t.Input() == 1 ? " B " : " A ") + std::to_string(first) +
-        ".." + std::to_string(last) + " t=" + FormatEventSeconds(t.StartNanoseconds()) +
-        " n=" + std::to_string(t.Size());
+    std::string line = "#";
+    line += std::to_string(t.Number()) + (t.Input() == 1 ? " B " : " A ") + std::to_string(first) + ".." +
+        std::to_string(last) + " t=" + FormatEventSeconds(t.StartNanoseconds()) + " n=" + std::to_string(t.Size());
     if (open) {
         line += " open";
     }

@@ -2,7 +2,9 @@
 // out side, it cuts the events into telegrams, renders each and exports them. Errors
 // are fine (every failure is a value); crashes, hangs and host faults are not.
 
+#include "viewer/lua/LuaDebugOutput.h"
 #include "views/protocol/core/EventSource.h"
+#include "views/protocol/core/LuaProtocolModules.h"
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/core/TelegramSplitter.h"
@@ -46,6 +48,13 @@ VectorEventSource& Record()
 }
 
 } // namespace
+
+// Templates get the programs' debug table; without a sink its lines go nowhere.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetTemplateDebugOpener(qvx::app::LuaOpenDebug);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

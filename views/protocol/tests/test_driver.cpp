@@ -105,6 +105,18 @@ TEST(TelegramDriver, ExportsAsTheViewDoes)
     EXPECT_EQ(qvx::common::ReadWholeFile(csv, 1 << 20).bytes, Golden("ModbusRtu.csv"));
 }
 
+TEST(TelegramDriver, TemplateDebugLinesGoToStandardError)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string record = ModbusRecord(folder.Path());
+    const std::string printing = folder.Path() + "/printing.qvxtml";
+    std::ofstream(printing) << "function split(v) if v == 0x86 then debug.print('seen', v) end return UNCHANGED end";
+    const auto r = qvx::testsupport::RunProgram(kProgram, {printing, record});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("seen\t134\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("seen"), std::string::npos) << r.out;
+}
+
 TEST(TelegramDriver, BadInputGivesAnErrorAndAStatus)
 {
     qvx::testsupport::TempFolder folder;

@@ -110,7 +110,14 @@ TEST(Exporters, EscapingPerFormat)
               "a\"b,c<d>\\&e\\textbackslash{}f\\textasciitilde{}g\\textasciicircum{}h"
               "\\#i\\$j\\_k\\%l\\{m\\}n.o\xC3\xA9p q");
     EXPECT_EQ(ExporterLatex::Escape("50% a_b"), "50\\% a\\_b");
-    EXPECT_EQ(ExportUtf8("\xE2\x82\xAC ok"), "\xE2\x82\xAC ok"); // valid UTF-8 stays
+    // Decided per character: valid UTF-8 stays beside a byte that is read as Latin-1.
+    const std::string mixed = "\xE2\x82\xAC ok \xE9";
+    const std::string mixedUtf8 = "\xE2\x82\xAC ok \xC3\xA9";
+    ExporterCSV mixedCsv({mixed});
+    mixedCsv.AddField(mixed, ExportCell{mixed});
+    EXPECT_EQ(mixedCsv.DocumentStart() + mixedCsv.FormatTelegram(), "\"" + mixedUtf8 + "\"\n\"" + mixedUtf8 + "\"\n");
+    EXPECT_EQ(ExporterHTML::Escape(mixed), mixedUtf8);
+    EXPECT_EQ(ExporterLatex::Escape(mixed), mixedUtf8);
 }
 
 // Telegrams whose boxes hold every character a format gives a meaning, for the readers.
