@@ -13,6 +13,7 @@
 #include "editor/gui/ctEditCtrl.h"
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/SettingsPage.h"
@@ -506,7 +507,7 @@ void AppFrame::OnNewScript()
 
 void AppFrame::OnInsertColour()
 {
-    const wxColour colour = wxGetColourFromUser(this, *wxWHITE, _("Choose a colour"));
+    const wxColour colour = qvx::common::PickColour(this, *wxWHITE, _("Choose a colour"));
     ctEditCtrl* page = CurrentPage();
     if (!colour.IsOk() || page == nullptr)
         return;

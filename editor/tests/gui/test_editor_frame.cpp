@@ -7,14 +7,21 @@
 #include "editor/gui/NewFileDialog.h"
 #include "editor/gui/SettingsDialog.h"
 #include "editor/gui/ctEditCtrl.h"
+#include "libqvxcommon/core/Version.h"
+#include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/testing/TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/dnd.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -484,4 +491,186 @@ TEST(EditorFrame, TheScriptsKeywordsFoldsAndTheStatusLine)
     page->SetOvertype(true);
     editor->UpdateStatus();
     EXPECT_TRUE(editor->StatusText().EndsWith("OVER"));
+}
+
+TEST(EditorFrame, InsertColourPutsTheCodeAtTheCaretAndShowsItsLineAtTheTop)
+{
+    TestServer server;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "x = " + std::to_string(i) + "\n";
+    Script(server, "Modules/colours.qvxtml", text);
+    struct Case {
+        int answer;
+        wxColour picked;
+        const char* inserted; // empty: nothing
+    };
+    const Case cases[] = {
+        {wxID_OK, wxColour(255, 0, 0), "0xFF0000"},
+        {wxID_OK, wxColour(0x12, 0xAB, 0x0C), "0x12AB0C"},
+        {wxID_CANCEL, wxColour(0, 0, 255), ""},
+    };
+    Editor editor(server, "Modules/colours.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    for (const Case& c : cases) {
+        const wxString before = page->GetText();
+        const int at = page->PositionFromLine(120) + 2;
+        page->GotoPos(at);
+        page->SetFirstVisibleLine(0);
+        std::vector<wxString> asked;
+        qvx::common::SetColourPicker([&](wxWindow* parent, const wxColour& initial, const wxString& caption) {
+            asked.push_back(caption);
+            EXPECT_EQ(parent, editor.frame);
+            EXPECT_EQ(initial, *wxWHITE) << "white every time";
+            return c.answer == wxID_OK ? c.picked : wxColour();
+        });
+        editor.Command(AppFrame::kColour);
+        qvx::common::SetColourPicker({});
+        EXPECT_EQ(asked, std::vector<wxString>{"Choose a colour"});
+        const wxString inserted = wxString::FromUTF8(c.inserted);
+        EXPECT_EQ(page->GetText(), before.Left(at) + inserted + before.Mid(at)) << c.inserted;
+        EXPECT_EQ(page->GetCurrentPos(), at) << "the caret stays in front of the code";
+        if (!inserted.empty()) {
+            EXPECT_EQ(page->GetFirstVisibleLine(), 120) << "the caret's line at the top";
+        }
+    }
+
+    // Without a page the chooser still opens; its choice goes nowhere.
+    {
+        ModalDialogAnswerer answers;
+        answers.Answer(wxID_NO); // the inserted codes are not saved
+        editor.Command(AppFrame::kCloseAll);
+    }
+    ASSERT_EQ(editor->PageCount(), 0u);
+    int asked = 0;
+    qvx::common::SetColourPicker([&](wxWindow*, const wxColour&, const wxString&) {
+        ++asked;
+        return wxColour(255, 0, 0);
+    });
+    editor.Command(AppFrame::kColour);
+    qvx::common::SetColourPicker({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(editor->PageCount(), 0u);
+}
+
+TEST(EditorFrame, FilesDroppedOnTheTextAreRefused)
+{
+    TestServer server;
+    const std::string other = Script(server, "Modules/other.qvxtml", "return 2\n");
+    Script(server, "Modules/one.qvxtml", "return 1\n");
+    Editor editor(server, "Modules/one.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    auto* target = dynamic_cast<wxFileDropTarget*>(page->GetDropTarget());
+    ASSERT_NE(target, nullptr) << "the control's own target would take the drop";
+    wxArrayString files;
+    files.Add(wxString::FromUTF8(other));
+    EXPECT_FALSE(target->OnDropFiles(10, 10, files));
+    ProcessEvents();
+    EXPECT_EQ(page->GetText(), "return 1\n") << "nothing inserted";
+    EXPECT_EQ(editor->PageCount(), 1u) << "nothing opened";
+}
+
+namespace {
+
+// The toolkit's own about dialog, which is no window of ours.
+GtkAboutDialog* FindAboutDialog()
+{
+    GtkAboutDialog* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next)
+        if (GTK_IS_ABOUT_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_ABOUT_DIALOG(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+} // namespace
+
+TEST(EditorFrame, TheAboutBoxNamesTheEditorAndItsVersionsInTheChosenLanguage)
+{
+    struct Case {
+        bool german;
+        const char* name;
+        const char* prefix;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {false, "Editor", "Script Editor for Lintavo QVX-", "about"},
+        {true, "Editor", "Skripteditor f\xC3\xBCr Lintavo QVX-", "about-german"},
+    };
+    TestServer server;
+    const std::string shortVersion = qvx::common::GetVersionText(true);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qvx::app::LoadViewTexts(c.german));
+        {
+            Editor editor(server);
+            editor.Command(AppFrame::kAbout);
+            GtkAboutDialog* about = nullptr;
+            ASSERT_TRUE(WaitUntil([&] { return (about = FindAboutDialog()) != nullptr; })) << c.shot;
+            SettleWindows();
+            Shot(c.shot);
+            EXPECT_STREQ(gtk_about_dialog_get_program_name(about), c.name);
+            EXPECT_EQ(gtk_about_dialog_get_version(about), shortVersion);
+            EXPECT_EQ(std::string(gtk_about_dialog_get_comments(about)),
+                      c.prefix + shortVersion + "\nBuild: " + qvx::common::GetVersionText(false));
+            gtk_widget_hide(GTK_WIDGET(about));
+        }
+        ASSERT_TRUE(qvx::app::LoadViewTexts(false));
+    }
+}
+
+TEST(EditorFrame, GermanTextsInTheMenusToolsAndDialogs)
+{
+    TestServer server;
+    Script(server, "Modules/a.qvxtml", "return 1\n");
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    {
+        Editor editor(server, "Modules/a.qvxtml");
+        wxMenuBar* bar = editor->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        const char* const menus[] = {"&Datei", "&Bearbeiten", "&Einstellungen", "E&xtras",
+                                     "&Lua",   "&Fenster",    "&Hilfe"};
+        ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
+        for (std::size_t i = 0; i < std::size(menus); ++i)
+            EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), menus[i]);
+        struct Item {
+            int id;
+            const char* label; // with the accelerator, as the menu holds it
+        };
+        const Item items[] = {
+            {AppFrame::kOpen, "\xC3\x96&ffnen\tCtrl+O"},
+            {AppFrame::kColour, "Farbe einf\xC3\xBCgen\tCtrl+Alt+C"},
+            {AppFrame::kConfigure, "Editor &konfigurieren..."},
+        };
+        for (const Item& item : items) {
+            ASSERT_NE(bar->FindItem(item.id), nullptr) << item.id;
+            EXPECT_EQ(bar->FindItem(item.id)->GetItemLabel().utf8_string(), item.label);
+        }
+        wxToolBar* tools = editor->GetToolBar() != nullptr
+            ? editor->GetToolBar()
+            : dynamic_cast<wxToolBar*>(editor->FindWindowByName("toolbar", editor.frame));
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(tools->GetToolShortHelp(AppFrame::kSave).utf8_string(), "Das aktuelle Skript speichern (Strg+S)");
+        EXPECT_EQ(tools->GetToolShortHelp(AppFrame::kColour).utf8_string(), "Farbcode einf\xC3\xBCgen");
+        Shot("german");
+
+        // The settings dialog and its pages.
+        wxTheApp->CallAfter([&] {
+            qvx::editor::SettingsDialog* dialog = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<qvx::editor::SettingsDialog*>(window))
+                    dialog = d;
+            ASSERT_NE(dialog, nullptr);
+            SettleWindows();
+            Shot("german-settings");
+            EXPECT_EQ(dialog->GetTitle().utf8_string(), "Einstellungen");
+            const char* const pages[] = {"Editor", "Schrift", "Farben"};
+            ASSERT_EQ(dialog->Book()->GetPageCount(), std::size(pages));
+            for (std::size_t i = 0; i < std::size(pages); ++i)
+                EXPECT_EQ(dialog->Book()->GetPageText(i).utf8_string(), pages[i]);
+            dialog->Close();
+        });
+        editor.Command(AppFrame::kConfigure);
+    }
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }
