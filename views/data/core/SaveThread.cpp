@@ -1,8 +1,6 @@
 #include "views/data/core/SaveThread.h"
 
-#include "libqvxcommon/ipc/SharedException.h"
-#include "views/data/core/JobOutput.h"
-#include "views/data/core/JobWalk.h"
+#include "views/data/core/RangeToFile.h"
 #include "views/data/core/ViewBytes.h"
 
 namespace qvx::app::dataview {
@@ -17,38 +15,10 @@ SaveThread::SaveThread(std::string fileName, const EventArray& frameEvents, cons
 
 void SaveThread::Entry()
 {
-    try {
-        events_.Open();
-    } catch (const qvx::ipc::SharedException& e) {
-        PostFailure(RecordNotOpenText(fileName_, e.what()));
-        PostFinished(false);
-        return;
-    }
-    JobOutput output(fileName_);
-    if (!output.Open()) {
-        PostFailure(output.Error());
-        PostFinished(false);
-        return;
-    }
-    qvx::common::ExportWriter& writer = output.Writer();
-    EventNavigator navigator(&events_, view_);
-    const WalkEnd end = WalkRange(
-        navigator, start_, end_,
-        [&](const LogEvent& event) {
-            if (IsViewByte(event, view_))
-                writer.Put(static_cast<char>(event.Data() & 0xFF));
-            PostProgress(event);
-        },
-        [this] { return StopRequested(); });
-    if (end == WalkEnd::Done) {
-        if (!output.Finish())
-            PostFailure(output.Error());
-    } else {
-        output.Discard();
-        if (end == WalkEnd::RecordGone)
-            PostFailure(RecordGoneText(fileName_));
-    }
-    PostFinished(end == WalkEnd::Stopped);
+    WriteRangeToFile(view_, {}, [this](qvx::common::ExportWriter& writer, const LogEvent& event) {
+        if (IsViewByte(event, view_))
+            writer.Put(static_cast<char>(event.Data() & 0xFF));
+    });
 }
 
 } // namespace qvx::app::dataview

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace qvx::app::dataview {
@@ -68,6 +69,14 @@ protected:
     }
     void PostFailure(std::string error);
     void PostFinished(bool stopped);
+
+    // The body of a job that writes its range into a file: opens the record
+    // and a temporary file, writes `head`, calls `row(writer, event)` for
+    // every event of the range in the view, and puts the file in place only
+    // after a whole walk; posts any failure and the one Finished. Defined in
+    // RangeToFile.h, which the jobs include.
+    template <class Row>
+    void WriteRangeToFile(int view, std::string_view head, Row&& row);
 
     std::string fileName_;
     EventArray events_;
