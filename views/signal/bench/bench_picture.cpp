@@ -4,7 +4,9 @@
 //   Rebuild/0, /1        a whole rebuild from the events alone, and with the
 //                        per-block line summary
 //   RebuildCycle         one update cycle of a rebuild without the summary
-//                        (the view's bound of 2,000,000 events a cycle)
+//                        (the view's bound of events a cycle)
+//   FirstCycle           the first update cycle of a view over the record:
+//                        the summary and the picture share the cycle's events
 //   ExtendByOneCycle     the extension of a whole picture by the 20,000
 //                        events of one 5 ms update cycle, summary included
 //
@@ -19,6 +21,7 @@
 #include "tools/bench/RecordMix.h"
 #include "views/signal/core/LineSummary.h"
 #include "views/signal/core/PictureBuilder.h"
+#include "views/signal/core/PictureCycle.h"
 #include "views/signal/core/ZoomSteps.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +43,6 @@ namespace {
 constexpr std::uint64_t kEventsPerSecond = 4'000'000;
 constexpr std::uint32_t kCycleEvents = kEventsPerSecond / 200; // 5 ms
 constexpr std::uint32_t kExtensions = 150;
-constexpr std::uint64_t kEventsPerCycle = 2'000'000; // the view's bound
 constexpr std::int32_t kWidth = 1000;
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
 
@@ -62,6 +64,7 @@ double PeakMegabytes()
 struct Record {
     wxString path;
     std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> events;
+    std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> reader; // what a view reads through
     qvx::bench::RecordGenerator generator{qvx::bench::RecordMix{45, 45, 10, 1'000'000'000 / kEventsPerSecond}};
     LineSummary summary;
 
@@ -76,10 +79,13 @@ struct Record {
         events->Create(count + kExtensions * kCycleEvents);
         events->Open();
         Add(count);
-        summary.Update(*events, kAll);
+        reader = std::make_unique<qvx::ipc::SharedArray<LogEvent>>(*events);
+        reader->Open();
+        summary.Update(*reader, kAll);
     }
     ~Record()
     {
+        reader.reset();
         events.reset();
         std::filesystem::remove(path.utf8_string());
     }
@@ -115,7 +121,7 @@ void Rebuild(benchmark::State& state)
     PictureBuilder builder;
     for (auto _ : state) {
         builder.Begin(FitAll(record), *scene);
-        builder.Continue(*record.events, summary, 0, kAll);
+        builder.Continue(*record.reader, summary, 0, kAll);
         benchmark::DoNotOptimize(scene->picture.At(0, 0));
     }
     state.counters["events_read"] = static_cast<double>(builder.EventsRead());
@@ -135,11 +141,29 @@ void RebuildCycle(benchmark::State& state)
         state.PauseTiming();
         builder.Begin(FitAll(record), *scene);
         state.ResumeTiming();
-        builder.Continue(*record.events, nullptr, 0, kEventsPerCycle);
+        builder.Continue(*record.reader, nullptr, 0, PictureCycle::kEventsPerCycle);
     }
     state.counters["events_read"] = static_cast<double>(builder.EventsRead());
 }
 BENCHMARK(RebuildCycle)->Unit(benchmark::kMillisecond);
+
+// The first cycles of a view on a long record: the summary is not there yet,
+// so each cycle shares its events between the summary and the picture.
+void FirstCycle(benchmark::State& state)
+{
+    Record& record = TheRecord();
+    const PictureRequest request = FitAll(record);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cycle = std::make_unique<PictureCycle>();
+        state.ResumeTiming();
+        cycle->Advance(*record.reader, request, 0);
+        state.PauseTiming();
+        cycle.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstCycle)->Unit(benchmark::kMillisecond);
 
 void ExtendByOneCycle(benchmark::State& state)
 {
@@ -148,7 +172,7 @@ void ExtendByOneCycle(benchmark::State& state)
     PictureBuilder builder;
     const PictureRequest request = FitAll(record); // the new events land in the window
     builder.Begin(request, *scene);
-    builder.Continue(*record.events, &record.summary, 0, kAll);
+    builder.Continue(*record.reader, &record.summary, 0, kAll);
     for (auto _ : state) {
         state.PauseTiming();
         if (record.events->Count() + kCycleEvents > record.events->Capacity()) {
@@ -157,10 +181,10 @@ void ExtendByOneCycle(benchmark::State& state)
         }
         record.Add(kCycleEvents);
         state.ResumeTiming();
-        record.summary.Update(*record.events, kCycleEvents);
+        record.summary.Update(*record.reader, kCycleEvents);
         if (!builder.Reopen(request))
             builder.Begin(request, *scene);
-        builder.Continue(*record.events, &record.summary, 0, kAll);
+        builder.Continue(*record.reader, &record.summary, 0, kAll);
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }

@@ -32,8 +32,11 @@ bool LineSummary::Update(qvx::ipc::SharedArray<LogEvent>& events, std::uint64_t 
             for (std::uint64_t i = next; i < runEnd; ++i, ++run) {
                 const std::uint8_t valid = run->ValidState();
                 const std::uint8_t logic = run->LogicState();
-                if (openRead_ == 0 || static_cast<std::int64_t>(run->Timestamp()) > open_.latestTime)
-                    open_.latestTime = static_cast<std::int64_t>(run->Timestamp());
+                const std::int64_t time = static_cast<std::int64_t>(run->Timestamp());
+                if (openRead_ == 0 || time > open_.latestTime)
+                    open_.latestTime = time;
+                else if (time < open_.latestTime)
+                    open_.ordered = 0;
                 if (run->Type() == qvx::common::EventDataA && open_.firstDataA == BlockSummary::kNone)
                     open_.firstDataA = static_cast<std::uint16_t>(openRead_);
                 else if (run->Type() == qvx::common::EventDataB && open_.firstDataB == BlockSummary::kNone)

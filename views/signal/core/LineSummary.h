@@ -2,8 +2,9 @@
 // A small summary of every 8192 events of the record, kept as the record
 // grows, so that a picture over many events per column reads a block's
 // summary instead of its events: which levels each line took in the block,
-// the state after it, its latest time and where its first character of each
-// input lies. 24 bytes per block: about 3 bytes per thousand events.
+// the state after it, its latest time, whether its times only go forward and
+// where its first character of each input lies. 24 bytes per block: about 3
+// bytes per thousand events.
 //
 //   LineSummary summary;
 //   summary.Update(events, 4'000'000);   // each cycle, a bounded step
@@ -28,6 +29,7 @@ struct BlockSummary {
     std::uint8_t idleLines = 0; // ... not driven
     std::uint8_t endValid = 0; // the line state after the block
     std::uint8_t endLogic = 0;
+    std::uint8_t ordered = 1; // 1 when no event of the block is older than one before it
 };
 static_assert(sizeof(BlockSummary) == 24);
 
@@ -44,6 +46,8 @@ public:
     // The summary of block b, or null while it is not done.
     const BlockSummary* Block(std::uint32_t b) const { return b < blocks_.size() ? &blocks_[b] : nullptr; }
     std::uint32_t BlockCount() const { return static_cast<std::uint32_t>(blocks_.size()); }
+    // Events summarised so far, the open block's included.
+    std::uint64_t Summarised() const { return static_cast<std::uint64_t>(blocks_.size()) * kBlockEvents + openRead_; }
     std::size_t MemoryBytes() const { return blocks_.capacity() * sizeof(BlockSummary); }
 
 private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 namespace qvx::app::signal {
 
@@ -27,6 +28,31 @@ void FollowFrameStart(std::int64_t& start, const LineState& state, std::uint8_t 
     else if (start != 0 && (state.valid & bit) == 0)
         start = 0;
 }
+
+// Walks events [from, to) a mapped window at a time until `take(event,
+// number)` returns false; gives the number of events read.
+template <class Take>
+std::uint64_t Walk(PictureBuilder::EventArray& events, std::uint64_t from, std::uint64_t to, Take take)
+{
+    std::uint64_t i = from;
+    while (i < to) {
+        const LogEvent* event = events.At(static_cast<std::uint32_t>(i));
+        const std::uint64_t runEnd = std::min<std::uint64_t>(to, events.WindowEnd());
+        for (; i < runEnd; ++i, ++event) {
+            if (!take(*event, i))
+                return i + 1 - from;
+        }
+    }
+    return i - from;
+}
+
+std::int64_t TimeOf(PictureBuilder::EventArray& events, std::uint64_t i)
+{
+    return static_cast<std::int64_t>(events.At(static_cast<std::uint32_t>(i))->Timestamp());
+}
+
+// Fewer events than this are read one by one rather than through the summary.
+constexpr std::uint64_t kDirectEvents = 64;
 
 } // namespace
 
@@ -137,6 +163,123 @@ void PictureBuilder::StoreColumn(std::int32_t column, const Column& levels)
     }
 }
 
+void PictureBuilder::TakeFirstCharacters(EventArray& events, const BlockSummary& block, std::uint64_t blockStart,
+                                         std::uint64_t from, std::uint64_t to)
+{
+    const std::int32_t x = BoxColumn(scan_.column);
+    if (x < 0 || !boxOffsetValid_)
+        return;
+    for (const auto& [offset, boxes, type] : {std::tuple{block.firstDataA, &scene_->boxesA, qvx::common::EventDataA},
+                                              std::tuple{block.firstDataB, &scene_->boxesB, qvx::common::EventDataB}}) {
+        if (offset == BlockSummary::kNone || boxes->LastColumn() == x)
+            continue;
+        std::uint64_t first = blockStart + offset;
+        if (first < from) {
+            // The block's first character lies before the part: look for the part's own.
+            first = to;
+            eventsRead_ += Walk(events, from, to, [&](const LogEvent& event, std::uint64_t i) {
+                if (event.Type() != type)
+                    return true;
+                first = i;
+                return false;
+            });
+        }
+        if (first < to) {
+            const LogEvent* event = events.At(static_cast<std::uint32_t>(first));
+            boxes->AddSample(x, event->Data(), event->Error());
+        }
+    }
+}
+
+void PictureBuilder::AddPart(EventArray& events, std::uint64_t from, std::uint64_t to)
+{
+    if (scan_.partCount == kParts) {
+        TakePartLevels(events, scan_.parts[0]);
+        scan_.parts[0] = scan_.parts[1];
+        --scan_.partCount;
+    }
+    scan_.parts[static_cast<std::size_t>(scan_.partCount++)] = PartOfBlock{from, to};
+}
+
+void PictureBuilder::TakePartLevels(EventArray& events, const PartOfBlock& part)
+{
+    Column& levels = scan_.levels;
+    eventsRead_ += Walk(events, part.from, part.to, [&](const LogEvent& event, std::uint64_t) {
+        const std::uint8_t valid = event.ValidState();
+        const std::uint8_t logic = event.LogicState();
+        levels.set |= valid & logic;
+        levels.clear |= valid & static_cast<std::uint8_t>(~logic);
+        levels.idle |= static_cast<std::uint8_t>(~valid);
+        return true;
+    });
+}
+
+void PictureBuilder::TakeParts(EventArray& events, const LineSummary* summary)
+{
+    const Column& levels = scan_.levels;
+    for (int n = 0; n < scan_.partCount; ++n) {
+        const PartOfBlock& part = scan_.parts[static_cast<std::size_t>(n)];
+        const BlockSummary* block = summary != nullptr
+            ? summary->Block(static_cast<std::uint32_t>(part.from / LineSummary::kBlockEvents))
+            : nullptr;
+        // A part takes no level its whole block does not.
+        if (block == nullptr || (block->setLines & ~levels.set) != 0 || (block->clearLines & ~levels.clear) != 0 ||
+            (block->idleLines & ~levels.idle) != 0)
+            TakePartLevels(events, part);
+    }
+    scan_.partCount = 0;
+}
+
+PictureBuilder::BlockStep PictureBuilder::TakeFromBlock(EventArray& events, const LineSummary& summary,
+                                                        std::uint64_t& budget)
+{
+    constexpr std::uint32_t K = LineSummary::kBlockEvents;
+    const std::uint64_t next = scan_.next;
+    const std::uint64_t blockStart = next / K * K;
+    const std::uint64_t blockEnd = blockStart + K;
+    const BlockSummary* block = summary.Block(static_cast<std::uint32_t>(next / K));
+    if (block == nullptr || blockEnd > events.Count())
+        return BlockStep::None;
+    std::uint64_t end = blockEnd;
+    if (block->latestTime <= scan_.columnEnd) {
+        if (next != blockStart && blockEnd - next <= kDirectEvents)
+            return BlockStep::None;
+    } else {
+        // The column ends in this block. Where, a search finds when the times
+        // only go forward (the last event is then the latest, after the column).
+        if (block->ordered == 0 || blockEnd - next <= kDirectEvents ||
+            TimeOf(events, next + kDirectEvents) > scan_.columnEnd)
+            return BlockStep::None;
+        std::uint64_t low = next + kDirectEvents;
+        std::uint64_t high = blockEnd - 1;
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (TimeOf(events, middle) > scan_.columnEnd)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        end = low;
+    }
+    TakeFirstCharacters(events, *block, blockStart, next, end);
+    if (next == blockStart && end == blockEnd) {
+        scan_.levels.set |= block->setLines;
+        scan_.levels.clear |= block->clearLines;
+        scan_.levels.idle |= block->idleLines;
+    } else {
+        AddPart(events, next, end);
+    }
+    if (end == blockEnd) {
+        scan_.current = LineState(block->endValid, block->endLogic);
+    } else {
+        scan_.current = events.At(static_cast<std::uint32_t>(end - 1))->GetLineState();
+    }
+    scan_.next = end;
+    --budget;
+    ++blocksRead_;
+    return end == blockEnd ? BlockStep::Taken : BlockStep::ColumnDone;
+}
+
 bool PictureBuilder::ScanColumn(EventArray& events, const LineSummary* summary, std::int64_t liveEnd,
                                 std::uint64_t& budget)
 {
@@ -151,31 +294,18 @@ bool PictureBuilder::ScanColumn(EventArray& events, const LineSummary* summary, 
                 static_cast<std::int64_t>(events.At(static_cast<std::uint32_t>(scan_.next - 1))->Timestamp()) < liveEnd)
                 scene_->dataEndColumn = scan_.column;
             ended_ = true;
+            TakeParts(events, summary);
             atEnd_ = scan_;
             break;
         }
-        if (skipBlocks && scan_.next % K == 0 && scan_.next + K <= count) {
-            const BlockSummary* block = summary->Block(static_cast<std::uint32_t>(scan_.next / K));
-            if (block != nullptr && block->latestTime <= scan_.columnEnd) {
-                const std::int32_t x = BoxColumn(scan_.column);
-                if (x >= 0 && boxOffsetValid_) {
-                    for (const auto& [offset, boxes] : {std::pair{block->firstDataA, &scene_->boxesA},
-                                                        std::pair{block->firstDataB, &scene_->boxesB}}) {
-                        if (offset == BlockSummary::kNone || boxes->LastColumn() == x)
-                            continue;
-                        const LogEvent* e = events.At(static_cast<std::uint32_t>(scan_.next + offset));
-                        boxes->AddSample(x, e->Data(), e->Error());
-                    }
-                }
-                scan_.levels.set |= block->setLines;
-                scan_.levels.clear |= block->clearLines;
-                scan_.levels.idle |= block->idleLines;
-                scan_.current = LineState(block->endValid, block->endLogic);
-                scan_.next += K;
-                --budget;
-                ++blocksRead_;
-                continue;
+        if (skipBlocks) {
+            const BlockStep step = TakeFromBlock(events, *summary, budget);
+            if (step == BlockStep::ColumnDone) {
+                TakeParts(events, summary);
+                return true;
             }
+            if (step == BlockStep::Taken)
+                continue;
         }
         // A run of events within one mapped window, up to the next block.
         const LogEvent* event = events.At(static_cast<std::uint32_t>(scan_.next));
@@ -194,8 +324,10 @@ bool PictureBuilder::ScanColumn(EventArray& events, const LineSummary* summary, 
         }
         budget -= scan_.next - runStart;
         eventsRead_ += scan_.next - runStart;
-        if (columnDone)
+        if (columnDone) {
+            TakeParts(events, summary);
             return true;
+        }
     }
     return true;
 }

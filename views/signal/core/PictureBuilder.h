@@ -21,6 +21,7 @@
 #include "views/signal/core/SignalPicture.h"
 #include "views/signal/core/TimeAxis.h"
 
+#include <array>
 #include <cstdint>
 
 namespace qvx::app::signal {
@@ -65,6 +66,13 @@ private:
         std::uint8_t clear = 0;
         std::uint8_t idle = 0;
     };
+    // Events of the current column inside one summarised block whose levels
+    // are only read when the block's summary may add to the column's.
+    struct PartOfBlock {
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+    };
+    static constexpr int kParts = 2;
     struct ScanState {
         std::int32_t column = 0;
         std::int64_t columnEnd = 0; // e: the last time of the column
@@ -73,11 +81,25 @@ private:
         std::uint64_t next = 0; // the next event to read
         std::int64_t frameA = 0; // per-column mode: start of the current frame
         std::int64_t frameB = 0;
+        std::array<PartOfBlock, kParts> parts{};
+        int partCount = 0;
     };
+    enum class BlockStep { None, Taken, ColumnDone };
 
     bool Start(EventArray& events);
     // Reads the events of the current column; false when the budget ran out.
     bool ScanColumn(EventArray& events, const LineSummary* summary, std::int64_t liveEnd, std::uint64_t& budget);
+    // Takes what is left of the summarised block at scan_.next into the
+    // column: the rest of the block when it all lies in the column, else (when
+    // the block's times only go forward) its events up to the column's end.
+    BlockStep TakeFromBlock(EventArray& events, const LineSummary& summary, std::uint64_t& budget);
+    // The first character of each input in events [from, to) of one block.
+    void TakeFirstCharacters(EventArray& events, const BlockSummary& block, std::uint64_t blockStart,
+                             std::uint64_t from, std::uint64_t to);
+    void AddPart(EventArray& events, std::uint64_t from, std::uint64_t to);
+    // Reads the levels of the parts whose blocks may add to the column's.
+    void TakeParts(EventArray& events, const LineSummary* summary);
+    void TakePartLevels(EventArray& events, const PartOfBlock& part);
     void TakeEvent(const qvx::common::LogEvent& event);
     void StoreColumn(std::int32_t column, const Column& levels);
     void OpenColumn();

@@ -92,7 +92,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     auto* column = new wxBoxSizer(wxVERTICAL);
     BuildToolbar();
     column->Add(toolbar_, 0, wxEXPAND);
-    canvas_ = new wxSignals(this, wxID_ANY, &shown_->picture, rows_, &liveRuler_);
+    canvas_ = new wxSignals(this, wxID_ANY, &pictures_.Shown().picture, rows_, &liveRuler_);
     marker_ = new wxMarker(this, wxID_ANY);
     ruler_ = new wxRuler(this, wxID_ANY);
     column->Add(marker_, 0, wxEXPAND | wxLEFT, kLabelWidth);
@@ -110,8 +110,8 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 
     CreateStatusBar(5, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, wxID_ANY, "status_line");
     SetStatusBarPane(-1);
-    canvas_->SetDataFrameBoxes(0, &shown_->boxesA);
-    canvas_->SetDataFrameBoxes(1, &shown_->boxesB);
+    canvas_->SetDataFrameBoxes(0, &pictures_.Shown().boxesA);
+    canvas_->SetDataFrameBoxes(1, &pictures_.Shown().boxesB);
     rulerDialog_ = new RulerDialog(this, wxID_ANY, _("Adapt ruler display"), &recordRuler_, &liveRuler_);
 
     Bind(wxEVT_KEY_DOWN, &AppFrame::OnKeyDown, this);
@@ -292,25 +292,18 @@ PictureRequest AppFrame::MakeRequest() const
 void AppFrame::AdvancePicture()
 {
     TakeWidth();
-    const PictureRequest request = MakeRequest();
-    summary_.Update(*Events(), kEventsPerCycle);
-    if (builder_.Scene() == shown_.get() && builder_.Reopen(request)) {
-        // The same window: only the events that came since are read.
-        builder_.Continue(*Events(), &summary_, LiveEnd(), kEventsPerCycle);
-        throttle_.Request();
-        return;
+    const PictureCycle::Step step = pictures_.Advance(*Events(), MakeRequest(), LiveEnd());
+    if (step == PictureCycle::Step::Waiting)
+        return; // the previous picture stays until the new one is whole
+    if (step == PictureCycle::Step::NewScene) {
+        SignalScene& shown = pictures_.Shown();
+        canvas_->SetScene(&shown.picture);
+        canvas_->SetDataFrameBoxes(0, &shown.boxesA);
+        canvas_->SetDataFrameBoxes(1, &shown.boxesB);
+        const float opacity = settings_.GetDataFrameOpacity();
+        shown.boxesA.SetOpacity(opacity);
+        shown.boxesB.SetOpacity(opacity);
     }
-    if (!(builder_.IsBuilding() && builder_.Request() == request))
-        builder_.Begin(request, *building_);
-    if (!builder_.Continue(*Events(), &summary_, LiveEnd(), kEventsPerCycle))
-        return; // the previous picture stays until this one is whole
-    std::swap(shown_, building_);
-    canvas_->SetScene(&shown_->picture);
-    canvas_->SetDataFrameBoxes(0, &shown_->boxesA);
-    canvas_->SetDataFrameBoxes(1, &shown_->boxesB);
-    const float opacity = settings_.GetDataFrameOpacity();
-    shown_->boxesA.SetOpacity(opacity);
-    shown_->boxesB.SetOpacity(opacity);
     throttle_.Request();
 }
 
@@ -475,10 +468,11 @@ void AppFrame::ViewTotal()
 void AppFrame::OnTick(bool)
 {
     const auto begin = std::chrono::steady_clock::now();
-    if (builder_.IsBuilding())
+    pictures_.NewCycle();
+    if (pictures_.IsBuilding())
         AdvancePicture();
     if (throttle_.TakeDue()) {
-        canvas_->SetMarker(3, shown_->dataEndColumn);
+        canvas_->SetMarker(3, pictures_.Shown().dataEndColumn);
         canvas_->Redraw();
     }
     const auto us =
@@ -493,7 +487,7 @@ void AppFrame::OnInfoChanged()
         viewport_.SetStart(0);
         viewport_.LoadCursor(0, 0);
         viewport_.LoadCursor(1, 0);
-        summary_.Clear();
+        pictures_.NewRecord();
         RedrawView();
     }
     firstInfo_ = false;
@@ -801,8 +795,8 @@ void AppFrame::OnModify(wxModifyEvent& event)
             canvas_->SetGridColours(row);
     canvas_->SetRegionOpacity(settings_.GetRegionOpacity());
     canvas_->SetSelectionOpacity(settings_.GetSelectionOpacity());
-    shown_->boxesA.SetOpacity(settings_.GetDataFrameOpacity());
-    shown_->boxesB.SetOpacity(settings_.GetDataFrameOpacity());
+    pictures_.Shown().boxesA.SetOpacity(settings_.GetDataFrameOpacity());
+    pictures_.Shown().boxesB.SetOpacity(settings_.GetDataFrameOpacity());
     canvas_->LayoutRows(canvas_->GetClientSize());
     UpdateSignalNames();
     throttle_.Request();

@@ -8,8 +8,8 @@
 
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/signal/core/FrameRuler.h"
-#include "views/signal/core/LineSummary.h"
 #include "views/signal/core/PictureBuilder.h"
+#include "views/signal/core/PictureCycle.h"
 #include "views/signal/core/RedrawThrottle.h"
 #include "views/signal/core/SignalPicture.h"
 #include "views/signal/core/SignalRows.h"
@@ -67,9 +67,6 @@ public:
         kAbout = 5014,
         kConfigure = 5041,
     };
-    // Events read in one update cycle; a window over more is built over
-    // several cycles while the previous picture stays.
-    static constexpr std::uint64_t kEventsPerCycle = 2'000'000;
     static constexpr int kTickerMs = 5;
 
     AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size);
@@ -91,7 +88,7 @@ public:
 
     const SignalViewport& Viewport() const { return viewport_; }
     wxSignals* Canvas() const { return canvas_; }
-    const SignalScene& Shown() const { return *shown_; }
+    const SignalScene& Shown() const { return pictures_.Shown(); }
     int SyncMode() const { return syncMode_; }
     // The longest update cycle so far, in microseconds (for the benchmarks).
     std::int64_t LongestCycleUs() const { return longestCycleUs_; }
@@ -154,10 +151,7 @@ private:
     SignalViewport viewport_;
     FrameRulerSettings recordRuler_;
     FrameRulerSettings liveRuler_;
-    std::unique_ptr<SignalScene> shown_ = std::make_unique<SignalScene>();
-    std::unique_ptr<SignalScene> building_ = std::make_unique<SignalScene>();
-    PictureBuilder builder_;
-    LineSummary summary_;
+    PictureCycle pictures_;
     RedrawThrottle throttle_;
     int syncMode_ = 1;
     bool diffAsBitRate_ = false;

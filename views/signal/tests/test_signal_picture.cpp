@@ -3,6 +3,7 @@
 #include "viewer/frame/testing/TestServer.h"
 #include "views/signal/core/LineSummary.h"
 #include "views/signal/core/PictureBuilder.h"
+#include "views/signal/core/PictureCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,162 @@ TEST(SignalPicture, TheSummaryFollowsTheRecordAndStartsAgainForANewOne)
     FillRecord(server, 10, 3);
     EXPECT_TRUE(summary.Update(server.Events(), kAll));
     EXPECT_EQ(summary.BlockCount(), 0u) << "a shorter record is a new one";
+}
+
+namespace {
+
+// A record of a given shape: a time step with some jitter, a line that
+// changes every so often, characters of A and B every so many events, runs of
+// times that go back (a hostile record), one long silence.
+struct RecordShape {
+    const char* name;
+    std::uint32_t events;
+    std::uint32_t step; // ns between events
+    std::uint32_t jitter; // plus up to this many ns
+    std::uint32_t toggleEvery; // a line changes every so many events
+    std::uint32_t aEvery, bEvery; // a character of A, B every so many events; 0: none
+    std::uint32_t backEvery; // the first third of every so many events 500 steps back; 0: never
+    std::uint32_t silenceAt; // 100 us without events before this event; 0: none
+};
+
+void FillShape(TestServer& server, const RecordShape& shape)
+{
+    std::mt19937 random(5);
+    std::uint64_t t = 1000;
+    std::uint8_t valid = 0xEF, logic = 0;
+    for (std::uint32_t i = 1; i <= shape.events; ++i) {
+        t += shape.step + (shape.jitter > 0 ? random() % (shape.jitter + 1) : 0);
+        if (shape.silenceAt == i)
+            t += 100000;
+        std::uint64_t time = t;
+        if (shape.backEvery != 0 && i % shape.backEvery < shape.backEvery / 3)
+            time -= 500 * shape.step;
+        if (i % shape.toggleEvery == 0) {
+            const unsigned line = i / shape.toggleEvery % 8;
+            logic ^= static_cast<std::uint8_t>(1u << line);
+            if (line == 3)
+                valid ^= 0x10; // line 4 driven, then not
+        }
+        LogEvent e;
+        e.SetType(shape.aEvery != 0 && i % shape.aEvery == 0       ? qvx::common::EventDataA
+                      : shape.bEvery != 0 && i % shape.bEvery == 0 ? qvx::common::EventDataB
+                                                                   : qvx::common::EventLineState);
+        e.SetData(static_cast<std::uint16_t>(i & 0x1FF));
+        e.SetError(static_cast<std::uint16_t>(i % 7 == 0 ? 2 : 0));
+        e.SetTimestamp(time);
+        e.SetValidState(valid);
+        e.SetLogicState(logic);
+        server.Append(e);
+    }
+}
+
+} // namespace
+
+TEST(SignalPicture, PicturesFromTheSummaryEqualThoseFromTheEventsForEveryRecordShapeAndZoom)
+{
+    constexpr std::uint32_t K = LineSummary::kBlockEvents;
+    const RecordShape shapes[] = {
+        {"dense", 5 * K + 300, 100, 50, 3, 2, 5, 0, 0},
+        {"rare line changes and characters", 6 * K, 100, 0, 2900, 3100, 4700, 0, 0},
+        {"blocks without characters", 4 * K + 1, 100, 20, 7, 0, 0, 0, 2 * K},
+        {"column ends on block edges", 4 * K, 100, 0, 1000, 5000, 0, 0, 0},
+        {"shorter than a block", K - 1, 100, 30, 5, 3, 4, 0, 0},
+        {"times that go back", 5 * K, 100, 0, 11, 6, 13, 997, 0},
+        {"a silence inside a block", 4 * K, 100, 10, 600, 1500, 0, 0, K + 4000},
+    };
+    struct Zoom {
+        std::int64_t start, timeBase;
+        std::int32_t width;
+        double characterWidth;
+    };
+    const Zoom zooms[] = {
+        {0, 1000000, 400, 0.5}, // many blocks a column
+        {0, 819200, 400, 0.5}, // a block a column
+        {0, 819300, 400, 13}, // a block a column, just off the block edges
+        {300000, 300000, 400, 0.2}, // columns across block ends
+        {0, 20000, 4000, 3}, // 200 events a column: inside blocks
+        {1234567, 7000, 2000, 14}, // fewer events a column than read one by one
+    };
+    for (const RecordShape& shape : shapes) {
+        TestServerOptions options;
+        options.capacity = 1u << 16;
+        TestServer server(options);
+        FillShape(server, shape);
+        LineSummary summary;
+        ASSERT_TRUE(summary.Update(server.Events(), kAll)) << shape.name;
+        for (const Zoom& z : zooms) {
+            const std::string what = std::string(shape.name) + ", " + std::to_string(z.timeBase) + " ns a column";
+            const PictureRequest request = Request(z.start, z.timeBase, z.width, z.characterWidth, 1.5);
+            const SignalScene fromEvents = Build(server, request, nullptr, 1);
+            ExpectSameScene(Build(server, request, &summary, 1), fromEvents, what);
+            SignalScene stepped;
+            PictureBuilder builder;
+            builder.Begin(request, stepped);
+            while (!builder.Continue(server.Events(), &summary, 1, 333)) {
+            }
+            ExpectSameScene(stepped, fromEvents, what + ", in steps");
+        }
+    }
+}
+
+TEST(SignalPicture, AColumnOverManyBlocksReadsTheirSummariesAndFewOfTheirEvents)
+{
+    TestServerOptions options;
+    options.capacity = 1u << 17;
+    TestServer server(options);
+    FillRecord(server, 100000, 9); // about 45 ms, 12 blocks
+    LineSummary summary;
+    ASSERT_TRUE(summary.Update(server.Events(), kAll));
+    for (const std::int64_t timeBase : {10000000, 40000000}) {
+        SignalScene scene;
+        PictureBuilder builder;
+        builder.Begin(Request(0, timeBase, 1000, 0.5), scene);
+        ASSERT_TRUE(builder.Continue(server.Events(), &summary, 0, kAll));
+        EXPECT_LT(builder.EventsRead(), 100000u / 20) << timeBase << " ns a column";
+        EXPECT_GT(builder.BlocksRead(), 0u);
+    }
+}
+
+TEST(SignalPicture, UpdateCyclesSpreadABigWindowAndItsNewEventsWhileTheShownSceneStaysWhole)
+{
+    TestServerOptions options;
+    options.capacity = 1u << 17;
+    TestServer server(options);
+    RecordFiller filler(13);
+    filler.Fill(server, 100000); // about 45 ms
+    constexpr std::uint64_t kBudget = 20000;
+    PictureCycle cycle(kBudget);
+
+    const PictureRequest near = Request(0, 100, 100);
+    EXPECT_EQ(cycle.Advance(server.Events(), near, 0), PictureCycle::Step::NewScene)
+        << "a window over few events is whole in the cycle it was asked for, the summary aside";
+    const SignalScene nearScene = Build(server, near);
+    ExpectSameScene(cycle.Shown(), nearScene, "near");
+
+    const PictureRequest all = Request(0, 100000, 1000); // 100 ms
+    int cycles = 0;
+    PictureCycle::Step step = PictureCycle::Step::Waiting;
+    while (step == PictureCycle::Step::Waiting && cycles < 100) {
+        cycle.NewCycle();
+        step = cycle.Advance(server.Events(), all, 0);
+        ++cycles;
+        if (step == PictureCycle::Step::Waiting)
+            ExpectSameScene(cycle.Shown(), nearScene, "the previous scene, cycle " + std::to_string(cycles));
+    }
+    ASSERT_EQ(step, PictureCycle::Step::NewScene);
+    EXPECT_GE(cycles, 3) << "100,000 events in cycles of 20,000";
+    ExpectSameScene(cycle.Shown(), Build(server, all), "fit all");
+
+    // More new events than a cycle reads: the shown scene takes them in over
+    // several cycles and is never swapped for another.
+    filler.Fill(server, 30000);
+    cycles = 0;
+    do {
+        cycle.NewCycle();
+        EXPECT_EQ(cycle.Advance(server.Events(), all, 0), PictureCycle::Step::Extended) << cycles;
+        ++cycles;
+    } while (cycle.IsBuilding() && cycles < 100);
+    EXPECT_GE(cycles, 2);
+    ExpectSameScene(cycle.Shown(), Build(server, all), "extended");
+    EXPECT_EQ(cycle.Summary().BlockCount(), 130000 / LineSummary::kBlockEvents);
 }
