@@ -2,11 +2,11 @@
 
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/gui/ColourBlend.h"
+#include "libqvxcommon/gui/ColourPrompt.h"
 #include "views/signal/gui/SignalControlDialog.h"
 #include "views/signal/gui/SignalEvents.h"
 
 #include <wx/app.h>
-#include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
@@ -449,7 +449,7 @@ void wxSignals::LabelAction(int index, const PixelRect& r, int x, int y)
                 dialog.ShowModal();
                 return;
             }
-            const wxColour chosen = wxGetColourFromUser(this, ToColour(row.signalColour), _("Signal color"));
+            const wxColour chosen = qvx::common::PickColour(this, ToColour(row.signalColour), _("Signal color"));
             if (!chosen.IsOk())
                 return;
             row.signalColour = Rgb{chosen.Red(), chosen.Green(), chosen.Blue()};

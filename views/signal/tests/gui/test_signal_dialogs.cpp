@@ -3,6 +3,7 @@
 // rows at once and is announced to the top window) and the same dialogs
 // opened from the real frame over the test server.
 // Each dialog is shown and written to the test output folder.
+#include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewStartup.h"
@@ -419,4 +420,47 @@ TEST(SignalViewDialogs, TheFramesPictureFollowsBothDialogsWhileTheyAreOpen)
     EXPECT_FALSE(Same(canvas, upright, wxRect(kLabelWidth + 1, 0, 300, rowHeight)))
         << "the trace of row 0 turned upside down";
     EXPECT_TRUE(Same(canvas, upright, wxRect(kLabelWidth + 1, rowHeight, 300, rowHeight))) << "row 1 stays";
+}
+
+TEST(SignalViewDialogs, TheColourBarOfATallRowAsksForTheTraceColour)
+{
+    qvx::testing::TestServer server;
+    for (int i = 0; i < 200; ++i)
+        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1), 1000 + static_cast<std::uint64_t>(i) * 1000);
+    // Two rows shown: tall enough for their check boxes.
+    SignalFrame view(server, {"-s", "0", "-b", "100", "--signal-order=1:2:-3:-4:-5:-6:-7:-8"});
+    const int rowHeight = view.frame->Canvas()->Layout().rowHeight;
+    ASSERT_GE(rowHeight, 60);
+    const wxRect wave0(kLabelWidth + 1, 1, 300, rowHeight - 2);
+    const wxColour chosen(200, 0, 150);
+    ASSERT_EQ(CountColour(view.Canvas(), chosen, wave0), 0);
+
+    struct Asked {
+        wxColour initial;
+        wxString caption;
+    };
+    std::vector<Asked> asked;
+    wxColour answer;
+    qvx::common::SetColourPicker([&](wxWindow*, const wxColour& initial, const wxString& caption) {
+        asked.push_back({initial, caption});
+        return answer;
+    });
+    // Cancelled: nothing changes.
+    const std::string coloursBefore = view.Options().Get("--signal-colours=").ToStdString();
+    Click(view.frame->Canvas(), wxPoint(30, 28));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Signal color");
+    EXPECT_EQ(view.Options().Get("--signal-colours=").ToStdString(), coloursBefore);
+
+    answer = chosen;
+    Click(view.frame->Canvas(), wxPoint(30, 28));
+    qvx::common::SetColourPicker({});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].initial, asked[0].initial) << "the chooser starts at the row's colour";
+    const wxImage canvas = view.Canvas();
+    Shot("frame-tall-rows-colour");
+    EXPECT_GT(CountColour(canvas, chosen, wave0), 100) << "row 0's trace takes the chosen colour";
+    EXPECT_EQ(CountColour(canvas, chosen, wxRect(kLabelWidth + 1, rowHeight + 1, 300, rowHeight - 2)), 0)
+        << "row 1 keeps its own";
+    EXPECT_NE(view.Options().Get("--signal-colours=").ToStdString(), coloursBefore);
 }
