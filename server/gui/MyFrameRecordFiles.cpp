@@ -8,6 +8,7 @@
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/core/WindowGeometry.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/files/ProgramStart.h"
@@ -16,6 +17,7 @@
 #include "server/core/RecordFileOpen.h"
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
+#include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
 #include "server/settings/SignalNamePublisher.h"
 
@@ -23,6 +25,7 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
@@ -47,6 +50,29 @@ private:
     bool& enabled_;
     bool was_;
 };
+
+// The window keys of a project: main window and regions window placement.
+constexpr const char* kMainGeometryKey = "ControlSettings.Display.Geometry";
+constexpr const char* kRegionsGeometryKey = "ControlSettings.Bookmarks.Geometry";
+constexpr const char* kRegionsShownKey = "ControlSettings.Bookmarks.ShowOnStart";
+
+// "WxH+X+Y"; a window partly off the left or top edge is written at 0 so the
+// text reads back.
+std::string GeometryText(const wxWindow& window)
+{
+    const wxRect r = window.GetRect();
+    return common::WindowGeometry(std::max(0, r.x), std::max(0, r.y), r.width, r.height).ToText();
+}
+
+// A placement from a project (text from another user's file): only a whole
+// "WxH+X+Y", fitted onto the display; anything else leaves the window alone.
+void PlaceWindow(wxWindow& window, const std::string& text)
+{
+    common::WindowGeometry geometry;
+    if (!text.empty() && geometry.FromArgument(wxString::FromUTF8(text)) && geometry.Rect().width > 0 &&
+        geometry.Rect().height > 0)
+        window.SetSize(wxRect(geometry.Position(), geometry.Size()));
+}
 
 } // namespace
 
@@ -414,6 +440,10 @@ bool MyFrame::FileLink::LoadProject(const std::string& path, bool addToRecentFil
         AddRecentFile(*it);
     app::PublishSignalNames(frame_.settings_, frame_.shared_->Info());
     frame_.shared_->Info().IncrementSettingsCounter();
+    PlaceWindow(frame_, frame_.project_->GetString(kMainGeometryKey));
+    PlaceWindow(*frame_.regions_, frame_.project_->GetString(kRegionsGeometryKey));
+    if (frame_.project_->GetString(kRegionsShownKey) == "1")
+        frame_.ShowRegions();
     if (addToRecentFiles)
         AddRecentFile(path);
     if (frame_.project_->GetString("ControlSettings.Record.MasterMode") == "1") {
@@ -428,10 +458,9 @@ void MyFrame::FileLink::SaveSessionSettings()
 {
     frame_.settings_.SetRecentFiles(recentFiles_);
     frame_.settings_.WriteTo(*frame_.project_, "ControlSettings");
-    const wxRect r = frame_.GetRect();
-    frame_.project_->PutString("ControlSettings.Display.Geometry",
-                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                                   "+" + std::to_string(r.y));
+    frame_.project_->PutString(kMainGeometryKey, GeometryText(frame_));
+    frame_.project_->PutString(kRegionsGeometryKey, GeometryText(*frame_.regions_));
+    frame_.project_->PutString(kRegionsShownKey, frame_.regions_->IsShown() ? "1" : "0");
 }
 
 bool MyFrame::FileLink::SaveSession(bool showMessage)

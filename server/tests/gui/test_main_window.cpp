@@ -23,6 +23,7 @@
 #include "server/dialogs/ScanDialog.h"
 #include "server/gui/MyFrame.h"
 #include "server/gui/StatusPanel.h"
+#include "server/tests/gui/ServerWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -41,100 +42,9 @@ using qvx::guitest::CaptureScreen;
 using qvx::guitest::ProcessEvents;
 using qvx::guitest::SettleWindows;
 using qvx::guitest::WaitUntil;
+using qvx::server::testing::ServerWindow;
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// One main window on a simulated analyzer (or offline when the scenario lists
-// none), with its own configuration folder and command log.
-class ServerWindow {
-public:
-    explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280")
-        : folder_("mainwindow")
-    {
-        env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
-        env_.Set("QVX_TEST_DISPLAY_WIDTH", displayWidth);
-        env_.Unset("XDG_CURRENT_DESKTOP");
-        std::filesystem::create_directories(folder_.File("temp"));
-        log_ = folder_.File("commands.log");
-        std::string error;
-        bus_ = qvx::device::sim::InstallScenario(scenario, &error, log_);
-        EXPECT_TRUE(bus_) << error;
-
-        qvx::device::AnalyzerFinder finder(nullptr, 0, 0, true);
-        // Without a device on the bus the offline model is the choice.
-        EXPECT_EQ(ChooseAnalyzer(finder, scenario.empty() ? "QVX-RS232" : "", "", false),
-                  AnalyzerChoiceOutcome::Chosen);
-        port_ = std::make_unique<qvx::device::FtdiPort>();
-        auto analyzer = finder.CreateAnalyzer(port_.get());
-        StartupOptions options;
-        options.debugLevel = debugLevel;
-        options.tempFolder = folder_.File("temp");
-        options.programFolder = folder_.Path();
-        options.workFolder = folder_.Path();
-        options.fifoSize = 1 << 20;
-        frame_ = new MyFrame(options, finder.SelectedDevice(), port_.get(), std::move(analyzer), "");
-        std::string buildError;
-        EXPECT_TRUE(frame_->Build(buildError)) << buildError;
-        frame_->Show();
-        previousTop_ = wxTheApp->GetTopWindow();
-        wxTheApp->SetTopWindow(frame_);
-        SettleWindows();
-    }
-    ~ServerWindow()
-    {
-        wxTheApp->SetTopWindow(previousTop_);
-        frame_->Destroy();
-        ProcessEvents();
-        port_.reset();
-        bus_.reset();
-        qvx::device::sim::RemoveScenario();
-    }
-
-    MyFrame& Frame() { return *frame_; }
-    MyFrame* operator->() { return frame_; }
-    std::string File(const std::string& name) { return folder_.File(name); }
-
-    std::vector<std::string> Commands() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(ReadText(log_));
-        std::string line;
-        while (std::getline(in, line)) {
-            const auto tab = line.find('\t');
-            out.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return out;
-    }
-
-    void Command(int id, const wxString& text = {})
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetString(text);
-        frame_->GetEventHandler()->ProcessEvent(event);
-        ProcessEvents();
-    }
-
-    bool MenuEnabled(int id) { return frame_->GetMenuBar()->IsEnabled(id); }
-    bool HasMenu(int id) { return frame_->GetMenuBar()->FindItem(id) != nullptr; }
-    kvwButton* Button(int id) { return dynamic_cast<kvwButton*>(frame_->Toolbar()->FindWindow(id)); }
-
-private:
-    qvx::testsupport::TempFolder folder_;
-    qvx::testsupport::EnvironmentGuard env_;
-    std::string log_;
-    std::shared_ptr<qvx::device::sim::SimulatedBus> bus_;
-    std::unique_ptr<qvx::device::FtdiPort> port_;
-    MyFrame* frame_ = nullptr;
-    wxWindow* previousTop_ = nullptr;
-};
 
 void ExpectMenuFollowsTheRule(ServerWindow& window, int state, int link, bool offline, const std::string& what)
 {
@@ -374,7 +284,7 @@ TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
 
     window.Command(kCmdHelp, "\"Control Program - Protocol scan\"");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(argsFile); }));
-    const std::string args = ReadText(argsFile);
+    const std::string args = qvx::testsupport::ReadFile(argsFile);
     EXPECT_NE(args.find("--named-dest=Control Program - Protocol scan\n"), std::string::npos) << args;
     EXPECT_NE(args.find("/manual/qvx-rs232-plus-en.pdf\n"), std::string::npos) << args;
 
@@ -385,7 +295,8 @@ TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
     // The help without a topic shows the program's chapter.
     window.Command(kCmdHelp);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(argsFile); }));
-    EXPECT_NE(ReadText(argsFile).find("--named-dest=Control Program\n"), std::string::npos) << ReadText(argsFile);
+    EXPECT_NE(qvx::testsupport::ReadFile(argsFile).find("--named-dest=Control Program\n"), std::string::npos)
+        << qvx::testsupport::ReadFile(argsFile);
 }
 
 TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)

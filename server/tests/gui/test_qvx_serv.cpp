@@ -1,15 +1,8 @@
 // qvx_serv as a user runs it: the real program on the simulated analyzer, its
 // windows on the Xvfb display, driven with keys through xdotool; a reader in
 // this process checks what it published.
-#include "libqvxcommon/core/LogEvent.h"
-#include "libqvxcommon/core/LogInfo.h"
-#include "libqvxcommon/ipc/SharedArray.h"
-#include "libqvxcommon/ipc/SharedNames.h"
-#include "libqvxcommon/ipc/SharedType.h"
 #include "libqvxcommon/testing/GuiTest.h"
-#include "libqvxcommon/testing/Process.h"
-#include "libqvxcommon/testing/Sandbox.h"
-#include "viewer/frame/testing/ViewerWindows.h"
+#include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +18,25 @@ using qvx::testing::SendKeysTo;
 using qvx::testing::VisibleWindowsOf;
 using qvx::testing::WaitForWindowOf;
 using qvx::testsupport::Process;
-using qvx::testsupport::ProcessOptions;
 using qvx::testsupport::Sandbox;
 
 namespace {
 
+using qvx::server::testing::Detached;
+using qvx::server::testing::Reader;
+
+// A server started at once with its arguments.
+struct Server : qvx::server::testing::ServerProcess {
+    explicit Server(const std::string& scenario, const std::vector<std::string>& arguments = {})
+        : ServerProcess(scenario)
+    {
+        Start(arguments);
+    }
+};
+
 std::string OutputPath(const std::string& name)
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv/" + name + ".png";
-}
-
-ProcessOptions Detached()
-{
-    ProcessOptions options;
-    options.pipeStdin = false;
-    options.pipeStdout = false;
-    return options;
+    return qvx::server::testing::ScreenshotPath(name);
 }
 
 bool SharedObjectExists(const wxString& name)
@@ -73,46 +69,6 @@ std::string Joined(const std::vector<std::string>& log)
         text += c + " ";
     return text;
 }
-
-// A server started in a sandbox, and its main window.
-struct Server {
-    Sandbox sandbox;
-    std::unique_ptr<Process> process;
-    std::string window;
-
-    explicit Server(const std::string& scenario, std::vector<std::string> arguments = {})
-    {
-        sandbox.SetScenario(scenario);
-        process = std::make_unique<Process>(sandbox, "qvx_serv", arguments, Detached());
-    }
-    pid_t Pid() const { return process->Pid(); }
-    bool WaitForWindow()
-    {
-        window = WaitForWindowOf(Pid(), "qvx_serv");
-        return !window.empty();
-    }
-    bool WaitForCommand(const std::string& command, int count = 1)
-    {
-        return sandbox.WaitForCommandCount(command, count, std::chrono::seconds(20));
-    }
-};
-
-// The server's record as a viewer sees it.
-struct Reader {
-    qvx::ipc::SharedType<LogInfo> info;
-    std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> events;
-
-    explicit Reader(pid_t server) : info(qvx::ipc::InfoBlockName(server), qvx::ipc::kSharedReader) {}
-    bool Open()
-    {
-        if (!info.Open())
-            return false;
-        events =
-            std::make_unique<qvx::ipc::SharedArray<LogEvent>>(info.Get()->GetArrayFileName(), qvx::ipc::kSharedReader);
-        return events->Open();
-    }
-    std::uint32_t Count() const { return events->Count(); }
-};
 
 // The count once it has stopped growing (the recording stopped).
 std::uint32_t CountWhenSettled(const Reader& reader)

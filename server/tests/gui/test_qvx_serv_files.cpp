@@ -1,25 +1,19 @@
-// qvx_serv's record files, session and control server, end to end: the real
-// program on the simulated analyzer under Xvfb, a record file named at
-// start-up, a control client on its loopback port, the autosave of an
-// autostart close and the session written at the end.
+// qvx_serv's record files, session, control server and the programs it
+// starts, end to end: the real program on the simulated analyzer under Xvfb,
+// a record file named at start-up or opened through the file chooser (one of
+// another model restarts the server for it), a control client on its loopback
+// port, the script editor it starts and feeds through its pipe, the autosave
+// of an autostart close and the session written at the end.
 #include "libqvxcommon/core/ControlMessage.h"
-#include "libqvxcommon/core/LogEvent.h"
-#include "libqvxcommon/core/LogInfo.h"
-#include "libqvxcommon/ipc/SharedArray.h"
-#include "libqvxcommon/ipc/SharedNames.h"
-#include "libqvxcommon/ipc/SharedType.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
-#include "libqvxcommon/testing/Process.h"
-#include "libqvxcommon/testing/Sandbox.h"
-#include "viewer/frame/testing/ViewerWindows.h"
+#include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,78 +23,19 @@ using qvx::testing::CaptureWindow;
 using qvx::testing::SendKeysTo;
 using qvx::testing::WaitForWindowOf;
 using qvx::testsupport::Process;
-using qvx::testsupport::ProcessOptions;
 using qvx::testsupport::Sandbox;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using Server = qvx::server::testing::ServerProcess;
+using qvx::server::testing::ConnectTo;
+using qvx::server::testing::Reader;
+
 std::string OutputPath(const std::string& name)
 {
-    fs::create_directories(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv");
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv/" + name + ".png";
-}
-
-struct Server {
-    Sandbox sandbox;
-    std::unique_ptr<Process> process;
-    std::string window;
-
-    explicit Server(const std::string& scenario) { sandbox.SetScenario(scenario); }
-    void Start(const std::vector<std::string>& arguments)
-    {
-        ProcessOptions options;
-        options.pipeStdin = false;
-        options.pipeStdout = false;
-        process = std::make_unique<Process>(sandbox, "qvx_serv", arguments, options);
-    }
-    bool WaitForWindow()
-    {
-        window = WaitForWindowOf(process->Pid(), "qvx_serv");
-        return !window.empty();
-    }
-    // Files of the sandbox's home whose names end with the text.
-    std::vector<std::string> FilesEndingWith(const std::string& end) const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(sandbox.HomeDir())) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name.size() >= end.size() &&
-                name.compare(name.size() - end.size(), end.size(), end) == 0)
-                found.push_back(entry.path().string());
-        }
-        return found;
-    }
-};
-
-struct Reader {
-    qvx::ipc::SharedType<LogInfo> info;
-    std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> events;
-
-    explicit Reader(pid_t server) : info(qvx::ipc::InfoBlockName(server), qvx::ipc::kSharedReader) {}
-    bool Open()
-    {
-        if (!info.Open())
-            return false;
-        events =
-            std::make_unique<qvx::ipc::SharedArray<LogEvent>>(info.Get()->GetArrayFileName(), qvx::ipc::kSharedReader);
-        return events->Open();
-    }
-};
-
-int ConnectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return qvx::server::testing::ScreenshotPath(name);
 }
 
 // A record file of the model with n events and a named region in slot 2.
@@ -195,6 +130,123 @@ TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_NE(fs::path(saved[0]).filename().string().find("QVX00031-"), std::string::npos) << saved[0];
     EXPECT_EQ(fs::file_size(saved[0]), 3072u + 24u * count);
+}
+
+// Sends one control message as a view would, NUL included.
+bool SendMessage(int fd, int code, const std::string& arguments)
+{
+    const std::string text = qvx::common::ControlMessage(code, ::getpid(), "qvx_test", arguments).ToText();
+    return ::send(fd, text.c_str(), text.size() + 1, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size() + 1);
+}
+
+// The script editor that serves this server (started with "-x<pid>").
+// One other than `other`, waited for up to the timeout; -1 when none came.
+pid_t WaitForEditorOf(pid_t server, pid_t other = -1, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    const std::string attach = "-x" + std::to_string(server);
+    return qvx::server::testing::WaitForProcess(
+        [&](pid_t pid, const std::vector<std::string>& arguments) {
+            return pid != other && fs::path(arguments[0]).filename() == "qvx_editor" &&
+                std::find(arguments.begin(), arguments.end(), attach) != arguments.end();
+        },
+        timeout);
+}
+
+// A script that writes its mark when the editor runs it (F5).
+std::string MarkScript(const std::string& mark)
+{
+    return "local f = io.open('" + mark + "', 'w')\nf:write('ran')\nf:close()\n";
+}
+
+bool WaitForMark(const std::string& mark)
+{
+    return qvx::guitest::WaitUntil([&] { return fs::exists(mark); }, std::chrono::seconds(20));
+}
+
+TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughItsPipe)
+{
+    Server server(kPlus);
+    server.Start();
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    Reader reader(server.Pid());
+    ASSERT_TRUE(reader.Open());
+    const std::string templates = reader.info.Get()->GetDataFolder().utf8_string() + "/Templates";
+    const std::string marks = server.sandbox.Path("marks");
+    fs::create_directories(templates + "/DataView");
+    fs::create_directories(marks);
+    for (const char* name : {"first", "second", "third"})
+        qvx::testsupport::WriteFile(templates + "/DataView/" + name + ".qvxtml", MarkScript(marks + "/" + name));
+    const int client = ConnectTo(reader.info.Get()->SocketPort());
+    ASSERT_GE(client, 0);
+
+    // The first name starts the editor with it.
+    ASSERT_TRUE(SendMessage(client, 40, "DataView/first.qvxtml"));
+    const pid_t editor = WaitForEditorOf(server.Pid());
+    ASSERT_GT(editor, 0) << server.process->ErrorText();
+    std::string window = WaitForWindowOf(editor, "QVX Editor");
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(SendKeysTo(window, "F5"));
+    ASSERT_TRUE(WaitForMark(marks + "/first")) << "the editor opened the name it was started with";
+
+    // The next name goes through the editor's standard input: no second editor.
+    ASSERT_TRUE(SendMessage(client, 40, "DataView/second.qvxtml"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(SendKeysTo(window, "F5"));
+    ASSERT_TRUE(WaitForMark(marks + "/second")) << "the name came through the pipe";
+    EXPECT_EQ(WaitForEditorOf(server.Pid(), editor, std::chrono::seconds(1)), -1) << "one editor only";
+    CaptureWindow(window, OutputPath("files-script-editor"));
+
+    EXPECT_EQ(server.process->Wait(std::chrono::milliseconds(0)), -1)
+        << "the server runs: " << server.process->ErrorText();
+
+    ::close(client);
+    reader.events.reset();
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
+    if (!qvx::server::testing::WaitForEnd(editor, std::chrono::seconds(20))) {
+        ADD_FAILURE() << "the editor outlived its server";
+        ::kill(editor, SIGKILL);
+    }
+}
+
+TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
+{
+    Server server(kPlus);
+    const std::string file = server.sandbox.WriteFile("rs485.qvxlog", RecordFile(1, 10));
+    server.Start();
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+
+    ASSERT_TRUE(SendKeysTo(server.window, "ctrl+o"));
+    const std::string chooser = WaitForWindowOf(server.Pid(), "Open a record file");
+    ASSERT_FALSE(chooser.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(qvx::testing::TypeTextTo(chooser, file));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(SendKeysTo(chooser, "Return"));
+    const std::string question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
+    ASSERT_FALSE(question.empty()) << server.process->ErrorText();
+    CaptureWindow(question, OutputPath("files-restart-question"));
+    ASSERT_TRUE(SendKeysTo(question, "Return"));
+
+    // The new server gets the model and the file as arguments of their own.
+    const pid_t restarted = qvx::server::testing::WaitForProcess([&](pid_t, const std::vector<std::string>& arguments) {
+        return fs::path(arguments[0]).filename() == "qvx_serv" && arguments.size() > 1 && arguments.back() == file;
+    });
+    ASSERT_GT(restarted, 0) << server.process->ErrorText();
+    EXPECT_EQ(qvx::server::testing::ArgumentsOf(restarted),
+              (std::vector<std::string>{qvx::server::testing::ArgumentsOf(restarted)[0], "-o", "QVX-RS485", file}));
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0)
+        << "the first server ends: " << server.process->ErrorText();
+    const std::string window = WaitForWindowOf(restarted, "qvx_serv");
+    ASSERT_FALSE(window.empty());
+    Reader reader(restarted);
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open() && reader.Count() == 10; }))
+        << "the restarted server shows the record";
+    CaptureWindow(window, OutputPath("files-restarted"));
+    reader.events.reset();
+    ::kill(restarted, SIGTERM);
+    EXPECT_TRUE(qvx::server::testing::WaitForEnd(restarted, std::chrono::seconds(60)));
 }
 
 } // namespace
