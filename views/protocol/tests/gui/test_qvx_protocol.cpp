@@ -245,3 +245,33 @@ TEST_F(QvxProtocol, FollowsAModbusExchangeJumpsToTelegramsAndReloadsItsTemplate)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
 }
+
+TEST_F(QvxProtocol, SyncModeSelectsTheTelegramThatOtherViewsPointAt)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    const auto characterNs = static_cast<std::uint64_t>(server.Info().GetCharacterTime() * 1e9);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    line.Send('A', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34}));
+    line.Send('B', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34}));
+    Viewer viewer(server, {"-s", "2", "-m", "2", "-t", "ModbusRtu", "-p", "1"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+
+    const auto regionOf = [&](std::size_t frame) {
+        return Region(line.frames[frame].first.Timestamp() - characterNs, line.frames[frame].second.Timestamp());
+    };
+    // Another view selected the third telegram's bytes.
+    server.PublishSync(line.frames[2].first, line.frames[2].second);
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return RegionOfSelection(server, viewer) == regionOf(2); },
+                                        std::chrono::seconds(20)));
+    // The server's goto time in the middle of the second telegram.
+    server.PublishGoto(static_cast<std::int64_t>(line.frames[1].first.Timestamp()) + 3000000);
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return RegionOfSelection(server, viewer) == regionOf(1); },
+                                        std::chrono::seconds(20)));
+    WindowShot(viewer.window, "synced");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
