@@ -6,19 +6,22 @@ namespace qvx::app::dataview {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::file_time_type> ScriptFileWatch::TimeOf(const std::string& path)
+std::optional<ScriptFileWatch::Stamp> ScriptFileWatch::StampOf(const std::string& path)
 {
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(path, error);
     if (error)
         return std::nullopt;
-    return time;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    return Stamp{time, size};
 }
 
 void ScriptFileWatch::Watch(const std::string& path)
 {
     path_ = path;
-    seen_ = TimeOf(path);
+    seen_ = StampOf(path);
 }
 
 void ScriptFileWatch::Forget()
@@ -31,7 +34,7 @@ bool ScriptFileWatch::TakeChange()
 {
     if (path_.empty())
         return false;
-    const std::optional<fs::file_time_type> now = TimeOf(path_);
+    const std::optional<Stamp> now = StampOf(path_);
     if (!now || now == seen_)
         return false;
     seen_ = now;

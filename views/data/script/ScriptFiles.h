@@ -2,6 +2,7 @@
 // The data view's script files: noticing that the loaded one changed on disk, and
 // taking a dropped file into the script folder.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,8 +10,9 @@
 
 namespace qvx::app::dataview {
 
-// The modification time of the file last read, kept to the file system's precision.
-// Any change counts (also one to an older time: a file put back from a copy).
+// The modification time of the file last read, kept to the file system's precision
+// (nanoseconds), and its size. Any change of either counts (also one to an older
+// time: a file put back from a copy; or a save within the same time stamp).
 class ScriptFileWatch {
 public:
     // Remembers the path and its time now (none when it cannot be read).
@@ -23,10 +25,15 @@ public:
     bool TakeChange();
 
 private:
-    static std::optional<std::filesystem::file_time_type> TimeOf(const std::string& path);
+    struct Stamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    static std::optional<Stamp> StampOf(const std::string& path);
 
     std::string path_;
-    std::optional<std::filesystem::file_time_type> seen_;
+    std::optional<Stamp> seen_;
 };
 
 enum class ScriptImportResult {

@@ -10,6 +10,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "views/protocol/bench/BenchTraffic.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/TelegramSplitter.h"
 
@@ -20,33 +21,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using qvx::common::LogEvent;
 using namespace qvx::protocol;
+using qvx::protocol::bench::PeakKilobytes;
+using qvx::protocol::bench::Traffic;
 
 namespace {
-
-// Request of 8 bytes on A, 1 ms later an answer of 12 bytes on B, 1.04 ms a byte.
-LogEvent Traffic(std::uint32_t n)
-{
-    const std::uint32_t cycle = n % 20;
-    const std::uint64_t round = n / 20;
-    LogEvent e;
-    e.SetNumber(n);
-    e.SetType(cycle < 8 ? qvx::common::EventDataA : qvx::common::EventDataB);
-    e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-    e.SetTimestamp(round * 40000000ULL + cycle * 1040000ULL + (cycle >= 8 ? 1000000ULL : 0));
-    return e;
-}
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Figures {
     double seconds = 0;

@@ -18,6 +18,9 @@ struct SequenceList {
     std::vector<Sequence> entries;
     // Per input (0 A, 1 B): index of the entry its engine still builds, -1 when none.
     std::int32_t open[2] = {-1, -1};
+    // Raised whenever entries are removed (a clear included), so an index over the
+    // list knows that it must be built again; appended entries leave it.
+    std::uint64_t removals = 0;
 
     bool IsOpen(std::size_t index, int input) const
     {
@@ -27,6 +30,7 @@ struct SequenceList {
     {
         entries.clear();
         open[0] = open[1] = -1;
+        ++removals;
     }
 };
 

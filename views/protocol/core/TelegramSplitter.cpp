@@ -150,6 +150,7 @@ void TelegramSplitter::StartSequence(int input)
     }
     // Checked by the engine: 0 <= first <= last < the entry just opened.
     list_.entries.erase(list_.entries.begin() + first, list_.entries.begin() + last + 1);
+    ++list_.removals;
     const std::int64_t removed = last - first + 1;
     for (std::int32_t& o : list_.open) {
         if (o >= first && o <= last) {
@@ -188,6 +189,7 @@ void TelegramSplitter::DropSequence(int input)
         --other;
     }
     list_.entries.erase(list_.entries.begin() + open);
+    ++list_.removals;
     open = -1;
 }
 

@@ -63,7 +63,7 @@ TEST(ScriptError, TheLineIsTheNumberRightAfterTheChunkName)
     EXPECT_EQ(named.message, " a:1: b");
 }
 
-TEST(ScriptFileWatch, AnyChangeOfTheTimeCountsOnce)
+TEST(ScriptFileWatch, AnyChangeOfTheTimeOrTheSizeCountsOnce)
 {
     qvx::testsupport::TempFolder folder;
     const std::string path = folder.Path() + "/a.qvxtml";
@@ -87,6 +87,13 @@ TEST(ScriptFileWatch, AnyChangeOfTheTimeCountsOnce)
         fs::last_write_time(path, start + std::chrono::duration_cast<fs::file_time_type::duration>(step.shift));
         EXPECT_EQ(watch.TakeChange(), step.changed) << step.shift.count();
     }
+    // A save within the same time stamp (a coarse clock, a copy that keeps the time):
+    // the size tells.
+    const auto kept = fs::last_write_time(path);
+    Write(path, "x = 10");
+    fs::last_write_time(path, kept);
+    EXPECT_TRUE(watch.TakeChange()) << "the size changed";
+    EXPECT_FALSE(watch.TakeChange());
     fs::remove(path);
     EXPECT_FALSE(watch.TakeChange()); // a file that is gone is not loaded
     Write(path, "x = 2");

@@ -1,0 +1,3 @@
+#include "views/protocol/app/ProtocolApp.h"
+
+wxIMPLEMENT_APP(qvx::protocol::ProtocolApp);

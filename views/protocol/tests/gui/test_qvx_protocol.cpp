@@ -1,0 +1,277 @@
+// qvx_protocol as the server starts it: a real process against the test server,
+// its windows on the Xvfb display, driven with keys through xdotool. What it does
+// is read back from what it publishes: the telegram it follows (the sync pair of
+// the current telegram) and the regions it sends (F4).
+#include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerProcess.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+#include "viewer/lua/Checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qvx::testing;
+using qvx::common::LogEvent;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kOpened = 1;
+constexpr std::int32_t kRegion = 31;
+
+std::string ShotFolder()
+{
+    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_protocol";
+}
+
+std::string WindowShot(const std::string& window, const std::string& name)
+{
+    fs::create_directories(ShotFolder());
+    return CaptureWindow(window, ShotFolder() + "/" + name + ".png");
+}
+
+std::string TemplateFolder(TestServer& server)
+{
+    return server.Folder() + "/Templates/ProtocolView";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteTemplate(TestServer& server, const std::string& name, const std::string& text)
+{
+    const std::string path = TemplateFolder(server) + "/" + name + ".qvxtml";
+    const bool existed = fs::exists(path);
+    const auto before = existed ? fs::last_write_time(path) : fs::file_time_type{};
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    // A save within the same time stamp is still a change (the size tells), but make
+    // the time move as an editor's save does.
+    if (existed && fs::last_write_time(path) == before)
+        fs::last_write_time(path, before + std::chrono::milliseconds(5));
+}
+
+// The server's data folder as a user's gets it: the shipped templates copied in.
+void CopyShippedTemplates(TestServer& server)
+{
+    fs::create_directories(TemplateFolder(server));
+    for (const char* name : {"ChangeDirWithSimpleHex", "ModbusRtu"})
+        WriteTemplate(server, name,
+                      ReadFile(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml"));
+}
+
+std::string Frame(std::vector<std::uint8_t> bytes, bool goodCrc = true)
+{
+    std::string s(bytes.begin(), bytes.end());
+    std::uint16_t crc = qvx::app::Crc16Modbus(s);
+    if (!goodCrc)
+        crc ^= 0x0101;
+    s.push_back(static_cast<char>(crc & 0xFF));
+    s.push_back(static_cast<char>(crc >> 8));
+    return s;
+}
+
+// Modbus at 9600 bit/s 8N1: a character every 1.1 ms, 20 ms between frames.
+struct ModbusLine {
+    TestServer& server;
+    std::uint64_t t = 1000000;
+    std::vector<std::pair<LogEvent, LogEvent>> frames; // first and last byte of each
+
+    void Send(char input, const std::string& frame)
+    {
+        LogEvent first;
+        LogEvent last;
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            last = server.AppendData(input == 'A' ? 0 : 1, static_cast<std::uint8_t>(frame[i]), t);
+            if (i == 0)
+                first = last;
+            t += 1100000;
+        }
+        t += 20000000;
+        frames.emplace_back(first, last);
+    }
+};
+
+struct Viewer : ViewerProcess {
+    Viewer(TestServer& s, std::vector<std::string> arguments)
+        : ViewerProcess(s, "qvx_protocol", WithGeometry(std::move(arguments)))
+    {
+    }
+    static std::vector<std::string> WithGeometry(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"-g", "1000x500+0+0"});
+        return arguments;
+    }
+    bool Start()
+    {
+        return server.WaitForMessage(WithCode(kOpened, Pid()), std::chrono::seconds(30)) &&
+            WaitForWindow("Davevera Zazidur");
+    }
+};
+
+// The pair of events the view published last (the current telegram's first and last).
+std::pair<std::uint32_t, std::uint32_t> PublishedTelegram(TestServer& server)
+{
+    LogEvent first;
+    LogEvent last;
+    server.Info().GetSyncEvents(first, last);
+    return {first.Number(), last.Number()};
+}
+
+bool WaitForPublished(TestServer& server, std::uint32_t first, std::uint32_t last)
+{
+    return qvx::guitest::WaitUntil([&] { return PublishedTelegram(server) == std::make_pair(first, last); },
+                                   std::chrono::seconds(20));
+}
+
+// F4 sends the selection as a region: "start,end" in ns.
+std::string RegionOfSelection(TestServer& server, const Viewer& viewer)
+{
+    const std::size_t before = server.Messages(WithCode(kRegion, viewer.Pid())).size();
+    if (!SendKeysTo(viewer.window, "F4"))
+        return "F4 not sent";
+    if (!qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kRegion, viewer.Pid())).size() > before; },
+                                 std::chrono::seconds(20)))
+        return "no region";
+    return server.Messages(WithCode(kRegion, viewer.Pid())).back().message.GetArguments();
+}
+
+std::string Region(std::uint64_t start, std::uint64_t end)
+{
+    return std::to_string(start) + "," + std::to_string(end);
+}
+
+class QvxProtocol : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { wxInitAllImageHandlers(); }
+};
+
+} // namespace
+
+TEST_F(QvxProtocol, FollowsAModbusExchangeJumpsToTelegramsAndReloadsItsTemplate)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    const double characterTime = server.Info().GetCharacterTime();
+    const auto characterNs = static_cast<std::uint64_t>(characterTime * 1e9);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+
+    Viewer viewer(server, {"-s", "1", "-m", "2", "-t", "ModbusRtu", "-p", "3"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    // Auto mode: the newest telegram is the current one, and the view publishes it.
+    const bool followed = WaitForPublished(server, line.frames[1].first.Number(), line.frames[1].second.Number());
+    WindowShot(viewer.window, "start");
+    ASSERT_TRUE(followed) << PublishedTelegram(server).first << ".." << PublishedTelegram(server).second;
+
+    // The record grows: the view follows to the newest telegram (a bad CRC at the end).
+    line.Send('A', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34}));
+    line.Send('B', Frame({0x01, 0x86, 0x02}, false));
+    ASSERT_TRUE(WaitForPublished(server, line.frames[3].first.Number(), line.frames[3].second.Number()));
+    WindowShot(viewer.window, "grown-with-error-box");
+
+    // Goto telegram 2 by its number; F4 sends its region (less one character time).
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+    std::string dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(TypeTextTo(dialog, "2"));
+    WindowShot(dialog, "goto-number");
+    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    EXPECT_EQ(RegionOfSelection(server, viewer),
+              Region(line.frames[1].first.Timestamp() - characterNs, line.frames[1].second.Timestamp()));
+
+    // Goto by time, with a comma: inside the third telegram.
+    const std::uint64_t inThird = line.frames[2].first.Timestamp() + 2000000;
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+    dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(SendKeysTo(dialog, "Tab")); // to the time entry, which chooses the time
+    std::string seconds = std::to_string(inThird / 1000000000) + "," + std::to_string(inThird % 1000000000 / 1000);
+    while (seconds.size() < 8) // zero-padded microseconds
+        seconds.insert(seconds.find(',') + 1, "0");
+    ASSERT_TRUE(TypeTextTo(dialog, seconds));
+    WindowShot(dialog, "goto-time");
+    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    EXPECT_EQ(RegionOfSelection(server, viewer),
+              Region(line.frames[2].first.Timestamp() - characterNs, line.frames[2].second.Timestamp()))
+        << "typed " << seconds;
+
+    // A region of the record shades the rows it touches.
+    qvx::common::Region region;
+    region.Clear();
+    region.Set(static_cast<std::int64_t>(line.frames[0].first.Timestamp()),
+               static_cast<std::int64_t>(line.frames[1].first.Timestamp()), 1);
+    region.SetDefined(1);
+    server.Info().SetRegion(0, region);
+    server.PublishSettings();
+
+    // An edit of out only redraws: the captions change, the telegrams stay.
+    std::string modbus = ReadFile(TemplateFolder(server) + "/ModbusRtu.qvxtml");
+    const std::size_t caption = modbus.find("\"Addr\"");
+    ASSERT_NE(caption, std::string::npos);
+    modbus.replace(caption, 6, "\"Slave\"");
+    WriteTemplate(server, "ModbusRtu", modbus);
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(2)); // the watch looks twice a second
+    WindowShot(viewer.window, "out-edited-with-region");
+
+    // An edit of split cuts the record again: one telegram per byte, the view follows
+    // to the last byte.
+    const std::size_t split = modbus.find("function split(");
+    ASSERT_NE(split, std::string::npos);
+    modbus.insert(split, "function split() return STARTED + COMPLETED end\nlocal _unused_split = ");
+    modbus.replace(modbus.find("function split(", split + 60), 15, "function(");
+    WriteTemplate(server, "ModbusRtu", modbus);
+    const std::uint32_t lastByte = line.frames[3].second.Number();
+    EXPECT_TRUE(WaitForPublished(server, lastByte, lastByte));
+    WindowShot(viewer.window, "split-edited");
+
+    // A template whose out fails shows its line on the error button.
+    WriteTemplate(server, "ModbusRtu", modbus + "\nfunction out() error('broken out') end\n");
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(2));
+    WindowShot(viewer.window, "out-error");
+
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST_F(QvxProtocol, SyncModeSelectsTheTelegramThatOtherViewsPointAt)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    const auto characterNs = static_cast<std::uint64_t>(server.Info().GetCharacterTime() * 1e9);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    line.Send('A', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34}));
+    line.Send('B', Frame({0x01, 0x06, 0x00, 0x10, 0x12, 0x34}));
+    Viewer viewer(server, {"-s", "2", "-m", "2", "-t", "ModbusRtu", "-p", "1"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+
+    const auto regionOf = [&](std::size_t frame) {
+        return Region(line.frames[frame].first.Timestamp() - characterNs, line.frames[frame].second.Timestamp());
+    };
+    // Another view selected the third telegram's bytes.
+    server.PublishSync(line.frames[2].first, line.frames[2].second);
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return RegionOfSelection(server, viewer) == regionOf(2); },
+                                        std::chrono::seconds(20)));
+    // The server's goto time in the middle of the second telegram.
+    server.PublishGoto(static_cast<std::int64_t>(line.frames[1].first.Timestamp()) + 3000000);
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return RegionOfSelection(server, viewer) == regionOf(1); },
+                                        std::chrono::seconds(20)));
+    WindowShot(viewer.window, "synced");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}

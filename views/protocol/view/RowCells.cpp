@@ -1,0 +1,47 @@
+#include "views/protocol/view/RowCells.h"
+
+#include "views/protocol/core/Telegram.h"
+#include "views/protocol/core/TelegramExport.h"
+
+namespace qvx::protocol {
+
+std::vector<PrefixCell> PrefixCells(const Telegram& telegram, const Telegram& previous, int prefix, bool open,
+                                    std::uint32_t recordStartTime, std::int32_t startTimeOffset)
+{
+    std::vector<PrefixCell> cells;
+    if (prefix & kPrefixNumber)
+        cells.push_back(
+            {kPrefixNumber, std::to_string(static_cast<std::uint32_t>(telegram.Number())) + (open ? "..." : ""), 6});
+    if (prefix & kPrefixTime)
+        cells.push_back({kPrefixTime, FormatEventSeconds(telegram.StartNanoseconds()), 8});
+    if (prefix & kPrefixDateTime)
+        cells.push_back(
+            {kPrefixDateTime, FormatDateTimeField(recordStartTime, startTimeOffset, telegram.StartNanoseconds()), 8});
+    if (prefix & kPrefixLength)
+        cells.push_back({kPrefixLength, FormatDuration(telegram.ShownLengthSeconds()), 8});
+    if (prefix & kPrefixDistance)
+        cells.push_back({kPrefixDistance, FormatDuration(telegram.ShownDistanceSeconds(previous)), 8});
+    return cells;
+}
+
+BoxColours ResolveBoxColours(const TemplateBox& box, const BoxSettings& settings)
+{
+    BoxColours colours{settings.defaultFg, settings.defaultBg};
+    const std::int32_t table = settings.LookupColour(box.caption);
+    if (table != -1) {
+        colours.bg = table;
+        if (colours.fg == -1)
+            colours.fg = 0x404040;
+    }
+    if (box.fg != -1)
+        colours.fg = box.fg;
+    if (box.bg != -1)
+        colours.bg = BlendColour(box.bg, colours.bg, settings.alpha);
+    if (colours.fg == -1)
+        colours.fg = 0;
+    if (box.kind == TemplateBox::kSpace)
+        colours.fg = -1;
+    return colours;
+}
+
+} // namespace qvx::protocol

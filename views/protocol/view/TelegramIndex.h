@@ -1,0 +1,41 @@
+#pragma once
+// Finding the telegram that holds an event: per input the list positions of its
+// telegrams, kept sorted by their first event, so a lookup is a binary search and
+// an event of one input never lands in a telegram of the other.
+
+#include "views/protocol/core/SequenceList.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace qvx::protocol {
+
+class EventSource;
+
+class TelegramIndex {
+public:
+    // Brings the index up to the list: entries appended since the last call are
+    // added (their input is the type of their first event); any removal from the
+    // list builds the index again.
+    void Sync(const SequenceList& list, EventSource& events);
+    void Clear();
+
+    // The list position of the telegram of `input` whose range holds event number
+    // `number`; none when no telegram of that input does.
+    std::optional<std::size_t> Find(const SequenceList& list, int input, std::int64_t number) const;
+
+    std::size_t Size() const { return byInput_[0].size() + byInput_[1].size(); }
+
+private:
+    void Add(const SequenceList& list, std::uint32_t position, int input);
+    static int InputOf(const Sequence& entry, EventSource& events);
+
+    std::vector<std::uint32_t> byInput_[2];
+    // Entries whose first event could not be read yet (a range still -1).
+    std::vector<std::uint32_t> pending_;
+    std::size_t indexed_ = 0;
+    std::uint64_t removals_ = 0;
+};
+
+} // namespace qvx::protocol
