@@ -47,6 +47,12 @@ end)";
 // Runs per second of up to `kMoves` cursor moves from `start` on.
 double RunsPerSecond(ScriptRunner& runner, BenchRecord& record, int view, std::uint32_t start)
 {
+    // One run on the place first: the jump there is a goto, not a cursor move.
+    ScriptPlace first;
+    first.position = start;
+    first.firstShown = start;
+    first.lastShown = start + kShownBytes - 1;
+    runner.Run(first, record.events.get(), record.info.get(), view);
     const auto begin = std::chrono::steady_clock::now();
     int failed = 0;
     int move = 0;
