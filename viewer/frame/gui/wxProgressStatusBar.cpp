@@ -2,6 +2,8 @@
 
 #include "viewer/frame/gui/ToolPictures.h"
 
+#include <algorithm>
+
 #include <wx/brush.h>
 #include <wx/button.h>
 #include <wx/graphics.h>
@@ -111,12 +113,16 @@ void wxProgressStatusBar::Relayout()
 void wxProgressStatusBar::OnSize(wxSizeEvent& event)
 {
     const int count = GetFieldsCount();
-    if (count >= 2) {
+    // A field of no width has a rectangle narrower than nothing (its border
+    // taken off), which GTK refuses as a size.
+    const auto place = [this](int field, wxWindow* child) {
         wxRect rect;
-        if (GetFieldRect(count - 2, rect))
-            abortButton_->SetSize(rect);
-        if (GetFieldRect(count - 1, rect))
-            gauge_->SetSize(rect);
+        if (GetFieldRect(field, rect))
+            child->SetSize(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
+    };
+    if (count >= 2) {
+        place(count - 2, abortButton_);
+        place(count - 1, gauge_);
     }
     event.Skip(false);
 }

@@ -78,6 +78,8 @@ std::string CaptureWindow(const std::string& window, const std::string& path)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    // Without a compositor the parts another window covers read back black.
+    Run("xdotool", {"windowraise", window});
     if (Run("import", {"-window", window, path}).status != 0 || !std::filesystem::exists(path))
         return {};
     return path;

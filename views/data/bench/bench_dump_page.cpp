@@ -53,6 +53,7 @@ void Measure(const char* name, const char* where, DumpPage& page, const std::fun
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // reports as it goes, also into a file or a pipe
     const auto count = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 178956970ul);
     const long peakBefore = PeakKilobytes();
     const auto made = std::chrono::steady_clock::now();

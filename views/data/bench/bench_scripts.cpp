@@ -6,7 +6,8 @@
 //
 //   qvxdataview_script_bench [events]     (default 178956970: a full 4 GiB record)
 //
-// The record is BenchRecord's (one B byte per 99 A bytes).
+// The record is BenchRecord's (one B byte per 99 A bytes). Each figure runs up to
+// 200 moves or 20 seconds, whichever comes first, and is printed at once.
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/files/FilePaths.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kShownBytes = 30 * 16;
 constexpr int kMoves = 200;
+constexpr double kMaxSeconds = 20;
 
 const char* const kShownBytesScript = R"(
 function onchange(p, s, e, first, last)
@@ -42,12 +44,21 @@ function onchange(p, s, e, first, last)
     return {sum = sum}
 end)";
 
-// Runs per second of `kMoves` cursor moves from `start` on.
+// Runs per second of up to `kMoves` cursor moves from `start` on.
 double RunsPerSecond(ScriptRunner& runner, BenchRecord& record, int view, std::uint32_t start)
 {
+    // One run on the place first: the jump there is a goto, not a cursor move.
+    ScriptPlace first;
+    first.position = start;
+    first.firstShown = start;
+    first.lastShown = start + kShownBytes - 1;
+    runner.Run(first, record.events.get(), record.info.get(), view);
     const auto begin = std::chrono::steady_clock::now();
     int failed = 0;
-    for (int move = 0; move < kMoves; ++move) {
+    int move = 0;
+    for (; move < kMoves; ++move) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > kMaxSeconds)
+            break;
         ScriptPlace place;
         place.position = start + static_cast<std::uint32_t>(move);
         place.firstShown = start;
@@ -58,14 +69,17 @@ double RunsPerSecond(ScriptRunner& runner, BenchRecord& record, int view, std::u
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (failed != 0)
         std::printf("  (%d runs failed: %s)\n", failed, runner.GetErrorText().c_str());
-    return kMoves / seconds;
+    return move / seconds;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Reports as it goes, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const auto count = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 178956970ul);
+    std::printf("making a record of %u events\n", count);
     const auto made = std::chrono::steady_clock::now();
     BenchRecord record(count);
     std::printf("record of %u events made in %.1f s; peak memory %ld kB\n", count,
@@ -91,8 +105,10 @@ int main(int argc, char** argv)
             const std::uint32_t bytes = qvx::app::dataview::ViewByteCount(record.Info(), record.events->Count(), view);
             const std::uint32_t room = kShownBytes + kMoves;
             const std::uint32_t end = bytes > room ? bytes - room : 0;
-            std::printf("  view %-3s (%u bytes): %9.0f runs/s at the start, %9.0f runs/s at the end\n", views[view],
-                        bytes, RunsPerSecond(runner, record, view, 0), RunsPerSecond(runner, record, view, end));
+            const double atStart = RunsPerSecond(runner, record, view, 0);
+            const double atEnd = RunsPerSecond(runner, record, view, end);
+            std::printf("  view %-3s (%u bytes): %9.1f runs/s at the start, %9.1f runs/s at the end\n", views[view],
+                        bytes, atStart, atEnd);
         }
     }
     std::printf("peak memory %ld kB\n", PeakKilobytes());

@@ -64,11 +64,12 @@ int DataAt(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    const std::optional<LogEvent> byte =
-        FindViewByte(*context->events, *context->info, context->view, static_cast<long long>(number));
-    if (byte)
+    const std::optional<LogEvent> byte = FindViewByte(*context->events, *context->info, context->view,
+                                                      static_cast<long long>(number), context->lastFound);
+    if (byte) {
+        context->lastFound = *byte;
         PushDatum(L, *byte);
-    else
+    } else
         lua_pushnil(L);
     return 1;
 }
@@ -143,8 +144,8 @@ void LuaOpenDataModule(lua_State* L)
     lua_setglobal(L, "data");
 }
 
-std::optional<LogEvent> FindViewByte(EventArray& events, const qvx::common::LogInfo& info, int view,
-                                     long long number) noexcept
+std::optional<LogEvent> FindViewByte(EventArray& events, const qvx::common::LogInfo& info, int view, long long number,
+                                     const LogEvent& near) noexcept
 {
     if (view < 0 || view > 2 || number < 0)
         return std::nullopt;
@@ -154,8 +155,12 @@ std::optional<LogEvent> FindViewByte(EventArray& events, const qvx::common::LogI
             return std::nullopt;
         const auto wanted = static_cast<std::uint32_t>(number);
         EventNavigator navigator(&events, view, &info);
-        const LogEvent found = navigator.FindByNumberBinary(wanted, view);
-        // On a miss the binary search gives a neighbour: only the byte itself counts.
+        // Only an event this array still holds: another record's event could match the
+        // number and would be given back as it is.
+        if (near.IsValid() && near.Number() < events.Count() && *events.At(near.Number()) == near)
+            navigator.SetCurrent(near);
+        const LogEvent found = navigator.FindByNumberNear(wanted, view);
+        // A search may end on a neighbour: only the byte itself counts.
         if (!IsViewByte(found, view) || ViewBytesBefore(found, view) != wanted)
             return std::nullopt;
         return found;

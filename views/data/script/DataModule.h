@@ -29,6 +29,8 @@ struct DataScriptContext {
     const qvx::common::LogInfo* info = nullptr;
     int view = 2; // 0 data A, 1 data B, 2 A+B
     ColourTags* colourTags = nullptr;
+    // The byte data.at found last in this run: the next search starts beside it.
+    mutable qvx::common::LogEvent lastFound;
 };
 
 // Sets (null: clears) the context of the state; false when the state had no memory.
@@ -39,9 +41,11 @@ bool SetDataScriptContext(lua_State* L, const DataScriptContext* context);
 void LuaOpenDataModule(lua_State* L);
 
 // The byte with the per-view number `number` (0-based) of the view; none for a number
-// outside 0 .. count - 1, an empty view, or an array that does not hold it. The search is
-// binary: its cost does not grow with the position in the record.
+// outside 0 .. count - 1, an empty view, or an array that does not hold it. The search
+// starts from the nearer of `near` (when valid) and the record's index entry and reads
+// a bounded number of events: its cost does not grow with the position in the record,
+// and a byte beside `near` costs a few events, not a search over the whole record.
 std::optional<qvx::common::LogEvent> FindViewByte(EventArray& events, const qvx::common::LogInfo& info, int view,
-                                                  long long number) noexcept;
+                                                  long long number, const qvx::common::LogEvent& near = {}) noexcept;
 
 } // namespace qvx::app::dataview

@@ -162,7 +162,16 @@ bool ScriptRunner::Run(const ScriptPlace& place, EventArray* events, qvx::ipc::S
     if (status_ != kLoaded || L_ == nullptr)
         return false;
     colourTags_.clear();
-    context_ = DataScriptContext{events, info != nullptr ? info->Get() : nullptr, view, &colourTags_};
+    const qvx::common::LogInfo* record = info != nullptr ? info->Get() : nullptr;
+    // The byte data.at found last stays the searches' starting point while the record
+    // and the view stay the same: after a cursor move the script reads beside it.
+    qvx::common::LogEvent near;
+    if (record != nullptr && events == context_.events && record == context_.info && view == context_.view &&
+        record->RecordResetCounter() == resetSeen_)
+        near = context_.lastFound;
+    if (record != nullptr)
+        resetSeen_ = record->RecordResetCounter();
+    context_ = DataScriptContext{events, record, view, &colourTags_, near};
     if (!SetDataScriptContext(L_, &context_))
         return Fail("not enough memory to run the script");
     LuaSetSharedInfo(info);

@@ -74,6 +74,7 @@ private:
     ResultMap result_;
     ColourTags colourTags_;
     DataScriptContext context_;
+    std::uint32_t resetSeen_ = 0; // the record's reset counter at the last run
 };
 
 } // namespace qvx::app::dataview

@@ -31,6 +31,10 @@ TEST(ProgressStatusBar, TwoExtraFieldsThatShowOnlyWhileAJobRuns)
     EXPECT_FALSE(bar->Gauge()->IsShown());
     EXPECT_FALSE(bar->AbortButton()->IsShown());
     EXPECT_EQ(bar->GetStatusWidth(4), 0);
+    // A field without width has a rectangle of negative width (its border): the
+    // hidden gauge and button get none of it (GTK refuses a size below -1).
+    for (const wxWindow* child : {static_cast<wxWindow*>(bar->Gauge()), static_cast<wxWindow*>(bar->AbortButton())})
+        EXPECT_GE(child->GetSize().x, 0) << child->GetName();
 
     bar->ShowProgress(true);
     bar->SetProgress(40);

@@ -1,0 +1,105 @@
+// qvx_dump's user script end to end: the real program started against the test
+// server, driven with keys through xdotool. Its debug output window, the error
+// button of a failing run and the reload of a corrected file, seen in screenshots
+// and in the state the view reports.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/testing/TestServer.h"
+#include "viewer/frame/testing/ViewerProcess.h"
+#include "viewer/frame/testing/ViewerWindows.h"
+#include "views/data/tests/gui/DataViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace qvx::testing;
+
+namespace {
+
+constexpr std::int32_t kOpened = 1;
+
+std::string WindowShot(const std::string& window, const std::string& name)
+{
+    return CaptureWindow(window, qvx::dataviewtest::ShotFolder() + "/" + name + ".png");
+}
+
+void WriteScript(TestServer& server, const std::string& name, const std::string& text)
+{
+    std::ofstream(server.Folder() + "/Templates/DataView/" + name + ".qvxtml", std::ios::trunc) << text;
+}
+
+// The arguments of the view's newest state report.
+std::string ReportedArguments(TestServer& server, pid_t pid)
+{
+    const std::size_t before = server.Messages(WithCode(kOpened, pid)).size();
+    server.SendCommand(4);
+    qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kOpened, pid)).size() > before; },
+                            std::chrono::seconds(20));
+    return server.Messages(WithCode(kOpened, pid)).back().message.GetArguments();
+}
+
+// What the script wrote to its trace file (scripts may write files; the test reads
+// the runs from there).
+std::string Trace(TestServer& server)
+{
+    std::ifstream in(server.Folder() + "/trace.txt");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WaitForTrace(TestServer& server, const std::string& part)
+{
+    return qvx::guitest::WaitUntil([&] { return Trace(server).find(part) != std::string::npos; },
+                                   std::chrono::seconds(30));
+}
+
+} // namespace
+
+TEST(QvxDumpScripts, DebugOutputErrorButtonAndReloadInTheRealProgram)
+{
+    wxInitAllImageHandlers();
+    TestServer server;
+    for (int i = 0; i < 100; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>(0x41 + i % 26), 1000u + 1000u * static_cast<std::uint64_t>(i));
+    // Prints at its start (before any window could be opened) and on every run; fails
+    // with a line of its own on the byte 3.
+    const std::string trace = "local function trace(t) local f = io.open('" + server.Folder() +
+        "/trace.txt', 'a') f:write(t, '\\n') f:close() end\n";
+    WriteScript(server, "e2e", trace + R"(debug.print("script loaded") trace("loaded")
+function onchange(p)
+    debug.print("cursor", p)
+    trace("cursor " .. p)
+    if p == 3 then error("stopped at 12:30:45") end
+    data.cursorcolours({[1] = 0x00FF00})
+    return {["1\tcursor"] = p}
+end
+)");
+    ViewerProcess viewer(server, "qvx_dump", {"-g", "900x600+0+0", "-s", "0", "-m", "0", "-t", "e2e"});
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()), std::chrono::seconds(30)))
+        << viewer.process->ErrorText();
+    ASSERT_TRUE(viewer.WaitForWindow("Data Monitor"));
+    // The script's main chunk ran: a script that does not load would leave every
+    // later wait without a trace and without a reason.
+    ASSERT_TRUE(WaitForTrace(server, "loaded")) << viewer.process->ErrorText();
+    EXPECT_NE(ReportedArguments(server, viewer.Pid()).find("-te2e"), std::string::npos);
+
+    // The cursor onto byte 3: the run fails and the error button shows its line.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(SendKeysTo(viewer.window, "Right"));
+    ASSERT_TRUE(WaitForTrace(server, "cursor 3")) << Trace(server) << viewer.process->ErrorText();
+
+    // Ctrl+Alt+O shows the debug output with every line since the start. The view
+    // handles the key after the failed run, so the error button is up by then.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+alt+o"));
+    const std::string output = WaitForWindowOf(viewer.Pid(), "Lua debug output");
+    ASSERT_FALSE(output.empty()) << "the debug output window did not open";
+    EXPECT_FALSE(WindowShot(output, "e2e-lua-debug-output").empty());
+    WindowShot(viewer.window, "e2e-script-error");
+
+    // A corrected file is loaded again by itself; the view keeps working.
+    WriteScript(server, "e2e", trace + "function onchange(p) debug.print('reloaded', p) trace('reloaded ' .. p) end\n");
+    ASSERT_TRUE(WaitForTrace(server, "reloaded 3")) << Trace(server);
+    ASSERT_TRUE(SendKeysTo(viewer.window, "Right"));
+    ASSERT_TRUE(WaitForTrace(server, "reloaded 4")) << Trace(server);
+    WindowShot(viewer.window, "e2e-script-reloaded");
+    EXPECT_NE(ReportedArguments(server, viewer.Pid()).find("-te2e"), std::string::npos);
+}
