@@ -4,11 +4,10 @@
 #include "viewer/lua/LuaHostCall.h"
 #include "viewer/lua/LuaHostPointer.h"
 #include "viewer/lua/LuaHostSets.h"
+#include "viewer/lua/LuaPrintLine.h"
 #include "viewer/lua/LuaState.h"
 
 #include <lua.hpp>
-
-#include <cstring>
 
 namespace qvx::editor {
 
@@ -30,24 +29,7 @@ void DeliverLine(ScriptRunner* runner, const char* text, std::size_t length)
 int LuaPrint(lua_State* L)
 {
     auto* runner = const_cast<ScriptRunner*>(qvx::app::LuaHostPointerTo<ScriptRunner>(L, kRunnerKey));
-    const int n = lua_gettop(L);
-    luaL_Buffer line;
-    luaL_buffinit(L, &line);
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1)
-            luaL_addchar(&line, '\t');
-        const int type = lua_type(L, i);
-        if (type == LUA_TBOOLEAN) {
-            luaL_addstring(&line, lua_toboolean(L, i) ? "true" : "false");
-        } else if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-            // A number becomes its text in its own slot, which keeps the
-            // text alive while the buffer grows.
-            std::size_t length = 0;
-            const char* text = lua_tolstring(L, i, &length);
-            luaL_addlstring(&line, text, strnlen(text, length));
-        }
-    }
-    luaL_pushresult(&line);
+    qvx::app::PushPrintLine(L, qvx::app::PrintZeroBytes::EndText);
     std::size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     if (runner != nullptr)

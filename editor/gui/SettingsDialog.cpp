@@ -1,11 +1,11 @@
 #include "editor/gui/SettingsDialog.h"
 
 #include "editor/gui/EditorPictures.h"
+#include "server/settings/gui/SettingsBook.h"
 #include "viewer/frame/gui/FontPage.h"
 #include "viewer/frame/gui/SettingsPage.h"
 
 #include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kHelpContents = 5015;
 
-int rememberedPage = 0;
+// The page the next dialog of the run opens on.
+qvx::app::settings::RememberedPage remembered;
 
 void Announce(wxWindow* page, EditorSettings* settings)
 {
@@ -166,13 +167,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* 
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(book_, 1, wxEXPAND, 0);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(this, wxID_HELP, _("&Help")), 0, wxALL, 0);
-    row->AddStretchSpacer();
-    auto* close = new wxButton(this, wxID_OK, _("&Close"));
-    close->SetDefault();
-    row->Add(close, 0, wxALL, 0);
-    top->Add(row, 0, wxEXPAND | wxALL, 8);
+    top->Add(qvx::app::settings::CreateHelpCloseRow(this, wxID_HELP), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
     SetMinSize(GetSize());
 
@@ -186,24 +181,17 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* 
 
 int SettingsDialog::RememberedPage()
 {
-    return rememberedPage;
+    return remembered.Index();
 }
 
 bool SettingsDialog::TransferDataToWindow()
 {
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataToWindow();
-    if (rememberedPage >= 0 && static_cast<std::size_t>(rememberedPage) < book_->GetPageCount())
-        book_->SetSelection(static_cast<std::size_t>(rememberedPage));
-    return true;
+    return qvx::app::settings::TransferPagesToWindow(*book_, remembered);
 }
 
 bool SettingsDialog::TransferDataFromWindow()
 {
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataFromWindow();
-    rememberedPage = book_->GetSelection();
-    return true;
+    return qvx::app::settings::TransferPagesFromWindow(*book_, remembered);
 }
 
 void SettingsDialog::OnCloseBox(wxCloseEvent& event)

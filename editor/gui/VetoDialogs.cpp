@@ -1,12 +1,9 @@
 #include "editor/gui/VetoDialogs.h"
 
 #include "editor/core/ScriptPaths.h"
-#include "viewer/frame/gui/ToolPictures.h"
+#include "libqvxcommon/gui/WarningPicture.h"
 
-#include <wx/brush.h>
 #include <wx/button.h>
-#include <wx/graphics.h>
-#include <wx/pen.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -22,26 +19,6 @@ constexpr int kWithoutSavingId = 10003;
 constexpr int kSaveId = 10004;
 constexpr int kPagePictureId = 10005;
 constexpr int kQuestionId = 10006;
-
-// A grey warning triangle with an exclamation mark.
-wxBitmap WarningPicture()
-{
-    return qvx::app::DrawTransparentBitmap(wxSize(48, 45), [](wxGraphicsContext& gc) {
-        wxGraphicsPath triangle = gc.CreatePath();
-        triangle.MoveToPoint(24, 3);
-        triangle.AddLineToPoint(45, 41);
-        triangle.AddLineToPoint(3, 41);
-        triangle.CloseSubpath();
-        gc.SetPen(wxPen(wxColour(90, 90, 90), 3));
-        gc.SetBrush(wxBrush(wxColour(190, 190, 190)));
-        gc.DrawPath(triangle);
-        gc.SetPen(wxPen(wxColour(40, 40, 40), 5));
-        gc.StrokeLine(24, 15, 24, 29);
-        gc.SetBrush(wxBrush(wxColour(40, 40, 40)));
-        gc.SetPen(*wxTRANSPARENT_PEN);
-        gc.DrawEllipse(21, 32, 6, 6);
-    });
-}
 
 wxFont HeadingFont()
 {
@@ -79,7 +56,7 @@ ctEditVetoDialog::ctEditVetoDialog(wxWindow* parent, wxWindowID id, const wxStri
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
     grid->AddGrowableRow(2);
-    grid->Add(new wxStaticBitmap(this, kPictureId, WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
+    grid->Add(new wxStaticBitmap(this, kPictureId, qvx::common::WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
     auto* heading =
         new wxStaticText(this, kTextId, "There are documents with unsaved changes!\nSave changes before closing?");
     heading->SetFont(HeadingFont());
@@ -120,7 +97,7 @@ ctEditVetoPageCloseDialog::ctEditVetoPageCloseDialog(wxWindow* parent, wxWindowI
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticBitmap(this, kPagePictureId, WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
+    grid->Add(new wxStaticBitmap(this, kPagePictureId, qvx::common::WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
     auto* texts = new wxBoxSizer(wxVERTICAL);
     auto* question = new wxStaticText(this, kQuestionId, "Save changes to document \"[DOC]\" before closing?");
     question->SetFont(HeadingFont());

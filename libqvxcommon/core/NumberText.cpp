@@ -170,16 +170,10 @@ std::optional<std::uint32_t> ParseHex32(std::string_view text, std::size_t maxDi
         return std::nullopt;
     std::uint32_t value = 0;
     for (char c : text) {
-        std::uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
             return std::nullopt;
-        value = value << 4 | digit;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
 }

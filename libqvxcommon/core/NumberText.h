@@ -33,6 +33,18 @@ std::optional<std::int32_t> ParseDecimal32(std::string_view text, DecimalRules r
 // ParseDecimal with the plain rules: an optional "-", then digits only.
 std::optional<std::int64_t> ParseInt64(std::string_view text);
 
+// The value of a hexadecimal digit of either case, -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The whole text as an unsigned hexadecimal of 1 to maxDigits digits; empty otherwise.
 std::optional<std::uint32_t> ParseHex32(std::string_view text, std::size_t maxDigits);
 

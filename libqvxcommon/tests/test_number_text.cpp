@@ -156,3 +156,22 @@ TEST(NumberText, DecimalSecondsAreExactNanoseconds)
     EXPECT_EQ(ParseDecimalSeconds("0." + zeros + "1"), 0);
     EXPECT_EQ(ParseLeadingDecimalSeconds(std::string(100000, '9')), INT64_MAX);
 }
+
+// Every byte, against the digits written out: the neighbours of each range
+// ('/', ':', '@', 'G', '`', 'g') and the bytes with the top bit set are no digits.
+TEST(NumberText, HexDigitValueOfEveryByte)
+{
+    const std::string digits = "0123456789abcdef";
+    const std::string upper = "0123456789ABCDEF";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const auto lower = digits.find(c);
+        const auto capital = upper.find(c);
+        const int expected = lower != std::string::npos ? static_cast<int>(lower)
+            : capital != std::string::npos              ? static_cast<int>(capital)
+                                                        : -1;
+        EXPECT_EQ(HexDigitValue(c), expected) << "byte " << byte;
+    }
+    EXPECT_EQ(ParseHex32("Ff09", 4), 0xFF09u);
+    EXPECT_EQ(ParseHex32("fg", 4), std::nullopt);
+}

@@ -5,7 +5,6 @@
 #include "views/signal/pictures/SignalPageBitmap.h"
 
 #include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
@@ -90,13 +89,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* ta
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book, 1, wxEXPAND);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(this, wxID_HELP, _("&Help")));
-    row->AddStretchSpacer();
-    auto* close = new wxButton(this, wxID_OK, _("&Close"));
-    close->SetDefault();
-    row->Add(close);
-    column->Add(row, 0, wxEXPAND | wxALL, 8);
+    column->Add(qvx::app::settings::CreateHelpCloseRow(this, wxID_HELP), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
     Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, wxID_HELP);
     Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, wxID_HELP);

@@ -1,14 +1,11 @@
 #include "switch/gui/SwitchDialogs.h"
 
-#include "libqvxcommon/gui/DrawnBitmap.h"
+#include "libqvxcommon/gui/WarningPicture.h"
 
-#include <wx/brush.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
-#include <wx/graphics.h>
 #include <wx/intl.h>
-#include <wx/pen.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -42,24 +39,6 @@ void Select(wxChoice* choice, int index)
 {
     if (index >= 0 && index < static_cast<int>(choice->GetCount()))
         choice->SetSelection(index);
-}
-
-// A dark grey warning triangle with a white exclamation mark, 48 x 45.
-wxBitmap WarningPicture()
-{
-    return qvx::common::DrawTransparentBitmap(wxSize(48, 45), [](wxGraphicsContext& gc) {
-        wxGraphicsPath triangle = gc.CreatePath();
-        triangle.MoveToPoint(24, 2);
-        triangle.AddLineToPoint(46, 43);
-        triangle.AddLineToPoint(2, 43);
-        triangle.CloseSubpath();
-        gc.SetBrush(wxBrush(wxColour(70, 70, 70)));
-        gc.SetPen(*wxTRANSPARENT_PEN);
-        gc.FillPath(triangle);
-        gc.SetBrush(*wxWHITE_BRUSH);
-        gc.DrawRectangle(21.5, 14, 5, 17);
-        gc.DrawEllipse(21.5, 34, 5, 5);
-    });
 }
 
 std::unique_ptr<SwitchDialogs>& Current()
@@ -161,7 +140,7 @@ DialogVeto::DialogVeto(wxWindow* parent, wxWindowID id, const wxString& title)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* content = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2);
-    grid->Add(new wxStaticBitmap(this, wxID_ANY, WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
+    grid->Add(new wxStaticBitmap(this, wxID_ANY, qvx::common::WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
     auto* headline =
         new wxStaticText(this, wxID_ANY, _("You have a circuit with unsaved changes!\nSave changes before continue?"));
     headline->SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_SWISS).Bold()));

@@ -1,6 +1,7 @@
 #include "switch/gui/SwitchPictures.h"
 
 #include "libqvxcommon/gui/DrawnBitmap.h"
+#include "libqvxcommon/gui/DrawnShapes.h"
 #include "switch/core/PaletteRules.h"
 
 #include <wx/brush.h>
@@ -9,31 +10,8 @@
 
 namespace qvx::app::sw {
 
-namespace {
-
-void Stroke(wxGraphicsContext& gc, std::initializer_list<wxPoint2DDouble> points)
-{
-    std::vector<wxPoint2DDouble> v(points);
-    gc.StrokeLines(v.size(), v.data());
-}
-
-void Fill(wxGraphicsContext& gc, std::initializer_list<wxPoint2DDouble> points)
-{
-    wxGraphicsPath path = gc.CreatePath();
-    bool first = true;
-    for (const auto& p : points) {
-        if (first)
-            path.MoveToPoint(p);
-        else
-            path.AddLineToPoint(p);
-        first = false;
-    }
-    path.CloseSubpath();
-    gc.FillPath(path);
-    gc.StrokePath(path);
-}
-
-} // namespace
+using qvx::common::DrawPolygon;
+using qvx::common::StrokePolyline;
 
 wxBitmap ToolPicture(int toolId, const wxSize& size, bool enabled)
 {
@@ -46,35 +24,35 @@ wxBitmap ToolPicture(int toolId, const wxSize& size, bool enabled)
         switch (toolId) {
             case 6034: // edit: an arrow pointer
                 gc.SetBrush(wxBrush(enabled ? *wxWHITE : wxColour(220, 220, 220)));
-                Fill(gc,
-                     {{w / 2 - 4, 3},
-                      {w / 2 - 4, h - 5},
-                      {w / 2 - 1, h - 8},
-                      {w / 2 + 2, h - 3},
-                      {w / 2 + 4, h - 4},
-                      {w / 2 + 1, h - 9},
-                      {w / 2 + 5, h - 9}});
+                DrawPolygon(gc,
+                            {{w / 2 - 4, 3},
+                             {w / 2 - 4, h - 5},
+                             {w / 2 - 1, h - 8},
+                             {w / 2 + 2, h - 3},
+                             {w / 2 + 4, h - 4},
+                             {w / 2 + 1, h - 9},
+                             {w / 2 + 5, h - 9}});
                 break;
             case 6035: // draw lines: a wire with a bend
                 gc.SetPen(wxPen(accent, 2));
-                Stroke(gc, {{4, h - 5}, {w / 2, h - 5}, {w / 2, 5}, {w - 4, 5}});
+                StrokePolyline(gc, {{4, h - 5}, {w / 2, h - 5}, {w / 2, 5}, {w - 4, 5}});
                 gc.SetBrush(wxBrush(ink));
                 gc.DrawRectangle(w / 2 - 2, h - 7, 4, 4);
                 break;
             case 6036: // execute: a lightning flash
                 gc.SetBrush(wxBrush(enabled ? wxColour(255, 200, 0) : wxColour(200, 200, 200)));
-                Fill(gc,
-                     {{w / 2 + 3, 2},
-                      {w / 2 - 5, h / 2 + 1},
-                      {w / 2, h / 2 + 1},
-                      {w / 2 - 3, h - 2},
-                      {w / 2 + 5, h / 2 - 2},
-                      {w / 2, h / 2 - 2}});
+                DrawPolygon(gc,
+                            {{w / 2 + 3, 2},
+                             {w / 2 - 5, h / 2 + 1},
+                             {w / 2, h / 2 + 1},
+                             {w / 2 - 3, h - 2},
+                             {w / 2 + 5, h / 2 - 2},
+                             {w / 2, h / 2 - 2}});
                 break;
             case 5111: // factory circuit: straight 1:1 lines
                 gc.SetPen(wxPen(accent, 1));
                 for (int i = 0; i < 4; ++i)
-                    Stroke(gc, {{4, 4.5 + i * 4}, {w - 4, 4.5 + i * 4}});
+                    StrokePolyline(gc, {{4, 4.5 + i * 4}, {w - 4, 4.5 + i * 4}});
                 gc.SetPen(wxPen(ink, 1));
                 gc.SetBrush(*wxTRANSPARENT_BRUSH);
                 gc.DrawRectangle(w / 2 - 4, 2, 8, h - 4);
@@ -96,13 +74,13 @@ wxBitmap PalettePicture(int itemId)
         switch (itemId) {
             case palette::kInput:
                 gc.SetBrush(wxBrush(wxColour(128, 128, 255)));
-                Fill(gc, {{4, m - 8}, {30, m - 8}, {38, m}, {30, m + 8}, {4, m + 8}});
-                Stroke(gc, {{38, m}, {46, m}});
+                DrawPolygon(gc, {{4, m - 8}, {30, m - 8}, {38, m}, {30, m + 8}, {4, m + 8}});
+                StrokePolyline(gc, {{38, m}, {46, m}});
                 break;
             case palette::kOutput:
                 gc.SetBrush(wxBrush(wxColour(255, 255, 128)));
-                Stroke(gc, {{2, m}, {10, m}});
-                Fill(gc, {{10, m}, {18, m - 8}, {44, m - 8}, {44, m + 8}, {18, m + 8}});
+                StrokePolyline(gc, {{2, m}, {10, m}});
+                DrawPolygon(gc, {{10, m}, {18, m - 8}, {44, m - 8}, {44, m + 8}, {18, m + 8}});
                 break;
             case palette::kDataIn:
             case palette::kDataOut:
@@ -110,16 +88,16 @@ wxBitmap PalettePicture(int itemId)
                 gc.DrawRoundedRectangle(6, 6, 36, 36, 4);
                 gc.SetBrush(wxBrush(wxColour(40, 40, 40)));
                 if (itemId == palette::kDataOut)
-                    Fill(gc, {{20, 20}, {32, 20}, {32, 15}, {40, 24}, {32, 33}, {32, 28}, {20, 28}});
+                    DrawPolygon(gc, {{20, 20}, {32, 20}, {32, 15}, {40, 24}, {32, 33}, {32, 28}, {20, 28}});
                 else
-                    Fill(gc, {{8, 20}, {20, 20}, {20, 15}, {28, 24}, {20, 33}, {20, 28}, {8, 28}});
+                    DrawPolygon(gc, {{8, 20}, {20, 20}, {20, 15}, {28, 24}, {20, 33}, {20, 28}, {8, 28}});
                 break;
             case palette::kSwitch:
             case palette::kKey:
                 gc.SetPen(wxPen(wxColour(40, 40, 40), 2));
-                Stroke(gc, {{4, m}, {16, m}, {34, m - 10}});
-                Stroke(gc, {{34, m - 10}, {44, m - 10}});
-                Stroke(gc, {{34, m + 10}, {44, m + 10}});
+                StrokePolyline(gc, {{4, m}, {16, m}, {34, m - 10}});
+                StrokePolyline(gc, {{34, m - 10}, {44, m - 10}});
+                StrokePolyline(gc, {{34, m + 10}, {44, m + 10}});
                 gc.SetPen(wxPen(wxColour(40, 40, 40), 1));
                 if (itemId == palette::kKey)
                     gc.DrawEllipse(m - 4, m + 10, 8, 8);
@@ -128,9 +106,9 @@ wxBitmap PalettePicture(int itemId)
                 break;
             case palette::kText: gc.DrawText("Abc", 3, m - 7); break;
             case palette::kInverter:
-                Stroke(gc, {{2, m}, {8, m}});
-                Fill(gc, {{8, m - 10}, {24, m}, {8, m + 10}});
-                Stroke(gc, {{24, m}, {30, m}});
+                StrokePolyline(gc, {{2, m}, {8, m}});
+                DrawPolygon(gc, {{8, m - 10}, {24, m}, {8, m + 10}});
+                StrokePolyline(gc, {{24, m}, {30, m}});
                 break;
             case palette::kHigh:
             case palette::kLow:
@@ -139,8 +117,8 @@ wxBitmap PalettePicture(int itemId)
                     ? wxColour(255, 179, 161)
                     : (itemId == palette::kLow ? wxColour(127, 254, 127) : wxColour(255, 255, 224));
                 gc.SetBrush(wxBrush(fill));
-                Fill(gc, {{4, m - 8}, {30, m - 8}, {38, m}, {30, m + 8}, {4, m + 8}});
-                Stroke(gc, {{38, m}, {46, m}});
+                DrawPolygon(gc, {{4, m - 8}, {30, m - 8}, {38, m}, {30, m + 8}, {4, m + 8}});
+                StrokePolyline(gc, {{38, m}, {46, m}});
                 const char* label = itemId == palette::kHigh ? "+5V" : (itemId == palette::kLow ? "-5V" : "Off");
                 gc.DrawText(label, 6, m - 7);
                 break;

@@ -1,5 +1,7 @@
 #include "viewer/lua/LuaDebugOutput.h"
 
+#include "viewer/lua/LuaPrintLine.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -28,27 +30,7 @@ int Print(lua_State* L)
 {
     if (debugSuspended.load(std::memory_order_relaxed))
         return 0;
-    const int n = lua_gettop(L);
-    luaL_Buffer line;
-    luaL_buffinit(L, &line);
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1)
-            luaL_addchar(&line, '\t');
-        switch (lua_type(L, i)) {
-            case LUA_TBOOLEAN: luaL_addstring(&line, lua_toboolean(L, i) ? "true" : "false"); break;
-            case LUA_TSTRING:
-            case LUA_TNUMBER:
-                // A copy turned into text and handed to the buffer as a value: the
-                // text of a number lives only in that slot, which must stay on the
-                // stack while the buffer grows (a collection may run then).
-                lua_pushvalue(L, i);
-                lua_tolstring(L, -1, nullptr);
-                luaL_addvalue(&line);
-                break;
-            default: break;
-        }
-    }
-    luaL_pushresult(&line);
+    PushPrintLine(L, PrintZeroBytes::Keep);
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     const std::string_view joined(text, length);

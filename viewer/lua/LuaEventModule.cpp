@@ -2,6 +2,7 @@
 
 #include "viewer/lua/LuaHostPointer.h"
 #include "viewer/lua/LuaNumbers.h"
+#include "viewer/lua/LuaSharedValue.h"
 #include "viewer/lua/LuaStateRecord.h"
 #include "viewer/lua/SharedStore.h"
 
@@ -107,127 +108,54 @@ int Time(lua_State* L)
 }
 
 // ---- shared --------------------------------------------------------------------------
-// The store works with strings and a lock, so it is used only from the helpers below,
-// which return before any Lua call that could raise an error.
-
-// Text of a value found by Lookup; one per thread, so nothing on the C stack owns it.
-std::string& Scratch()
-{
-    thread_local std::string text;
-    return text;
-}
-
-struct Found {
-    SharedValue::Kind kind;
-    bool boolValue;
-    double doubleValue;
-    std::int32_t intValue;
-};
-
-bool Lookup(const char* key, size_t keyLength, Found& found) noexcept
-{
-    try {
-        SharedValue value;
-        if (!SharedStore::Instance().Get(std::string(key, keyLength), value)) {
-            return false;
-        }
-        found.kind = value.kind;
-        found.boolValue = value.boolValue;
-        found.doubleValue = value.doubleValue;
-        found.intValue = value.intValue;
-        if (value.kind == SharedValue::Text) {
-            Scratch().swap(value.textValue);
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// False when the store refused the value for its bound.
-bool Store(const char* key, size_t keyLength, SharedValue::Kind kind, bool b, double d, std::int32_t i,
-           const char* text, size_t textLength) noexcept
-{
-    try {
-        SharedValue value;
-        value.kind = kind;
-        value.boolValue = b;
-        value.doubleValue = d;
-        value.intValue = i;
-        if (kind == SharedValue::Text) {
-            value.textValue.assign(text, textLength);
-        }
-        return SharedStore::Instance().Set(std::string(key, keyLength), value);
-    } catch (...) {
-        return true; // out of memory: the value is not stored
-    }
-}
-
-bool IsKey(lua_State* L, int index)
-{
-    const int type = lua_type(L, index);
-    return type == LUA_TSTRING || type == LUA_TNUMBER;
-}
 
 int Get(lua_State* L)
 {
     const int top = lua_gettop(L);
-    if (top == 0 || !IsKey(L, top)) {
+    if (top == 0 || !IsSharedKey(L, top)) {
         lua_pushnil(L);
         return 1;
     }
     size_t keyLength = 0;
     const char* key = lua_tolstring(L, top, &keyLength);
-    Found found{};
-    if (!Lookup(key, keyLength, found)) {
-        lua_pushnil(L);
-        return 1;
-    }
-    switch (found.kind) {
-        case SharedValue::Boolean: lua_pushboolean(L, found.boolValue); break;
-        case SharedValue::Integer: lua_pushinteger(L, found.intValue); break;
-        case SharedValue::Double: lua_pushnumber(L, found.doubleValue); break;
-        case SharedValue::Text: {
-            const std::string& text = Scratch();
-            lua_pushlstring(L, text.data(), text.size());
-            break;
-        }
-        default: lua_pushnil(L); break;
-    }
+    PushSharedValue(L, SharedStore::Instance(), key, keyLength);
     return 1;
 }
 
 int Set(lua_State* L)
 {
-    if (lua_gettop(L) != 2 || !IsKey(L, 1)) {
+    if (lua_gettop(L) != 2 || !IsSharedKey(L, 1)) {
         return 0;
     }
     size_t keyLength = 0;
     const char* key = lua_tolstring(L, 1, &keyLength);
+    SharedStore& store = SharedStore::Instance();
     bool stored = true;
     switch (lua_type(L, 2)) {
         case LUA_TBOOLEAN:
-            stored = Store(key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0, nullptr, 0);
+            stored = StoreSharedValue(store, key, keyLength, SharedValue::Boolean, lua_toboolean(L, 2) != 0, 0, 0,
+                                      nullptr, 0);
             break;
         case LUA_TNUMBER:
             if (lua_isinteger(L, 2)) {
                 // kept as a 32-bit integer: the low 32 bits
                 const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(lua_tointeger(L, 2)));
-                stored =
-                    Store(key, keyLength, SharedValue::Integer, false, 0, static_cast<std::int32_t>(bits), nullptr, 0);
+                stored = StoreSharedValue(store, key, keyLength, SharedValue::Integer, false, 0,
+                                          static_cast<std::int32_t>(bits), nullptr, 0);
             } else {
-                stored = Store(key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0, nullptr, 0);
+                stored = StoreSharedValue(store, key, keyLength, SharedValue::Double, false, lua_tonumber(L, 2), 0,
+                                          nullptr, 0);
             }
             break;
         case LUA_TSTRING: {
             int isnum = 0;
             const lua_Number number = lua_tonumberx(L, 2, &isnum);
             if (isnum) {
-                stored = Store(key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
+                stored = StoreSharedValue(store, key, keyLength, SharedValue::Double, false, number, 0, nullptr, 0);
             } else {
                 size_t length = 0;
                 const char* text = lua_tolstring(L, 2, &length);
-                stored = Store(key, keyLength, SharedValue::Text, false, 0, 0, text, length);
+                stored = StoreSharedValue(store, key, keyLength, SharedValue::Text, false, 0, 0, text, length);
             }
             break;
         }

@@ -1,5 +1,6 @@
 #include "viewer/lua/LuaTextModules.h"
 
+#include "libqvxcommon/core/NumberText.h"
 #include "viewer/lua/LuaNumbers.h"
 
 namespace qvx::app {
@@ -7,20 +8,6 @@ namespace qvx::app {
 namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool IsStringOrNumber(lua_State* L, int index)
 {
@@ -65,8 +52,8 @@ int Decode(lua_State* L)
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (size_t i = 0; i + 1 < length; i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = qvx::common::HexDigitValue(text[i]);
+        const int low = qvx::common::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             break;
         }

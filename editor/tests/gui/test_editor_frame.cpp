@@ -6,6 +6,7 @@
 #include "editor/gui/FindReplaceDialog.h"
 #include "editor/gui/NewFileDialog.h"
 #include "editor/gui/SettingsDialog.h"
+#include "editor/gui/VetoDialogs.h"
 #include "editor/gui/ctEditCtrl.h"
 #include "libqvxcommon/core/Version.h"
 #include "libqvxcommon/gui/ColourPrompt.h"
@@ -673,4 +674,26 @@ TEST(EditorFrame, GermanTextsInTheMenusToolsAndDialogs)
         editor.Command(AppFrame::kConfigure);
     }
     ASSERT_TRUE(qvx::app::LoadViewTexts(false));
+}
+
+// The two questions about unsaved changes, as the frame opens them: the
+// warning sign beside the text, every page listed and ticked.
+TEST(EditorFrame, UnsavedChangesQuestionsListThePagesBesideTheWarningSign)
+{
+    const std::vector<std::string> paths = {"/templates/DataView/a.qvxtml", "/templates/Modules/b.qvxtml"};
+    {
+        qvx::editor::ctEditVetoDialog several(nullptr, wxID_ANY, "", paths);
+        several.Show();
+        qvx::guitest::SettleWindows();
+        Shot("unsaved-pages");
+        EXPECT_EQ(several.List()->GetCount(), 2u);
+        EXPECT_EQ(several.GetSelections(), paths) << "every page is ticked";
+        several.Hide();
+    }
+    qvx::editor::ctEditVetoPageCloseDialog one(nullptr, wxID_ANY, "", "a.qvxtml");
+    one.Show();
+    qvx::guitest::SettleWindows();
+    Shot("unsaved-page");
+    EXPECT_NE(one.Question().Find("a.qvxtml"), wxNOT_FOUND) << one.Question();
+    one.Hide();
 }

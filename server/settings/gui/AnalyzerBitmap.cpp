@@ -1,6 +1,7 @@
 #include "server/settings/gui/AnalyzerBitmap.h"
 
 #include "libqvxcommon/gui/DrawnBitmap.h"
+#include "libqvxcommon/gui/DrawnShapes.h"
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -27,21 +28,6 @@ void Pen(wxGraphicsContext& gc, const wxColour& colour, double width)
 void Fill(wxGraphicsContext& gc, const wxColour& colour)
 {
     gc.SetBrush(wxBrush(colour));
-}
-
-void Polygon(wxGraphicsContext& gc, std::initializer_list<wxPoint2DDouble> points)
-{
-    wxGraphicsPath path = gc.CreatePath();
-    bool first = true;
-    for (const auto& p : points) {
-        if (first)
-            path.MoveToPoint(p);
-        else
-            path.AddLineToPoint(p);
-        first = false;
-    }
-    path.CloseSubpath();
-    gc.DrawPath(path);
 }
 
 // A mast with three arcs of waves on each side.
@@ -87,7 +73,7 @@ void DrawRecord(wxGraphicsContext& gc)
     Fill(gc, wxColour(60, 64, 72));
     gc.DrawRectangle(4, 20, 30, 22);
     Fill(gc, *wxWHITE);
-    Polygon(gc, {{4, 12}, {33, 6}, {35, 13}, {6, 19}});
+    qvx::common::DrawPolygon(gc, {{4, 12}, {33, 6}, {35, 13}, {6, 19}});
     Pen(gc, kInk, 3);
     for (int i = 0; i < 3; ++i)
         gc.StrokeLine(10 + i * 8, 17, 14 + i * 8, 9);
@@ -98,7 +84,7 @@ void DrawRecord(wxGraphicsContext& gc)
     gc.StrokePath(loop);
     Fill(gc, kGreen);
     Pen(gc, kGreen, 1);
-    Polygon(gc, {{32, 24}, {38, 27}, {31, 30}});
+    qvx::common::DrawPolygon(gc, {{32, 24}, {38, 27}, {31, 30}});
 }
 
 // A spanner crossed with a screwdriver.
@@ -156,7 +142,7 @@ void DrawAutosave(wxGraphicsContext& gc)
     gc.StrokeLine(9, 37, 28, 37);
     Pen(gc, wxColour(20, 110, 40), 1.5);
     Fill(gc, kGreen);
-    Polygon(gc, {{19, 3}, {29, 3}, {29, 15}, {36, 15}, {24, 28}, {12, 15}, {19, 15}});
+    qvx::common::DrawPolygon(gc, {{19, 3}, {29, 3}, {29, 15}, {36, 15}, {24, 28}, {12, 15}, {19, 15}});
 }
 
 void Gear(wxGraphicsContext& gc, double cx, double cy, double r, int teeth, const wxColour& colour)

@@ -1,6 +1,9 @@
 #include "server/settings/gui/SettingsBook.h"
 
 #include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
 
 namespace qvx::app::settings {
 
@@ -22,6 +25,17 @@ bool TransferPagesFromWindow(wxBookCtrlBase& book, RememberedPage& page)
     if (selected != wxNOT_FOUND)
         page.Remember(selected);
     return true;
+}
+
+wxSizer* CreateHelpCloseRow(wxWindow* dialog, int helpId, int closeId)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(dialog, helpId, _("&Help")));
+    row->AddStretchSpacer();
+    auto* close = new wxButton(dialog, closeId, _("&Close"));
+    close->SetDefault();
+    row->Add(close);
+    return row;
 }
 
 } // namespace qvx::app::settings

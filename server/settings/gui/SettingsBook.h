@@ -4,12 +4,16 @@
 // page transfers in book order, and the dialog opens on the page that was
 // selected when it was last closed with Close. Each dialog class of a program
 // keeps one RememberedPage of its own (a static), so two dialogs never share
-// an index.
+// an index. CreateHelpCloseRow is the row of buttons under the book.
 //
 //   bool MyDialog::TransferDataToWindow() { return TransferPagesToWindow(*book_, rememberedPage_); }
 //   bool MyDialog::TransferDataFromWindow() { return TransferPagesFromWindow(*book_, rememberedPage_); }
 
+#include <wx/defs.h>
+
 class wxBookCtrlBase;
+class wxSizer;
+class wxWindow;
 
 namespace qvx::app::settings {
 
@@ -32,5 +36,9 @@ bool TransferPagesToWindow(wxBookCtrlBase& book, const RememberedPage& page);
 // Every page stores its controls, in book order; then the selected page is
 // remembered for the next opening. Returns true.
 bool TransferPagesFromWindow(wxBookCtrlBase& book, RememberedPage& page);
+
+// The row of buttons under the book: "&Help" (helpId) on the left, the
+// default button "&Close" (closeId) on the right.
+wxSizer* CreateHelpCloseRow(wxWindow* dialog, int helpId, int closeId = wxID_OK);
 
 } // namespace qvx::app::settings

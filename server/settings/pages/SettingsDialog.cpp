@@ -14,7 +14,6 @@
 #include "server/settings/pages/SignalsPage.h"
 
 #include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
 #include <wx/toolbook.h>
@@ -61,15 +60,9 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, AnalyzerSettings
         barWidth += std::max(AnalyzerBitmapSize, book_->GetTextExtent(book_->GetPageText(i)).x) + 56;
     book_->SetMinSize(wxSize(barWidth, -1));
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, IdHelp, _("&Help")));
-    buttons->AddStretchSpacer();
-    auto* close = new wxButton(this, IdClose, _("&Close"));
-    close->SetDefault();
-    buttons->Add(close);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book_, 1, wxEXPAND);
-    column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    column->Add(CreateHelpCloseRow(this, IdHelp, IdClose), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
     Centre(wxBOTH);
 

@@ -130,7 +130,7 @@ void QvxFinder::PostProgress(std::uint32_t index, std::uint32_t count)
     const int percent = ProgressPercent(index, count);
     progressCount_ = count;
     nextProgressIndex_ = percent >= 100 ? std::numeric_limits<std::uint32_t>::max()
-                                        : static_cast<std::uint32_t>(((percent + 1) * std::uint64_t{count} + 99) / 100);
+                                        : static_cast<std::uint32_t>(FirstDoneOfNextPercent(percent, count));
     if (percent == lastPercent_)
         return;
     lastPercent_ = percent;

@@ -1,27 +1,18 @@
 #include "views/data/core/DataPattern.h"
 
+#include "libqvxcommon/core/NumberText.h"
+
 namespace qvx::app::dataview {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Two hex digits at `pos`, or -1.
 int HexByte(std::string_view text, std::size_t pos)
 {
     if (pos + 2 > text.size())
         return -1;
-    const int high = HexValue(text[pos]);
-    const int low = HexValue(text[pos + 1]);
+    const int high = qvx::common::HexDigitValue(text[pos]);
+    const int low = qvx::common::HexDigitValue(text[pos + 1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

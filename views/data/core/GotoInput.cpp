@@ -1,24 +1,11 @@
 #include "views/data/core/GotoInput.h"
 
+#include "libqvxcommon/core/NumberText.h"
+
 #include <cstdint>
 #include <limits>
 
 namespace qvx::app::dataview {
-
-namespace {
-
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
-} // namespace
 
 std::int64_t ReadGotoValue(std::string_view text, int radix)
 {
@@ -32,8 +19,8 @@ std::int64_t ReadGotoValue(std::string_view text, int radix)
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i]);
-        if (digit >= radix)
+        const int digit = qvx::common::HexDigitValue(text[i]);
+        if (digit < 0 || digit >= radix)
             break;
         if (value > (kMax - digit) / radix)
             return kMax;

@@ -16,4 +16,11 @@ inline int ProgressPercent(std::uint64_t done, std::uint64_t total)
     return static_cast<int>(done * 100 / total);
 }
 
+// The least `done` whose ProgressPercent is above `percent` (0..99): a job
+// computes the next percent only when it gets there.
+inline std::uint64_t FirstDoneOfNextPercent(int percent, std::uint64_t total)
+{
+    return ((static_cast<std::uint64_t>(percent) + 1) * total + 99) / 100;
+}
+
 } // namespace qvx::app::dataview

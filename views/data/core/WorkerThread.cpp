@@ -59,7 +59,7 @@ void WorkerThread::PostProgressAt(std::uint32_t number)
     if (percent >= 100)
         nextProgressNumber_ = std::numeric_limits<std::uint32_t>::max();
     else // the first number of the next percent
-        nextProgressNumber_ = static_cast<std::uint32_t>(first + ((percent + 1) * total + 99) / 100);
+        nextProgressNumber_ = static_cast<std::uint32_t>(first + FirstDoneOfNextPercent(percent, total));
     if (percent == lastPercent_)
         return;
     lastPercent_ = percent;

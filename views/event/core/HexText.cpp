@@ -1,5 +1,7 @@
 #include "views/event/core/HexText.h"
 
+#include "libqvxcommon/core/NumberText.h"
+
 namespace qvx::app::eventview {
 
 namespace {
@@ -9,17 +11,10 @@ bool IsPlain(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The value of a hex digit, -1 for any other byte.
+// The value of a hex digit, -1 for any other byte; the top bit is not looked at.
 int HexValue(unsigned char c)
 {
-    c &= 0x7F;
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return qvx::common::HexDigitValue(static_cast<char>(c & 0x7F));
 }
 
 } // namespace

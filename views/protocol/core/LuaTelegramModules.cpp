@@ -1,12 +1,14 @@
 // How a template's out function reads telegrams: the telegram userdata, the tables
 // telegrams, tg and tgprev, and hex for telegrams that carry hexadecimal text.
 
+#include "libqvxcommon/core/NumberText.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/LuaProtocolModules.h"
 #include "views/protocol/core/ProtocolPointers.h"
 #include "views/protocol/core/SequenceList.h"
 #include "views/protocol/core/Telegram.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -406,15 +408,10 @@ void OpenTable(lua_State* L, const char* name)
 
 // ---- hex -----------------------------------------------------------------------------
 
+// A byte that is no hex digit counts as 0.
 int Digit(int c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(0, qvx::common::HexDigitValue(static_cast<char>(c)));
 }
 
 int Char(const Telegram& t, unsigned long long k)

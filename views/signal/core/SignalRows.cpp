@@ -1,5 +1,7 @@
 #include "views/signal/core/SignalRows.h"
 
+#include "libqvxcommon/core/NumberText.h"
+
 #include <wx/tokenzr.h>
 
 #include <atomic>
@@ -17,17 +19,6 @@ constexpr Rgb kPalette[kRowCount] = {
 
 std::atomic<unsigned> rowsMade{0};
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string HtmlColourText(const Rgb& colour)
@@ -43,8 +34,8 @@ std::optional<Rgb> ParseHtmlColour(std::string_view text)
         return std::nullopt;
     std::uint8_t parts[3];
     for (int i = 0; i < 3; ++i) {
-        const int high = HexDigit(text[1 + 2 * i]);
-        const int low = HexDigit(text[2 + 2 * i]);
+        const int high = qvx::common::HexDigitValue(text[1 + 2 * i]);
+        const int low = qvx::common::HexDigitValue(text[2 + 2 * i]);
         if (high < 0 || low < 0)
             return std::nullopt;
         parts[i] = static_cast<std::uint8_t>(high * 16 + low);

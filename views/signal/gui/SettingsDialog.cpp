@@ -293,13 +293,7 @@ SettingsDialog_::SettingsDialog_(wxWindow* parent, wxWindowID id, DisplaySetting
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book_, 1, wxEXPAND);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kHelpId, _("&Help")));
-    buttons->AddStretchSpacer();
-    auto* close = new wxButton(this, wxID_OK, _("&Close"));
-    close->SetDefault();
-    buttons->Add(close);
-    column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    column->Add(qvx::app::settings::CreateHelpCloseRow(this, kHelpId), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
     column->SetSizeHints(this);
 

@@ -121,4 +121,15 @@ TEST(CopyJob, PercentsOfLongRangesStayExact)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+    // The search and the file jobs report again at the first count of a higher
+    // percent: not one count later (a percent shown late) nor earlier.
+    for (const std::uint64_t total : {1u, 3u, 7u, 99u, 100u, 101u, 12345u}) {
+        for (int percent = 0; percent < 100; ++percent) {
+            const std::uint64_t next = FirstDoneOfNextPercent(percent, total);
+            EXPECT_GT(ProgressPercent(next, total), percent) << percent << " of " << total;
+            if (next > 0) {
+                EXPECT_LE(ProgressPercent(next - 1, total), percent) << percent << " of " << total;
+            }
+        }
+    }
 }
