@@ -213,6 +213,22 @@ TEST(MainWindow, MenusAndRecordButtonsFollowEachRecordState)
     // The record runs: the panel's running time and counters come from it.
     ASSERT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(4) != "Data B: ------"; }));
     EXPECT_EQ(window->Panel()->Model().ItemText(1), "Asynchron: 115200 8N1") << "the line summary";
+    // Whatever face the system gives the panel, each text shows whole and
+    // stays clear of its neighbour and of the frame.
+    window->Panel()->SetCounts(2'000'000'000, 2'000'000'000, 0);
+    window->Panel()->Redraw();
+    const auto& texts = window->Panel()->DrawnTexts();
+    const int width = window->Panel()->GetClientSize().x;
+    const auto right = [&](int i) {
+        return texts[static_cast<std::size_t>(i)].x + texts[static_cast<std::size_t>(i)].width;
+    };
+    EXPECT_LT(right(0), texts[1].x) << "time and line summary";
+    EXPECT_LT(right(1), texts[3].x) << "line summary and data A";
+    EXPECT_LT(right(2), texts[4].x) << "meter and data B";
+    EXPECT_LE(right(3), width - 8) << window->Panel()->Model().ItemText(3);
+    EXPECT_LE(right(4), width - 8) << window->Panel()->Model().ItemText(4);
+    SettleWindows();
+    CaptureScreen("main-window-panel-large-counts");
 }
 
 TEST(MainWindow, ALinkStateChangeRedrawsTheDisplayAndLeavesTheRecordAlone)
