@@ -212,6 +212,8 @@ struct Parser {
                     device->failUsbParameters = true;
                 else if (w[i] == "real-bridge")
                     device->realBridge = true;
+                else if (w[i] == "open-fail")
+                    device->openFails = true;
                 else if (w[i] == "link" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 2)
                     device->link = static_cast<int>(v), ++i;
                 else if (w[i] == "version" && i + 1 < w.size() && ParseUnsigned(w[i + 1], v) && v <= 15)
@@ -236,6 +238,14 @@ struct Parser {
             f.bitRate = static_cast<uint32_t>(rate);
             dev.line[input] = f;
             dev.lineGiven[input] = true;
+            return true;
+        }
+        if (key == "ssi-scan") {
+            if (!Need(w, 2) || w[1].empty() || w[1].size() > 16 ||
+                w[1].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return Fail("ssi-scan needs up to 16 hexadecimal digits");
+            dev.ssiScanWord = std::stoull(w[1], nullptr, 16);
+            dev.ssiScanGiven = true;
             return true;
         }
         if (key == "outside-start") {

@@ -64,11 +64,16 @@ struct DeviceSpec {
     bool failUsbParameters = false;
     uint64_t stallDownloadAfter = 0; // 0: never stalls
     bool realBridge = false; // the port reports itself as real and streams in USB packets
+    bool openFails = false; // listed on the bus, but every open is refused
     LineFraming line[2];
     bool lineGiven[2] = {false, false};
     bool outsideStart = false;
     uint64_t outsideStartDelayNs = 0;
     uint32_t outsideStartValue = 0;
+    // The SSI measurement a meter restart answers with while the analyzer
+    // is set to SSI: sixteen tagged nibbles, the top nibble first.
+    bool ssiScanGiven = false;
+    uint64_t ssiScanWord = 0;
     std::vector<Step> script;
 };
 

@@ -91,7 +91,7 @@ SimulatedAnalyzer::SimulatedAnalyzer(const DeviceSpec& spec, bool realTime, size
 bool SimulatedAnalyzer::TryOpen()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (open_)
+    if (open_ || spec_.openFails)
         return false;
     open_ = true;
     return true;
@@ -229,6 +229,16 @@ bool SimulatedAnalyzer::Streaming() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return streaming_;
+}
+LineFraming SimulatedAnalyzer::ReceiverFraming() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rx_;
+}
+int SimulatedAnalyzer::TransmissionMode() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return transmissionMode_;
 }
 int SimulatedAnalyzer::RecordState() const
 {
@@ -444,7 +454,7 @@ void SimulatedAnalyzer::Command(const std::string& digits, char letter)
             break;
         }
         case 'k': eventMask_ = static_cast<uint8_t>(value); break;
-        case 'J':
+        case 'J': transmissionMode_ = static_cast<int>(value & 0x0F); break;
         case 'O':
         case 'S':
         case 'W':
@@ -534,6 +544,13 @@ void SimulatedAnalyzer::SendMeter(bool restart)
             for (int tag = 2; tag <= 9; ++tag)
                 PutItem(kItemMeter, static_cast<uint8_t>((tag << 4) | ((c2 >> ((9 - tag) * 4)) & 15)), now);
         }
+    }
+    if (restart && transmissionMode_ == 5) {
+        // An SSI measurement: the word's nibbles tagged 15 down to 0.
+        if (spec_.ssiScanGiven)
+            for (int tag = 15; tag >= 0; --tag)
+                PutItem(kItemCpu, static_cast<uint8_t>((tag << 4) | ((spec_.ssiScanWord >> (tag * 4)) & 15)), now);
+        return;
     }
     if (restart && bitrateChanged_) {
         // The framing status word, as a receiver at the configured rate sees the line.

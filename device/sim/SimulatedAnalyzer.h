@@ -54,6 +54,10 @@ public:
     uint8_t BitMode() const;
     uint64_t GapItems() const;
     uint64_t ItemsSent() const;
+    // What the set-up commands made of the receiver: framing and bit rate,
+    // and the transmission mode (the byte before "J"; 0 asynchronous, 5 SSI).
+    LineFraming ReceiverFraming() const;
+    int TransmissionMode() const;
 
 private:
     enum class Rec { Stopped, Recording, Paused };
@@ -175,6 +179,7 @@ private:
     bool dataA_ = false, dataB_ = false, meterA_ = false, meterB_ = false, logicMode_ = false;
     uint8_t eventMask_ = 0xFF;
     LineFraming rx_;
+    int transmissionMode_ = 0;
     bool bitrateChanged_ = false;
     int link_;
     uint32_t registers_[2] = {0, 0};

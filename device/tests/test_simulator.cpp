@@ -65,6 +65,8 @@ TEST(Scenario, ParseErrorsNameTheirLine)
         {"fault lightning", "unknown fault"},
         {"buffer 10", "buffer needs"},
         {"fault overrun 2h", "line 1: fault overrun needs a duration of at most 1h"},
+        {"ssi-scan 0123456789ABCDEF0", "line 1: ssi-scan needs up to 16 hexadecimal digits"},
+        {"ssi-scan 12x4", "line 1: ssi-scan needs"},
     };
     for (auto [text, message] : cases) {
         sim::Scenario scenario;

@@ -1,5 +1,7 @@
 #include "server/core/PanelModel.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -43,7 +45,8 @@ void PanelModel::SetCounts(int a, int b, int c)
 {
     dataA_ = a;
     dataB_ = b;
-    events_ = a + b + c;
+    // Summed wide: three counters near their limit do not overflow.
+    events_ = std::int64_t{a} + b + c;
 }
 
 void PanelModel::SetGapsFifo(int gaps, int fifo)
@@ -104,7 +107,7 @@ void PanelModel::UpdateTexts(int now)
     if (recordState_ == 3)
         runSeconds_ = now - startSecond_;
     const std::string run = TimeText(runSeconds_ != 0 ? runSeconds_ : recordLength_);
-    auto counted = [](const char* label, bool on, int value) {
+    auto counted = [](const char* label, bool on, std::int64_t value) {
         return std::string(label) + (on ? std::to_string(value) : std::string("------"));
     };
     switch (page_) {
@@ -112,7 +115,7 @@ void PanelModel::UpdateTexts(int now)
             texts_[0] = TimeText(recordLength_);
             texts_[1] = connection_;
             texts_[2] = BitRateText();
-            texts_[3] = counted("Data: ", (mask_ & 0x300) != 0, dataA_ + dataB_);
+            texts_[3] = counted("Data: ", (mask_ & 0x300) != 0, std::int64_t{dataA_} + dataB_);
             texts_[4] = "Events: " + std::to_string(events_);
             break;
         case 2:
@@ -150,6 +153,28 @@ std::array<PanelRect, PanelModel::kItemCount> PlacePanelItems(int width, int hei
 int FillMarkerX(const PanelRect& bar, double fraction)
 {
     return bar.x + static_cast<int>(bar.width * fraction);
+}
+
+int PanelFieldRoom(const std::array<PanelRect, PanelModel::kItemCount>& rects, int index, int panelWidth)
+{
+    const PanelRect& r = rects[static_cast<std::size_t>(index)];
+    constexpr int kGap = 4;
+    switch (index) {
+        case 0: return std::max(r.width, rects[1].x - r.x - kGap);
+        case 1:
+        case 2: return std::max(r.width, rects[3].x - r.x - kGap);
+        case 3:
+        case 4: return panelWidth - 8 - r.x - 2;
+        default: return r.width;
+    }
+}
+
+int FittingPointSize(int pointSize, int room, const std::function<int(int)>& widthAt)
+{
+    int size = pointSize;
+    while (size > kMinPanelPointSize && widthAt(size) > room)
+        --size;
+    return size;
 }
 
 } // namespace qvx::server

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ private:
     int nominal_ = 0;
     int dataA_ = 0;
     int dataB_ = 0;
-    int events_ = 0;
+    std::int64_t events_ = 0;
     int gaps_ = 0;
     int fifo_ = 0;
     int mask_ = 0;
@@ -85,5 +87,17 @@ struct PanelRect {
 std::array<PanelRect, PanelModel::kItemCount> PlacePanelItems(int width, int height, int timePointSize);
 // The fill marker's x on the bar of a field.
 int FillMarkerX(const PanelRect& bar, double fraction);
+
+// The width a field's text may take: up to the next column for the left and
+// middle fields (their rectangles are narrower than the gap to it), up to
+// the frame's right edge for the right column, its rectangle otherwise.
+int PanelFieldRoom(const std::array<PanelRect, PanelModel::kItemCount>& rects, int index, int panelWidth);
+
+// The point size a field's text is drawn at: its own, or smaller while the
+// text (measured by widthAt for a point size) would not fit the room, down to
+// kMinPanelPointSize. The panel's face is not on every system, and a wider
+// fallback face would run a field into its neighbour.
+inline constexpr int kMinPanelPointSize = 6;
+int FittingPointSize(int pointSize, int room, const std::function<int(int pointSize)>& widthAt);
 
 } // namespace qvx::server

@@ -72,4 +72,11 @@ void GotoRegionTime(LogInfo& info, std::int64_t time)
     info.SetSyncEvents(event, event);
 }
 
+std::optional<ReshowPlacement::Position> ReshowPlacement::AfterShow(const std::string& desktop) const
+{
+    if (!known_ || desktop != "GNOME")
+        return std::nullopt;
+    return Position{hidden_.x, hidden_.y - kGnomeTitleBar};
+}
+
 } // namespace qvx::server

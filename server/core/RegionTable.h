@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,30 @@ RegionActionResult ApplyRegionAction(common::LogInfo& info, int number, int acti
 
 // Publishes the time as both sync events (type 2), one step of the sync counter.
 void GotoRegionTime(common::LogInfo& info, std::int64_t time);
+
+// Where the regions dialog, which is only ever shown and hidden, goes when it
+// is shown. GNOME moves such a dialog down by its title bar on every show
+// again, so it is put back where it was hidden. Before the first hide there
+// is no such place: the first show keeps the toolkit's placement.
+class ReshowPlacement {
+public:
+    static constexpr int kGnomeTitleBar = 27;
+    struct Position {
+        int x = 0;
+        int y = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+    void Hidden(Position where)
+    {
+        hidden_ = where;
+        known_ = true;
+    }
+    // The move after a show on this desktop ("XDG_CURRENT_DESKTOP"), or none.
+    std::optional<Position> AfterShow(const std::string& desktop) const;
+
+private:
+    Position hidden_;
+    bool known_ = false;
+};
 
 } // namespace qvx::server

@@ -199,15 +199,16 @@ void BookmarksDialog::ExpandAll(bool expand)
 bool BookmarksDialog::Show(bool show)
 {
     if (!show && IsShown()) {
-        remembered_ = GetPosition();
-        hasPosition_ = true;
+        const wxPoint where = GetPosition();
+        placement_.Hidden({where.x, where.y});
     }
     const bool result = wxDialog::Show(show);
-    // GNOME moves a dialog that is shown again: put it back where it was,
-    // but only once there is a position to go back to.
     wxString desktop;
-    if (hasPosition_ && wxGetEnv("XDG_CURRENT_DESKTOP", &desktop) && desktop == "GNOME")
-        Move(remembered_.x, remembered_.y - 27);
+    wxGetEnv("XDG_CURRENT_DESKTOP", &desktop);
+    if (show) {
+        if (const auto to = placement_.AfterShow(desktop.utf8_string()))
+            Move(to->x, to->y);
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/core/RegionTable.h"
+
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/treectrl.h>
@@ -97,8 +99,7 @@ private:
     void OnHelp(wxCommandEvent& event);
 
     wxBookmarks* tree_;
-    wxPoint remembered_;
-    bool hasPosition_ = false;
+    ReshowPlacement placement_;
 };
 
 } // namespace qvx::server

@@ -58,6 +58,14 @@ void wxControlPanel::PlaceItems(const wxSize& size)
         items_[i].rect = rects[i];
 }
 
+std::array<PanelRect, PanelModel::kItemCount> wxControlPanel::Rects() const
+{
+    std::array<PanelRect, PanelModel::kItemCount> rects;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        rects[i] = items_[i].rect;
+    return rects;
+}
+
 void wxControlPanel::Render()
 {
     const wxSize size = GetClientSize();
@@ -112,14 +120,24 @@ void wxControlPanel::DrawItems(wxDC& dc)
             for (const auto& p : kMarker)
                 dc.DrawPoint(marker + p[0], r.y + p[1]);
         }
-        font_.SetPointSize(item.pointSize);
-        dc.SetFont(font_);
         const wxString text = wxString::FromUTF8(model_.ItemText(static_cast<int>(i)));
+        const int room = item.centred ? r.width : PanelFieldRoom(Rects(), static_cast<int>(i), GetClientSize().x);
+        const int size = FittingPointSize(item.pointSize, room, [&](int points) {
+            font_.SetPointSize(points);
+            dc.SetFont(font_);
+            return dc.GetTextExtent(text).x;
+        });
+        font_.SetPointSize(size);
+        dc.SetFont(font_);
+        const wxSize extent = dc.GetTextExtent(text);
         int offset = 0;
         if (item.centred)
-            offset = std::max(0, (r.width - dc.GetTextExtent(text).x) >> 1);
+            offset = std::max(0, (r.width - extent.x) >> 1);
         dc.SetTextForeground(i == 2 && model_.MeterIsGrey() ? kGrey : *wxBLACK);
+        // Even at the smallest size a text never runs into its neighbour.
+        wxDCClipper clip(dc, wxRect(r.x, 0, room, GetClientSize().y));
         dc.DrawText(text, r.x + offset, r.y + 1);
+        drawn_[i] = {r.x + offset, r.y + 1, extent.x, extent.y};
     }
     const PanelRect& time = items_[0].rect;
     if (model_.RecordState() == 1) {

@@ -39,6 +39,8 @@ public:
     const PanelModel& Model() const { return model_; }
     // Renders now and asks for a repaint (the timer does this every 100 ms).
     void Redraw();
+    // Where the last render put each field's whole text.
+    const std::array<PanelRect, PanelModel::kItemCount>& DrawnTexts() const { return drawn_; }
 
 protected:
     virtual void DrawFrame(wxDC& dc);
@@ -54,6 +56,7 @@ private:
 
     void Render();
     void PlaceItems(const wxSize& size);
+    std::array<PanelRect, PanelModel::kItemCount> Rects() const;
     int Seconds() const;
     void OnPaint(wxPaintEvent& event);
     void OnRightDown(wxMouseEvent& event);
@@ -69,6 +72,7 @@ private:
     wxBitmap still_;
     int spinnerFrame_ = 0;
     std::array<Item, PanelModel::kItemCount> items_;
+    std::array<PanelRect, PanelModel::kItemCount> drawn_{};
     wxTimer timer_;
 };
 

@@ -173,3 +173,29 @@ TEST(RegionTable, AJumpPublishesTwoIdenticalSyncEventsAndOneSyncStep)
     info->GetSyncEvents(a, b);
     EXPECT_EQ(a.Timestamp(), 1500u);
 }
+
+TEST(ReshowPlacement, OnlyGnomeAndOnlyAfterAHideIsTheDialogPutBack)
+{
+    using Position = ReshowPlacement::Position;
+    struct Case {
+        const char* desktop;
+        std::optional<Position> hiddenAt;
+        std::optional<Position> expected;
+    };
+    const Case cases[] = {
+        // The first show: no place to go back to (not (0, -27)).
+        {"GNOME", std::nullopt, std::nullopt},       {"GNOME", Position{200, 150}, Position{200, 123}},
+        {"GNOME", Position{0, 0}, Position{0, -27}}, {"KDE", Position{200, 150}, std::nullopt},
+        {"", Position{200, 150}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ReshowPlacement placement;
+        if (c.hiddenAt)
+            placement.Hidden(*c.hiddenAt);
+        EXPECT_EQ(placement.AfterShow(c.desktop), c.expected) << c.desktop;
+    }
+    ReshowPlacement placement;
+    placement.Hidden({10, 40});
+    placement.Hidden({300, 60});
+    EXPECT_EQ(placement.AfterShow("GNOME"), (Position{300, 33})) << "the last hide counts";
+}

@@ -92,6 +92,12 @@ TEST(PanelModel, PagesCycleAndShowTheirCounters)
     ASSERT_EQ(panel.Page(), 1);
     panel.UpdateTexts(0);
     EXPECT_EQ(panel.ItemText(3), "Data: ------");
+    // Counters near their limit (a long tape loop) are summed without overflow.
+    panel.SetSignals({"A", "B"}, 0x300);
+    panel.SetCounts(2'000'000'000, 2'000'000'000, 5);
+    panel.UpdateTexts(0);
+    EXPECT_EQ(panel.ItemText(3), "Data: 4000000000");
+    EXPECT_EQ(panel.ItemText(4), "Events: 4000000005");
 
     PanelModel offline("");
     offline.NextPage();
@@ -123,4 +129,30 @@ TEST(PanelLayout, FieldsOfA400By48PanelAndTheFillMarker)
     EXPECT_EQ(items[5], (PanelRect{8, 32, 383, 13}));
     EXPECT_EQ(FillMarkerX(items[5], 0.5), 199);
     EXPECT_EQ(FillMarkerX(items[5], 0.0), 8);
+}
+
+TEST(PanelFields, ATextShrinksUntilItFitsItsRoomAndTheRoomReachesTheNextColumn)
+{
+    const auto rects = PlacePanelItems(400, 48, 12);
+    // The middle column's fields may use the gap up to the right column.
+    EXPECT_EQ(PanelFieldRoom(rects, 1, 400), rects[3].x - rects[1].x - 4);
+    EXPECT_GT(PanelFieldRoom(rects, 1, 400), rects[1].width);
+    EXPECT_EQ(PanelFieldRoom(rects, 4, 400), 400 - 8 - rects[4].x - 2) << "up to the frame's edge";
+    EXPECT_EQ(PanelFieldRoom(rects, 5, 400), rects[5].width);
+
+    // A face that is 8 pixels a point wide for this text.
+    const auto widthAt = [](int points) { return points * 8; };
+    struct Case {
+        int pointSize, room, expected;
+    };
+    const Case cases[] = {
+        {9, 100, 9}, // fits as it is
+        {9, 72, 9}, // exactly
+        {9, 71, 8}, // one step smaller
+        {9, 50, 6}, // 48 fits
+        {9, 10, kMinPanelPointSize}, // never smaller than the least size
+        {12, 0, kMinPanelPointSize},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittingPointSize(c.pointSize, c.room, widthAt), c.expected) << c.pointSize << " in " << c.room;
 }

@@ -26,7 +26,10 @@ namespace qvx::server::testing {
 
 class ServerWindow {
 public:
-    explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280")
+    // pickFirstListed: the first device on the bus is the chosen analyzer,
+    // as the boot dialog's pick would make it, whether it opens or not.
+    explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280",
+                          bool pickFirstListed = false)
         : folder_("mainwindow")
     {
         env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
@@ -39,9 +42,14 @@ public:
         EXPECT_TRUE(bus_) << error;
 
         qvx::device::AnalyzerFinder finder(nullptr, 0, 0, true);
-        // Without a device on the bus the offline model is the choice.
-        EXPECT_EQ(ChooseAnalyzer(finder, scenario.empty() ? "QVX-RS232" : "", "", false),
-                  AnalyzerChoiceOutcome::Chosen);
+        if (pickFirstListed) {
+            EXPECT_GE(finder.Search(""), 1);
+            EXPECT_TRUE(finder.SelectDevice(0));
+        } else {
+            // Without a device on the bus the offline model is the choice.
+            EXPECT_EQ(ChooseAnalyzer(finder, scenario.empty() ? "QVX-RS232" : "", "", false),
+                      AnalyzerChoiceOutcome::Chosen);
+        }
         port_ = std::make_unique<qvx::device::FtdiPort>();
         auto analyzer = finder.CreateAnalyzer(port_.get());
         StartupOptions options;
@@ -99,6 +107,8 @@ public:
     bool MenuEnabled(int id) { return frame_->GetMenuBar()->IsEnabled(id); }
     bool HasMenu(int id) { return frame_->GetMenuBar()->FindItem(id) != nullptr; }
     kvwButton* Button(int id) { return dynamic_cast<kvwButton*>(frame_->Toolbar()->FindWindow(id)); }
+    // The simulated analyzer behind the window.
+    qvx::device::sim::SimulatedAnalyzer& Device() { return bus_->Device(0); }
 
 private:
     qvx::testsupport::TempFolder folder_;

@@ -119,6 +119,27 @@ TEST(BootDialog, AFailedTransferSaysWhyAndOffersRetryAndOffline)
     EXPECT_FALSE(bus.bus->Device(0).IsOpen()) << "the foreign device never saw an image";
 }
 
+TEST(BootDialog, AnAnalyzerThatCannotBeOpenedIsSaidSoAndAnOfflineModelCanBeChosen)
+{
+    Bus bus("device \"QVX-RS232-PLUS\" QVX00024 loaded open-fail\n");
+    AnalyzerFinder finder(nullptr, 0, 0, true);
+    ASSERT_EQ(finder.Search(""), 1);
+    EXPECT_FALSE(finder.CheckFirmwareState()) << "its firmware cannot be asked for";
+    wxBootDialog dialog(&finder, false);
+    const int result = RunDialog(dialog, [&] {
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return !dialog.IsTransferring(); }));
+        qvx::guitest::SettleWindows();
+        qvx::guitest::CaptureScreen("boot-dialog-open-failed");
+        EXPECT_NE(dialog.StatusText().Find("cannot be opened"), wxNOT_FOUND) << dialog.StatusText();
+        EXPECT_EQ(dialog.Selector()->GetCount(), 6u) << "the analyzer again, and the four offline models";
+        dialog.Selector()->Pick(4);
+    });
+    EXPECT_EQ(result, wxID_EXIT);
+    EXPECT_EQ(finder.SelectedDevice().description, "QVX-RS232-PLUS");
+    EXPECT_NE(finder.SelectedDevice().serialNumber, "QVX00024") << "an offline model, not the analyzer";
+    EXPECT_EQ(bus.bus->Device(0).FirmwareBytesReceived(), 0u);
+}
+
 TEST(SmallDialogs, TheProgressWindowKeepsItsGaugeForValuesOutOfRangeAndStaysUntilItsOwnerEndsIt)
 {
     auto* progress = new qvxProgressDialog("Save recorded data", "Data storage in progress...", 100);

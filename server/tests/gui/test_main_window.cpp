@@ -10,10 +10,13 @@
 #include "libqvxcommon/files/UserDataFolders.h"
 #include "libqvxcommon/gui/kvwButton.h"
 #include "libqvxcommon/gui/kvwToolbar.h"
+#include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/testing/EnvironmentGuard.h"
+#include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "server/core/AnalyzerChoice.h"
+#include "server/core/AnalyzerSetup.h"
 #include "server/core/MenuRules.h"
 #include "server/core/RecordControl.h"
 #include "server/core/SharedRecord.h"
@@ -110,6 +113,22 @@ TEST(MainWindow, MenusAndRecordButtonsFollowEachRecordState)
     // The record runs: the panel's running time and counters come from it.
     ASSERT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(4) != "Data B: ------"; }));
     EXPECT_EQ(window->Panel()->Model().ItemText(1), "Asynchron: 115200 8N1") << "the line summary";
+    // Whatever face the system gives the panel, each text shows whole and
+    // stays clear of its neighbour and of the frame.
+    window->Panel()->SetCounts(2'000'000'000, 2'000'000'000, 0);
+    window->Panel()->Redraw();
+    const auto& texts = window->Panel()->DrawnTexts();
+    const int width = window->Panel()->GetClientSize().x;
+    const auto right = [&](int i) {
+        return texts[static_cast<std::size_t>(i)].x + texts[static_cast<std::size_t>(i)].width;
+    };
+    EXPECT_LT(right(0), texts[1].x) << "time and line summary";
+    EXPECT_LT(right(1), texts[3].x) << "line summary and data A";
+    EXPECT_LT(right(2), texts[4].x) << "meter and data B";
+    EXPECT_LE(right(3), width - 8) << window->Panel()->Model().ItemText(3);
+    EXPECT_LE(right(4), width - 8) << window->Panel()->Model().ItemText(4);
+    SettleWindows();
+    CaptureScreen("main-window-panel-large-counts");
 }
 
 TEST(MainWindow, ALinkStateChangeRedrawsTheDisplayAndLeavesTheRecordAlone)
@@ -144,6 +163,35 @@ TEST(MainWindow, AnOfflineServerIsNobodysSlaveAndCanOpenAndQuit)
     EXPECT_EQ(window->Control().RecordState(), kStopped);
     EXPECT_EQ(window->Panel()->Model().LinkText(), "");
     CaptureScreen("main-window-offline");
+}
+
+TEST(MainWindow, AChosenAnalyzerThatDoesNotOpenLeavesAnOfflineServerThatOpensRecordFiles)
+{
+    ServerWindow window("device \"QVX-RS232-PLUS\" QVX00031 loaded open-fail\n", 0, "1280", true);
+    EXPECT_FALSE(window->IsConnected()) << "an unopened port is never read";
+    ASSERT_TRUE(window->IsOffline());
+    EXPECT_EQ(window->Control().LinkState(), kLinkAutonomous);
+    ExpectMenuFollowsTheRule(window, kStopped, kLinkAutonomous, true, "open failed");
+    ExpectButtons(window, {false, false, false}, kCmdStop, "open failed");
+
+    std::vector<qvx::common::LogEvent> events;
+    for (int i = 0; i < 200; ++i)
+        events.push_back(qvx::testsupport::MakeEvent(static_cast<std::uint8_t>(i % 2), 1000ull * (i + 1), 0x41));
+    const std::string record = window.File("offline.qvxlog");
+    std::ofstream(record, std::ios::binary)
+        << qvx::testsupport::StandardHeader(1700000000, "analyzer:2\n") + qvx::testsupport::EventBytes(events);
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    window->OpenDroppedFile(wxString::FromUTF8(record));
+    ASSERT_TRUE(WaitUntil([&] { return window->Shared().Events().Count() == 200; }))
+        << window->Shared().Events().Count() << " events, " << answers.Seen().size() << " boxes";
+    EXPECT_EQ(window->Shared().Events().At(199)->Timestamp(), 200000u);
+    EXPECT_EQ(window->Shared().Info().GetRecordStartTime(), 1700000000u);
+    EXPECT_TRUE(answers.Seen().empty()) << answers.Seen()[0].title;
+    EXPECT_EQ(window->Control().RecordState(), kStopped);
+    window->Panel()->Redraw();
+    SettleWindows();
+    CaptureScreen("main-window-open-failed-record-loaded");
 }
 
 TEST(MainWindow, TheSwitchItemAndButtonOnlyForRs232AndTheConsoleOnlyForDebugging)
@@ -245,6 +293,150 @@ TEST(MainWindow, ScanMeasures9600And8N1UseScanKeepsTheUnmeasuredFieldsAndOneSetU
     EXPECT_EQ(answers.Seen()[0].title, "Settings");
 }
 
+// The scanner dialog of the current transmission, started by the user and
+// driven until its run ends; `check` looks at the result, then "Use scan" is
+// pressed when `use` (else Close).
+void RunScan(ServerWindow& window, const std::string& screenshot, bool use,
+             const std::function<void(ScanDialogBase&)>& check)
+{
+    bool ended = false;
+    window->CallAfter([&] {
+        auto* dialog = dynamic_cast<ScanDialogBase*>(wxWindow::FindWindowById(kScannerWindow));
+        ASSERT_NE(dialog, nullptr);
+        wxCommandEvent start(wxEVT_BUTTON, dialog->StartButton()->GetId());
+        start.SetEventObject(dialog->StartButton());
+        dialog->StartButton()->GetEventHandler()->ProcessEvent(start);
+        ended = WaitUntil([&] { return !dialog->Scanner().IsRunning(); }, std::chrono::seconds(20));
+        SettleWindows();
+        CaptureScreen(screenshot);
+        check(*dialog);
+        const int id = use ? wxID_OK : wxID_CANCEL;
+        wxButton* button = use ? dialog->UseButton() : dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    });
+    window->ScanProtocol(); // what "Scan Protocol" runs
+    EXPECT_TRUE(ended) << screenshot;
+    // The settings dialog that follows every scan.
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_CANCEL);
+    ProcessEvents();
+}
+
+std::vector<std::string> GridValues(ScanDialogBase& dialog)
+{
+    std::vector<std::string> values;
+    for (int row = 0; row < dialog.Grid()->GetNumberRows(); ++row)
+        values.push_back(dialog.Grid()->GetCellValue(row, 1).utf8_string());
+    return values;
+}
+
+TEST(MainWindow, SsiScanMeasuresTheSimulatedLineAndRefusesAWordWithWarnings)
+{
+    // Clock period 400 x 5 ns, 24 clocks, monoflop 500 x 40 ns, repeat 25000 x 40 ns;
+    // the second word adds the warning "clock mismatch".
+    struct Case {
+        const char* word;
+        std::vector<std::string> rows;
+        bool usable;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"0018061A81F40190", {"500000 Hz", "24", "20 us", "1000 us", "No warnings"}, true, "scan-ssi-result"},
+        {"0118061A81F40190",
+         {"500000 Hz", "24", "20 us", "1000 us", "01", "Setup must be 24"},
+         false,
+         "scan-ssi-warning"},
+    };
+    for (const Case& c : cases) {
+        ServerWindow window(std::string("device \"QVX-RS232-PLUS\" QVX00031 loaded\nssi-scan ") + c.word + "\n");
+        auto& settings = window->EditSettings();
+        qvx::common::SsiParameters ssi;
+        ssi.bitrate = 100000;
+        ssi.bits = 13;
+        ssi.delay = 1;
+        ssi.doubleTransmission = true;
+        settings.SetParameters(qvx::common::TransmissionSsi, &ssi);
+        settings.SetTransmission(qvx::common::TransmissionSsi);
+        ASSERT_TRUE(ConfigureAnalyzer(window->GetAnalyzer(), settings));
+        ASSERT_EQ(window.Device().TransmissionMode(), 5);
+        RunScan(window, c.screenshot, c.usable, [&](ScanDialogBase& dialog) {
+            EXPECT_EQ(GridValues(dialog), c.rows) << c.word;
+            EXPECT_EQ(dialog.UseButton()->IsEnabled(), c.usable) << c.word;
+        });
+        const auto& taken = settings.GetSsi();
+        EXPECT_EQ(taken.bitrate, c.usable ? 500000 : 100000) << c.word;
+        EXPECT_EQ(taken.bits, c.usable ? 24 : 13) << c.word;
+        EXPECT_EQ(taken.delay, 1) << "not measured, kept";
+        EXPECT_TRUE(taken.doubleTransmission) << "not measured, kept";
+        EXPECT_EQ(window.Device().TransmissionMode(), 5) << "set up again after the scan";
+    }
+}
+
+TEST(MainWindow, ManchesterScanTakesTheMeteredRateAndKeepsTheRest)
+{
+    ServerWindow window("device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 250000 8N1\n");
+    auto& settings = window->EditSettings();
+    qvx::common::ManchesterParameters manchester;
+    manchester.msbFirst = false;
+    manchester.type = 2;
+    settings.SetParameters(qvx::common::TransmissionManchester, &manchester);
+    settings.SetTransmission(qvx::common::TransmissionManchester);
+    settings.SetMeterSource(0);
+    ASSERT_TRUE(ConfigureAnalyzer(window->GetAnalyzer(), settings));
+    const std::size_t before = window.Commands().size();
+    RunScan(window, "scan-manchester-result", true, [&](ScanDialogBase& dialog) {
+        EXPECT_EQ(GridValues(dialog), std::vector<std::string>{"250000"});
+        EXPECT_TRUE(dialog.UseButton()->IsEnabled());
+    });
+    EXPECT_EQ(settings.GetManchester().bitrate, 250000);
+    EXPECT_FALSE(settings.GetManchester().msbFirst) << "not measured, kept";
+    EXPECT_EQ(settings.GetManchester().type, 2) << "not measured, kept";
+    EXPECT_EQ(window->Shared().Info().GetBitrate(), 250000) << "published to the views";
+    const auto log = window.Commands();
+    ASSERT_GT(log.size(), before);
+    EXPECT_EQ(log[before], "0830h") << "the meter measures both inputs";
+}
+
+TEST(MainWindow, AFactoryResetSetsTheAnalyzerUpWithWhatItRestored)
+{
+    struct Case {
+        int answer;
+        std::uint32_t rate;
+        int dataBits;
+        char parity;
+    };
+    for (const Case& c : {Case{wxID_YES, 115200, 8, 'N'}, Case{wxID_NO, 9600, 7, 'E'}}) {
+        ServerWindow window(kLine9600);
+        auto& settings = window->EditSettings();
+        qvx::common::UartParameters uart;
+        uart.bitrate = 9600;
+        uart.dataBits = 7;
+        uart.parity = 2;
+        settings.SetParameters(qvx::common::TransmissionUart, &uart);
+        ASSERT_TRUE(ConfigureAnalyzer(window->GetAnalyzer(), settings));
+        window->UpdatePanelSettings();
+        window->UpdateInfoSettings();
+        ASSERT_EQ(window.Device().ReceiverFraming().bitRate, 9600u);
+
+        qvx::guitest::ModalDialogAnswerer answers;
+        answers.Answer(c.answer);
+        window.Command(kCmdRestoreFactory);
+        ASSERT_EQ(answers.Seen().size(), 1u);
+        EXPECT_EQ(answers.Seen()[0].title, "Restore factory settings");
+        const auto rx = window.Device().ReceiverFraming();
+        EXPECT_EQ(rx.bitRate, c.rate) << "the analyzer receives what the settings hold";
+        EXPECT_EQ(rx.dataBits, c.dataBits);
+        EXPECT_EQ(rx.parity, c.parity);
+        EXPECT_EQ(settings.GetUart().bitrate, static_cast<int>(c.rate));
+        EXPECT_EQ(window->Shared().Info().GetBitrate(), static_cast<int>(c.rate)) << "published to the views";
+        window->Panel()->Redraw();
+        EXPECT_EQ(window->Panel()->Model().ItemText(1),
+                  wxString::Format("Asynchron: %u %d%c1", c.rate, c.dataBits, c.parity).utf8_string());
+    }
+}
+
 TEST(MainWindow, AClosedScanChangesNothingAndStillSetsUpTheAnalyzer)
 {
     ServerWindow window(kLine9600);
@@ -311,9 +503,13 @@ TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)
     remove.action = 6;
     window->GetEventHandler()->ProcessEvent(remove);
     window->RefillRegions();
+    // GNOME's correction of a dialog shown again must not apply to the first show.
+    qvx::testsupport::EnvironmentGuard gnome;
+    gnome.Set("XDG_CURRENT_DESKTOP", "GNOME");
     window.Command(kCmdRegions);
     BookmarksDialog* dialog = window->Regions();
     ASSERT_TRUE(dialog->IsShown());
+    EXPECT_GE(dialog->GetPosition().y, 0) << "the first show is not moved above the screen";
     wxBookmarks* tree = dialog->Tree();
     SettleWindows();
     CaptureScreen("regions-dialog");
