@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/ipc/SharedArrayBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -40,9 +41,33 @@ public:
     {
         if (i >= LoadCount() || i >= capacity_)
             throw std::out_of_range(kSharedArrayRangeError);
-        if (i < windowFirst_ || i >= windowEnd_)
-            MoveWindowAround(i);
+        if (i < readyFirst_ || i >= readyEnd_)
+            Reach(i);
         return std::launder(reinterpret_cast<T*>(windowAddress_) + (i - windowFirst_));
+    }
+
+    // Up to `n` items from item `first` on, never at or beyond the count,
+    // copied into `out` without moving the window: from the pages taken in
+    // when they hold them all, else by one read of the file. For searches that
+    // probe far and wide: a probe costs a read, not a window move. Returns the
+    // items copied (at least 1); std::out_of_range as At, and when the file is
+    // shorter than the count says.
+    std::uint32_t CopyOut(std::uint32_t first, std::uint32_t n, T* out)
+    {
+        const std::uint32_t count = LoadCount();
+        if (first >= count || first >= capacity_ || n == 0)
+            throw std::out_of_range(kSharedArrayRangeError);
+        n = std::min({n, count - first, capacity_ - first});
+        if (first >= readyFirst_ && first < readyEnd_ && n <= readyEnd_ - first) {
+            std::memcpy(static_cast<void*>(out),
+                        windowAddress_ + static_cast<std::size_t>(first - windowFirst_) * sizeof(T),
+                        static_cast<std::size_t>(n) * sizeof(T));
+            return n;
+        }
+        n = ReadFromFile(first, n, out);
+        if (n == 0)
+            throw std::out_of_range(kSharedArrayRangeError);
+        return n;
     }
 
     // The newest item, At(count - 1); std::out_of_range on an empty array.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace qvx::ipc {
 
@@ -32,6 +33,12 @@ constexpr int kPopulateWrite = 23;
 #endif
 
 const std::uint64_t kPageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+
+// A reader takes in its window's pages in blocks (a hint to the kernel: one
+// call instead of a fault per page). A jump takes its block only, enough for
+// a page of rows; a walk on from a block taken in takes a megabyte ahead.
+constexpr std::uint64_t kBlockBytes = 16u << 10;
+constexpr std::uint32_t kWalkBlocks = 64;
 
 std::string ErrorText(int error)
 {
@@ -57,6 +64,8 @@ struct SharedArrayImpl {
     bool diskFull = false;
     std::uint32_t lastSeenCount = 0;
     std::uint32_t windowItems = SharedArrayBase::kDefaultWindowItems;
+    // A reader's blocks of the window whose pages are taken in, a bit each.
+    std::vector<std::uint64_t> takenBlocks;
 
     bool Writer() const { return mode == kSharedWriter; }
 
@@ -201,7 +210,7 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
         impl_->Unmap();
         countAddress_ = nullptr;
         windowAddress_ = nullptr;
-        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = writeSpan_ = 0;
+        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
         if (itemSize == 0)
             throw SharedException("no item size");
         if (impl_->fd < 0)
@@ -229,7 +238,7 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
         impl_->count.reset();
         countAddress_ = nullptr;
         windowAddress_ = nullptr;
-        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = writeSpan_ = 0;
+        capacity_ = windowLength_ = windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
         const bool deleteFile = impl_->Writer() && impl_->createdHere;
         impl_->CloseFile();
         if (deleteFile) {
@@ -249,7 +258,7 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
         return;
     impl_->Unmap();
     windowAddress_ = nullptr;
-    windowFirst_ = windowEnd_ = writeSpan_ = 0;
+    windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
 
     const std::uint32_t length = std::min(windowLength_, capacity_ - first);
     // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
@@ -261,15 +270,6 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl_->fd, static_cast<off_t>(aligned));
     if (mapping == MAP_FAILED)
         throw SharedException("Cannot map the record file: " + ErrorText(errno));
-    // A reader takes the recorded part of the window in one go instead of a
-    // fault per page; never the tail beyond the count, which on a tmpfs would
-    // take memory for nothing.
-    const std::uint32_t recorded = std::min(LoadCount(), first + length);
-    if (!impl_->Writer() && recorded > first) {
-        const std::size_t recordedBytes =
-            static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(recorded - first) * itemBytes_);
-        madvise(mapping, recordedBytes, kPopulateRead); // a hint: failure costs only speed
-    }
     impl_->mappingOffset = aligned;
     impl_->mapping = mapping;
     impl_->mappingBytes = bytes;
@@ -278,13 +278,84 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     windowAddress_ = static_cast<unsigned char*>(mapping) + (offset - aligned);
     windowFirst_ = first;
     windowEnd_ = first + length;
+    // The writer's window is taken in as it is reserved; a reader's block by block.
+    std::fill(impl_->takenBlocks.begin(), impl_->takenBlocks.end(), 0);
+    readyFirst_ = impl_->Writer() ? windowFirst_ : 0;
+    readyEnd_ = impl_->Writer() ? windowEnd_ : 0;
     UpdateWriteSpan();
 }
 
-void SharedArrayBase::MoveWindowAround(std::uint32_t i)
+void SharedArrayBase::Reach(std::uint32_t i)
 {
-    const std::uint32_t half = windowLength_ / 2;
-    MoveWindow(i > half ? i - half : 0);
+    if (i < windowFirst_ || i >= windowEnd_ || windowAddress_ == nullptr) {
+        const std::uint32_t half = windowLength_ / 2;
+        MoveWindow(i > half ? i - half : 0);
+    }
+    if (!impl_->Writer())
+        TakeInAround(i);
+}
+
+void SharedArrayBase::TakeInAround(std::uint32_t i)
+{
+    std::vector<std::uint64_t>& taken = impl_->takenBlocks;
+    const std::uint32_t blockItems = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kBlockBytes / itemBytes_));
+    const std::uint32_t blocks = (windowEnd_ - windowFirst_ + blockItems - 1) / blockItems;
+    if (taken.size() * 64 < blocks)
+        taken.assign((blocks + 63) / 64, 0);
+    const auto isTaken = [&taken](std::uint32_t k) { return (taken[k / 64] >> (k % 64) & 1) != 0; };
+
+    const std::uint32_t k = (i - windowFirst_) / blockItems;
+    std::uint32_t firstBlock = k;
+    std::uint32_t endBlock = k + 1;
+    if (!isTaken(k)) {
+        // A walk on from pages taken in takes a long span ahead; a jump only its block.
+        if (k > 0 && isTaken(k - 1))
+            endBlock = std::min(blocks, k + kWalkBlocks);
+        else if (k + 1 < blocks && isTaken(k + 1))
+            firstBlock = k + 1 > kWalkBlocks ? k + 1 - kWalkBlocks : 0;
+        const std::uint32_t count = LoadCount();
+        const std::uint64_t first = windowFirst_ + std::uint64_t{firstBlock} * blockItems;
+        // Never the tail beyond the count, which on a tmpfs would take memory for nothing;
+        // a block the count does not cover yet is taken in again when it is reached again.
+        const std::uint64_t end = std::min<std::uint64_t>(windowFirst_ + std::uint64_t{endBlock} * blockItems, count);
+        if (end > first) {
+            const std::uint64_t from = (first * itemBytes_ - impl_->mappingOffset) / kPageBytes * kPageBytes;
+            const std::uint64_t to = end * itemBytes_ - impl_->mappingOffset;
+            madvise(static_cast<char*>(impl_->mapping) + from, static_cast<std::size_t>(to - from),
+                    kPopulateRead); // a hint: failure costs only speed
+            for (std::uint32_t b = firstBlock;
+                 b < endBlock && windowFirst_ + std::uint64_t{b + 1} * blockItems <= count; ++b)
+                taken[b / 64] |= std::uint64_t{1} << (b % 64);
+        }
+    }
+    // Ready is the whole run of blocks taken in around i, so a reader that
+    // comes back to pages taken in before seldom passes here again.
+    while (firstBlock > 0 && isTaken(firstBlock - 1))
+        --firstBlock;
+    while (endBlock < blocks && isTaken(endBlock))
+        ++endBlock;
+    readyFirst_ = windowFirst_ + firstBlock * blockItems;
+    readyEnd_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(windowEnd_, windowFirst_ + std::uint64_t{endBlock} * blockItems));
+}
+
+std::uint32_t SharedArrayBase::ReadFromFile(std::uint32_t first, std::uint32_t n, void* out) const
+{
+    if (impl_->fd < 0 || itemBytes_ == 0)
+        return 0;
+    const std::size_t wanted = static_cast<std::size_t>(n) * itemBytes_;
+    const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes_;
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got =
+            pread(impl_->fd, static_cast<char*>(out) + done, wanted - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::uint32_t>(done / itemBytes_);
 }
 
 void SharedArrayBase::UpdateWriteSpan()

@@ -71,8 +71,13 @@ protected:
         std::atomic_ref<std::uint32_t>(*countAddress_).store(count, std::memory_order_release);
     }
 
-    // Centres the window on item i (readers walking either way remap seldom).
-    void MoveWindowAround(std::uint32_t i);
+    // Makes item i readable at once: inside the window a span of pages around
+    // it is taken in; outside, the window centres on it first (readers
+    // walking either way remap seldom).
+    void Reach(std::uint32_t i);
+    // Reads up to n whole items from item `first` on out of the file itself
+    // (the window stays); the items read, 0 on an error or at the file's end.
+    std::uint32_t ReadFromFile(std::uint32_t first, std::uint32_t n, void* out) const;
     // Writer: prepares item i for writing (window, reserved space); false when full.
     bool PrepareWrite(std::uint32_t i);
 
@@ -81,6 +86,12 @@ protected:
     std::uint32_t windowLength_ = 0;
     std::uint32_t windowFirst_ = 0;
     std::uint32_t windowEnd_ = 0;
+    // A part of the window whose pages are taken in: At reads there without a
+    // further check. A reader takes in a small block where it jumps to and
+    // large spans ahead as it walks on, so a search that probes far and wide
+    // costs a few pages a probe, never a whole window.
+    std::uint32_t readyFirst_ = 0;
+    std::uint32_t readyEnd_ = 0;
     std::uint32_t itemBytes_ = 0;
     std::uint32_t* countAddress_ = nullptr;
     // Items windowFirst_ .. windowFirst_ + writeSpan_ may be written without checks.
@@ -88,6 +99,9 @@ protected:
 
 private:
     void MoveWindow(std::uint32_t first);
+    // Reader: takes in the pages of item i's block (and more when walking on)
+    // and makes the ready part that block or span.
+    void TakeInAround(std::uint32_t i);
     void UpdateWriteSpan();
 
     std::unique_ptr<SharedArrayImpl> impl_;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
@@ -164,6 +165,50 @@ TEST_F(SharedArrayTest, ReadersWalkingEitherWayReadEveryItem)
         ASSERT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
     for (std::uint32_t n = 30000; n-- > 0;)
         ASSERT_TRUE(SameBytes(*reader.At(n), MakeEvent(n))) << n;
+}
+
+TEST_F(SharedArrayTest, CopiesOutItemsWithoutMovingTheWindow)
+{
+    EventArray writer(path, kSharedWriter);
+    ASSERT_TRUE(writer.Create(30000));
+    ASSERT_TRUE(writer.Open());
+    for (std::uint32_t n = 0; n < 20000; ++n)
+        writer.Append(MakeEvent(n));
+    EventArray reader(writer);
+    reader.SetWindowItems(4096);
+    ASSERT_TRUE(reader.Open());
+    reader.At(10000); // the window: 7952 .. 12048, pages taken in around 10000
+    struct Case {
+        std::uint32_t first, n;
+        std::uint32_t copied; // the count ends the copy
+    };
+    const Case cases[] = {
+        {10000, 3, 3}, // pages taken in
+        {7951, 2, 2}, // across the window's first edge
+        {12040, 20, 20}, // across its last edge
+        {0, 1, 1},       {19990, 50, 10}, // the count ends it
+        {19999, 1, 1},   {8000, 4000, 4000}, // more than the pages taken in
+    };
+    for (const Case& c : cases) {
+        std::vector<LogEvent> out(c.n);
+        ASSERT_EQ(reader.CopyOut(c.first, c.n, out.data()), c.copied) << c.first;
+        for (std::uint32_t k = 0; k < c.copied; ++k)
+            ASSERT_TRUE(SameBytes(out[k], MakeEvent(c.first + k))) << c.first << "+" << k;
+        EXPECT_EQ(reader.WindowFirst(), 7952u) << c.first;
+        EXPECT_EQ(reader.WindowEnd(), 12048u) << c.first;
+    }
+    LogEvent one;
+    EXPECT_THROW(reader.CopyOut(20000, 1, &one), std::out_of_range) << "at the count";
+    EXPECT_THROW(reader.CopyOut(25000, 1, &one), std::out_of_range) << "beyond it";
+    EXPECT_THROW(reader.CopyOut(5, 0, &one), std::out_of_range) << "nothing to copy";
+
+    // A count beyond the file's end (a file cut short behind the reader's
+    // back) copies what the file holds and refuses the rest.
+    writer.SetCount(30000);
+    ASSERT_EQ(truncate(path.utf8_str(), 25000 * 24 + 10), 0);
+    std::vector<LogEvent> out(10);
+    EXPECT_EQ(reader.CopyOut(24995, 10, out.data()), 5u);
+    EXPECT_THROW(reader.CopyOut(25000, 1, &one), std::out_of_range);
 }
 
 TEST_F(SharedArrayTest, DefaultWindowsMoveToo)

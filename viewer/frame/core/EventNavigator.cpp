@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::uint8_t kCountedLineStateType = 3;
 constexpr int kViewAll = 2;
+// Events a probe copies out at a time: a page of the file, enough to pass the
+// gaps of a sparse view (one B byte in a hundred events) in one read.
+constexpr std::uint32_t kProbeRun = 170;
 
 } // namespace
 
@@ -98,6 +101,35 @@ LogEvent EventNavigator::MakeCurrent(const LogEvent& event)
     return event;
 }
 
+LogEvent EventNavigator::Probe(std::uint32_t index)
+{
+    ++eventsRead_;
+    LogEvent event;
+    events_->CopyOut(index, 1, &event);
+    return event;
+}
+
+bool EventNavigator::ProbeNumbered(std::uint32_t& i, std::uint32_t limit, LogEvent& event)
+{
+    if (i > limit)
+        return false;
+    LogEvent run[kProbeRun];
+    const std::uint32_t got = events_->CopyOut(i, std::min(kProbeRun, limit - i + 1), run);
+    for (std::uint32_t k = 0; k < got; ++k, ++i) {
+        ++eventsRead_;
+        event = run[k];
+        if (IsNumbered(event))
+            return true;
+    }
+    while (i <= limit) {
+        event = Read(i);
+        if (IsNumbered(event))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 LogEvent EventNavigator::FindByNumber(std::uint32_t number, int view)
 {
     if (view < 0 || view > kViewAll)
@@ -129,9 +161,7 @@ LogEvent EventNavigator::FindByNumberBinary(std::uint32_t number, int view)
         while (lo <= hi) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
             std::uint32_t i = mid;
-            while (i <= limit && !IsNumbered(last = Read(i)))
-                ++i;
-            if (i > limit) {
+            if (!ProbeNumbered(i, limit, last)) {
                 // Nothing from mid on passes: only the left part is left.
                 if (mid == 0)
                     break;
@@ -241,12 +271,12 @@ LogEvent EventNavigator::FindByTime(std::uint64_t ns, int view)
         std::uint32_t hi = count;
         while (hi - lo > 1) {
             const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (ns < Read(mid).Timestamp())
+            if (ns < Probe(mid).Timestamp())
                 hi = mid;
             else
                 lo = mid;
         }
-        return MakeCurrent(Read(lo));
+        return MakeCurrent(Probe(lo));
     } catch (const std::out_of_range&) {
         return None();
     }

@@ -84,6 +84,14 @@ private:
         ++eventsRead_;
         return *events_->At(index);
     }
+    // A probe of a binary search: event `index` copied out of the array, so
+    // probes far apart move no window (the view's reads after the search move
+    // it once).
+    qvx::common::LogEvent Probe(std::uint32_t index);
+    // The first numbered event at `i` or after it, at most `limit`; false when
+    // there is none. A probe's first run of events is copied out; a longer
+    // walk goes through the window.
+    bool ProbeNumbered(std::uint32_t& i, std::uint32_t limit, qvx::common::LogEvent& event);
     qvx::common::LogEvent MakeCurrent(const qvx::common::LogEvent& event);
     // Scans at most `limit` events; none when the number was not met.
     qvx::common::LogEvent ScanForward(std::uint32_t from, std::uint32_t number, int view,

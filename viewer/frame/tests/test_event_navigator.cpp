@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace qvx::app;
@@ -192,6 +193,100 @@ TEST_F(Record, FindsTheLastEventAtOrBeforeATimeTheNewestIncluded)
         EXPECT_EQ(e.Number(), c.event) << c.ns;
         EXPECT_EQ(navigator.Current().Number(), c.event);
     }
+}
+
+// A record read through a small window, as a view reads a long one: event n
+// at 1000 + 10 * (n / 3) ns (three events a time); A data, but B bytes at
+// every fifth event and 400 line states from 400 on (longer than a probe's
+// first run of events).
+struct WindowedRecord : ::testing::Test {
+    static constexpr std::uint32_t kEvents = 1000;
+    static constexpr std::uint32_t kWindow = 64;
+    TestServer server;
+    std::unique_ptr<EventNavigator::EventArray> reader;
+
+    void SetUp() override
+    {
+        for (std::uint32_t n = 0; n < kEvents; ++n) {
+            const std::uint64_t ns = 1000 + 10 * (n / 3);
+            if (n >= 400 && n < 800)
+                server.AppendLineState(0xFF, static_cast<std::uint8_t>(n), ns);
+            else
+                server.AppendData(n % 5 == 0 ? 1 : 0, static_cast<std::uint16_t>(n & 0xFF), ns);
+        }
+        reader = std::make_unique<EventNavigator::EventArray>(server.Events());
+        reader->SetWindowItems(kWindow);
+        reader->Open();
+    }
+    // Puts the window around event n: where the view's page is.
+    void PlaceWindowAt(std::uint32_t n)
+    {
+        reader->At(n);
+        first = reader->WindowFirst();
+        end = reader->WindowEnd();
+    }
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
+TEST_F(WindowedRecord, ATimeSearchFindsTheLastEventAtOrBeforeItAndMovesNoWindow)
+{
+    struct Case {
+        std::uint64_t ns;
+        std::uint32_t event;
+    };
+    const Case cases[] = {
+        {0, 0},          {999, 0}, // before the first event
+        {1000, 2},       {1005, 2},
+        {1010, 5}, // equal times: the last of them
+        {1200, 62},      {1209, 62},
+        {1210, 65}, // 63 | 64 is a window edge
+        {1419, 125},     {1420, 128}, // 127 | 128 too
+        {3330, 701},     {4329, 998},
+        {4330, 999}, // the newest event
+        {1u << 31, 999}, {~std::uint64_t{0}, 999}, // after the last
+    };
+    for (std::uint32_t place : {0u, 500u, 999u}) {
+        PlaceWindowAt(place);
+        for (const Case& c : cases) {
+            EventNavigator navigator(reader.get(), 2, &server.Info());
+            const LogEvent found = navigator.FindByTime(c.ns, 2);
+            EXPECT_EQ(found.Number(), c.event) << c.ns;
+            EXPECT_EQ(navigator.Current().Number(), c.event) << c.ns;
+            EXPECT_EQ(reader->WindowFirst(), first) << c.ns << " from " << place;
+            EXPECT_EQ(reader->WindowEnd(), end) << c.ns << " from " << place;
+        }
+    }
+}
+
+TEST_F(WindowedRecord, ABinaryNumberSearchFindsTheSameEventsThroughAnyWindow)
+{
+    struct Case {
+        int view;
+        std::uint32_t number;
+        std::uint32_t event;
+    };
+    // B bytes at 0, 5, .. 395 (numbers 0..79), then 800, 805, .. 995 (80..119);
+    // A bytes at the other events below 400 (0..319) and from 800 on (320..479).
+    const Case cases[] = {
+        {1, 0, 0},     {1, 1, 5},     {1, 79, 395}, {1, 80, 800},  {1, 119, 995}, {0, 0, 1},     {0, 319, 399},
+        {0, 320, 801}, {0, 479, 999}, {2, 0, 0},    {2, 399, 399}, {2, 400, 800}, {2, 599, 999},
+    };
+    for (std::uint32_t place : {0u, 600u, 999u}) {
+        for (const Case& c : cases) {
+            PlaceWindowAt(place);
+            EventNavigator navigator(reader.get(), 2, &server.Info());
+            const LogEvent found = navigator.FindByNumberBinary(c.number, c.view);
+            EXPECT_EQ(found.Number(), c.event) << c.view << "/" << c.number << " from " << place;
+            EventNavigator near(reader.get(), 2, &server.Info());
+            EXPECT_EQ(near.FindByNumberNear(c.number, c.view).Number(), c.event) << c.view << "/" << c.number;
+        }
+    }
+    // A number past the last in the view: the binary search ends at a neighbour,
+    // the near search finds none.
+    EventNavigator navigator(reader.get(), 2, &server.Info());
+    EXPECT_EQ(navigator.FindByNumberBinary(120, 1).Number(), 995u);
+    EXPECT_FALSE(navigator.FindByNumberNear(120, 1).IsValid());
 }
 
 TEST(EventNavigator, EmptyAndOneEventRecords)

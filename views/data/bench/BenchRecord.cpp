@@ -36,10 +36,13 @@ BenchRecord::BenchRecord(std::uint32_t count)
         counter.CountEvent(e, events->Count());
         events->Append(e);
     }
+    reader = std::make_unique<EventArray>(*events);
+    reader->Open();
 }
 
 BenchRecord::~BenchRecord()
 {
+    reader.reset();
     events.reset();
     std::filesystem::remove(path.utf8_string());
 }

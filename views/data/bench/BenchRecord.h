@@ -19,6 +19,8 @@ struct BenchRecord {
     wxString path;
     std::unique_ptr<qvx::ipc::SharedType<qvx::common::LogInfo>> info;
     std::unique_ptr<EventArray> events;
+    // A reader of the same file, as a viewer reads it (made at the end).
+    std::unique_ptr<EventArray> reader;
 
     explicit BenchRecord(std::uint32_t count);
     ~BenchRecord();

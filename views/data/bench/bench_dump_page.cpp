@@ -6,7 +6,8 @@
 //
 //   qvxdataview_bench [events]     (default 178956970: a full 4 GiB record)
 //
-// The record is BenchRecord's (one B byte per 99 A bytes).
+// The record is BenchRecord's (one B byte per 99 A bytes), read through its
+// reader as a viewer reads it.
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "views/data/bench/BenchRecord.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
                 PeakKilobytes());
     const char* names[] = {"A", "B", "A+B"};
     for (int view = 0; view < 3; ++view) {
-        DumpPage page(*record.events, record.Info());
+        DumpPage page(*record.reader, record.Info());
         page.SetGrid(kRows, kColumns);
         page.SetView(view);
         std::printf("view %s: %u bytes\n", names[view], page.ViewCount());
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
             });
             Measure("inspector prev/next", at.name, page, place, [&]() -> std::uint64_t {
                 const LogEvent cursor = page.EventAt(page.VisibleBytes() / 2);
-                return qvx::app::dataview::FindViewNeighbours(cursor, view, *record.events, record.Info()).eventsRead;
+                return qvx::app::dataview::FindViewNeighbours(cursor, view, *record.reader, record.Info()).eventsRead;
             });
         }
         Measure(

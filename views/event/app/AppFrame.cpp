@@ -482,7 +482,7 @@ void AppFrame::ExportSelection()
                                                                         columns, path.utf8_string(), report);
     progress.reset();
     if (!result.opened) {
-        wxMessageBox("Cannot open/write file", "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
+        wxMessageBox(_("Cannot open/write file"), _("Error"), wxOK | wxCENTRE | wxICON_ERROR, this);
         return;
     }
     exportColumns_ = columns;
@@ -490,7 +490,7 @@ void AppFrame::ExportSelection()
     if (result.status == CsvExportResult::Status::Failed)
         wxMessageBox(
             wxString::Format(_("The CSV file %s was not written:\n%s"), path, wxString::FromUTF8(result.error)),
-            "Error", wxOK | wxCENTRE | wxICON_ERROR, this);
+            _("Error"), wxOK | wxCENTRE | wxICON_ERROR, this);
 }
 
 void AppFrame::OnGotoTimeMarker(wxCommandEvent& /*event*/)

@@ -14,8 +14,12 @@
 // The records are made by the benchmarks' generator (A45,B45,L10 at 250 ns
 // a step) and counted and indexed by the server's own counting, in shared
 // arrays in temporary files (QVX_BENCH_FOLDER chooses the folder), as the
-// server publishes them. No window is opened: the paint's own drawing calls
-// are the toolkit's.
+// server publishes them, and read through a reader of their own, as a viewer
+// reads them. No window is opened: the paint's own drawing calls are the
+// toolkit's. A goto starts with the page at the far side of the record (the
+// end for the start and the middle, the start for the end), so the array's
+// window has to move as it does when a user jumps. Each figure is the median
+// of up to 200 calls (fewer when they take more than two seconds together).
 #include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/files/FilePaths.h"
@@ -29,6 +33,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qvx::app::eventview;
 using qvx::common::LogEvent;
@@ -60,6 +66,7 @@ struct Record {
     wxString path;
     std::unique_ptr<LogInfo> info = std::make_unique<LogInfo>();
     std::unique_ptr<EventArray> events;
+    std::unique_ptr<EventArray> reader; // what a viewer reads through
 
     // Room for `count` events, of which the auto ticks append the last kRepeats.
     Record(std::uint32_t count, const char* tag)
@@ -76,9 +83,12 @@ struct Record {
         qvx::bench::RecordGenerator generator(qvx::bench::RecordMix{45, 45, 10, kStepNs});
         for (std::uint32_t n = 0; n + kRepeats < count; ++n)
             Append(counter, generator.Next());
+        reader = std::make_unique<EventArray>(*events);
+        reader->Open();
     }
     ~Record()
     {
+        reader.reset();
         events.reset();
         std::filesystem::remove(path.utf8_string());
     }
@@ -113,21 +123,26 @@ std::size_t RenderPage(RowEventCache& cache, const ReportListModel& model, const
 
 std::size_t gSink = 0;
 
-// Microseconds per call of `step` after `setUp`, and the events read per call.
+// The median microseconds per call of `step` after `setUp`, and the events
+// read per call.
 void Measure(const char* name, const char* where, const std::function<void()>& setUp,
              const std::function<std::uint64_t()>& step)
 {
+    constexpr double kBudgetUs = 2e6;
+    std::vector<double> times;
     double total = 0;
     std::uint64_t read = 0;
-    for (int i = 0; i < kRepeats; ++i) {
+    while (times.size() < static_cast<std::size_t>(kRepeats) && (times.size() < 5 || total < kBudgetUs)) {
         setUp();
         const auto start = std::chrono::steady_clock::now();
         read += step();
-        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        total += times.back();
     }
-    const double us = total / kRepeats;
-    std::printf("  %-20s %-6s %10.2f us %12.0f per second %10.1f events read\n", name, where, us,
-                us > 0 ? 1e6 / us : 0.0, static_cast<double>(read) / kRepeats);
+    std::sort(times.begin(), times.end());
+    const double us = times[times.size() / 2];
+    std::printf("  %-20s %-6s %10.2f us %12.0f per second %10.1f events read (%zu calls)\n", name, where, us,
+                us > 0 ? 1e6 / us : 0.0, static_cast<double>(read) / static_cast<double>(times.size()), times.size());
 }
 
 void Run(std::uint32_t count, const char* tag)
@@ -140,8 +155,8 @@ void Run(std::uint32_t count, const char* tag)
     ReportListModel model;
     model.SetRowsPerPage(kRowsPerPage);
     model.SetItemCount(static_cast<int>(record.events->Count()));
-    RowEventCache cache(*record.events, record.info.get());
-    EventNavigator navigator(record.events.get(), 2, record.info.get());
+    RowEventCache cache(*record.reader, record.info.get());
+    EventNavigator navigator(record.reader.get(), 2, record.info.get());
     const auto paint = [&]() -> std::uint64_t {
         const std::uint64_t before = cache.Reads();
         gSink += RenderPage(cache, model, names);
@@ -157,12 +172,17 @@ void Run(std::uint32_t count, const char* tag)
         const auto place = [&] { model.SetTopRow(at.row); };
         Measure("page rendered", at.name, place, paint);
         const int target = std::min(rows - 1, at.row + 1000);
-        Measure("goto by number", at.name, place, [&]() -> std::uint64_t {
+        const int farSide = at.row < rows / 2 + 1 ? std::max(0, rows - kRowsPerPage) : 0;
+        const auto farAway = [&] {
+            model.SetTopRow(farSide);
+            paint();
+        };
+        Measure("goto by number", at.name, farAway, [&]() -> std::uint64_t {
             model.GoToRow(target);
             return paint();
         });
         const std::uint64_t ns = record.events->At(static_cast<std::uint32_t>(target))->Timestamp();
-        Measure("goto by time", at.name, place, [&]() -> std::uint64_t {
+        Measure("goto by time", at.name, farAway, [&]() -> std::uint64_t {
             const std::uint64_t before = navigator.EventsRead();
             const LogEvent found = navigator.FindByTime(ns, 2);
             model.GoToRow(static_cast<int>(found.Number()));

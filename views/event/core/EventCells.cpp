@@ -1,5 +1,6 @@
 #include "views/event/core/EventCells.h"
 
+#include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/TimeSpan.h"
 #include "viewer/text/ByteText.h"
 
@@ -55,9 +56,9 @@ RowIcons IconsOf(const LogEvent& event)
 
 int LineStateOf(const LogEvent& event, int line)
 {
-    if (line < 0 || line > 7 || !((event.ValidState() >> line) & 1))
-        return 0;
-    return ((event.LogicState() >> line) & 1) ? 2 : 1;
+    // The trace symbols number the levels: 0 not driven, 1 clear (+1), 2 set (-1).
+    const int level = qvx::common::LineLevel(event.ValidState(), event.LogicState(), line);
+    return level < 0 ? 2 : level;
 }
 
 int TransitionCode(const LogEvent& current, const LogEvent& previous, int line)

@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/gui/wxCSVDialog.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "views/event/app/AppFrame.h"
@@ -14,8 +15,10 @@
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -312,4 +315,91 @@ TEST(EventSearch, ExportThroughTheCsvDialogRemembersColumnsAndFile)
         EXPECT_EQ(answers.Seen()[1].title, "Error");
     }
     EXPECT_EQ(frame->CsvFileName(), path);
+}
+
+TEST(EventSearch, GermanTextsInTheFinderTheCsvDialogAndTheExportMessages)
+{
+    TestServer server;
+    AppendPattern(server);
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    {
+        Frame frame(server);
+        ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 5; }));
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->FindItem(kFind)->GetItemLabel().utf8_string(), "&Suchen...\tCtrl+F");
+        EXPECT_EQ(bar->FindItem(kExportCsv)->GetItemLabel().utf8_string(), "Auswahl als CSV &exportieren...\tCtrl+E");
+
+        frame.Command(kFind);
+        FindExDialog* finder = frame->Finder();
+        EXPECT_EQ(finder->GetTitle().utf8_string(), "Pegelsuche");
+        struct Label {
+            int id;
+            const char* text;
+        };
+        const Label labels[] = {
+            {FindExDialog::kStart, "&Start"},
+            {FindExDialog::kPrev,
+             "&Zur\xC3\xBC"
+             "ck"},
+            {FindExDialog::kNext, "&Weiter"},
+            {FindExDialog::kAbort, "&Abbrechen"},
+            {FindExDialog::kClose,
+             "Schlie\xC3\x9F"
+             "en"},
+            {FindExDialog::kHelp, "Hilfe"},
+            {FindExDialog::kFromCursor, "Suche an der Cursorposition beginnen"},
+        };
+        for (const Label& label : labels)
+            EXPECT_EQ(finder->FindWindow(label.id)->GetLabel().utf8_string(), label.text) << label.id;
+        finder->SetRuleText("A=$01\nOR: B=* RTS=high");
+        finder->Raise();
+        SettleWindows();
+        EXPECT_FALSE(CaptureScreen("level-finder-german").empty());
+        finder->Hide();
+
+        qvx::testsupport::TempFolder folder;
+        const wxString path = wxString::FromUTF8(folder.File("zeilen.csv"));
+        frame.ClickRow(0);
+        frame.ClickRow(1, wxMOD_SHIFT);
+        {
+            ModalDialogAnswerer answers;
+            answers.Answer([&](wxDialog* d) {
+                auto* dialog = wxStaticCast(d, qvx::app::wxCSVDialog);
+                EXPECT_EQ(dialog->GetTitle().utf8_string(), "Als CSV exportieren ...");
+                const auto& available = dialog->Lists().Available();
+                EXPECT_NE(std::find(available.begin(), available.end(), wxString::FromUTF8("\xC3\x84nderung")),
+                          available.end());
+                dialog->SetExportItems({"Nummer", wxString::FromUTF8("\xC3\x84nderung")});
+                dialog->SetFileName(path);
+                dialog->Show();
+                SettleWindows();
+                EXPECT_FALSE(CaptureScreen("event-csv-dialog-german").empty());
+                dialog->Hide();
+                return wxID_OK;
+            });
+            frame->ExportSelection();
+        }
+        std::string error;
+        const auto rows = qvx::testsupport::ReadCsvWithPython(path.utf8_string(), &error);
+        ASSERT_TRUE(rows.has_value()) << error;
+        ASSERT_EQ(rows->size(), 3u);
+        EXPECT_EQ((*rows)[0], (std::vector<std::string>{"Nummer", "\xC3\x84nderung"}));
+        EXPECT_EQ((*rows)[2][0], "1") << "the German titles choose the columns";
+
+        // A file that cannot be written is told in German.
+        ModalDialogAnswerer answers;
+        answers.Answer([&](wxDialog* d) {
+            wxStaticCast(d, qvx::app::wxCSVDialog)->SetFileName(folder.File("weg/x.csv"));
+            return wxID_OK;
+        });
+        answers.Answer(wxID_OK);
+        frame->ExportSelection();
+        ASSERT_EQ(answers.Seen().size(), 2u);
+        EXPECT_EQ(answers.Seen()[1].message,
+                  "Die Datei kann nicht ge\xC3\xB6"
+                  "ffnet oder geschrieben werden");
+        EXPECT_EQ(answers.Seen()[1].title, "Fehler");
+    }
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }
