@@ -396,7 +396,7 @@ TEST(EventSearch, GermanTextsInTheFinderTheCsvDialogAndTheExportMessages)
         answers.Answer(wxID_OK);
         frame->ExportSelection();
         ASSERT_EQ(answers.Seen().size(), 2u);
-        EXPECT_EQ(answers.Seen()[1].message,
+        EXPECT_EQ(answers.Seen()[1].message.utf8_string(),
                   "Die Datei kann nicht ge\xC3\xB6"
                   "ffnet oder geschrieben werden");
         EXPECT_EQ(answers.Seen()[1].title, "Fehler");
