@@ -43,13 +43,19 @@ TEST(ControlLink, NoControlServerIsNoLinkAndNoError)
     EXPECT_FALSE(link.Connect(70000));
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(link.Send("|01|00000001|qvx_check||"), 0u);
-    // A port with no listener refuses at once.
-    int freePort = 0;
-    {
-        TestServer server;
-        freePort = server.Port();
-    }
-    EXPECT_FALSE(link.Connect(freePort));
+    // A port with no listener refuses at once. The port stays bound (without
+    // listening) while the link tries it, so no test running beside this one
+    // can take it in between.
+    const int bound = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    EXPECT_FALSE(link.Connect(ntohs(address.sin_port)));
+    close(bound);
 }
 
 TEST(ControlLink, AServerThatGoesAwayOnlyMakesSendsFail)
