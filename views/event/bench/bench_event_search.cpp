@@ -94,10 +94,12 @@ void Search(Record& record)
 {
     // Line 1 asks for a byte with a framing error: the generated record has none,
     // so every event is tested and the search runs to the end.
-    SearchRuleParser parser("A=$41 A=frame\nOR: B=* RTS=high\nwatch.start A=~10000000");
+    SearchRuleParser parser("A=$41 A=frame\nOR: B=* B=parity\nwatch.start A=$42");
     SearchRule rule;
-    if (!parser.Parse(rule))
+    if (!parser.Parse(rule)) {
+        std::fprintf(stderr, "the rule does not parse at line %d\n", parser.FailedLine() + 1);
         std::abort();
+    }
     auto report = std::make_unique<Counted>();
     Counted* seen = report.get();
     QvxFinder finder(*record.reader, std::move(rule), {}, std::move(report));
