@@ -220,6 +220,7 @@ void ExportDialog::OnOK(wxCommandEvent&)
         !qvx::common::ConfirmReplaceFile(path, wxString::Format(_("%s already exists"), wxFileName(path).GetFullName()),
                                          this))
         return;
+    SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
 }
 
