@@ -23,7 +23,14 @@ bool kvwTextEntry::SetPattern(const wxString& pattern)
 
 bool kvwTextEntry::Accepts(const wxString& text) const
 {
+    if (maxLength_ != 0 && text.length() > maxLength_)
+        return false;
     return !pattern_.IsValid() || pattern_.Matches(text);
+}
+
+void kvwTextEntry::SetMaxLength(unsigned long len)
+{
+    maxLength_ = len;
 }
 
 void kvwTextEntry::DoSetValue(const wxString& value, int flags)

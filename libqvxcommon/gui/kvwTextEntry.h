@@ -18,6 +18,9 @@ public:
     // False when the pattern does not compile; the entry then accepts everything.
     bool SetPattern(const wxString& pattern);
     bool Accepts(const wxString& text) const;
+    // At most len characters (0: any number). Checked as the pattern is: GTK's own limit
+    // would empty the field when a whole new text is set over it.
+    void SetMaxLength(unsigned long len) override;
 
 protected:
     void DoSetValue(const wxString& value, int flags) override;
@@ -31,6 +34,7 @@ private:
     bool Navigate(int keyCode);
 
     wxRegEx pattern_;
+    unsigned long maxLength_ = 0;
     wxString lastGood_; // the last text that matched, put back after a bad change
     bool settingValue_ = false;
     bool restorePending_ = false;

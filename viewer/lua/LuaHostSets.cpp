@@ -99,6 +99,18 @@ void OpenProtocolRenderer(lua_State* L, const void* own)
     LuaReplaceToInteger(L);
 }
 
+void OpenProtocolDialog(lua_State* L, const void* own)
+{
+    const auto& m = *static_cast<const ProtocolDialogModules*>(own);
+    Call(m.widgets, L);
+    LuaOpenConfig(L);
+    Call(m.debug, L);
+    RegisterSharedModule(L);
+    LuaOpenRecord(L);
+    LuaOpenTransmission(L);
+    LuaReplaceStringDump(L);
+}
+
 void OpenTrigger(lua_State* L, const void* own)
 {
     const auto& header = *static_cast<const RecordValueSource*>(own);
@@ -133,6 +145,11 @@ int LuaOpenProtocolEngineHost(lua_State* L, const ProtocolEngineModules& own)
 int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own)
 {
     return Run(L, OpenProtocolRenderer, &own);
+}
+
+int LuaOpenProtocolDialogHost(lua_State* L, const ProtocolDialogModules& own)
+{
+    return Run(L, OpenProtocolDialog, &own);
 }
 
 int LuaOpenTriggerHost(lua_State* L, const RecordValueSource& header)

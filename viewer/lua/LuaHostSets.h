@@ -62,6 +62,15 @@ struct ProtocolRendererModules {
 };
 int LuaOpenProtocolRendererHost(lua_State* L, const ProtocolRendererModules& own);
 
+// Protocol view, the template's own setup dialog: libraries, widgets (the dialog's full
+// table), config, debug, shared, record, transmission, string.dump.
+struct ProtocolDialogModules {
+    ProtocolDialogModules(LuaModuleOpener widgets, LuaModuleOpener debug) : widgets(widgets), debug(debug) {}
+    LuaModuleOpener widgets;
+    LuaModuleOpener debug;
+};
+int LuaOpenProtocolDialogHost(lua_State* L, const ProtocolDialogModules& own);
+
 // Trigger tool: libraries, base16, checksum, event, shared, transmission and record over
 // the stream header (the source must outlive the state), string.dump; math.tointeger
 // replaced; print, io.write and io.stdout go to standard error.

@@ -220,11 +220,27 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
     ASSERT_TRUE(SendKeysTo(server.window, "ctrl+o"));
     const std::string chooser = WaitForWindowOf(server.Pid(), "Open a record file");
     ASSERT_FALSE(chooser.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(qvx::testing::TypeTextTo(chooser, file));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(SendKeysTo(chooser, "Return"));
-    const std::string question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
+    // A chooser that is still filling itself can drop keys: while it stays
+    // open the path is typed again over what its location field holds.
+    const auto chooserOpen = [&] {
+        const auto windows = qvx::testing::VisibleWindowsOf(server.Pid());
+        return std::find(windows.begin(), windows.end(), chooser) != windows.end();
+    };
+    std::string question;
+    for (int attempt = 0; attempt < 5 && question.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (attempt > 0) {
+            if (!chooserOpen())
+                break;
+            ASSERT_TRUE(SendKeysTo(chooser, "ctrl+a"));
+        }
+        ASSERT_TRUE(qvx::testing::TypeTextTo(chooser, file));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(SendKeysTo(chooser, "Return"));
+        question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!", std::chrono::seconds(10));
+    }
+    if (question.empty())
+        question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
     ASSERT_FALSE(question.empty()) << server.process->ErrorText();
     CaptureWindow(question, OutputPath("files-restart-question"));
     ASSERT_TRUE(SendKeysTo(question, "Return"));

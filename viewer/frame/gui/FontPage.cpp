@@ -24,9 +24,9 @@ wxFont FixedWidthFont()
 
 FontSettings::FontSettings() : font_(FixedWidthFont()), systemFont_(FixedWidthFont()) {}
 
-FontPage::FontPage(wxWindow* parent, FontSettings* settings)
+FontPage::FontPage(wxWindow* parent, FontSettings* settings, const FontPageExtras& extras)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      settings_(settings)
+      settings_(settings), flag_(extras.flag)
 {
     auto* page = new wxBoxSizer(wxVERTICAL);
     auto* group = new wxStaticBoxSizer(
@@ -36,14 +36,20 @@ FontPage::FontPage(wxWindow* parent, FontSettings* settings)
     group->Add(check_, 0, wxEXPAND | wxALL, 5);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(group->GetStaticBox(), kLabelId, _("Editor font"), wxDefaultPosition, wxDefaultSize, 0,
-                               "staticText"),
+    grid->Add(new wxStaticText(group->GetStaticBox(), kLabelId,
+                               extras.fontLabel.empty() ? _("Editor font") : extras.fontLabel, wxDefaultPosition,
+                               wxDefaultSize, 0, "staticText"),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     picker_ =
         new wxFontPickerCtrl(group->GetStaticBox(), kPickerId, settings_->GetFont(), wxDefaultPosition, wxDefaultSize,
                              wxFNTP_FONTDESC_AS_LABEL | wxFNTP_USEFONT_FOR_LABEL, wxDefaultValidator, "fontpicker");
     grid->Add(picker_, 1, wxEXPAND | wxALL, 5);
-    group->Add(grid, 1, wxEXPAND | wxALL, 5);
+    group->Add(grid, extras.flag != nullptr ? 0 : 1, wxEXPAND | wxALL, 5);
+    if (flag_ != nullptr) {
+        flagBox_ = new wxCheckBox(group->GetStaticBox(), kFlagId, extras.flagLabel, wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "check");
+        group->Add(flagBox_, 0, wxEXPAND | wxALL, 5);
+    }
     page->Add(group, 1, wxEXPAND | wxALL, 5);
     SetSizer(page);
     LoadControls();
@@ -61,11 +67,15 @@ void FontPage::LoadControls()
     check_->SetValue(settings_->GetUseSystemFont());
     picker_->Enable(!settings_->GetUseSystemFont());
     picker_->SetSelectedFont(settings_->GetFont());
+    if (flagBox_ != nullptr)
+        flagBox_->SetValue(*flag_);
 }
 
 void FontPage::StoreControls()
 {
     settings_->SetUseSystemFont(check_->GetValue());
+    if (flagBox_ != nullptr)
+        *flag_ = flagBox_->GetValue();
 }
 
 bool FontPage::TransferDataToWindow()
@@ -82,7 +92,7 @@ bool FontPage::TransferDataFromWindow()
 
 void FontPage::OnCheck(wxCommandEvent& event)
 {
-    if (event.GetEventObject() != check_) {
+    if (event.GetEventObject() != check_ && (flagBox_ == nullptr || event.GetEventObject() != flagBox_)) {
         event.Skip();
         return;
     }

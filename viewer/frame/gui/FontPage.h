@@ -26,6 +26,14 @@ private:
     bool useSystemFont_ = true;
 };
 
+// What a view adds to its font page: the picker's label and a second check box over
+// a flag of the view's own, stored like the first one.
+struct FontPageExtras {
+    wxString fontLabel; // empty: "Editor font"
+    bool* flag = nullptr; // none: no second box
+    wxString flagLabel;
+};
+
 // The settings page on which the user chooses a view's font. Each change goes
 // into the settings at once and is announced with wxEVT_SETTINGS_MODIFIED
 // (the page's id, the settings as client data) to the parent.
@@ -34,8 +42,9 @@ public:
     static constexpr int kCheckId = 11000;
     static constexpr int kLabelId = 11001;
     static constexpr int kPickerId = 11002;
+    static constexpr int kFlagId = 11003;
 
-    FontPage(wxWindow* parent, FontSettings* settings);
+    FontPage(wxWindow* parent, FontSettings* settings, const FontPageExtras& extras = {});
     ~FontPage() override;
 
     bool TransferDataToWindow() override;
@@ -43,6 +52,7 @@ public:
 
     wxCheckBox* CheckBox() const { return check_; }
     wxFontPickerCtrl* Picker() const { return picker_; }
+    wxCheckBox* FlagBox() const { return flagBox_; } // null without a flag
 
 private:
     void LoadControls();
@@ -54,6 +64,8 @@ private:
     FontSettings* settings_;
     wxCheckBox* check_;
     wxFontPickerCtrl* picker_;
+    bool* flag_;
+    wxCheckBox* flagBox_ = nullptr;
 };
 
 } // namespace qvx::app

@@ -14,7 +14,8 @@ void NoModule(lua_State*) {}
 
 const std::vector<std::string>& TestHostNames()
 {
-    static const std::vector<std::string> names = {"editor", "dataview", "engine", "renderer", "trigger"};
+    static const std::vector<std::string> names = {"editor", "dataview", "engine", "renderer", "protocoldialog",
+                                                     "trigger"};
     return names;
 }
 
@@ -33,6 +34,9 @@ int OpenTestHost(lua_State* L, const std::string& host, const qvx::app::RecordVa
     if (host == "renderer") {
         return LuaOpenProtocolRendererHost(
             L, ProtocolRendererModules(NoModule, NoModule, NoModule, NoModule, NoModule, NoModule));
+    }
+    if (host == "protocoldialog") {
+        return LuaOpenProtocolDialogHost(L, ProtocolDialogModules(NoModule, NoModule));
     }
     if (host == "trigger") {
         return LuaOpenTriggerHost(L, header);

@@ -17,7 +17,7 @@ using namespace qvx::app;
 
 namespace {
 
-const std::vector<std::string> AllHosts = {"editor", "dataview", "engine", "renderer", "trigger"};
+const std::vector<std::string> AllHosts = {"editor", "dataview", "engine", "renderer", "protocoldialog", "trigger"};
 const std::vector<std::string> EventHosts = {"engine", "trigger"};
 
 struct HostileCase {
