@@ -351,6 +351,13 @@ int CountColour(const wxImage& image, const wxColour& colour, const wxRect& area
     return count;
 }
 
+// Line 0 going up and down every microsecond from 1 us on, 200 times.
+void AppendSquareWave(qvx::testing::TestServer& server)
+{
+    for (int i = 0; i < 200; ++i)
+        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1), 1000 + static_cast<std::uint64_t>(i) * 1000);
+}
+
 bool Same(const wxImage& a, const wxImage& b, const wxRect& area)
 {
     const wxImage x = a.GetSubImage(area), y = b.GetSubImage(area);
@@ -362,8 +369,7 @@ bool Same(const wxImage& a, const wxImage& b, const wxRect& area)
 TEST(SignalViewDialogs, TheFramesPictureFollowsBothDialogsWhileTheyAreOpen)
 {
     qvx::testing::TestServer server;
-    for (int i = 0; i < 200; ++i)
-        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1), 1000 + static_cast<std::uint64_t>(i) * 1000);
+    AppendSquareWave(server);
     SignalFrame view(server, {"-s", "0", "-b", "100", "--background-colour=#FFFFC0"});
     const int rowHeight = view.frame->Canvas()->Layout().rowHeight;
     const wxRect wave0(kLabelWidth + 1, 1, 300, rowHeight - 2);
@@ -425,8 +431,7 @@ TEST(SignalViewDialogs, TheFramesPictureFollowsBothDialogsWhileTheyAreOpen)
 TEST(SignalViewDialogs, TheColourBarOfATallRowAsksForTheTraceColour)
 {
     qvx::testing::TestServer server;
-    for (int i = 0; i < 200; ++i)
-        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1), 1000 + static_cast<std::uint64_t>(i) * 1000);
+    AppendSquareWave(server);
     // Two rows shown: tall enough for their check boxes.
     SignalFrame view(server, {"-s", "0", "-b", "100", "--signal-order=1:2:-3:-4:-5:-6:-7:-8"});
     const int rowHeight = view.frame->Canvas()->Layout().rowHeight;
