@@ -5,16 +5,22 @@
 // thousand events as well, the figure should be the same.
 //
 //   qvxdataview_bench_jobs FILE [events] [jobs]   (default 178956970 events:
-//                                                  4 GiB; jobs "save,csv,find")
+//                                                  4 GiB; jobs "save,csv,find";
+//                                                  "read" reads every event once)
 //
-// The record is one B byte per 99 A bytes, counted by the server's own
+// The record is the benchmarks' generated one (A45,B45,L10 at 250 ns a
+// step, as the event view's bench makes it), counted by the server's own
 // counting; this process writes it and holds it (its count lives as long as
 // its writer) while each job runs in a child process of its own that reads it
 // as a view does. The save and the export write into FILE.out (removed after).
+// "csv=N" exports only the last N events of the record: a Select all of a
+// full-size record is about 15 GB of CSV, more than a shared machine's
+// memory folder holds beside the record.
 #include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "tools/bench/RecordMix.h"
 #include "views/data/core/CsvRowFormat.h"
 #include "views/data/core/DataFinder.h"
 #include "views/data/core/ExportThread.h"
@@ -63,15 +69,15 @@ int MakeAndRun(const char* self, const std::string& path, std::uint32_t count, c
     events.Create(count);
     events.Open();
     qvx::common::EventCounter counter(info);
-    LogEvent e;
+    qvx::bench::RecordGenerator generator(qvx::bench::RecordMix{45, 45, 10, 250});
+    const auto made = std::chrono::steady_clock::now();
     for (std::uint32_t n = 0; n < count; ++n) {
-        e.SetType(n % 100 == 99 ? qvx::common::EventDataB : qvx::common::EventDataA);
-        e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-        e.SetTimestamp(std::uint64_t{n} * 1000 + 1000);
+        LogEvent e = generator.Next();
         counter.CountEvent(e, events.Count());
         events.Append(e);
     }
-    std::printf("record of %u events in %s; writer's peak %ld kB\n", count, path.c_str(), PeakKilobytes());
+    std::printf("record of %u events in %s made in %.1f s; writer's peak %ld kB\n", count, path.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count(), PeakKilobytes());
     std::fflush(stdout);
     int failures = 0;
     std::size_t from = 0;
@@ -126,8 +132,13 @@ int main(int argc, char** argv)
                           argc > 3 ? argv[3] : "save,csv,find");
     if (argc < 4)
         return 2;
-    const std::string mode = argv[2];
+    std::string mode = argv[2];
     const std::string path = argv[3];
+    std::uint32_t lastEvents = 0; // "csv=N": the last N events only
+    if (const std::size_t equals = mode.find('='); equals != std::string::npos) {
+        lastEvents = static_cast<std::uint32_t>(std::strtoul(mode.c_str() + equals + 1, nullptr, 10));
+        mode.resize(equals);
+    }
 
     EventArray events(wxString::FromUTF8(path), qvx::ipc::kSharedReader);
     events.Open();
@@ -154,8 +165,26 @@ int main(int argc, char** argv)
         CsvRowFormat format(1700000000, 2, {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"});
         format.SetDataFormat(0);
         format.MapExportList(format.GetColumnNames());
-        ExportThread csv(out, events, first, last, 2, format, 1, watch);
-        return RunJob("CSV export (A+B, every column)", csv, out, count, failed);
+        const std::uint32_t from = lastEvents > 0 && lastEvents < count ? count - lastEvents : 0;
+        ExportThread csv(out, events, *events.At(from), last, 2, format, 1, watch);
+        return RunJob(from > 0 ? "CSV export (A+B, every column, the record's last events)"
+                               : "CSV export (A+B, every column)",
+                      csv, out, count - from, failed);
+    }
+    if (mode == "read") {
+        // The floor under every job: each event read once through the array.
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = CpuSeconds();
+        std::uint64_t sum = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            sum += events.At(i)->Data();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = CpuSeconds() - cpuBefore;
+        std::printf("read of every event: %u events in %.2f s (%.2f s CPU): %.1f M events/s (%.1f per CPU second); "
+                    "peak %ld kB (sum %llu)\n",
+                    count, seconds, cpu, count / seconds / 1e6, count / cpu / 1e6, PeakKilobytes(),
+                    static_cast<unsigned long long>(sum));
+        return 0;
     }
     if (mode == "find") {
         // Two 9-bit values no event of this record holds: the search reads it all.
@@ -170,10 +199,12 @@ int main(int argc, char** argv)
         finder.Entry();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = CpuSeconds() - cpuBefore;
-        std::printf("pattern search (A+B, one core): %u bytes in %.2f s (%.2f s CPU): %.1f M bytes/s (%.1f per CPU "
-                    "second); peak %ld kB%s\n",
-                    count, seconds, cpu, count / seconds / 1e6, count / cpu / 1e6, PeakKilobytes(),
-                    found ? " (found?)" : "");
+        // Nine of every ten events of this mix are data bytes (A45,B45).
+        const double bytes = static_cast<double>(count) * 0.9;
+        std::printf("pattern search (A+B, one core): %u events (%.0f bytes) in %.2f s (%.2f s CPU): %.1f M bytes/s "
+                    "(%.1f per CPU second), %.1f M events/s; peak %ld kB%s\n",
+                    count, bytes, seconds, cpu, bytes / seconds / 1e6, bytes / cpu / 1e6, count / seconds / 1e6,
+                    PeakKilobytes(), found ? " (found?)" : "");
         return 0;
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -4,10 +4,26 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace qvx::app::dataview {
 
 using qvx::common::LogEvent;
+
+namespace {
+
+WorkerThread::ProgressHook& Hook()
+{
+    static WorkerThread::ProgressHook hook;
+    return hook;
+}
+
+} // namespace
+
+void WorkerThread::SetProgressHook(ProgressHook hook)
+{
+    Hook() = std::move(hook);
+}
 
 WorkerThread::WorkerThread(std::string fileName, const EventArray& frameEvents, const LogEvent& start,
                            const LogEvent& end, int job, Post post)
@@ -68,6 +84,8 @@ void WorkerThread::PostProgressAt(std::uint32_t number)
     message.job = job_;
     message.percent = std::clamp(percent, 0, 100);
     post_(message);
+    if (Hook())
+        Hook()(job_, message.percent, [this] { return StopRequested(); });
 }
 
 void WorkerThread::PostFailure(std::string error)

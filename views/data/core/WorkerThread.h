@@ -52,6 +52,13 @@ public:
     int Job() const { return job_; }
     const std::string& FileName() const { return fileName_; }
 
+    // Called on the job's thread after each progress step with the job's id,
+    // the percent and a test of the stop request: a test holds a job there
+    // to see its gauge or to stop it halfway. Set it while no job runs;
+    // an empty hook (the default) costs a test per percent.
+    using ProgressHook = std::function<void(int job, int percent, const std::function<bool()>& stopRequested)>;
+    static void SetProgressHook(ProgressHook hook);
+
     // The share of the range up to `event`, 0..1, by event number; 1 when the
     // range is a single event (or the event lies past its end).
     double Progress(const qvx::common::LogEvent& event) const;

@@ -8,13 +8,16 @@
 #include "viewer/frame/gui/wxCSVDialog.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "views/data/app/DataViewMenus.h"
+#include "views/data/core/WorkerThread.h"
 #include "views/data/tests/gui/DataViewFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace qvx::guitest;
 using namespace qvx::dataviewtest;
@@ -62,6 +65,41 @@ struct Picker {
         });
     }
     ~Picker() { qvx::common::SetFileNamePicker({}); }
+};
+
+std::size_t FilesIn(const std::string& folder)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// Holds every job at its first progress step of at least `percent` until
+// the job is asked to stop (or the hold is released), as a long job on a
+// slow disk would be there.
+class HeldJob {
+public:
+    explicit HeldJob(int percent)
+    {
+        dv::WorkerThread::SetProgressHook([this, percent](int, int at, const std::function<bool()>& stopRequested) {
+            if (at < percent || released_)
+                return;
+            holding_ = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!released_ && !stopRequested() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding_ = false;
+        });
+    }
+    ~HeldJob()
+    {
+        Release();
+        dv::WorkerThread::SetProgressHook({});
+    }
+    bool Holding() const { return holding_; }
+    void Release() { released_ = true; }
+
+private:
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> released_{false};
 };
 
 bool WaitForJobEnd(const DataFrame& frame)
@@ -141,15 +179,23 @@ TEST(DataJobs, AStopDuringASaveKeepsNoFileAndAFailureIsToldWithTheFile)
     picker.path = folder.Path() + "/big.bin";
 
     // While it runs: the gauge and the stop button show, save and copy wait.
-    // The stop comes at once, long before two million events are written.
+    // The job is held at 30 %, with part of the file written, until the stop.
+    HeldJob held(30);
     Menu(frame, dv::kSaveSelection);
     ASSERT_NE(frame->Job(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        ProcessEvents();
+        return held.Holding() && frame->ProgressBar()->Gauge()->GetValue() == 30;
+    })) << "the gauge shows the job's progress";
     EXPECT_FALSE(MenuEnabled(frame, dv::kSaveSelection));
     EXPECT_FALSE(MenuEnabled(frame, dv::kCopy));
     EXPECT_FALSE(frame->CopySelectionToClipboard()) << "the gauge is the job's";
     wxWindow* stop = frame->ProgressBar()->AbortButton();
     EXPECT_TRUE(stop->IsShown());
     EXPECT_TRUE(frame->ProgressBar()->Gauge()->IsShown());
+    EXPECT_EQ(FilesIn(folder.Path()), 1u) << "the job writes into a file of its own";
+    SettleWindows();
+    Shot("job-gauge");
     wxCommandEvent press(wxEVT_BUTTON, stop->GetId());
     press.SetEventObject(stop);
     stop->GetEventHandler()->ProcessEvent(press);
@@ -158,18 +204,15 @@ TEST(DataJobs, AStopDuringASaveKeepsNoFileAndAFailureIsToldWithTheFile)
     EXPECT_FALSE(frame->ProgressBar()->Gauge()->IsShown());
     EXPECT_TRUE(MenuEnabled(frame, dv::kSaveSelection)) << "the commands come back at once";
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/big.bin"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0) << "no partial file";
+    EXPECT_EQ(FilesIn(folder.Path()), 0u) << "no partial file";
+    held.Release();
     // A job stopped while its last messages wait in the queue, and the next
     // save at once: those messages are stale and do not touch the new job.
-    // The picture of the status bar's gauge is taken while that save runs.
     CommandNow(frame, dv::kSaveSelection);
     ASSERT_NE(frame->Job(), nullptr);
     CommandNow(frame, dv::kStatusBar);
     ASSERT_EQ(frame->Job(), nullptr);
     CommandNow(frame, dv::kSaveSelection);
-    ProcessEvents();
-    SettleWindows();
-    Shot("job-gauge");
     ASSERT_TRUE(WaitForJobEnd(frame));
     EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/big.bin"), 2000000u);
     std::filesystem::remove(folder.Path() + "/big.bin");
@@ -204,7 +247,7 @@ TEST(DataJobs, AFrameClosedDuringASaveJoinsItsJob)
     ASSERT_NE(frame->Job(), nullptr);
     frame->Close(true);
     EXPECT_TRUE(WaitUntil([&] { return wxTopLevelWindows.Find(frame.frame) == nullptr; }));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0) << "no partial file";
+    EXPECT_EQ(FilesIn(folder.Path()), 0u) << "no partial file";
 }
 
 TEST(DataJobs, ExportAsksOnceForTheForcedNameWritesTheChosenColumnsAndRemembersThem)
@@ -288,5 +331,5 @@ TEST(DataJobs, AStopDuringAnExportKeepsNoFile)
     ProcessEvents();
     EXPECT_EQ(frame->Job(), nullptr);
     EXPECT_TRUE(MenuEnabled(frame, dv::kExportCsv));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0) << "no partial file";
+    EXPECT_EQ(FilesIn(folder.Path()), 0u) << "no partial file";
 }
