@@ -1,6 +1,7 @@
 // qvx_dump as the server starts it: a real process against the test server,
 // its windows on the Xvfb display, driven with keys through xdotool; what it
 // does is read back from the server's messages and from the clipboard.
+#include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/core/ArgumentMap.h"
 #include "viewer/frame/testing/TestServer.h"
@@ -13,7 +14,11 @@
 #include <wx/dataobj.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace qvx::testing;
 using qvx::common::LogEvent;
@@ -89,6 +94,38 @@ bool ClipboardHasRtf()
 {
     wxClipboardLocker locker;
     return !!locker && wxTheClipboard->IsSupported(wxDataFormat("text/rtf"));
+}
+
+bool IsOpen(pid_t pid, const std::string& window)
+{
+    const auto windows = VisibleWindowsOf(pid);
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// Types `path` into a GTK file chooser's name field over what it holds and
+// accepts it. A chooser that is still filling itself can drop keys: while it
+// stays open, the path is typed again. True when the chooser has closed.
+bool AnswerChooser(pid_t pid, const std::string& chooser, const std::string& path)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!IsOpen(pid, chooser))
+            return true;
+        if (!SendKeysTo(chooser, "ctrl+a") || !TypeTextTo(chooser, path))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!SendKeysTo(chooser, "Return"))
+            return false;
+        if (qvx::guitest::WaitUntil([&] { return !IsOpen(pid, chooser); }, std::chrono::seconds(10)))
+            return true;
+    }
+    return !IsOpen(pid, chooser);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class QvxDump : public ::testing::Test {
@@ -246,4 +283,69 @@ TEST_F(QvxDump, FindsAPatternTypedIntoTheFindDialog)
         << "Escape closes the find dialog";
     qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500)); // the dump repaints
     WindowShot(viewer.window, "e2e-find-match");
+}
+
+TEST_F(QvxDump, SavesAndExportsTheSelectionToFilesChosenInTheFileChooser)
+{
+    TestServer server;
+    server.SetSignalName(0, "RTS,\"1\"");
+    server.PublishSettings();
+    std::string bytesOfA;
+    for (int i = 0; i < 300; ++i) {
+        const int input = i % 3 == 2 ? 1 : 0;
+        const auto value = static_cast<std::uint16_t>(i % 5 == 1 ? ',' : 'a' + i % 26);
+        server.AppendData(input, value, 1000u + 1000u * static_cast<std::uint64_t>(i), 0x01, 0x01);
+        if (input == 0)
+            bytesOfA.push_back(static_cast<char>(value));
+    }
+    Viewer viewer(server, {"-s", "0", "-m", "0", "-d", "2"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    const std::string folder = viewer.sandbox.Path("out");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+a"));
+
+    // Save selection: the chooser proposes "log.bin"; the name typed is
+    // saved with the extension it has.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+s"));
+    const std::string saveChooser = WaitForWindowOf(viewer.Pid(), "Save selection");
+    ASSERT_FALSE(saveChooser.empty()) << viewer.process->ErrorText();
+    WindowShot(saveChooser, "e2e-save-chooser");
+    const std::string saved = folder + "/saved.bin";
+    ASSERT_TRUE(AnswerChooser(viewer.Pid(), saveChooser, saved));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return std::filesystem::exists(saved); }, std::chrono::seconds(30)))
+        << "the save ends with its file in place";
+    EXPECT_EQ(ReadFile(saved), bytesOfA) << "view A's bytes, nothing of input B";
+
+    // Export: the "Data" column is added in the CSV dialog (the keys a user
+    // would press: down to it, Tab to the add arrow, space), the file chosen
+    // through the browse button behind the file field, then OK.
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+e"));
+    const std::string csvDialog = WaitForWindowOf(viewer.Pid(), "Export as CSV");
+    ASSERT_FALSE(csvDialog.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const char* key : {"Down", "Down", "Down", "Tab", "space"})
+        ASSERT_TRUE(SendKeysTo(csvDialog, key));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Focus goes round the available list, the add arrow and the export
+    // list to the file field, then the browse button.
+    for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Tab", "space"})
+        ASSERT_TRUE(SendKeysTo(csvDialog, key));
+    const std::string csvChooser = WaitForWindowOf(viewer.Pid(), "Choose a file for export");
+    ASSERT_FALSE(csvChooser.empty()) << "the browse button opens the chooser";
+    const std::string exported = folder + "/exported.csv";
+    ASSERT_TRUE(AnswerChooser(viewer.Pid(), csvChooser, exported));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WindowShot(csvDialog, "e2e-csv-dialog");
+    for (const char* key : {"Tab", "space"}) // the browse button keeps the focus; OK is next
+        ASSERT_TRUE(SendKeysTo(csvDialog, key));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return std::filesystem::exists(exported); }, std::chrono::seconds(30)))
+        << "the export ends with its file in place";
+    std::string error;
+    const auto rows = qvx::testsupport::ReadCsvWithPython(exported, &error);
+    ASSERT_TRUE(rows) << error;
+    std::vector<std::vector<std::string>> expected = {{"Data"}};
+    for (char byte : bytesOfA)
+        expected.push_back({std::string("'") + byte + "'"});
+    EXPECT_EQ(*rows, expected);
+    WindowShot(viewer.window, "e2e-saved-and-exported");
 }
