@@ -1,11 +1,9 @@
 #include "editor/gui/SettingsDialog.h"
 
 #include "editor/gui/EditorPictures.h"
-#include "server/settings/gui/SettingsBook.h"
 #include "viewer/frame/gui/FontPage.h"
 #include "viewer/frame/gui/SettingsPage.h"
 
-#include <wx/accel.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -15,8 +13,6 @@
 namespace qvx::editor {
 
 namespace {
-
-constexpr int kHelpContents = 5015;
 
 // The page the next dialog of the run opens on.
 qvx::app::settings::RememberedPage remembered;
@@ -148,32 +144,16 @@ void ColoursPage::OnThemeChoice(wxCommandEvent& event)
 }
 
 SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* settings)
-    : wxDialog(parent, id, _("Settings"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-               "dialog")
+    : SettingsBookDialog(parent, id, remembered, wxID_HELP)
 {
-    // The pages' announcements pass on to the window that shows the pages.
-    SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
-    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, wxID_HELP);
-    SetAcceleratorTable(wxAcceleratorTable(1, &help));
-
     auto* images = new wxImageList(48, 48, true);
     for (int page = 0; page < 3; ++page)
         images->Add(SettingsPagePicture(page));
-    book_ = new wxToolbook(this, wxID_ANY);
-    book_->AssignImageList(images);
-    book_->AddPage(new EditorPage(book_, settings), _("Editor"), false, 0);
-    book_->AddPage(new qvx::app::FontPage(book_, settings), _("Font"), false, 1);
-    book_->AddPage(new ColoursPage(book_, settings), _("Colours"), false, 2);
-
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(book_, 1, wxEXPAND, 0);
-    top->Add(qvx::app::settings::CreateHelpCloseRow(this, wxID_HELP), 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
-    SetMinSize(GetSize());
-
-    Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, wxID_HELP);
-    Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, wxID_HELP);
-    Bind(wxEVT_CLOSE_WINDOW, &SettingsDialog::OnCloseBox, this);
+    Book()->AssignImageList(images);
+    AddPage(new EditorPage(Book(), settings), _("Editor"), 0, "\"Editor - Settings\"");
+    AddPage(new qvx::app::FontPage(Book(), settings), _("Font"), 1, "\"Editor - Fonts\"");
+    AddPage(new ColoursPage(Book(), settings), _("Colours"), 2, "\"Editor - Colours\"");
+    FinishLayout();
     // Escape is the close box, not "&Close" (which the toolkit would take
     // for want of a cancel button).
     SetEscapeId(wxID_CANCEL);
@@ -182,45 +162,6 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* 
 int SettingsDialog::RememberedPage()
 {
     return remembered.Index();
-}
-
-bool SettingsDialog::TransferDataToWindow()
-{
-    return qvx::app::settings::TransferPagesToWindow(*book_, remembered);
-}
-
-bool SettingsDialog::TransferDataFromWindow()
-{
-    return qvx::app::settings::TransferPagesFromWindow(*book_, remembered);
-}
-
-void SettingsDialog::OnCloseBox(wxCloseEvent& event)
-{
-    if (IsModal())
-        EndModal(wxID_CANCEL);
-    else
-        event.Skip();
-}
-
-void SettingsDialog::OnHelp(wxCommandEvent&)
-{
-    const int selected = book_->GetSelection();
-    if (selected == wxNOT_FOUND)
-        return;
-    const wxString title = book_->GetPageText(static_cast<std::size_t>(selected));
-    wxString topic;
-    if (title == _("Editor"))
-        topic = "\"Editor - Settings\"";
-    else if (title == _("Font"))
-        topic = "\"Editor - Fonts\"";
-    else if (title == _("Colours"))
-        topic = "\"Editor - Colours\"";
-    else
-        return;
-    wxCommandEvent help(wxEVT_MENU, kHelpContents);
-    help.SetString(topic);
-    if (GetParent() != nullptr)
-        GetParent()->GetEventHandler()->ProcessEvent(help);
 }
 
 } // namespace qvx::editor

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "editor/gui/EditorSettings.h"
+#include "viewer/frame/gui/SettingsBookDialog.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
-#include <wx/toolbook.h>
 
 namespace qvx::editor {
 
@@ -60,21 +59,12 @@ private:
 // (wxEVT_SETTINGS_MODIFIED), so the pages of the window show it while the
 // dialog is open. "&Close" remembers the page for the next dialog of the run;
 // the close box and Escape end the dialog without that.
-class SettingsDialog : public wxDialog {
+class SettingsDialog : public qvx::app::SettingsBookDialog {
 public:
     SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* settings);
 
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
-    wxToolbook* Book() const { return book_; }
     // The page the next dialog opens on.
     static int RememberedPage();
-
-private:
-    void OnHelp(wxCommandEvent& event);
-    void OnCloseBox(wxCloseEvent& event);
-
-    wxToolbook* book_;
 };
 
 } // namespace qvx::editor

@@ -1,17 +1,13 @@
 #include "switch/gui/SettingsDialog.h"
 
-#include "server/settings/gui/SettingsBook.h"
-#include "viewer/frame/gui/QvxFrame.h"
 #include "views/signal/pictures/SignalPageBitmap.h"
 
-#include <wx/accel.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/toolbook.h>
 
 namespace qvx::app::sw {
 
@@ -71,48 +67,14 @@ qvx::app::settings::RememberedPage& SettingsDialog::Remembered()
 }
 
 SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* tapping)
-    : wxDialog(parent, id, _("Settings"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-               "dialog")
+    : SettingsBookDialog(parent, id, Remembered(), wxID_HELP)
 {
-    // Command events go on to the frame (Help asks it for the manual).
-    SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
-    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, wxID_HELP);
-    SetAcceleratorTable(wxAcceleratorTable(1, &help));
-
     auto* images = new wxImageList(48, 48);
     for (int i = 0; i < 3; ++i)
         images->Add(qvx::app::signal::SignalSettingsPageBitmap(i));
-    auto* book = new wxToolbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBK_TOP, "");
-    book->AssignImageList(images);
-    book->AddPage(new TappingPage(book, tapping), _("Tapping"), false, 1);
-    book_ = book;
-
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(book, 1, wxEXPAND);
-    column->Add(qvx::app::settings::CreateHelpCloseRow(this, wxID_HELP), 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, wxID_HELP);
-    Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, wxID_HELP);
-}
-
-bool SettingsDialog::TransferDataToWindow()
-{
-    return qvx::app::settings::TransferPagesToWindow(*book_, Remembered());
-}
-
-bool SettingsDialog::TransferDataFromWindow()
-{
-    return qvx::app::settings::TransferPagesFromWindow(*book_, Remembered());
-}
-
-void SettingsDialog::OnHelp(wxCommandEvent&)
-{
-    wxCommandEvent help(wxEVT_MENU, QvxFrame::kHelpCommand);
-    if (dynamic_cast<TappingPage*>(book_->GetCurrentPage()) != nullptr)
-        help.SetString(kTappingTopic);
-    help.SetEventObject(this);
-    if (wxWindow* parent = GetParent())
-        parent->GetEventHandler()->ProcessEvent(help);
+    Book()->AssignImageList(images);
+    AddPage(new TappingPage(Book(), tapping), _("Tapping"), 1, kTappingTopic);
+    FinishLayout();
 }
 
 } // namespace qvx::app::sw

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include "viewer/frame/gui/SettingsBookDialog.h"
+
 #include <wx/panel.h>
 
 #include <cstdint>
 
-class wxBookCtrlBase;
 class wxRadioButton;
-
-namespace qvx::app::settings {
-class RememberedPage;
-}
 
 namespace qvx::app::sw {
 
@@ -35,20 +31,12 @@ private:
 // The switch editor's settings: Close (wxID_OK) stores the pages, Escape and the
 // close box (wxID_CANCEL) store nothing; Help and F1 ask the frame for the page's
 // manual topic.
-class SettingsDialog : public wxDialog {
+class SettingsDialog : public SettingsBookDialog {
 public:
     SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* tapping);
 
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
-    wxBookCtrlBase* Book() const { return book_; }
     // The page index the next opening selects; tests reset it.
     static qvx::app::settings::RememberedPage& Remembered();
-
-private:
-    void OnHelp(wxCommandEvent& event);
-
-    wxBookCtrlBase* book_;
 };
 
 } // namespace qvx::app::sw

@@ -1,31 +1,19 @@
 #include "views/data/app/SettingsDialog.h"
 
 #include "viewer/frame/gui/FontPage.h"
-#include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/frame/gui/SettingsPage.h"
 #include "views/data/app/ColorsPage.h"
 #include "views/data/app/DumpSettings.h"
 
-#include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace qvx::app::dataview {
-
-namespace {
-
-// The page shown when the dialog last closed with "Close".
-int& RememberedPage()
-{
-    static int page = 0;
-    return page;
-}
-
-} // namespace
 
 LayoutPage::LayoutPage(wxWindow* parent, DumpSettings* settings)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), settings_(settings)
@@ -116,71 +104,24 @@ void LayoutPage::OnSpin(wxSpinEvent& event)
     OnModified(event);
 }
 
-SettingsDialog_::SettingsDialog_(wxWindow* parent, wxWindowID id, DumpSettings* settings)
-    : wxDialog(parent, id, _("Settings"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
+settings::RememberedPage& SettingsDialog_::Remembered()
 {
-    // The pages' changes travel on to the view while the dialog is open.
-    SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
-    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpId);
-    SetAcceleratorTable(wxAcceleratorTable(1, &help));
+    static settings::RememberedPage page;
+    return page;
+}
 
-    book_ = new wxToolbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBK_TOP);
+SettingsDialog_::SettingsDialog_(wxWindow* parent, wxWindowID id, DumpSettings* settings)
+    : SettingsBookDialog(parent, id, Remembered())
+{
     auto* images = new wxImageList(24, 24);
     for (int kind = 0; kind < 4; ++kind)
         images->Add(SettingsPageBitmap(kind));
-    book_->AssignImageList(images);
-    book_->AddPage(new LayoutPage(book_, settings), _("Layout"), false, 0);
-    book_->AddPage(new FontPage(book_, &settings->fonts), _("Font"), false, 1);
-    book_->AddPage(new ColorsPage(book_, settings), _("Colours"), false, 2);
-
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(book_, 1, wxEXPAND | wxALL, 5);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kHelpId, _("&Help")), 0, wxALL, 5);
-    buttons->AddStretchSpacer();
-    auto* close = new wxButton(this, wxID_OK, _("&Close"));
-    close->SetDefault();
-    buttons->Add(close, 0, wxALL, 5);
-    column->Add(buttons, 0, wxEXPAND);
-    SetSizerAndFit(column);
+    Book()->AssignImageList(images);
+    AddPage(new LayoutPage(Book(), settings), _("Layout"), 0, "\"Data View - Display Settings\"");
+    AddPage(new FontPage(Book(), &settings->fonts), _("Font"), 1, "\"Data View - Font Settings\"");
+    AddPage(new ColorsPage(Book(), settings), _("Colours"), 2, "\"Data View - Colour Rules\"");
+    FinishLayout(5, 5);
     Centre();
-    Bind(wxEVT_BUTTON, &SettingsDialog_::OnHelp, this, kHelpId);
-    Bind(wxEVT_MENU, &SettingsDialog_::OnHelp, this, kHelpId);
-}
-
-bool SettingsDialog_::TransferDataToWindow()
-{
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataToWindow();
-    const int page = RememberedPage();
-    if (page >= 0 && static_cast<std::size_t>(page) < book_->GetPageCount())
-        book_->SetSelection(static_cast<std::size_t>(page));
-    return true;
-}
-
-bool SettingsDialog_::TransferDataFromWindow()
-{
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataFromWindow();
-    RememberedPage() = book_->GetSelection();
-    return true;
-}
-
-void SettingsDialog_::OnHelp(wxCommandEvent&)
-{
-    const wxString title = book_->GetPageText(static_cast<std::size_t>(std::max(0, book_->GetSelection())));
-    wxString destination;
-    if (title == _("Layout"))
-        destination = "\"Data View - Display Settings\"";
-    else if (title == _("Font"))
-        destination = "\"Data View - Font Settings\"";
-    else if (title == _("Colours"))
-        destination = "\"Data View - Colour Rules\"";
-    if (destination.empty() || GetParent() == nullptr)
-        return;
-    wxCommandEvent help(wxEVT_MENU, QvxFrame::kHelpCommand);
-    help.SetString(destination);
-    GetParent()->GetEventHandler()->AddPendingEvent(help);
 }
 
 } // namespace qvx::app::dataview

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "viewer/frame/gui/SettingsBookDialog.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
-#include <wx/toolbook.h>
 
 namespace qvx::app::dataview {
 
@@ -51,21 +51,12 @@ private:
 
 // The data view's settings: the layout, the font and the colour rules, on
 // three pages that apply every change at once (there is no cancel).
-class SettingsDialog_ : public wxDialog {
+class SettingsDialog_ : public SettingsBookDialog {
 public:
-    static constexpr int kHelpId = 5009;
-
     SettingsDialog_(wxWindow* parent, wxWindowID id, DumpSettings* settings);
 
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
-
-    wxToolbook* Book() const { return book_; }
-
-private:
-    void OnHelp(wxCommandEvent& event);
-
-    wxToolbook* book_ = nullptr;
+    // The page the next dialog opens on.
+    static settings::RememberedPage& Remembered();
 };
 
 } // namespace qvx::app::dataview

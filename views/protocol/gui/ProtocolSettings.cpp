@@ -1,19 +1,13 @@
 #include "views/protocol/gui/ProtocolSettings.h"
 
-#include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/frame/gui/SettingsPage.h"
 #include "views/protocol/core/TelegramExport.h"
 
-#include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/toolbar.h>
-
-#include <algorithm>
 
 namespace qvx::protocol {
 
@@ -198,95 +192,29 @@ void LuavmPage::OnCheck(wxCommandEvent&)
     Announce(this, settings_);
 }
 
-int& SettingsDialog::RememberedPage()
+qvx::app::settings::RememberedPage& SettingsDialog::Remembered()
 {
-    static int page = 0;
+    static qvx::app::settings::RememberedPage page;
     return page;
 }
 
 SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, ProtocolViewSettings* settings)
-    : wxDialog(parent, id, _("Settings"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-               "dialog")
+    : SettingsBookDialog(parent, id, Remembered())
 {
-    // The pages' changes travel on to the frame while the dialog is open.
-    SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
-    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpId);
-    SetAcceleratorTable(wxAcceleratorTable(1, &help));
-
-    book_ = new wxToolbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBK_TOP);
     auto* images = new wxImageList(24, 24);
     for (int kind = 0; kind < 4; ++kind)
         images->Add(qvx::app::SettingsPageBitmap(kind));
-    book_->AssignImageList(images);
+    Book()->AssignImageList(images);
     qvx::app::FontPageExtras extras;
     extras.fontLabel = _("Telegram font");
     extras.flag = &settings->boldCaptions;
     extras.flagLabel = _("Bold telegram field title");
-    book_->AddPage(new PrefixPage(book_, settings), _("Prefix"), false, 0);
-    book_->AddPage(new qvx::app::FontPage(book_, &settings->fonts, extras), _("Font"), false, 1);
-    book_->AddPage(new ColoursPage(book_, settings), _("Colours"), false, 2);
-    book_->AddPage(new LuavmPage(book_, settings), _("Lua"), false, 3);
-
-    // Wide enough for every page's tool, not only for the widest page.
-    book_->GetToolBar()->Realize();
-    book_->SetMinSize(wxSize(book_->GetToolBar()->GetBestSize().x + 16, -1));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(book_, 1, wxEXPAND);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kHelpId, _("&Help")));
-    buttons->AddStretchSpacer();
-    auto* close = new wxButton(this, wxID_OK, _("&Close"));
-    close->SetDefault();
-    buttons->Add(close);
-    column->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(column);
-    SetMinSize(GetSize());
-    Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, kHelpId);
-    Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, kHelpId);
-    // Without a cancel button the toolkit would take the close box for "&Close"; it
-    // only ends the dialog, the record holds what the pages stored.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialog(wxID_CANCEL); });
-}
-
-bool SettingsDialog::TransferDataToWindow()
-{
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataToWindow();
-    const int page = RememberedPage();
-    if (page >= 0 && static_cast<std::size_t>(page) < book_->GetPageCount())
-        book_->SetSelection(static_cast<std::size_t>(page));
-    return true;
-}
-
-bool SettingsDialog::TransferDataFromWindow()
-{
-    for (std::size_t i = 0; i < book_->GetPageCount(); ++i)
-        book_->GetPage(i)->TransferDataFromWindow();
-    RememberedPage() = std::max(0, book_->GetSelection());
-    return true;
-}
-
-void SettingsDialog::OnHelp(wxCommandEvent&)
-{
-    const int selected = book_->GetSelection();
-    if (selected < 0 || GetParent() == nullptr)
-        return;
-    const wxString title = book_->GetPageText(static_cast<std::size_t>(selected));
-    wxString destination;
-    if (title == _("Prefix"))
-        destination = "\"Protocol View - Prefix Settings\"";
-    else if (title == _("Font"))
-        destination = "\"Protocol View - Font Settings\"";
-    else if (title == _("Colours"))
-        destination = "\"Protocol View - Colour Settings\"";
-    else if (title == _("Lua"))
-        destination = "\"Protocol View - Lua Settings\"";
-    if (destination.empty())
-        return;
-    wxCommandEvent help(wxEVT_MENU, qvx::app::QvxFrame::kHelpCommand);
-    help.SetString(destination);
-    help.SetEventObject(this);
-    GetParent()->GetEventHandler()->ProcessEvent(help);
+    AddPage(new PrefixPage(Book(), settings), _("Prefix"), 0, "\"Protocol View - Prefix Settings\"");
+    AddPage(new qvx::app::FontPage(Book(), &settings->fonts, extras), _("Font"), 1,
+            "\"Protocol View - Font Settings\"");
+    AddPage(new ColoursPage(Book(), settings), _("Colours"), 2, "\"Protocol View - Colour Settings\"");
+    AddPage(new LuavmPage(Book(), settings), _("Lua"), 3, "\"Protocol View - Lua Settings\"");
+    FinishLayout();
 }
 
 } // namespace qvx::protocol

@@ -5,14 +5,13 @@
 // the telegram window while the dialog is still open.
 
 #include "viewer/frame/gui/FontPage.h"
+#include "viewer/frame/gui/SettingsBookDialog.h"
 #include "views/protocol/gui/ProtocolViewSettings.h"
 
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/colour.h>
-#include <wx/dialog.h>
 #include <wx/panel.h>
-#include <wx/toolbook.h>
 
 namespace qvx::protocol {
 
@@ -85,23 +84,12 @@ private:
 // "Settings": Prefix, Font, Colours and Lua. "&Close" stores every page and remembers
 // the page shown for the next dialog of the process; the close box keeps what the
 // pages stored as they changed.
-class SettingsDialog : public wxDialog {
+class SettingsDialog : public qvx::app::SettingsBookDialog {
 public:
-    static constexpr int kHelpId = 5009;
-
     SettingsDialog(wxWindow* parent, wxWindowID id, ProtocolViewSettings* settings);
 
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
-
-    wxToolbook* Book() const { return book_; }
-    // The page index "&Close" remembered (tests reset it).
-    static int& RememberedPage();
-
-private:
-    void OnHelp(wxCommandEvent& event);
-
-    wxToolbook* book_ = nullptr;
+    // The page "&Close" remembered (tests reset it).
+    static qvx::app::settings::RememberedPage& Remembered();
 };
 
 } // namespace qvx::protocol

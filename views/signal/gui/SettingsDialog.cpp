@@ -13,7 +13,6 @@
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/toolbook.h>
 
 #include <algorithm>
 
@@ -22,7 +21,6 @@ namespace qvx::app::signal {
 namespace {
 
 constexpr int kStaticTextId = 10000;
-constexpr int kHelpCommand = 5015;
 
 wxColour ToColour(const Rgb& c)
 {
@@ -275,63 +273,15 @@ qvx::app::settings::RememberedPage& SettingsDialog_::Remembered()
 }
 
 SettingsDialog_::SettingsDialog_(wxWindow* parent, wxWindowID id, DisplaySettings* settings)
-    : wxDialog(parent, id, _("Settings"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-               "dialog")
+    : SettingsBookDialog(parent, id, Remembered())
 {
-    // The pages' changes and the help request travel on to the frame.
-    SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
-    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpId);
-    SetAcceleratorTable(wxAcceleratorTable(1, &help));
-
     auto* images = new wxImageList(kSignalPageBitmapSize, kSignalPageBitmapSize, true);
     for (int kind = 0; kind < 3; ++kind)
         images->Add(SignalSettingsPageBitmap(kind));
-    book_ = new wxToolbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBK_TOP);
-    book_->AssignImageList(images);
-    book_->AddPage(new SignalsPage(book_, settings), _("Signals"), false, 2);
-    book_->AddPage(new EffectsPage(book_, settings), _("Effects"), false, 1);
-
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(book_, 1, wxEXPAND);
-    column->Add(qvx::app::settings::CreateHelpCloseRow(this, kHelpId), 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(column);
-    column->SetSizeHints(this);
-
-    Bind(wxEVT_BUTTON, &SettingsDialog_::OnHelp, this, kHelpId);
-    Bind(wxEVT_MENU, &SettingsDialog_::OnHelp, this, kHelpId);
-    // Without a cancel button the toolkit would take the close box for
-    // "&Close", which stores the pages and remembers the page; the close box
-    // only ends the dialog (the pages still store their values as they go).
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialog(wxID_CANCEL); });
-}
-
-bool SettingsDialog_::TransferDataToWindow()
-{
-    return qvx::app::settings::TransferPagesToWindow(*book_, Remembered());
-}
-
-bool SettingsDialog_::TransferDataFromWindow()
-{
-    return qvx::app::settings::TransferPagesFromWindow(*book_, Remembered());
-}
-
-void SettingsDialog_::OnHelp(wxCommandEvent&)
-{
-    const int selected = book_->GetSelection();
-    if (selected < 0 || GetParent() == nullptr)
-        return;
-    const wxString title = book_->GetPageText(static_cast<std::size_t>(selected));
-    wxString topic;
-    if (title == _("Signals"))
-        topic = "\"Signal View - Signal Settings\"";
-    else if (title == _("Effects"))
-        topic = "\"Signal View - Graphic Settings\"";
-    else
-        return;
-    wxCommandEvent request(wxEVT_MENU, kHelpCommand);
-    request.SetString(topic);
-    request.SetEventObject(this);
-    GetParent()->GetEventHandler()->ProcessEvent(request);
+    Book()->AssignImageList(images);
+    AddPage(new SignalsPage(Book(), settings), _("Signals"), 2, "\"Signal View - Signal Settings\"");
+    AddPage(new EffectsPage(Book(), settings), _("Effects"), 1, "\"Signal View - Graphic Settings\"");
+    FinishLayout();
 }
 
 } // namespace qvx::app::signal

@@ -5,9 +5,8 @@
 // change with a wxModifyEvent, so the picture follows while the dialog is
 // open; there is no cancel.
 
-#include "server/settings/gui/SettingsBook.h"
+#include "viewer/frame/gui/SettingsBookDialog.h"
 
-#include <wx/dialog.h>
 #include <wx/panel.h>
 
 class wxCheckBox;
@@ -16,7 +15,6 @@ class wxColourPickerCtrl;
 class wxColourPickerEvent;
 class wxScrollEvent;
 class wxSlider;
-class wxToolbook;
 
 namespace qvx::app::signal {
 
@@ -82,23 +80,12 @@ private:
     bool connected_ = false;
 };
 
-class SettingsDialog_ : public wxDialog {
+class SettingsDialog_ : public SettingsBookDialog {
 public:
-    enum Ids { kHelpId = 5009, kCloseId = 5100 };
-
     SettingsDialog_(wxWindow* parent, wxWindowID id, DisplaySettings* settings);
 
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
-
-    wxToolbook* Book() const { return book_; }
     // The page the next dialog opens on; tests start from the first.
     static qvx::app::settings::RememberedPage& Remembered();
-
-private:
-    void OnHelp(wxCommandEvent& event);
-
-    wxToolbook* book_ = nullptr;
 };
 
 } // namespace qvx::app::signal

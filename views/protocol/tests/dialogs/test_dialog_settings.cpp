@@ -25,7 +25,7 @@ protected:
         });
         top_->Bind(
             wxEVT_MENU, [this](wxCommandEvent& e) { help.push_back(e.GetString()); }, qvx::app::QvxFrame::kHelpCommand);
-        SettingsDialog::RememberedPage() = 0;
+        SettingsDialog::Remembered().Reset();
     }
     void TearDown() override { wxTheApp->SetTopWindow(nullptr); }
 
