@@ -64,5 +64,7 @@ if(QVX_TESTS)
   find_program(XVFB_RUN xvfb-run)
 endif()
 if(QVX_BENCHMARKS)
+  # The test support's fixtures serve the benchmarks that run whole views.
+  find_package(GTest QUIET)
   find_package(benchmark QUIET)
 endif()

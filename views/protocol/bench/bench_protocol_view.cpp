@@ -3,14 +3,19 @@
 // and brings the telegram index up to the list; between cycles the bench drives what the
 // user and the other views do (goto a telegram by time, scroll to a row, follow the end:
 // each a lookup in the index or the list). It reports the longest cycle, the split rate,
-// the lookup time and the peak resident memory at 1 M events and at the end.
+// the lookup time and the memory at 1 M events and at the end: the peak resident set
+// (the record's mapped windows of the recorder and the view included) and the peak of
+// the process's own memory, which should grow by the telegram list and index only
+// (the bytes a telegram is the growth between the two reports over the telegrams added).
 //
 //   qvxprotocol_bench_view [events of the record, default 178956970] [events added per cycle, default 250000]
-//   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder)
+//   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder; a
+//   full record is 4 GiB, so /dev/shm or a disk with room)
 
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "tools/bench/ProcessUsage.h"
 #include "views/protocol/bench/BenchTraffic.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/TelegramSplitter.h"
@@ -75,19 +80,26 @@ int main(int argc, char** argv)
 
     std::uint32_t written = 0;
     Clock::duration longest{};
+    double longestProcessorMs = 0.0;
     Clock::duration lookups{};
     std::uint64_t lookupCount = 0;
     std::uint64_t cycles = 0;
     bool reportedMillion = false;
     const auto start = Clock::now();
+    qvx::bench::AnonymousPeak own;
+    long ownAtMillion = 0;
+    std::size_t telegramsAtMillion = 0;
     const auto report = [&](const char* what) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%-14s %10u events split  %9zu telegrams  %8.3f M events/s  longest cycle %7.2f ms  "
-                    "lookup %6.2f us  cycles %llu  peak %ld KiB\n",
-                    what, splitter.FeedPosition(), splitter.Sequences().entries.size(),
-                    splitter.FeedPosition() / seconds / 1e6, Ms(longest),
-                    lookupCount > 0 ? Ms(lookups) * 1000.0 / static_cast<double>(lookupCount) : 0.0,
-                    static_cast<unsigned long long>(cycles), bench::PeakKilobytes());
+        const SequenceList& list = splitter.Sequences();
+        std::printf(
+            "%-10s %10u events split  %9zu telegrams  %7.3f M events/s  longest cycle %7.2f ms (processor %7.2f ms)  "
+            "lookup %5.2f us  cycles %llu  peak resident %ld KiB  own peak %ld KiB  "
+            "list+index %zu KiB\n",
+            what, splitter.FeedPosition(), list.entries.size(), splitter.FeedPosition() / seconds / 1e6, Ms(longest),
+            longestProcessorMs, lookupCount > 0 ? Ms(lookups) * 1000.0 / static_cast<double>(lookupCount) : 0.0,
+            static_cast<unsigned long long>(cycles), qvx::bench::ReadProcessMemory().peakKiB, own.KiB(),
+            (list.entries.size() * sizeof(Sequence) + index.Size() * sizeof(std::uint32_t)) / 1024);
     };
     for (;;) {
         // The recorder appends (outside the cycle's time).
@@ -96,7 +108,9 @@ int main(int argc, char** argv)
             writer.Append(bench::Traffic(written));
 
         const auto cycleStart = Clock::now();
+        const double processorStart = qvx::bench::ThreadProcessorMs();
         const BudgetedFeed fed = FeedWithinBudget(splitter, budget);
+        const auto fedAt = Clock::now();
         index.Sync(splitter.Sequences(), events);
         const SequenceList& list = splitter.Sequences();
         if (!list.entries.empty()) {
@@ -105,8 +119,15 @@ int main(int argc, char** argv)
             sink = list.entries[random() % list.entries.size()].first;
             (void)sink;
         }
-        longest = std::max(longest, Clock::now() - cycleStart);
+        const auto cycleTime = Clock::now() - cycleStart;
+        longest = std::max(longest, cycleTime);
+        longestProcessorMs = std::max(longestProcessorMs, qvx::bench::ThreadProcessorMs() - processorStart);
+        if (cycleTime > std::chrono::milliseconds(100))
+            std::printf("long cycle at %u events: %.1f ms (feed %.1f ms, index %.1f ms, processor %.1f ms)\n",
+                        splitter.FeedPosition(), Ms(cycleTime), Ms(fedAt - cycleStart), Ms(Clock::now() - fedAt),
+                        qvx::bench::ThreadProcessorMs() - processorStart);
         ++cycles;
+        own.Sample();
         if (fed.failed) {
             std::fprintf(stderr, "split failed\n");
             return 1;
@@ -127,11 +148,17 @@ int main(int argc, char** argv)
         if (!reportedMillion && splitter.FeedPosition() >= 1000000) {
             report("at 1 M");
             reportedMillion = true;
+            ownAtMillion = own.KiB();
+            telegramsAtMillion = splitter.Sequences().entries.size();
         }
         if (written == total && !fed.more)
             break;
     }
     report("at the end");
+    const std::size_t added = splitter.Sequences().entries.size() - telegramsAtMillion;
+    if (reportedMillion && added > 0)
+        std::printf("own memory from 1 M to the end: %+ld KiB, %.1f bytes a telegram added\n", own.KiB() - ownAtMillion,
+                    static_cast<double>(own.KiB() - ownAtMillion) * 1024.0 / static_cast<double>(added));
     std::filesystem::remove(path.utf8_string());
     return 0;
 }

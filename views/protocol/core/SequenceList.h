@@ -1,10 +1,11 @@
 #pragma once
 // The telegrams cut so far: one entry of two event positions per telegram, in the order
 // the telegrams were opened (8 bytes a telegram), and for each input the entry its
-// engine is still building.
+// engine is still building. The entries lie in blocks (a deque): a list of many millions
+// grows without ever copying itself, which in one update cycle would stall the view.
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace qvx::protocol {
 
@@ -14,8 +15,10 @@ struct Sequence {
     friend bool operator==(const Sequence&, const Sequence&) = default;
 };
 
+using SequenceEntries = std::deque<Sequence>;
+
 struct SequenceList {
-    std::vector<Sequence> entries;
+    SequenceEntries entries;
     // Per input (0 A, 1 B): index of the entry its engine still builds, -1 when none.
     std::int32_t open[2] = {-1, -1};
     // Raised whenever entries are removed (a clear included), so an index over the

@@ -133,7 +133,7 @@ void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportRe
         if (report.error)
             report.error(text);
     };
-    const std::vector<Sequence>& list = job.sequences.entries;
+    const SequenceEntries& list = job.sequences.entries;
     if (list.empty()) {
         fail("Export failed - no telegrams available!");
         return;

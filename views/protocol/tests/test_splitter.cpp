@@ -46,7 +46,7 @@ TEST(TelegramSplitter, ViewMaskStepsOverTheOtherInput)
 {
     VectorEventSource events(
         MakeEvents({{'A', 1, 'a'}, {'B', 2, 'b'}, {'L', 3, 0x0101}, {'A', 4, 'c'}, {'B', 5, 'd'}}));
-    const std::pair<int, std::vector<Sequence>> cases[] = {
+    const std::pair<int, SequenceEntries> cases[] = {
         {0, {{0, 0}, {3, 3}}},
         {1, {{1, 1}, {4, 4}}},
         {2, {{0, 0}, {1, 1}, {3, 3}, {4, 4}}},
@@ -87,7 +87,7 @@ TEST(TelegramSplitter, SequenceListFollowsTheLineStates)
         const char* name;
         std::string text;
         std::vector<Byte> bytes;
-        std::vector<Sequence> entries;
+        SequenceEntries entries;
         std::int32_t openA;
         std::int32_t openB;
     };
@@ -130,7 +130,7 @@ TEST(TelegramSplitter, SplitCompleteRemovesFinishedEntries)
                              "function split_complete(n) if n == 2 then return {0, 1} end end\n";
     VectorEventSource events(MakeEvents(TextBytes('A', "abcd", 0, 10)));
     SplitOutcome s = SplitAll(events, text);
-    EXPECT_EQ(s.list.entries, (std::vector<Sequence>{{2, 2}, {3, 3}}));
+    EXPECT_EQ(s.list.entries, (SequenceEntries{{2, 2}, {3, 3}}));
     EXPECT_EQ(s.list.open[0], 1);
     EXPECT_TRUE(s.errors.empty());
 

@@ -26,7 +26,7 @@ int TelegramIndex::InputOf(const Sequence& entry, EventSource& events)
 
 void TelegramIndex::Add(const SequenceList& list, std::uint32_t position, int input)
 {
-    std::vector<std::uint32_t>& positions = byInput_[input];
+    std::deque<std::uint32_t>& positions = byInput_[input];
     const std::int32_t first = list.entries[position].first;
     if (positions.empty() || list.entries[positions.back()].first <= first) {
         positions.push_back(position);
@@ -62,7 +62,7 @@ std::optional<std::size_t> TelegramIndex::Find(const SequenceList& list, int inp
 {
     if (input < 0 || input > 1)
         return std::nullopt;
-    const std::vector<std::uint32_t>& positions = byInput_[input];
+    const std::deque<std::uint32_t>& positions = byInput_[input];
     // The last telegram of the input that starts at or before the event.
     auto after = std::upper_bound(positions.begin(), positions.end(), number, [&](std::int64_t n, std::uint32_t p) {
         return p < list.entries.size() && n < list.entries[p].first;

@@ -6,6 +6,7 @@
 #include "views/protocol/core/SequenceList.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,7 @@ private:
     void Add(const SequenceList& list, std::uint32_t position, int input);
     static int InputOf(const Sequence& entry, EventSource& events);
 
-    std::vector<std::uint32_t> byInput_[2];
+    std::deque<std::uint32_t> byInput_[2]; // in blocks, as the list: growing never copies them
     // Entries whose first event could not be read yet (a range still -1).
     std::vector<std::uint32_t> pending_;
     std::size_t indexed_ = 0;

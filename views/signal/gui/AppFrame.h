@@ -92,6 +92,8 @@ public:
     int SyncMode() const { return syncMode_; }
     // The longest update cycle so far, in microseconds (for the benchmarks).
     std::int64_t LongestCycleUs() const { return longestCycleUs_; }
+    // A new picture is being built over the cycles; the previous one is on screen.
+    bool IsBuildingPicture() const { return pictures_.IsBuilding(); }
 
 private:
     void BuildMenus();

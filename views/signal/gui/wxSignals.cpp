@@ -151,19 +151,29 @@ void wxSignals::Redraw()
     if (buffer_.GetSize() != wanted)
         buffer_.Create(wanted);
     LayoutRows(size);
-    {
-        wxMemoryDC dc(buffer_);
-        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-        dc.Clear();
-    }
-    bool first = true;
+    // On GTK 3 every change between drawing through a DC and touching the pixels
+    // converts the whole buffer (a cairo surface one way, a pixbuf the other), so
+    // the rows are drawn in passes: all through one DC, then the cursors' columns
+    // of all, then what lies over them.
+    std::vector<int> shown;
+    std::vector<PixelRect> rects;
     for (int slot = 0; slot < layout_.rowsLaidOut; ++slot) {
         const int index = RowIndexAtSlot(slot);
         if (index < 0)
             break;
-        DrawRow(rows_[index], layout_.Row(slot, size.x), first);
-        first = false;
+        shown.push_back(index);
+        rects.push_back(layout_.Row(slot, size.x));
     }
+    {
+        wxMemoryDC dc(buffer_);
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        dc.Clear();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            DrawRow(dc, rows_[shown[i]], rects[i]);
+    }
+    InvertCursorColumns(rects);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        DrawOverRow(rows_[shown[i]], rects[i], i == 0);
     if (dragRow_ >= 0) {
         // The row being moved follows the pointer as a label in the buffer.
         wxMemoryDC dc(buffer_);
@@ -177,50 +187,48 @@ void wxSignals::Redraw()
     Refresh(false);
 }
 
-void wxSignals::DrawRow(const SignalLine& constRow, const PixelRect& r, bool firstRow)
+void wxSignals::DrawRow(wxDC& dc, const SignalLine& constRow, const PixelRect& r)
 {
     SignalLine& row = const_cast<SignalLine&>(constRow);
     const int x0 = kLabelWidth;
     const int w = r.width;
     const int amplitude = (r.height / 2 - 3) * yScale_ / 100;
-    {
-        wxMemoryDC dc(buffer_);
-        DrawLabel(dc, row, r);
-        const wxRect wave(x0, r.y, std::max(w - x0, 0), r.height);
-        if (!row.grid) {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(ToColour(row.paperColour)));
-            dc.DrawRectangle(x0, r.y, w, r.height);
-        } else if (wave.width > 0) {
-            const wxBitmap& tile = tiles_[static_cast<std::size_t>(row.signalNumber & 7)];
-            wxDCClipper clip(dc, wave);
-            for (int ty = r.y; ty < r.y + r.height; ty += kTileSize)
-                for (int tx = x0; tx < x0 + w; tx += kTileSize)
-                    dc.DrawBitmap(tile, tx, ty);
-        }
-        DrawBoxes(dc, row, r, amplitude);
-        dc.SetPen(wxPen(wxColour(192, 192, 192)));
-        dc.DrawLine(x0, r.y, x0 + w - 2, r.y);
-        dc.DrawLine(x0, r.y + r.height - 1, x0 + w - 2, r.y + r.height - 1);
-        DrawTrace(dc, row, r);
-        if (!row.notice.empty()) {
-            dc.SetFont(smallFont_);
-            dc.SetTextForeground(ToColour(row.signalColour));
-            dc.DrawText(row.notice, x0 + 2, r.y + 2);
-        }
-        if (syncShown_) {
-            dc.SetPen(*wxRED_PEN);
-            dc.DrawLine(x0 + markers_[2], r.y, x0 + markers_[2], r.y + r.height);
-        }
-        if (markers_[3] > 0) {
-            dc.SetPen(*wxLIGHT_GREY_PEN);
-            dc.DrawLine(x0 + markers_[3] - 1, r.y, x0 + markers_[3] - 1, r.y + r.height);
-        }
+    DrawLabel(dc, row, r);
+    const wxRect wave(x0, r.y, std::max(w - x0, 0), r.height);
+    if (!row.grid) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(ToColour(row.paperColour)));
+        dc.DrawRectangle(x0, r.y, w, r.height);
+    } else if (wave.width > 0) {
+        const wxBitmap& tile = tiles_[static_cast<std::size_t>(row.signalNumber & 7)];
+        wxDCClipper clip(dc, wave);
+        for (int ty = r.y; ty < r.y + r.height; ty += kTileSize)
+            for (int tx = x0; tx < x0 + w; tx += kTileSize)
+                dc.DrawBitmap(tile, tx, ty);
     }
-    // The cursors invert what lies under them, so they show on any colour and
-    // two cursors in one column cancel out.
-    InvertColumn(x0 + markers_[0], r.y, r.y + r.height);
-    InvertColumn(x0 + markers_[1], r.y, r.y + r.height);
+    DrawBoxes(dc, row, r, amplitude);
+    dc.SetPen(wxPen(wxColour(192, 192, 192)));
+    dc.DrawLine(x0, r.y, x0 + w - 2, r.y);
+    dc.DrawLine(x0, r.y + r.height - 1, x0 + w - 2, r.y + r.height - 1);
+    DrawTrace(dc, row, r);
+    if (!row.notice.empty()) {
+        dc.SetFont(smallFont_);
+        dc.SetTextForeground(ToColour(row.signalColour));
+        dc.DrawText(row.notice, x0 + 2, r.y + 2);
+    }
+    if (syncShown_) {
+        dc.SetPen(*wxRED_PEN);
+        dc.DrawLine(x0 + markers_[2], r.y, x0 + markers_[2], r.y + r.height);
+    }
+    if (markers_[3] > 0) {
+        dc.SetPen(*wxLIGHT_GREY_PEN);
+        dc.DrawLine(x0 + markers_[3] - 1, r.y, x0 + markers_[3] - 1, r.y + r.height);
+    }
+}
+
+void wxSignals::DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow)
+{
+    const int x0 = kLabelWidth;
     if (row.frameRuler) {
         wxMemoryDC dc(buffer_);
         DrawRulerCells(dc, r);
@@ -360,24 +368,36 @@ void wxSignals::DrawRulerCells(wxDC& dc, const PixelRect& r)
     }
 }
 
-void wxSignals::InvertColumn(int x, int top, int bottom)
+// The cursors invert what lies under them, so they show on any colour and two
+// cursors in one column cancel out.
+void wxSignals::InvertCursorColumns(const std::vector<PixelRect>& rows)
 {
-    if (x < 0 || x >= buffer_.GetWidth())
+    const int width = buffer_.GetWidth();
+    const int height = buffer_.GetHeight();
+    const bool anyColumn = std::any_of(
+        markers_, markers_ + 2, [&](int marker) { return kLabelWidth + marker >= 0 && kLabelWidth + marker < width; });
+    if (rows.empty() || !anyColumn)
         return;
-    top = std::max(top, 0);
-    bottom = std::min(bottom, buffer_.GetHeight());
-    if (top >= bottom)
-        return;
-    wxNativePixelData data(buffer_, wxPoint(x, top), wxSize(1, bottom - top));
+    wxNativePixelData data(buffer_);
     if (!data)
         return;
-    wxNativePixelData::Iterator p(data);
-    for (int y = top; y < bottom; ++y) {
-        wxNativePixelData::Iterator row = p;
-        row.Red() = static_cast<unsigned char>(255 - row.Red());
-        row.Green() = static_cast<unsigned char>(255 - row.Green());
-        row.Blue() = static_cast<unsigned char>(255 - row.Blue());
-        p.OffsetY(data, 1);
+    for (const PixelRect& r : rows) {
+        const int top = std::max(r.y, 0);
+        const int bottom = std::min(r.y + r.height, height);
+        for (int i = 0; i < 2; ++i) {
+            const int x = kLabelWidth + markers_[i];
+            if (x < 0 || x >= width || top >= bottom)
+                continue;
+            wxNativePixelData::Iterator p(data);
+            p.MoveTo(data, x, top);
+            for (int y = top; y < bottom; ++y) {
+                wxNativePixelData::Iterator row = p;
+                row.Red() = static_cast<unsigned char>(255 - row.Red());
+                row.Green() = static_cast<unsigned char>(255 - row.Green());
+                row.Blue() = static_cast<unsigned char>(255 - row.Blue());
+                p.OffsetY(data, 1);
+            }
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <vector>
 
 namespace qvx::app::signal {
 
@@ -51,12 +52,16 @@ public:
     int RendersDone() const { return renders_; }
 
 private:
-    void DrawRow(const SignalLine& row, const PixelRect& r, bool firstRow);
+    // What a row draws through the buffer's DC, and what lies over the cursors'
+    // inverted columns (frame ruler, regions, selection).
+    void DrawRow(wxDC& dc, const SignalLine& row, const PixelRect& r);
+    void DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow);
     void DrawLabel(wxDC& dc, SignalLine& row, const PixelRect& r);
     void DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r);
     void DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude);
     void DrawRulerCells(wxDC& dc, const PixelRect& r);
-    void InvertColumn(int x, int top, int bottom);
+    // The two cursors' columns of every row, inverted in one pass over the pixels.
+    void InvertCursorColumns(const std::vector<PixelRect>& rows);
     void BlendRect(const wxRect& rect, const wxColour& colour, float f);
     // The display row drawn at laid-out position `slot`, or -1.
     int RowIndexAtSlot(int slot) const;
