@@ -1,7 +1,8 @@
 // The pump as the main window runs it, without the window: events per second
 // through decode, count and store; and under the stress scenario the whole
 // road (port, reader thread, fifo, pump, shared record) with the CPU time of
-// the thread that runs the pump and the gap items the analyzer had to send.
+// the thread that runs the pump and the gap items the analyzer had to send;
+// and the delay from the analyzer to a reader of the shared record.
 #include "device/Analyzer.h"
 #include "device/AnalyzerModels.h"
 #include "device/Fifo.h"
@@ -12,8 +13,10 @@
 #include "device/sim/Scenario.h"
 #include "device/sim/Simulator.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
+#include "server/core/InfoPublication.h"
 #include "server/core/PumpCore.h"
 #include "server/core/RecordControl.h"
 #include "server/core/RecordStore.h"
@@ -21,11 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qvx;
 using namespace qvx::server;
@@ -56,12 +63,19 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Where the record files go: QVX_BENCH_FOLDER (/dev/shm for the big ones),
+// else the temporary folder.
+std::string BenchFolder()
+{
+    const char* folder = std::getenv("QVX_BENCH_FOLDER");
+    return folder != nullptr ? std::string(folder) : common::GetTempFolder().utf8_string();
+}
+
 // A simulated analyzer on an open port, a record of `capacity` events over a
-// file in /tmp, and the pump between them, recording.
+// file in the bench folder, and the pump between them, recording.
 struct Rig {
     explicit Rig(const std::string& scenario, std::uint32_t capacity)
-        : file((std::filesystem::temp_directory_path() / ("qvx-bench-" + std::to_string(getpid()))).string()),
-          fifo(64u << 20)
+        : file(BenchFolder() + "/qvx-bench-pump-" + std::to_string(getpid())), fifo(64u << 20)
     {
         std::string error;
         bus = device::sim::InstallScenario(scenario, &error);
@@ -167,6 +181,77 @@ void BM_StressRoadIntoTheSharedRecord(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StressRoadIntoTheSharedRecord)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The delay from the simulated analyzer to a viewer: a character every 2 ms
+// in real time, the reader thread on the port, the pump on the main window's
+// timer ("Tuning.GetGuiIdleTime", 1 ms), and a reader of the shared record
+// (its own mapping, as a viewer has) polling every 50 us. An event's delay is
+// when the reader first sees it minus when the analyzer had it: the record
+// start (taken just before the start command, so the delay is never
+// understated) plus the event's time stamp. The viewers redraw every 50 ms;
+// the figure to compare with that is the 99th percentile.
+void BM_AnalyzerToReaderDelay(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        Rig rig("clock realtime\ndevice \"QVX-RS232-PLUS\" QVX00001 loaded\nline A 115200 8N1\n"
+                "repeat forever\n  send A 55\n  wait 2ms\nend\n",
+                1u << 20);
+        rig.analyzer->EnablePlusFeature(true);
+        ConfigureAnalyzer(*rig.analyzer, rig.settings);
+        device::WorkerConnected reader(&rig.port, &rig.fifo);
+        reader.SetReadAhead(static_cast<int>(ReadAheadBytes(rig.settings.UsbReadAheadSize())));
+        reader.Run();
+        rig.analyzer->SendCommandText("28BFH");
+
+        std::vector<double> delays; // seconds
+        delays.reserve(4096);
+        std::atomic<bool> done{false};
+        const Clock::time_point recordStart = Clock::now();
+        std::thread viewer([&] {
+            ipc::SharedArray<common::LogEvent> view(*rig.events);
+            view.Open();
+            std::uint32_t seen = 0;
+            while (!done.load(std::memory_order_acquire)) {
+                const std::uint32_t count = view.Count();
+                const double now = std::chrono::duration<double>(Clock::now() - recordStart).count();
+                seen = std::min(seen, count); // a new record starts from nothing
+                for (; seen < count; ++seen) {
+                    const common::LogEvent e = *view.At(seen);
+                    if (e.Type() == common::EventDataA)
+                        delays.push_back(now - static_cast<double>(e.Timestamp()) * 1e-9);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        rig.analyzer->SendStart();
+        const auto period = std::chrono::milliseconds(std::max(1, rig.settings.GuiIdleTime()));
+        while (Clock::now() - recordStart < std::chrono::seconds(2)) {
+            rig.pump->Run();
+            std::this_thread::sleep_for(period);
+        }
+        done.store(true, std::memory_order_release);
+        viewer.join();
+        rig.analyzer->SendStop();
+        reader.Delete();
+
+        if (delays.empty()) {
+            state.SkipWithError("the reader saw no event");
+            break;
+        }
+        std::sort(delays.begin(), delays.end());
+        const auto at = [&](double q) {
+            return 1e3 *
+                delays[std::min(delays.size() - 1, static_cast<std::size_t>(q * static_cast<double>(delays.size())))];
+        };
+        state.counters["events"] = static_cast<double>(delays.size());
+        state.counters["median ms"] = at(0.5);
+        state.counters["p99 ms"] = at(0.99);
+        state.counters["min ms"] = 1e3 * delays.front();
+        state.counters["max ms"] = 1e3 * delays.back();
+    }
+}
+BENCHMARK(BM_AnalyzerToReaderDelay)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

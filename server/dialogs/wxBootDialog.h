@@ -29,6 +29,7 @@ public:
     wxBootDialog(device::AnalyzerFinder* finder, bool reload);
 
     wxPortSelector* Selector() const { return selector_; }
+    wxGauge* Gauge() const { return gauge_; }
     bool IsTransferring() const { return transferring_; }
     wxString StatusText() const;
     const BootChoices& Choices() const { return choices_; }

@@ -7,15 +7,14 @@
 #include "server/settings/SettingsDocument.h"
 
 #include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/testing/LoopbackClient.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,25 +22,12 @@
 #include <unistd.h>
 
 using namespace qvx::server;
+using qvx::testsupport::ConnectToLoopback;
 using qvx::testsupport::ReadFile;
 using qvx::testsupport::TempFolder;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-int Connect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 void Send(int fd, const std::string& bytes)
 {
@@ -81,7 +67,7 @@ TEST(ControlServer, MessagesAreFramedAtEveryNulAcrossReads)
     ASSERT_GT(port, 0);
     Strings got;
     auto handler = [&got](const std::string& m) { got.push_back(m); };
-    const int fd = Connect(port);
+    const int fd = ConnectToLoopback(port);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
 
@@ -102,8 +88,8 @@ TEST(ControlServer, AClientThatSends64KiBWithoutANulIsDropped)
     ASSERT_GT(port, 0);
     Strings got;
     auto handler = [&got](const std::string& m) { got.push_back(m); };
-    const int flood = Connect(port);
-    const int quiet = Connect(port);
+    const int flood = ConnectToLoopback(port);
+    const int quiet = ConnectToLoopback(port);
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 2; }));
     Send(flood, std::string("ok\0", 3) + std::string(ControlServer::kMaxMessage, 'x'));
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
@@ -119,7 +105,7 @@ TEST(ControlServer, ALostConnectionIsDestroyedOnlyAfterItsHandlerReturned)
     ControlServer server;
     const int port = server.Start(-1);
     ASSERT_GT(port, 0);
-    const int fd = Connect(port);
+    const int fd = ConnectToLoopback(port);
     Strings got;
     bool nested = false;
     ControlServer::Handler handler = [&](const std::string& m) {
@@ -152,7 +138,7 @@ TEST(ControlServer, OnlyConnectionsOfOurOwnUserAreTaken)
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             _exit(2);
-        const int fd = Connect(port);
+        const int fd = ConnectToLoopback(port);
         if (fd < 0)
             _exit(3);
         const std::string message = "|01|00000001|qvx_dump|-z|";
@@ -170,7 +156,7 @@ TEST(ControlServer, OnlyConnectionsOfOurOwnUserAreTaken)
     EXPECT_TRUE(got.empty());
 
     // Our own user's connection is taken.
-    const int fd = Connect(port);
+    const int fd = ConnectToLoopback(port);
     EXPECT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
     ::close(fd);
 }

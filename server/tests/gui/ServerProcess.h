@@ -10,15 +10,12 @@
 #include "libqvxcommon/testing/Sandbox.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -100,21 +97,6 @@ struct Reader {
     }
     std::uint32_t Count() const { return events->Count(); }
 };
-
-// A client of the control server on the loopback port; -1 when refused.
-inline int ConnectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The argument vector of a live process (empty when it is gone or a zombie).
 inline std::vector<std::string> ArgumentsOf(pid_t pid)

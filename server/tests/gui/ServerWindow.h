@@ -28,8 +28,9 @@ class ServerWindow {
 public:
     // pickFirstListed: the first device on the bus is the chosen analyzer,
     // as the boot dialog's pick would make it, whether it opens or not.
+    // maxUsedMemory: the --max-used-memory limit (0: none).
     explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280",
-                          bool pickFirstListed = false)
+                          bool pickFirstListed = false, std::int64_t maxUsedMemory = 0)
         : folder_("mainwindow")
     {
         env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
@@ -58,6 +59,7 @@ public:
         options.programFolder = folder_.Path();
         options.workFolder = folder_.Path();
         options.fifoSize = 1 << 20;
+        options.maxUsedMemory = maxUsedMemory;
         frame_ = new MyFrame(options, finder.SelectedDevice(), port_.get(), std::move(analyzer), "");
         std::string buildError;
         EXPECT_TRUE(frame_->Build(buildError)) << buildError;

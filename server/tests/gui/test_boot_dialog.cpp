@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+
+#include <set>
 
 using namespace qvx::server;
 using qvx::device::AnalyzerFinder;
@@ -94,9 +97,19 @@ TEST(BootDialog, OneAnalyzerWithoutFirmwareLoadsItUnderTheGaugeAndEnds)
     ASSERT_EQ(finder.Search(""), 1);
     wxBootDialog dialog(&finder, false);
     EXPECT_TRUE(dialog.IsTransferring()) << "no click needed";
+    // The gauge as each idle event leaves it: the image goes one block per
+    // idle event, so the toolkit paints the gauge between blocks.
+    const wxGauge* gauge = dialog.Gauge();
+    std::set<int> shown;
+    dialog.Bind(wxEVT_IDLE, [&](wxIdleEvent& e) {
+        e.Skip();
+        if (gauge->GetValue() > 0 && gauge->GetValue() < 100)
+            shown.insert(gauge->GetValue());
+    });
     const int result = RunDialog(dialog, [] {});
     EXPECT_EQ(result, wxID_EXIT);
     EXPECT_TRUE(bus.bus->Device(0).FirmwareLoaded());
+    EXPECT_GE(shown.size(), 10u) << "the plus image is about 84 blocks";
 }
 
 TEST(BootDialog, AFailedTransferSaysWhyAndOffersRetryAndOffline)

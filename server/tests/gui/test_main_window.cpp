@@ -35,6 +35,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,35 @@ TEST(MainWindow, MenusAndRecordButtonsFollowEachRecordState)
     EXPECT_LE(right(4), width - 8) << window->Panel()->Model().ItemText(4);
     SettleWindows();
     CaptureScreen("main-window-panel-large-counts");
+}
+
+TEST(MainWindow, AFullRecordFileStopsTheRecordingOnceAndSaysSoAfterThePumpRun)
+{
+    ServerWindow window(kLine9600, 0, "1280", false, 20 * 24); // room for 20 events
+    ASSERT_EQ(window->Shared().Events().Capacity(), 20u);
+    const auto stops = [&] {
+        const std::vector<std::string> commands = window.Commands();
+        return std::count(commands.begin(), commands.end(), "6w");
+    };
+    const auto stopsBefore = stops();
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer([&](wxDialog*) {
+        window->Panel()->Redraw();
+        CaptureScreen("main-window-record-full");
+        return wxID_OK;
+    });
+    window.Command(kCmdStart);
+    ASSERT_TRUE(WaitUntil([&] { return !answers.Seen().empty(); })) << window->Shared().Events().Count() << " events";
+    const qvx::guitest::SeenDialog box = answers.Seen().front();
+    EXPECT_EQ(box.title, "Record file full");
+    EXPECT_NE(box.message.Find(wxString::FromUTF8(window->Shared().RecordFile())), wxNOT_FOUND) << box.message;
+    EXPECT_NE(box.message.Find("maximum of 20 events"), wxNOT_FOUND) << box.message;
+    // The analyzer was told to stop once; the pump goes on running and says
+    // nothing more, and the record keeps what it holds.
+    EXPECT_FALSE(WaitUntil([&] { return answers.Seen().size() > 1; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(stops() - stopsBefore, 1);
+    EXPECT_EQ(window->Control().RecordState(), kStopped);
+    EXPECT_EQ(window->Shared().Events().Count(), 20u);
 }
 
 TEST(MainWindow, ALinkStateChangeRedrawsTheDisplayAndLeavesTheRecordAlone)

@@ -177,11 +177,23 @@ TEST_F(QvxServ, EachStopSignalTakesTheCloseAndRemovesWhatTheServerMade)
 {
     for (const int sig : {SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
-        Server server("device \"QVX-RS232\" QVX00008 loaded\n");
+        qvx::server::testing::ServerProcess server("device \"QVX-RS232\" QVX00008 loaded\n");
+        // The toolkit's temporary folder (TMPDIR) is not the tool chain's
+        // (TMP): the record file must be where the clean-up looks.
+        const std::string toolkitTemp = server.sandbox.HomeDir() + "/toolkit-tmp";
+        std::filesystem::create_directories(toolkitTemp);
+        server.sandbox.SetEnv("TMPDIR", toolkitTemp);
+        server.Start();
         ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
         ASSERT_TRUE(server.WaitForCommand("28BFH"));
         const wxString infoName = qvx::ipc::InfoBlockName(server.Pid());
         ASSERT_TRUE(SharedObjectExists(infoName));
+        {
+            Reader reader(server.Pid());
+            ASSERT_TRUE(reader.Open());
+            EXPECT_EQ(std::filesystem::path(reader.info.Get()->GetArrayFileName().utf8_string()).parent_path(),
+                      std::filesystem::path(server.sandbox.TempDir()));
+        }
         server.process->Signal(sig);
         EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
         EXPECT_FALSE(SharedObjectExists(infoName));

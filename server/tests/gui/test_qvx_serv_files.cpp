@@ -7,6 +7,7 @@
 #include "libqvxcommon/core/ControlMessage.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LoopbackClient.h"
 #include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Server = qvx::server::testing::ServerProcess;
-using qvx::server::testing::ConnectTo;
 using qvx::server::testing::Reader;
+using qvx::testsupport::ConnectToLoopback;
 
 std::string OutputPath(const std::string& name)
 {
@@ -71,7 +72,7 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     // A view reports itself on the control port.
     const int port = reader.info.Get()->SocketPort();
     ASSERT_GT(port, 0);
-    const int view = ConnectTo(port);
+    const int view = ConnectToLoopback(port);
     ASSERT_GE(view, 0);
     const std::string report = qvx::common::ControlMessage(1, 0x1234, "qvx_dump", " -a1").ToText();
     ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
@@ -176,7 +177,7 @@ TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughIts
     fs::create_directories(marks);
     for (const char* name : {"first", "second", "third"})
         qvx::testsupport::WriteFile(templates + "/DataView/" + name + ".qvxtml", MarkScript(marks + "/" + name));
-    const int client = ConnectTo(reader.info.Get()->SocketPort());
+    const int client = ConnectToLoopback(reader.info.Get()->SocketPort());
     ASSERT_GE(client, 0);
 
     // The first name starts the editor with it.

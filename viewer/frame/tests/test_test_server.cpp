@@ -1,39 +1,20 @@
 #include "viewer/frame/testing/TestServer.h"
 
 #include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/LoopbackClient.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
+using qvx::testsupport::ConnectToLoopback;
 using qvx::testing::TestServer;
 using qvx::testing::TestServerOptions;
 using qvx::testing::WithCode;
-
-namespace {
-
-int ConnectTo(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
 
 TEST(TestServer, KeepsTheRecordAsTheServerDoes)
 {
@@ -92,7 +73,7 @@ TEST(TestServer, SplitsItsInputAtEveryNulAndRemovesItsObjects)
         TestServer server;
         name = qvx::ipc::InfoBlockName(server.Pid());
         path = server.RecordPath();
-        const int fd = ConnectTo(server.Port());
+        const int fd = ConnectToLoopback(server.Port());
         ASSERT_GE(fd, 0);
         // Two messages in one write, a third split over two writes.
         const std::string bytes = std::string("|01|00000010|qvx_check| -s1|") + '\0' + "|02|00000010|qvx_check||" +
