@@ -66,14 +66,4 @@ std::vector<std::string> BuildExportFieldList(std::string_view text, int prefixB
     return fields;
 }
 
-std::optional<TelegramRange> ExportRange(std::int64_t selectionStart, std::int64_t selectionEnd, std::size_t count)
-{
-    if (count == 0)
-        return std::nullopt;
-    const std::int64_t lastIndex = static_cast<std::int64_t>(std::min<std::size_t>(count, UINT32_MAX) - 1);
-    const std::int64_t low = std::clamp(std::min(selectionStart, selectionEnd), std::int64_t{0}, lastIndex);
-    const std::int64_t high = std::clamp(std::max(selectionStart, selectionEnd), std::int64_t{0}, lastIndex);
-    return TelegramRange{static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high)};
-}
-
 } // namespace qvx::protocol

@@ -9,6 +9,7 @@
 #include "views/protocol/gui/GotoDialog.h"
 #include "views/protocol/gui/ProtocolDialogs.h"
 #include "views/protocol/gui/ProtocolMenus.h"
+#include "views/protocol/gui/TelegramExportDialog.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 #include "views/protocol/view/TelegramSelection.h"
 
@@ -70,12 +71,8 @@ void ProtocolFrame::StartExport()
         ClampSelection(telegrams_->SelectionAnchor(), telegrams_->SelectionEnd(), list.entries.size());
     if (!rows)
         return;
-    const wxString title = rows->first < rows->last
-        ? wxString::Format(_("Export telegrams %i...%i"), static_cast<int>(rows->first + 1),
-                           static_cast<int>(rows->last + 1))
-        : wxString::Format(_("Export telegram %i"), static_cast<int>(rows->first + 1));
     TelegramExportChoice choice;
-    if (!ShowTelegramExportDialog(this, title, templateText_, telegrams_->GetPrefix(), choice))
+    if (!ShowTelegramExportDialog(this, ExportDialog::TitleFor(*rows), templateText_, telegrams_->GetPrefix(), choice))
         return;
 
     ExportJob job;

@@ -10,7 +10,7 @@ namespace qvx::protocol {
 
 struct ProtocolViewSettings {
     qvx::app::FontSettings fonts; // the user font, the system font and which one is used
-    bool boldCaptions = false;
+    bool boldCaptions = true; // a new view draws box captions in bold
     int prefix = 0; // TelegramPrefix bits
     wxColour background = *wxWHITE;
     bool legacy = true; // handed to the renderer with every telegram

@@ -46,11 +46,11 @@ ExportDialog::Remembered& ExportDialog::State()
     return state;
 }
 
-wxString ExportDialog::TitleFor(const TelegramRange& range)
+wxString ExportDialog::TitleFor(const SelectedRows& rows)
 {
-    if (range.first == range.last)
-        return wxString::Format(_("Export telegram %u"), range.first + 1);
-    return wxString::Format(_("Export telegrams %u...%u"), range.first + 1, range.last + 1);
+    if (rows.first == rows.last)
+        return wxString::Format(_("Export telegram %zu"), rows.first + 1);
+    return wxString::Format(_("Export telegrams %zu...%zu"), rows.first + 1, rows.last + 1);
 }
 
 wxString ExportDialog::GetFormatExtension(int format)
@@ -235,7 +235,6 @@ void ExportDialog::OnHelp(wxCommandEvent&)
     help.SetEventObject(this);
     GetParent()->GetEventHandler()->ProcessEvent(help);
 }
-
 
 bool ShowTelegramExportDialog(wxWindow* parent, const wxString& title, const std::string& templateText, int prefix,
                               TelegramExportChoice& choice)

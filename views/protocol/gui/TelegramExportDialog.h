@@ -4,6 +4,7 @@
 // the ticks come back for every field name the new list still holds.
 
 #include "views/protocol/core/ExportFields.h"
+#include "views/protocol/view/TelegramSelection.h"
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -36,8 +37,8 @@ public:
                  int prefixBits);
     ~ExportDialog() override;
 
-    // "Export telegrams 3...7" or "Export telegram 3" (the range is 0-based).
-    static wxString TitleFor(const TelegramRange& range);
+    // "Export telegrams 3...7" or "Export telegram 3" (the rows are 0-based).
+    static wxString TitleFor(const SelectedRows& rows);
 
     int GetFormat() const { return State().format; }
     wxString GetExportFile() const { return State().exportFile; }

@@ -446,6 +446,11 @@ void wxTelegramWindow::OnKeyDown(wxKeyEvent& event)
 
 void wxTelegramWindow::OnChar(wxKeyEvent& event)
 {
+    // Tab leaves the window, so the keyboard reaches the template row below it.
+    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown()) {
+        Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        return;
+    }
     const bool ctrl = event.ControlDown();
     const int page = VisibleRows() - VisibleRows() / 10;
     switch (event.GetKeyCode()) {

@@ -1,4 +1,4 @@
-// The export dialog's field list and the range an export covers, without windows.
+// The export dialog's field list, without windows.
 #include "views/protocol/core/ExportFields.h"
 #include "views/protocol/core/TelegramExport.h"
 
@@ -39,29 +39,4 @@ TEST(ExportFields, PrefixFieldsThenLiteralCaptionsOnceInTheirFirstOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildExportFieldList(c.text, c.prefix), c.fields) << c.what;
-}
-
-TEST(ExportFields, TheRangeLiesInTheListWhateverTheSelection)
-{
-    struct Case {
-        std::int64_t start, end;
-        std::size_t count;
-        std::optional<std::pair<std::uint32_t, std::uint32_t>> range;
-    };
-    using R = std::pair<std::uint32_t, std::uint32_t>;
-    const Case cases[] = {
-        {0, 0, 0, std::nullopt}, // the initial selection of an empty list
-        {3, 7, 0, std::nullopt}, {2, 5, 10, R{2, 5}}, {5, 2, 10, R{2, 5}}, // selected upwards
-        {8, 20, 10, R{8, 9}}, // a stale end past a re-split list
-        {15, 20, 10, R{9, 9}}, // a click below the last row
-        {-1, 3, 10, R{0, 3}},    {4, 4, 5, R{4, 4}},
-    };
-    for (const Case& c : cases) {
-        const auto range = ExportRange(c.start, c.end, c.count);
-        ASSERT_EQ(range.has_value(), c.range.has_value()) << c.start << ".." << c.end << " of " << c.count;
-        if (range) {
-            EXPECT_EQ(range->first, c.range->first) << c.start << ".." << c.end << " of " << c.count;
-            EXPECT_EQ(range->last, c.range->second) << c.start << ".." << c.end << " of " << c.count;
-        }
-    }
 }

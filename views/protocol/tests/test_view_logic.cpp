@@ -151,10 +151,13 @@ TEST(TelegramSelection, IsClampedToTheListWhereverTheRowsLie)
     };
     const Case cases[] = {
         {0, 0, 0, std::nullopt}, // the start on an empty list
+        {3, 7, 0, std::nullopt},
+        {2, 5, 10, std::make_pair(2u, 5u)},
         {-1, -1, 5, std::nullopt}, // nothing selected
         {2, 2, 5, std::make_pair(2u, 2u)},
         {4, 1, 5, std::make_pair(1u, 4u)}, // either order
         {9, 9, 3, std::make_pair(2u, 2u)}, // a click below the last row
+        {15, 20, 10, std::make_pair(9u, 9u)},
         {1, 40, 3, std::make_pair(1u, 2u)}, // a list that shrank in a re-split
         {-1, 3, 5, std::make_pair(3u, 3u)},
     };

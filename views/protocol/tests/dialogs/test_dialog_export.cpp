@@ -11,6 +11,7 @@
 #include "views/protocol/gui/TelegramExportDialog.h"
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -144,9 +145,15 @@ TEST_F(Export, TheFileFollowsTheFormatAndOneQuestionComesWithOk)
     dialog.FieldList()->Check(0);
     {
         ModalDialogAnswerer answers;
-        answers.Answer(wxID_NO);
+        long buttons = 0;
+        answers.Answer([&buttons](wxDialog* question) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(question))
+                buttons = box->GetMessageDialogStyle() & (wxYES_NO | wxOK | wxCANCEL);
+            return wxID_NO;
+        });
         Press(dialog.FindWindow(wxID_OK));
         ASSERT_EQ(answers.Seen().size(), 1u) << "one question";
+        EXPECT_EQ(buttons, wxYES_NO) << "the question is answered with Yes or No";
         EXPECT_TRUE(answers.Seen()[0].message.Contains(wxString::FromUTF8(folder_.File("data.html"))))
             << answers.Seen()[0].message;
         EXPECT_EQ(answers.Seen()[0].title, "data.html already exists");
