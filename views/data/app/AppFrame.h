@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libqvxcommon/gui/EventColourTable.h"
+#include "viewer/frame/core/ScriptFiles.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/data/app/DumpSettings.h"
 #include "views/data/core/CsvRowFormat.h"
@@ -8,7 +9,6 @@
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
-#include "views/data/script/ScriptFiles.h"
 #include "views/data/core/WorkerThread.h"
 
 #include <wx/scrolbar.h>

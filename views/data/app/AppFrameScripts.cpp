@@ -5,6 +5,7 @@
 
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/TextEncoding.h"
+#include "viewer/frame/core/ScriptError.h"
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/FileDropTarget.h"
 #include "viewer/frame/gui/LuaLogSink.h"
@@ -14,7 +15,6 @@
 #include "views/data/app/DataViewMenus.h"
 #include "views/data/app/WatchWindow.h"
 #include "views/data/dump/wxDump.h"
-#include "views/data/script/ScriptError.h"
 #include "views/data/script/ScriptRunner.h"
 #include "views/data/script/SelectionInView.h"
 

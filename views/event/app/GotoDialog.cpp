@@ -5,7 +5,6 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
-#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
@@ -21,28 +20,16 @@ const char* const GotoDialog::kNumberPattern = "(^[0-9]{0,9})$";
 const char* const GotoDialog::kTimePattern = "(^[1-9][0-9]{0,5}\\.{0,1}[0-9]{0,6})$|(^0{0,1}\\.{0,1}[0-9]{0,6})$";
 
 GotoDialog::GotoDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, _("Goto Dialog"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog")
+    : GotoDialogBase(parent, wxID_ANY, _("Goto Dialog"), wxDefaultPosition, wxDefaultSize,
+                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     // The frame receives every goto while the dialog is open.
     SetExtraStyle(GetExtraStyle() & ~wxWS_EX_BLOCK_EVENTS);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* lookBox = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Look for"));
-    wxWindow* look = lookBox->GetStaticBox();
-    // Created in the order the keyboard walks them.
-    numberRadio_ =
-        new wxRadioButton(look, kNumberRadio, _("Event number"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    number_ = new kvwTextEntry(look, kNumberEntry);
-    number_->SetPattern(kNumberPattern);
-    number_->SetToolTip(_("Position as integer number like 1234"));
-    auto* timeRadio = new wxRadioButton(look, kTimeRadio, _("Time in sec"));
-    time_ = new kvwTextEntry(look, kTimeEntry);
-    time_->SetPattern(kTimePattern);
-    time_->SetToolTip(_("Position as time in seconds like 1.23456"));
-    auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
-    grid->AddGrowableCol(1);
-    for (wxWindow* w : std::initializer_list<wxWindow*>{numberRadio_, number_, timeRadio, time_})
-        grid->Add(w, 0, wxEXPAND | wxALL, 5);
+    wxFlexGridSizer* grid = CreateKindRows(
+        lookBox->GetStaticBox(), {_("Event number"), kNumberPattern, _("Position as integer number like 1234")},
+        {_("Time in sec"), kTimePattern, _("Position as time in seconds like 1.23456")});
     lookBox->Add(grid, 1, wxALL, 5);
     top->Add(lookBox, 0, wxEXPAND | wxALL, 5);
 
@@ -60,30 +47,12 @@ GotoDialog::GotoDialog(wxWindow* parent)
     top->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(20, -1)), 0, wxEXPAND | wxALL, 5);
     top->Add(new wxButton(this, kClose, _("Close")), 0, wxALIGN_CENTER | wxALL, 5);
     SetSizerAndFit(top);
-    numberRadio_->SetValue(true);
 
     Bind(wxEVT_BUTTON, &GotoDialog::OnGoButton, this, kAbsolute, kMinus);
     Bind(wxEVT_BUTTON, &GotoDialog::OnCloseButton, this, kClose);
-    Bind(wxEVT_RADIOBUTTON, &GotoDialog::OnRadio, this);
     Bind(wxEVT_CLOSE_WINDOW, &GotoDialog::OnCloseWindow, this);
-    // Enter in a field goes "from the beginning", as the default button does;
-    // a field the user moves into chooses its kind of goto.
+    // Enter in a field goes "from the beginning", as the default button does.
     Bind(wxEVT_TEXT_ENTER, &GotoDialog::OnEnter, this);
-    number_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-        Choose(kNumberRadio);
-        e.Skip();
-    });
-    time_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-        Choose(kTimeRadio);
-        e.Skip();
-    });
-    // The user types at once: the field of the chosen kind holds the keyboard
-    // when the dialog appears, not the radio button before it.
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown())
-            CallAfter([this] { (numberRadio_->GetValue() ? number_ : time_)->SetFocus(); });
-        e.Skip();
-    });
 }
 
 void GotoDialog::SendGotoEvent(wxGotoEvent& event)
@@ -94,38 +63,23 @@ void GotoDialog::SendGotoEvent(wxGotoEvent& event)
         GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
-void GotoDialog::OnRadio(wxCommandEvent& event)
+void GotoDialog::OnKindChosen(bool byNumber)
 {
-    ShowKind(event.GetId());
-}
-
-void GotoDialog::ShowKind(int radio)
-{
-    const bool byNumber = radio == kNumberRadio;
     plus_->Enable(byNumber);
     minus_->Enable(byNumber);
 }
 
-void GotoDialog::Choose(int radio)
-{
-    auto* button = wxDynamicCast(FindWindow(radio), wxRadioButton);
-    if (button == nullptr || button->GetValue())
-        return;
-    button->SetValue(true);
-    ShowKind(radio);
-}
-
 void GotoDialog::OnGoButton(wxCommandEvent& event)
 {
-    if (numberRadio_->GetValue()) {
-        const std::int64_t n = ReadEventNumber(number_->GetValue().utf8_string());
+    if (ByNumber()) {
+        const std::int64_t n = ReadEventNumber(NumberEntry()->GetValue().utf8_string());
         wxGotoEvent go(event.GetId() == kAbsolute ? wxEVT_GOTO_ABSOLUTE : wxEVT_GOTO_RELATIVE);
         go.number = static_cast<std::int32_t>(event.GetId() == kMinus ? -n : n);
         SendGotoEvent(go);
         return;
     }
     // A time field without a digit (empty, or a lone ".") sends nothing.
-    const auto ns = ReadGotoTime(time_->GetValue().utf8_string());
+    const auto ns = ReadGotoTime(TimeEntry()->GetValue().utf8_string());
     if (!ns)
         return;
     wxGotoEvent go(wxEVT_GOTO_ABSOLUTE);

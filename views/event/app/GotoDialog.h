@@ -1,12 +1,11 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include "viewer/frame/gui/GotoDialogBase.h"
+
 #include <wx/event.h>
 
 #include <cstdint>
 
-class kvwTextEntry;
-class wxRadioButton;
 class wxButton;
 
 namespace qvx::app::eventview {
@@ -33,13 +32,9 @@ wxDECLARE_EVENT(wxEVT_GOTO_CLOSED, wxGotoEvent);
 // counted from the beginning or, for a number, added to or taken from the
 // cursor's event. The dialog does not move the list: it hands its events to
 // its parent at once, and never closes itself (Close asks the parent).
-class GotoDialog : public wxDialog {
+class GotoDialog : public GotoDialogBase {
 public:
     enum Ids {
-        kNumberRadio = 10000,
-        kNumberEntry = 10001,
-        kTimeRadio = 10002,
-        kTimeEntry = 10003,
         kAbsolute = 10004,
         kPlus = 10005,
         kMinus = 10006,
@@ -50,24 +45,17 @@ public:
 
     explicit GotoDialog(wxWindow* parent);
 
-    kvwTextEntry* NumberEntry() const { return number_; }
-    kvwTextEntry* TimeEntry() const { return time_; }
     void SendGotoEvent(wxGotoEvent& event);
 
 private:
     void OnGoButton(wxCommandEvent& event);
-    void OnRadio(wxCommandEvent& event);
     // Plus and Minus only for a number.
-    void ShowKind(int radio);
-    void Choose(int radio);
+    void OnKindChosen(bool byNumber) override;
     void OnCloseButton(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnEnter(wxCommandEvent& event);
     void SendClosed();
 
-    kvwTextEntry* number_;
-    kvwTextEntry* time_;
-    wxRadioButton* numberRadio_;
     wxButton* plus_;
     wxButton* minus_;
 };

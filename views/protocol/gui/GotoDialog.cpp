@@ -4,7 +4,6 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
-#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
@@ -16,30 +15,16 @@ const char* const GotoDialog::kTimePattern = "(^[1-9][0-9]{0,5}[.,]{0,1}[0-9]{0,
 
 GotoDialog::GotoDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
-    : wxDialog(parent, id, title, pos, size, style, "dialog")
+    : GotoDialogBase(parent, id, title, pos, size, style)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Look for"));
     box->GetStaticBox()->SetName("groupBox");
     wxWindow* inner = box->GetStaticBox();
-
-    auto* grid = new wxFlexGridSizer(2, 0, 0);
-    byNumber_ = new wxRadioButton(inner, kNumberRadio, _("Telegram number"), wxDefaultPosition, wxDefaultSize,
-                                  wxRB_GROUP, wxDefaultValidator, "radioButton");
-    byNumber_->SetValue(true);
-    number_ = new kvwTextEntry(inner, kNumberEntry);
-    number_->SetPattern(kNumberPattern);
-    number_->SetToolTip(_("Position as integer number like 1234"));
-    byTime_ = new wxRadioButton(inner, kTimeRadio, _("Telegram time"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "radioButton");
-    time_ = new kvwTextEntry(inner, kTimeEntry);
-    time_->SetPattern(kTimePattern);
-    time_->SetToolTip(_("Position as time in seconds like 1.23456 or 1,23456"));
-    grid->Add(byNumber_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(number_, 0, wxEXPAND | wxALL, 5);
-    grid->Add(byTime_, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    grid->Add(time_, 0, wxEXPAND | wxALL, 5);
-    box->Add(grid, 0, wxEXPAND | wxALL, 5);
+    box->Add(
+        CreateKindRows(inner, {_("Telegram number"), kNumberPattern, _("Position as integer number like 1234")},
+                       {_("Telegram time"), kTimePattern, _("Position as time in seconds like 1.23456 or 1,23456")}),
+        0, wxEXPAND | wxALL, 5);
 
     box->Add(new wxStaticLine(inner, kLine, wxDefaultPosition, wxSize(20, -1), wxLI_HORIZONTAL, "staticLine"), 0,
              wxEXPAND | wxALL, 5);
@@ -57,17 +42,6 @@ GotoDialog::GotoDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
     SetSizerAndFit(top);
     SetAffirmativeId(kOk);
     SetEscapeId(kCancel);
-    number_->SetFocus();
-
-    // An entry the user goes to (or types into) chooses its kind.
-    const auto choose = [](wxRadioButton* radio) {
-        return [radio](wxEvent& event) {
-            radio->SetValue(true);
-            event.Skip();
-        };
-    };
-    number_->Bind(wxEVT_SET_FOCUS, choose(byNumber_));
-    time_->Bind(wxEVT_SET_FOCUS, choose(byTime_));
     Bind(wxEVT_TEXT_ENTER, &GotoDialog::OnEnter, this);
     Bind(wxEVT_BUTTON, &GotoDialog::OnButton, this, kOk);
     Bind(wxEVT_BUTTON, &GotoDialog::OnButton, this, kCancel);
@@ -75,7 +49,7 @@ GotoDialog::GotoDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
 
 GotoTarget GotoDialog::GetTarget() const
 {
-    return ReadGotoTarget(byNumber_->GetValue(), number_->GetValue().utf8_string(), time_->GetValue().utf8_string());
+    return ReadGotoTarget(ByNumber(), NumberEntry()->GetValue().utf8_string(), TimeEntry()->GetValue().utf8_string());
 }
 
 void GotoDialog::OnEnter(wxCommandEvent&)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "viewer/frame/core/ScriptFiles.h"
 #include "viewer/frame/gui/QvxFrame.h"
-#include "views/data/script/ScriptFiles.h"
 #include "views/protocol/core/SplitSource.h"
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/core/TemplateRenderer.h"
@@ -151,7 +151,7 @@ private:
     qvx::app::AppLogWindow* luaLog_ = nullptr;
     std::string templateText_;
     wxString loadedTemplate_;
-    qvx::app::dataview::ScriptFileWatch templateWatch_;
+    qvx::app::ScriptFileWatch templateWatch_;
     SplitWatch splitWatch_;
     bool loading_ = false;
     wxString scriptError_;

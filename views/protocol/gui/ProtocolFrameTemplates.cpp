@@ -4,9 +4,9 @@
 
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/TextEncoding.h"
+#include "viewer/frame/core/ScriptError.h"
 #include "viewer/frame/gui/ViewScripts.h"
 #include "viewer/lua/ScriptText.h"
-#include "views/data/script/ScriptError.h"
 #include "views/protocol/core/TelegramSplitter.h"
 #include "views/protocol/gui/ProtocolDialogs.h"
 #include "views/protocol/gui/wxProtocolSelector.h"
@@ -106,17 +106,15 @@ bool ProtocolFrame::ImportTemplate(const wxString& path)
                                                    wxString::FromUTF8(fileName));
         return wxMessageBox(question, _("Confirm"), wxYES_NO | wxICON_QUESTION, this) == wxYES;
     };
-    const qvx::app::dataview::ScriptImport import =
-        qvx::app::dataview::ImportScriptFile(path.utf8_string(), scripts_->GetScriptFolder().utf8_string(), confirm);
+    const qvx::app::ScriptImport import =
+        qvx::app::ImportScriptFile(path.utf8_string(), scripts_->GetScriptFolder().utf8_string(), confirm);
     switch (import.result) {
-        case qvx::app::dataview::ScriptImportResult::Imported:
+        case qvx::app::ScriptImportResult::Imported:
             selector_->Reload();
             return LoadTemplate(wxString::FromUTF8(import.name));
-        case qvx::app::dataview::ScriptImportResult::Failed:
-            wxLogError("%s", wxString::FromUTF8(import.error));
-            return false;
-        case qvx::app::dataview::ScriptImportResult::NotAScript:
-        case qvx::app::dataview::ScriptImportResult::Declined: return false;
+        case qvx::app::ScriptImportResult::Failed: wxLogError("%s", wxString::FromUTF8(import.error)); return false;
+        case qvx::app::ScriptImportResult::NotAScript:
+        case qvx::app::ScriptImportResult::Declined: return false;
     }
     return false;
 }
@@ -137,7 +135,7 @@ void ProtocolFrame::ShowScriptError(const std::string& text)
     const std::size_t at = text.find(std::string(kTemplateChunk) + ":");
     const std::string_view located =
         at == std::string::npos ? std::string_view(text) : std::string_view(text).substr(at);
-    const qvx::app::dataview::ScriptErrorParts parts = qvx::app::dataview::ParseScriptError(located, kTemplateChunk);
+    const qvx::app::ScriptErrorParts parts = qvx::app::ParseScriptError(located, kTemplateChunk);
     if (parts.hasLine) {
         errorButton_->SetLabel(_("Error at line: ") + parts.line);
         scriptError_ = _("Line: ") + parts.line + "\n" + qvx::common::Utf8OrLatin1ToWx(text.substr(0, at)) +

@@ -1,8 +1,8 @@
-#include "views/data/script/ScriptFiles.h"
+#include "viewer/frame/core/ScriptFiles.h"
 
 #include <system_error>
 
-namespace qvx::app::dataview {
+namespace qvx::app {
 
 namespace fs = std::filesystem;
 
@@ -85,4 +85,4 @@ ScriptImport ImportScriptFile(const std::string& source, const std::string& fold
     return import;
 }
 
-} // namespace qvx::app::dataview
+} // namespace qvx::app

@@ -1,6 +1,6 @@
-#include "views/data/script/ScriptError.h"
+#include "viewer/frame/core/ScriptError.h"
 
-namespace qvx::app::dataview {
+namespace qvx::app {
 
 ScriptErrorParts ParseScriptError(std::string_view text, std::string_view chunkName)
 {
@@ -20,4 +20,4 @@ ScriptErrorParts ParseScriptError(std::string_view text, std::string_view chunkN
     return parts;
 }
 
-} // namespace qvx::app::dataview
+} // namespace qvx::app

@@ -1,6 +1,7 @@
 #pragma once
-// The data view's script files: noticing that the loaded one changed on disk, and
-// taking a dropped file into the script folder.
+// A view's script files (the data view's scripts, the protocol view's templates):
+// noticing that the loaded one changed on disk, and taking a dropped file into the
+// script folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace qvx::app::dataview {
+namespace qvx::app {
 
 // The modification time of the file last read, kept to the file system's precision
 // (nanoseconds), and its size. Any change of either counts (also one to an older
@@ -56,4 +57,4 @@ struct ScriptImport {
 ScriptImport ImportScriptFile(const std::string& source, const std::string& folder,
                               const std::function<bool(const std::string& fileName)>& confirmOverwrite);
 
-} // namespace qvx::app::dataview
+} // namespace qvx::app

@@ -1,8 +1,8 @@
 // The script files of the data view: the error line read from Lua's messages, the
 // reload watch on the file's modification time and the import of a dropped file.
 #include "libqvxcommon/testing/TempFolder.h"
-#include "views/data/script/ScriptError.h"
-#include "views/data/script/ScriptFiles.h"
+#include "viewer/frame/core/ScriptError.h"
+#include "viewer/frame/core/ScriptFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace qvx::app::dataview;
+using namespace qvx::app;
 namespace fs = std::filesystem;
 
 namespace {

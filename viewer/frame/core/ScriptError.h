@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvx::app::dataview {
+namespace qvx::app {
 
 // A script error as the status button and the error dialog show it.
 struct ScriptErrorParts {
@@ -18,4 +18,4 @@ struct ScriptErrorParts {
 // or inside a name is never taken for it. Any other text has no line.
 ScriptErrorParts ParseScriptError(std::string_view text, std::string_view chunkName);
 
-} // namespace qvx::app::dataview
+} // namespace qvx::app

@@ -1,0 +1,91 @@
+// The goto dialogs' shared half: which entry holds the keyboard when the dialog
+// appears, and how the user's moves choose the kind.
+#include "libqvxcommon/gui/kvwTextEntry.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/gui/GotoDialogBase.h"
+
+#include <gtest/gtest.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+using namespace qvx::app;
+using namespace qvx::guitest;
+
+namespace {
+
+class TestGoto : public GotoDialogBase {
+public:
+    explicit TestGoto(wxWindow* parent)
+        : GotoDialogBase(parent, wxID_ANY, "Goto test", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    {
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Look for");
+        box->Add(CreateKindRows(box->GetStaticBox(), {"Number", "(^[0-9]{0,9})$", "a number"},
+                                {"Time", "(^[0-9]{0,6}[.,]{0,1}[0-9]{0,6})$", "a time"}),
+                 0, wxEXPAND | wxALL, 5);
+        top->Add(box, 0, wxEXPAND | wxALL, 5);
+        SetSizerAndFit(top);
+    }
+    wxRadioButton* Radio(int id) const { return wxDynamicCast(FindWindow(id), wxRadioButton); }
+    std::vector<bool> chosen; // OnKindChosen's arguments, in order
+
+private:
+    void OnKindChosen(bool byNumber) override { chosen.push_back(byNumber); }
+};
+
+bool FocusComesTo(wxWindow* window)
+{
+    return WaitUntil([window] { return wxWindow::FindFocus() == window; });
+}
+
+} // namespace
+
+TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears)
+{
+    TestFrame frame("goto", wxSize(200, 100));
+    struct Case {
+        bool byNumber;
+        int entry;
+    };
+    for (const Case& c : {Case{true, GotoDialogBase::kNumberEntry}, Case{false, GotoDialogBase::kTimeEntry}}) {
+        TestGoto dialog(frame.Get());
+        dialog.Radio(c.byNumber ? GotoDialogBase::kNumberRadio : GotoDialogBase::kTimeRadio)->SetValue(true);
+        EXPECT_EQ(dialog.ByNumber(), c.byNumber);
+        dialog.Show();
+        EXPECT_TRUE(FocusComesTo(dialog.FindWindow(c.entry))) << "by number: " << c.byNumber;
+        SettleWindows();
+        CaptureScreen(c.byNumber ? "goto-base-number" : "goto-base-time");
+        dialog.Hide();
+        ProcessEvents();
+    }
+}
+
+TEST(GotoDialogBase, MovingIntoAnEntryOrClickingARadioChoosesItsKind)
+{
+    TestFrame frame("goto", wxSize(200, 100));
+    TestGoto dialog(frame.Get());
+    dialog.Show();
+    ASSERT_TRUE(FocusComesTo(dialog.NumberEntry()));
+    EXPECT_TRUE(dialog.chosen.empty()) << "the number was chosen already";
+
+    dialog.TimeEntry()->SetFocus();
+    ASSERT_TRUE(FocusComesTo(dialog.TimeEntry()));
+    EXPECT_FALSE(dialog.ByNumber());
+    EXPECT_TRUE(dialog.Radio(GotoDialogBase::kTimeRadio)->GetValue());
+    EXPECT_EQ(dialog.chosen, std::vector<bool>{false});
+
+    dialog.NumberEntry()->SetFocus();
+    ASSERT_TRUE(FocusComesTo(dialog.NumberEntry()));
+    EXPECT_TRUE(dialog.ByNumber());
+    EXPECT_EQ(dialog.chosen, (std::vector<bool>{false, true}));
+
+    // A click on a radio button: the toolkit sets it, then sends its event.
+    dialog.Radio(GotoDialogBase::kTimeRadio)->SetValue(true);
+    wxCommandEvent clicked(wxEVT_RADIOBUTTON, GotoDialogBase::kTimeRadio);
+    clicked.SetEventObject(dialog.Radio(GotoDialogBase::kTimeRadio));
+    dialog.Radio(GotoDialogBase::kTimeRadio)->GetEventHandler()->ProcessEvent(clicked);
+    EXPECT_EQ(dialog.chosen, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(dialog.ByNumber());
+    dialog.Hide();
+}
