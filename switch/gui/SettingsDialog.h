@@ -28,9 +28,9 @@ private:
     wxRadioButton* beforeOutput_;
 };
 
-// The switch editor's settings: Close (wxID_OK) stores the pages, Escape and the
-// close box (wxID_CANCEL) store nothing; Help and F1 ask the frame for the page's
-// manual topic.
+// The switch editor's settings: Close (wxID_OK, also Escape: the dialog has no
+// cancel button) stores the pages, the close box stores nothing; Help and F1 ask
+// the frame for the page's manual topic.
 class SettingsDialog : public SettingsBookDialog {
 public:
     SettingsDialog(wxWindow* parent, wxWindowID id, std::int32_t* tapping);
