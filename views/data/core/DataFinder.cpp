@@ -5,11 +5,18 @@
 
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include <wx/intl.h>
 #include <wx/string.h>
 
 namespace qvx::app::dataview {
+
+namespace {
+
+constexpr std::uint32_t kBlockEvents = 32768; // 768 KiB
+
+} // namespace
 
 using qvx::common::EventDataA;
 using qvx::common::EventDataB;
@@ -166,6 +173,13 @@ void QvxFinder::Entry()
         running_.store(false, std::memory_order_release);
         return;
     }
+    // The record is read in blocks copied out of the array, never through its
+    // mapped window: a copy reads the shared file at several times the speed
+    // of touching its pages one by one (a page table entry each), and the
+    // block is the search's one fixed buffer.
+    std::vector<LogEvent> block(kBlockEvents);
+    std::uint32_t blockFirst = 0;
+    std::uint32_t blockCount = 0;
     bool fresh = true;
     bool found = false;
     std::uint32_t i = start_.Number();
@@ -180,7 +194,11 @@ void QvxFinder::Entry()
                     break;
                 PostProgress(i, count);
             }
-            const LogEvent event = *events_.At(i);
+            if (i - blockFirst >= blockCount) { // also when a restart went back before the block
+                blockFirst = i;
+                blockCount = events_.CopyOut(i, kBlockEvents, block.data());
+            }
+            const LogEvent event = block[i - blockFirst];
             if (Passes(event)) {
                 const int answer = Match(event);
                 if (answer == 1) {

@@ -188,6 +188,27 @@ TEST(DataFinder, ADelayIsTheTimeBetweenTwoConsecutiveEventsOfTheViewFoundAtTheSe
     }
 }
 
+TEST(DataFinder, MatchesOverTheEdgesOfWhatItReadsAtOnceAreFoundAlsoWhenABrokenAttemptGoesBack)
+{
+    // "AAA B" around 32768 and 65536 (the search reads 32768 events at a
+    // time): the attempt that begins at the first A breaks at the third, the
+    // search goes back to the second A, behind the edge, and matches there.
+    qvx::testing::TestServerOptions options;
+    options.capacity = 70000;
+    TestServer server(options);
+    for (std::uint32_t i = 0; i < 70000; ++i) {
+        const bool a = (i >= 32766 && i <= 32768) || (i >= 65534 && i <= 65536);
+        const bool b = i == 32769 || i == 65537;
+        server.AppendData(0, a ? 'A' : (b ? 'B' : 'x'), 10u * i + 10);
+    }
+    struct Case {
+        std::uint32_t start;
+        long found;
+    } cases[] = {{0, 32767}, {32768, 65535}, {65536, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FoundAt(RunSearch(server, {0, Pattern("AAB"), c.start})), c.found) << "from " << c.start;
+}
+
 TEST(DataFinder, SearchesOnIntoEventsAppendedWhileItRuns)
 {
     TestServer server;
