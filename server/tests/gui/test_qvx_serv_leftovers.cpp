@@ -106,6 +106,10 @@ TEST(QvxServLeftovers, AStartRemovesWhatAKilledServerLeftAndNothingALiveProcessH
     ASSERT_TRUE(ObjectExists(killed.count));
     Age(killed.info);
     Age(killed.count);
+    // The user's sync block, when the killed server made it: no assertion,
+    // another server on the machine may hold it.
+    if (ObjectExists(qvx::ipc::SyncBlockName()))
+        Age(qvx::ipc::SyncBlockName());
 
     // Just as old, but this process holds it open (above every CRC: no
     // program's name).
