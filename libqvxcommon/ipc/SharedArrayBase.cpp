@@ -228,8 +228,13 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
             impl_->count = std::make_unique<SharedTypeBase>(CountObjectName(impl_->path), impl_->mode);
         impl_->count->Open(sizeof(std::uint32_t));
         countAddress_ = static_cast<std::uint32_t*>(impl_->count->GetAddress());
-        if (impl_->Writer())
+        if (impl_->Writer()) {
+            // Holding the file's lock, the writer is the record's only one: a
+            // count it finds was left by a writer that was killed, and it
+            // goes with this one (readers that follow it keep following).
+            impl_->count->TakeOverName();
             StoreCount(0);
+        }
 
         MoveWindow(0);
         impl_->lastSeenCount = 0;

@@ -184,6 +184,15 @@ bool SharedTypeBase::NameRefersHere() const
     return same;
 }
 
+void SharedTypeBase::TakeOverName()
+{
+    struct stat mapped {};
+    if (impl_->address == nullptr || fstat(impl_->object.get_mapping_handle().handle, &mapped) != 0)
+        return;
+    impl_->created = true;
+    impl_->createdObject = IdentityOf(mapped);
+}
+
 void* SharedTypeBase::GetAddress() const
 {
     return impl_->address;

@@ -42,6 +42,11 @@ public:
     // name (the machine-wide sync block) opens it again then.
     bool NameRefersHere() const;
 
+    // The holder knows that the creator of the object it maps is gone (a
+    // record's writer holds the record file's lock): the name is this
+    // handle's from now on and goes with it, as if it had created it.
+    void TakeOverName();
+
     void* GetAddress() const;
     const wxString& GetName() const;
     int GetMode() const;

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -59,7 +60,12 @@ protected:
         fs::create_directories(folder);
         path = wxString::FromUTF8((folder / "record").string());
     }
-    void TearDown() override { fs::remove_all(folder); }
+    // A child that ends with _exit leaves its count object behind.
+    void TearDown() override
+    {
+        shm_unlink(("/" + CountObjectName(path).utf8_string()).c_str());
+        fs::remove_all(folder);
+    }
 
     fs::path folder;
     wxString path;
@@ -419,6 +425,39 @@ TEST_F(SharedArrayTest, ReleasingTheWriterRemovesTheCountNameOnly)
     }
     EXPECT_LT(shm_open(countPath.c_str(), O_RDONLY, 0), 0);
     EXPECT_TRUE(fs::exists(path.utf8_string())) << "the server deletes the record file itself";
+}
+
+TEST_F(SharedArrayTest, TheNextWriterTakesOverTheCountAKilledWriterLeft)
+{
+    const std::string countPath = "/" + CountObjectName(path).utf8_string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventArray writer(path, kSharedWriter);
+        if (!writer.Create(100) || !writer.Open())
+            _exit(2);
+        writer.Append(MakeEvent(0));
+        writer.Append(MakeEvent(1));
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const int left = shm_open(countPath.c_str(), O_RDONLY, 0);
+    ASSERT_GE(left, 0) << "a killed writer cannot remove its count";
+    close(left);
+
+    EventArray reader(path, kSharedReader);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.Count(), 2u);
+    {
+        EventArray writer(path, kSharedWriter);
+        ASSERT_TRUE(writer.Create(100));
+        ASSERT_TRUE(writer.Open());
+        writer.Append(MakeEvent(7));
+        EXPECT_EQ(reader.Count(), 1u) << "a reader of the left count follows the new writer";
+    }
+    EXPECT_LT(shm_open(countPath.c_str(), O_RDONLY, 0), 0) << "the count went with the writer that took it over";
 }
 
 TEST_F(SharedArrayTest, FullDiskEndsTheRecordLikeAFullFile)

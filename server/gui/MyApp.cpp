@@ -7,6 +7,7 @@
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/ipc/StaleSharedObjects.h"
 #include "server/core/AnalyzerChoice.h"
 #include "server/core/StartupFiles.h"
 #include "server/core/StartupOptions.h"
@@ -126,6 +127,8 @@ bool MyApp::Start()
     ChooseLanguage(options.language, options.programFolder);
     options.tempFolder = ChooseTempFolder(launch.tempFolderOption);
     CleanTempFolder(options.tempFolder);
+    // What killed servers, viewers and recorders of ours left in shared memory.
+    ipc::RemoveStaleSharedObjects();
 
     std::vector<std::uint8_t> firmware;
     if (!launch.firmwareFile.empty()) {
