@@ -14,16 +14,27 @@
 #include "views/signal/core/LineSummary.h"
 #include "views/signal/core/PictureBuilder.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qvx::app::signal {
 
 class PictureCycle {
 public:
-    // Events read in one update cycle: a cycle of a million costs some tens of
-    // milliseconds on a loaded machine (see the signal benchmark).
+    // What one update cycle may read, whichever ends first: a million events,
+    // or the time. Events of a large record that no reader touched yet cost far
+    // more than cached ones (the pages come in as they are read), so the count
+    // alone would let a cycle run for hundreds of milliseconds.
     static constexpr std::uint64_t kEventsPerCycle = 1'000'000;
+    static constexpr std::chrono::milliseconds kTimePerCycle{30};
+    // Steps between two looks at the clock: an event, or a block taken from the
+    // summary, which may touch a page of the record no reader had yet; 500
+    // such steps stay within a few milliseconds.
+    static constexpr std::uint64_t kSliceEvents = 500;
+
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     enum class Step {
         Waiting, // a new scene is being built; the previous one stays
@@ -31,11 +42,14 @@ public:
         NewScene, // the new scene is whole and shown
     };
 
-    explicit PictureCycle(std::uint64_t eventsPerCycle = kEventsPerCycle);
+    explicit PictureCycle(std::uint64_t eventsPerCycle = kEventsPerCycle,
+                          std::chrono::nanoseconds timePerCycle = kTimePerCycle,
+                          Clock clock = std::chrono::steady_clock::now);
 
-    void NewCycle() { budget_ = eventsPerCycle_; }
-    // The summary takes at most half of what is left of the cycle's events,
-    // the picture the rest.
+    void NewCycle();
+    // The summary takes at most half of what is left of the cycle's events and
+    // time, the picture the rest; each takes at least one slice, so every cycle
+    // gets on.
     Step Advance(PictureBuilder::EventArray& events, const PictureRequest& request, std::int64_t liveEnd);
     // A new record: its summary starts again.
     void NewRecord() { summary_.Clear(); }
@@ -48,9 +62,14 @@ public:
 
 private:
     bool ContinuePicture(PictureBuilder::EventArray& events, std::int64_t liveEnd);
+    void UpdateSummary(PictureBuilder::EventArray& events);
+    bool TimeLeft(std::chrono::steady_clock::time_point until) const { return clock_() < until; }
 
     std::uint64_t eventsPerCycle_;
     std::uint64_t budget_;
+    std::chrono::nanoseconds timePerCycle_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point cycleStart_;
     std::unique_ptr<SignalScene> shown_ = std::make_unique<SignalScene>();
     std::unique_ptr<SignalScene> building_ = std::make_unique<SignalScene>();
     PictureBuilder builder_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -477,7 +478,8 @@ TEST(SignalPicture, UpdateCyclesSpreadABigWindowAndItsNewEventsWhileTheShownScen
     RecordFiller filler(13);
     filler.Fill(server, 100000); // about 45 ms
     constexpr std::uint64_t kBudget = 20000;
-    PictureCycle cycle(kBudget);
+    // A clock that stands still: the events alone bound each cycle here.
+    PictureCycle cycle(kBudget, PictureCycle::kTimePerCycle, [] { return std::chrono::steady_clock::time_point{}; });
 
     const PictureRequest near = Request(0, 100, 100);
     EXPECT_EQ(cycle.Advance(server.Events(), near, 0), PictureCycle::Step::NewScene)
@@ -511,4 +513,43 @@ TEST(SignalPicture, UpdateCyclesSpreadABigWindowAndItsNewEventsWhileTheShownScen
     EXPECT_GE(cycles, 2);
     ExpectSameScene(cycle.Shown(), Build(server, all), "extended");
     EXPECT_EQ(cycle.Summary().BlockCount(), 130000 / LineSummary::kBlockEvents);
+}
+
+TEST(SignalPicture, ACycleEndsWhenItsTimeIsUsedUpThoughEventsAreLeftInItsCount)
+{
+    TestServerOptions options;
+    options.capacity = 1u << 17;
+    TestServer server(options);
+    RecordFiller filler(17);
+    filler.Fill(server, 100000);
+    const PictureRequest all = Request(0, 100000, 1000);
+    const SignalScene whole = Build(server, all);
+
+    // Every look at the clock finds 10 ms gone: a 30 ms cycle reads a few
+    // slices, not the million events its count allows.
+    struct Case {
+        std::chrono::milliseconds perLook;
+        int fewestCycles;
+        int mostCycles;
+    };
+    for (const Case c : {Case{std::chrono::milliseconds(0), 1, 1}, Case{std::chrono::milliseconds(10), 4, 1000}}) {
+        auto now = std::chrono::steady_clock::time_point{};
+        PictureCycle cycle(PictureCycle::kEventsPerCycle, std::chrono::milliseconds(30), [&now, &c] {
+            now += c.perLook;
+            return now;
+        });
+        int cycles = 0;
+        PictureCycle::Step step = PictureCycle::Step::Waiting;
+        while (step == PictureCycle::Step::Waiting && cycles < 2000) {
+            cycle.NewCycle();
+            step = cycle.Advance(server.Events(), all, 0);
+            ++cycles;
+            EXPECT_GE(cycle.BudgetLeft(), c.perLook.count() == 0 ? 0u : PictureCycle::kEventsPerCycle / 2)
+                << "cycle " << cycles << ": the time, not the count, ended it";
+        }
+        ASSERT_EQ(step, PictureCycle::Step::NewScene) << c.perLook.count() << " ms a look";
+        EXPECT_GE(cycles, c.fewestCycles) << c.perLook.count() << " ms a look";
+        EXPECT_LE(cycles, c.mostCycles) << c.perLook.count() << " ms a look";
+        ExpectSameScene(cycle.Shown(), whole, "built in " + std::to_string(cycles) + " cycles");
+    }
 }
