@@ -6,7 +6,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
-#include "viewer/lua/Checksum.h"
+#include "views/protocol/tests/ModbusFrame.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +19,6 @@ using namespace qvx::protocol::testing;
 namespace {
 
 const std::string kProgram = std::string(QVX_BIN_DIR) + "/qvx_telegrams";
-
-std::string Frame(std::vector<std::uint8_t> bytes, bool goodCrc = true)
-{
-    std::string s(bytes.begin(), bytes.end());
-    std::uint16_t crc = qvx::app::Crc16Modbus(s);
-    if (!goodCrc)
-        crc ^= 0x0101;
-    s.push_back(static_cast<char>(crc & 0xFF));
-    s.push_back(static_cast<char>(crc >> 8));
-    return s;
-}
 
 // A Modbus exchange at 9600 bit/s 8N1: requests on A, answers on B, a character every
 // 1.1 ms, 20 ms between frames; the last answer has a bad CRC.

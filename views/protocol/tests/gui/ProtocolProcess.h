@@ -6,7 +6,7 @@
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
-#include "viewer/lua/Checksum.h"
+#include "views/protocol/tests/ModbusFrame.h"
 
 #include <chrono>
 #include <filesystem>
@@ -67,17 +67,6 @@ inline void CopyShippedTemplates(TestServer& server)
     for (const char* name : {"ChangeDirWithSimpleHex", "ModbusRtu"})
         WriteTemplate(server, name,
                       ReadFile(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml"));
-}
-
-inline std::string Frame(std::vector<std::uint8_t> bytes, bool goodCrc = true)
-{
-    std::string s(bytes.begin(), bytes.end());
-    std::uint16_t crc = qvx::app::Crc16Modbus(s);
-    if (!goodCrc)
-        crc ^= 0x0101;
-    s.push_back(static_cast<char>(crc & 0xFF));
-    s.push_back(static_cast<char>(crc >> 8));
-    return s;
 }
 
 // Modbus at 9600 bit/s 8N1: a character every 1.1 ms, 20 ms between frames.
