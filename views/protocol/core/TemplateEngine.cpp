@@ -240,8 +240,9 @@ int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEve
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitBody);
     lua_pushlightuserdata(state_, &call);
+    // The event stays shown until split_complete or the next load: the next split
+    // replaces it without touching the registry.
     const int status = qvx::app::LuaCallWithBudget(state_, 1, 1);
-    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     if (status != LUA_OK) {
         error_ = qvx::app::LuaErrorText(state_);
         lua_settop(state_, 0);
@@ -262,6 +263,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     if (state_ == nullptr) {
         return false;
     }
+    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     SetSequenceSource(state_, &list, &events);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitCompleteBody);

@@ -229,6 +229,18 @@ TEST(TelegramSplitter, SplitSeesTheBytesOnlyWhenItTakesThem)
     }
 }
 
+TEST(TelegramSplitter, EachSplitSeesItsOwnEventAndSplitCompleteNone)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'B', 2000, 'b'}, {'A', 3000, 'c'}, {'A', 4000, 'd'}}));
+    const SplitOutcome s =
+        SplitAll(events, "function split(v) if event.data() ~= v then error('split saw ' .. tostring(event.data()), 0) end\n"
+                         "  return STARTED end\n"
+                         "function split_complete(n) if event.data() ~= nil then error('split_complete saw an event', 0) "
+                         "end end");
+    EXPECT_TRUE(s.errors.empty()) << s.errors[0];
+    EXPECT_EQ(s.list.entries.size(), 4u);
+}
+
 TEST(TelegramSplitter, EveryTemplateStartsFromTheDefaultBoxSettings)
 {
     VectorEventSource events(MakeEvents({{'A', 1000, 'a'}}));
