@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real programs, on a virtual display
+# with openbox, against the simulated analyzer's Modbus demo:
+#   demo-screen.png  the demo's screen, as scripts/demo.sh shows it
+#   <program>.png    each window cut out with its frame: the server's main
+#                    window, then each view and editor opened against the
+#                    recording server in turn and given a few seconds to fill
+# into docs/pictures.
+#   pictures.sh [program folder]   (default: build/demo/bin; `cmake --build
+#                                   build/demo` builds every program there)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:-$root/build/demo/bin}" && pwd)
+pictures=$root/docs/pictures
+
+if [ "${QVX_VIRTUAL_DISPLAY:-}" != 1 ]; then
+  for tool in xdotool xwininfo openbox import xvfb-run; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
+  done
+  for program in qvx_serv qvx_log qvx_dump qvx_protocol qvx_signal qvx_check qvx_switch qvx_editor qvx_format; do
+    [ -x "$bin/$program" ] || { echo "$0: $bin/$program is missing" >&2; exit 1; }
+  done
+  exec bash "$root/scripts/with-display.sh" --virtual --screen 1280x900x24 bash "$0" "$bin"
+fi
+
+# shellcheck source=windows.sh
+source "$root/scripts/windows.sh"
+work=$(mktemp -d)
+server=
+finish() {
+  if [ -n "$server" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+mkdir -p "$pictures" "$work/config"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC NO_AT_BRIDGE=1
+
+QVX_DEMO_BIN=$bin QVX_DEMO_DATA=$root/data bash "$root/scripts/demo-run.sh" "$work/demo" >"$work/demo.log" ||
+  { cat "$work/demo.log" >&2; exit 1; }
+cp "$work/demo/demo-screen.png" "$pictures/demo-screen.png"
+echo "pictures: $pictures/demo-screen.png"
+
+export XDG_CONFIG_HOME=$work/config QVX_SIMULATOR=demo
+snap() { # name window
+  xdotool windowactivate --sync "$2" >/dev/null 2>&1 || true
+  sleep 1
+  import -window "$(frame_of "$2")" "$pictures/$1.png"
+  echo "pictures: $pictures/$1.png"
+}
+
+# The simulated analyzer's settings (19200 8E1), the main window at the top left.
+sed 's/^}$/    Display\n    {\n        Geometry 934x75+20+20\n    }\n}/' \
+  "$root/data/Defaults/QVX-RS232-PLUS-QVX00001.qvxprj" >"$work/pictures.qvxprj"
+"$bin/qvx_serv" -a "$work/pictures.qvxprj" >"$work/qvx_serv.log" 2>&1 &
+server=$!
+id=$(wait_window qvx_serv)
+sleep 4
+snap qvx_serv "$id"
+
+# Each window as the server starts it: the server's process id after -x, then
+# its options.
+open_window() { # program options...
+  local program=$1 pid id
+  shift
+  "$bin/$program" -x "$server" "$@" </dev/null >>"$work/windows.log" 2>&1 &
+  pid=$!
+  id=$(wait_window "$program")
+  xdotool windowmove "$id" 20 20
+  sleep 3
+  snap "$program" "$id"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+open_window qvx_log -s 1 -g 900x420+20+20
+open_window qvx_dump -s 1 -g 900x420+20+20
+open_window qvx_protocol -s 1 -t ModbusRtu -g 900x420+20+20
+open_window qvx_signal -s 1 -b 40000 -g 1100x480+20+20
+open_window qvx_check -s 1
+open_window qvx_switch -g 900x560+20+20
+script=$(find "$XDG_CONFIG_HOME" -name ModbusRtu.qvxtml | head -n 1)
+open_window qvx_editor -g 900x560+20+20 ${script:+"$script"}
