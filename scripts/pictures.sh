@@ -6,21 +6,32 @@
 #                    window, then each view and editor opened against the
 #                    recording server in turn and given a few seconds to fill
 # into docs/pictures.
-#   pictures.sh [program folder]   (default: build/demo/bin; `cmake --build
-#                                   build/demo` builds every program there)
+#   pictures.sh [program folder [picture...]]
+# The program folder defaults to build/demo/bin (`cmake --build build/demo`
+# builds every program there); naming pictures (demo-screen, qvx_serv,
+# qvx_log, ...) makes only those.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/demo/bin}" && pwd)
+[ $# -eq 0 ] || shift
+wanted=("$@")
 pictures=$root/docs/pictures
+# Whether a picture is to be made.
+wanted() {
+  [ ${#wanted[@]} -eq 0 ] && return 0
+  local w
+  for w in "${wanted[@]}"; do [ "$w" = "$1" ] && return 0; done
+  return 1
+}
 
 if [ "${QVX_VIRTUAL_DISPLAY:-}" != 1 ]; then
   for tool in xdotool xwininfo openbox import xvfb-run; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
   done
-  for program in qvx_serv qvx_log qvx_dump qvx_protocol qvx_signal qvx_check qvx_switch qvx_editor qvx_format; do
+  for program in qvx_serv qvx_log qvx_signal qvx_format; do
     [ -x "$bin/$program" ] || { echo "$0: $bin/$program is missing" >&2; exit 1; }
   done
-  exec bash "$root/scripts/with-display.sh" --virtual --screen 1280x900x24 bash "$0" "$bin"
+  exec bash "$root/scripts/with-display.sh" --virtual --screen 1280x900x24 bash "$0" "$bin" "$@"
 fi
 
 # shellcheck source=windows.sh
@@ -38,10 +49,12 @@ trap finish EXIT
 mkdir -p "$pictures" "$work/config"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC NO_AT_BRIDGE=1
 
-QVX_DEMO_BIN=$bin QVX_DEMO_DATA=$root/data bash "$root/scripts/demo-run.sh" "$work/demo" >"$work/demo.log" ||
-  { cat "$work/demo.log" >&2; exit 1; }
-cp "$work/demo/demo-screen.png" "$pictures/demo-screen.png"
-echo "pictures: $pictures/demo-screen.png"
+if wanted demo-screen; then
+  QVX_DEMO_BIN=$bin QVX_DEMO_DATA=$root/data bash "$root/scripts/demo-run.sh" "$work/demo" >"$work/demo.log" ||
+    { cat "$work/demo.log" >&2; exit 1; }
+  cp "$work/demo/demo-screen.png" "$pictures/demo-screen.png"
+  echo "pictures: $pictures/demo-screen.png"
+fi
 
 export XDG_CONFIG_HOME=$work/config QVX_SIMULATOR=demo
 snap() { # name window
@@ -58,13 +71,15 @@ sed 's/^}$/    Display\n    {\n        Geometry 934x75+20+20\n    }\n}/' \
 server=$!
 id=$(wait_window qvx_serv)
 sleep 4
-snap qvx_serv "$id"
+! wanted qvx_serv || snap qvx_serv "$id"
 
 # Each window as the server starts it: the server's process id after -x, then
 # its options.
 open_window() { # program options...
   local program=$1 pid id
   shift
+  wanted "$program" || return 0
+  [ -x "$bin/$program" ] || { echo "$0: $bin/$program is missing" >&2; return 1; }
   "$bin/$program" -x "$server" "$@" </dev/null >>"$work/windows.log" 2>&1 &
   pid=$!
   id=$(wait_window "$program")
