@@ -57,9 +57,14 @@ if wanted demo-screen; then
 fi
 
 export XDG_CONFIG_HOME=$work/config QVX_SIMULATOR=demo
-snap() { # name window
+snap() { # name window [keys...]
   xdotool windowactivate --sync "$2" >/dev/null 2>&1 || true
   sleep 1
+  local key
+  for key in "${@:3}"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.5
+  done
   import -window "$(frame_of "$2")" "$pictures/$1.png"
   echo "pictures: $pictures/$1.png"
 }
@@ -75,6 +80,7 @@ sleep 4
 
 # Each window as the server starts it: the server's process id after -x, then
 # its options.
+# KEYS: keys pressed in the window before its picture is taken.
 open_window() { # program options...
   local program=$1 pid id
   shift
@@ -85,14 +91,16 @@ open_window() { # program options...
   id=$(wait_window "$program")
   xdotool windowmove "$id" 20 20
   sleep 3
-  snap "$program" "$id"
+  # shellcheck disable=SC2086 # one key a word
+  snap "$program" "$id" ${KEYS:-}
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 open_window qvx_log -s 1 -g 900x420+20+20
 open_window qvx_dump -s 1 -g 900x420+20+20
 open_window qvx_protocol -s 1 -t ModbusRtu -g 900x420+20+20
-open_window qvx_signal -s 1 -b 40000 -g 1100x480+20+20
+# The whole record, then zoomed in on its last frames.
+KEYS="ctrl+Home ctrl+plus ctrl+plus ctrl+plus ctrl+plus ctrl+plus ctrl+plus" open_window qvx_signal -s 0 -g 1100x480+20+20
 open_window qvx_check -s 1
 open_window qvx_switch -g 900x560+20+20
 script=$(find "$XDG_CONFIG_HOME" -name ModbusRtu.qvxtml | head -n 1)
