@@ -4,7 +4,7 @@
 // the test output folder (qvx_switch/).
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 #include "switch/core/PaletteRules.h"
 #include "switch/gui/Console.h"
 #include "switch/gui/SendDialog.h"
