@@ -3,7 +3,7 @@
 #include "libqvxcommon/files/ProgramStart.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/core/ViewMessages.h"
-#include "viewer/frame/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
 
 #include "libqvxcommon/core/WindowGeometry.h"
 
@@ -235,7 +235,7 @@ void QvxFrame::OnServerCommand(ServerCommand command)
         case ServerCommand::ReportState: ReportState(1); break;
         case ServerCommand::Close:
             closeRequested_ = true;
-            ModalDialogs::Instance().EndAll();
+            common::ModalDialogs::Instance().EndAll();
             CloseWhenNoDialogIsOpen();
             break;
         case ServerCommand::None: break;
@@ -245,7 +245,7 @@ void QvxFrame::OnServerCommand(ServerCommand command)
 void QvxFrame::CloseWhenNoDialogIsOpen()
 {
     // Inside a dialog's loop the frame stays until the dialog has returned.
-    if (closeRequested_ && ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
+    if (closeRequested_ && common::ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
         Close(true);
 }
 
