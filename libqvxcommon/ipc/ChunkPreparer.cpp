@@ -138,15 +138,21 @@ bool ChunkPreparer::PrepareChunk(std::uint64_t from, std::uint64_t to)
 
 void ChunkPreparer::PopulateWriterMapping(std::uint64_t from, std::uint64_t to)
 {
-    std::lock_guard lock(mappingMutex_);
-    if (mapping_ == nullptr)
-        return;
-    from = std::max(from, mappingOffset_);
-    to = std::min(to, mappingOffset_ + mappingBytes_);
+    // In pieces, so that a writer moving its window waits for one piece at most.
+    constexpr std::uint64_t kPieceBytes = 2u << 20;
     from -= from % PageBytes();
-    if (from < to)
-        madvise(static_cast<char*>(mapping_) + (from - mappingOffset_), static_cast<std::size_t>(to - from),
+    while (from < to) {
+        std::lock_guard lock(mappingMutex_);
+        if (mapping_ == nullptr)
+            return;
+        const std::uint64_t first = std::max(from, mappingOffset_);
+        const std::uint64_t end = std::min({to, first + kPieceBytes, mappingOffset_ + mappingBytes_});
+        if (first >= end)
+            return;
+        madvise(static_cast<char*>(mapping_) + (first - mappingOffset_), static_cast<std::size_t>(end - first),
                 kPopulateWrite);
+        from = end;
+    }
 }
 
 } // namespace qvx::ipc

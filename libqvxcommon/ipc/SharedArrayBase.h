@@ -64,6 +64,10 @@ public:
     // (Capacity() and Count() come down to them) and a writer takes no more.
     // Noticed when new pages are taken in, a window moves or HasNewItems asks.
     bool HasShrunk() const;
+    // Looks at the file now (its size, and whether a page of the window went
+    // with its end): HasShrunk afterwards. For readers that follow Count()
+    // without HasNewItems; a system call, so once an update cycle, not per item.
+    bool CheckShrink();
     // Writer: blocks until the items below `items` are reserved and taken in
     // by the thread ahead; false when it cannot get there (full disk, shrunk
     // file). For a start that wants its first chunks ready, and for tests.
@@ -92,8 +96,6 @@ protected:
     std::uint32_t ReadFromFile(std::uint32_t first, std::uint32_t n, void* out) const;
     // Writer: prepares item i for writing (window, reserved space); false when full.
     bool PrepareWrite(std::uint32_t i);
-    // True once the file is found shorter than it was made (see HasShrunk).
-    bool CheckShrink();
 
     unsigned char* windowAddress_ = nullptr; // item windowFirst_
     std::uint32_t capacity_ = 0;

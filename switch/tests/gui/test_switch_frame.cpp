@@ -14,7 +14,7 @@
 #include "switch/model/DefaultCircuit.h"
 #include "switch/model/TextDecals.h"
 #include "switch/tests/gui/SwitchFrameFixture.h"
-#include "views/event/outbar/wxOutBar.h"
+#include "libqvxcommon/gui/wxOutBar.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
