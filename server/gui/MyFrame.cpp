@@ -264,7 +264,8 @@ void MyFrame::OnUpdateUi(wxUpdateUIEvent&)
 void MyFrame::ReportFullRecord()
 {
     const auto& events = shared_->Events();
-    lastFullMessage_ = RecordFullMessage(shared_->RecordFile(), events.IsDiskFull(), events.Capacity());
+    lastFullMessage_ =
+        RecordFullMessage(shared_->RecordFile(), events.IsDiskFull(), events.Capacity(), events.HasShrunk());
     // Shown after the run: no modal loop inside the pump.
     CallAfter([this] {
         wxMessageBox(wxString::FromUTF8(lastFullMessage_), _("Record file full"), wxOK | wxICON_WARNING, this);

@@ -2,6 +2,7 @@
 // analyzer, drawing with the mouse, undo and redo, files and the autosave, the
 // send dialog and its console, the text and settings dialogs. Screenshots go to
 // the test output folder (qvx_switch/).
+#include "libqvxcommon/gui/wxOutBar.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
 #include "server/settings/gui/SettingsBook.h"
@@ -15,7 +16,6 @@
 #include "switch/model/TextDecals.h"
 #include "switch/tests/gui/SwitchFrameFixture.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "views/event/outbar/wxOutBar.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>

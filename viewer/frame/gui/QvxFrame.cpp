@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -186,9 +187,22 @@ void QvxFrame::UpdateCycle()
     // The ticker keeps running while the hooks run: a hook's modal dialog
     // runs a nested loop whose cycles must still see the server's commands.
     const bool nested = cycle_->IsRunning();
+    if (!shrinkReported_ && Events()->CheckShrink())
+        ReportRecordShrank();
     cycle_->Run(*this, Events()->Count());
     if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
+}
+
+void QvxFrame::ReportRecordShrank()
+{
+    // The record ends with what is left; the view goes on showing it.
+    shrinkReported_ = true;
+    const wxString text = wxString::Format(_("The record file %s was cut short: the record ends with its %u events."),
+                                           Events()->GetFileName(), static_cast<unsigned>(Events()->Capacity()));
+    std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(text, 0);
 }
 
 void QvxFrame::TickerControl(bool run)

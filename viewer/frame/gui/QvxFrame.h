@@ -105,6 +105,8 @@ public:
     // Kind 1: control message 1 (the view is open with these arguments), any
     // other kind: 3 (store them as the defaults of this kind of view).
     virtual void ReportState(int kind);
+    // Once, when the record file was cut short under the view.
+    void ReportRecordShrank();
     // A further instance of this view's program, from the folder this one was
     // started from, with the server's id, the view's arguments and `extra`.
     virtual void OpenAsNewWindow(const wxString& extra);
@@ -146,6 +148,7 @@ private:
     bool ready_ = false;
     bool closeRequested_ = false;
     bool destroying_ = false;
+    bool shrinkReported_ = false;
 };
 
 } // namespace qvx::app

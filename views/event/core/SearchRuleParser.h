@@ -38,9 +38,12 @@ public:
     // and FailedLine names it (0 = the first line of the text).
     bool Parse(SearchRule& rule);
     int FailedLine() const { return failedLine_; }
+    // The first word of that line that is no term; empty when the line holds
+    // only its "OR: " or "AND: ".
+    wxString FailedTerm() const;
 
 private:
-    bool ParseLine(std::u32string line, SearchRule::Line& terms) const;
+    bool ParseLine(std::u32string line, SearchRule::Line& terms, std::u32string& failedTerm) const;
     std::unique_ptr<MatchObject> ParseTerm(const std::u32string& token) const;
     std::unique_ptr<MatchObject> ParseLevel(const std::u32string& token, std::size_t equals) const;
     static std::unique_ptr<MatchObject> ParseWatch(const std::u32string& token);
@@ -48,6 +51,7 @@ private:
     std::u32string text_;
     std::map<std::u32string, int> signals_;
     int failedLine_ = -1;
+    std::u32string failedTerm_;
 };
 
 } // namespace qvx::app::eventview

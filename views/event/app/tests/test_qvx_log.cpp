@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace qvx::testing;
 using qvx::common::LogEvent;
 
@@ -211,4 +213,26 @@ TEST(QvxLog, GotoByNumberAndTimeAndBackToTheTimeMarker)
     ASSERT_TRUE(SendKeysTo(view.window, "ctrl+t"));
     EXPECT_EQ(view.WaitForRow("-i", [](int row) { return row == 2008; }), 2008) << "back at the marker";
     EXPECT_FALSE(CaptureWindow(view.window, OutputPath("marker")).empty());
+}
+
+TEST(QvxLog, ARecordFileCutShortEndsTheRecordAndTheViewLivesOn)
+{
+    TestServer server;
+    FillRecord(server, 5000);
+    Viewer view(server, {"-s", "0"});
+    ASSERT_TRUE(view.Start()) << view.process->ErrorText();
+    ASSERT_TRUE(SendKeysTo(view.window, "End"));
+    const int last = static_cast<int>(server.Events().Count()) - 1;
+    ASSERT_EQ(view.WaitForRow("-i", [&](int row) { return row == last; }), last) << "the view read the record's end";
+
+    // Another program cuts the record file to its first 128 events.
+    const std::string file = server.Events().GetFileName().utf8_string();
+    ASSERT_EQ(truncate(file.c_str(), 128 * sizeof(LogEvent)), 0);
+    ASSERT_TRUE(SendKeysTo(view.window, "Home"));
+    ASSERT_TRUE(SendKeysTo(view.window, "End"));
+    EXPECT_TRUE(view.process->WaitForError("cut short", std::chrono::seconds(30))) << view.process->ErrorText();
+    EXPECT_EQ(view.WaitForRow("-i", [](int row) { return row == 127; }), 127) << "End is the last event left";
+    EXPECT_FALSE(CaptureWindow(view.window, OutputPath("cut-short")).empty());
+    server.SendCommand(3);
+    EXPECT_EQ(view.process->Wait(std::chrono::seconds(20)), 0) << "the view ends as asked, not by a bus error";
 }

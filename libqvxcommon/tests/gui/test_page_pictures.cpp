@@ -1,7 +1,7 @@
 // The settings page pictures of the signal view, which the switch editor
 // shows too; the three are written side by side to the test output folder.
 #include "libqvxcommon/testing/GuiTest.h"
-#include "views/signal/pictures/SignalPageBitmap.h"
+#include "libqvxcommon/gui/SignalPageBitmap.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

@@ -1,7 +1,7 @@
 // The outlook bar: selection by click and by label, the grey picture of a
 // disabled item, the label placement, and how the bar looks.
 #include "libqvxcommon/testing/GuiTest.h"
-#include "views/event/outbar/wxOutBar.h"
+#include "libqvxcommon/gui/wxOutBar.h"
 
 #include <gtest/gtest.h>
 

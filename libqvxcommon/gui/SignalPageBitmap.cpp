@@ -1,4 +1,4 @@
-#include "views/signal/pictures/SignalPageBitmap.h"
+#include "libqvxcommon/gui/SignalPageBitmap.h"
 
 #include "libqvxcommon/gui/DrawnBitmap.h"
 

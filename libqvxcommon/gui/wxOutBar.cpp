@@ -1,4 +1,4 @@
-#include "views/event/outbar/wxOutBar.h"
+#include "libqvxcommon/gui/wxOutBar.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
