@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
@@ -145,7 +146,21 @@ void SharedRecord::ReleaseSharedObjects()
     // The relay points into the information block: it goes with it.
     relay_.reset();
     info_.reset();
+    if (events_)
+        releasedCount_ = events_->Count();
     events_.reset();
+}
+
+bool SharedRecord::KeepRecordFile()
+{
+    if (file_.path.empty())
+        return false; // removed already
+    file_.path.clear(); // from here on nothing removes it
+    const std::uint32_t count = events_ ? events_->Count() : releasedCount_;
+    // The file was sized for the whole record: what lies past the count is empty.
+    if (truncate(recordFile_.c_str(), static_cast<off_t>(std::uint64_t{count} * sizeof(common::LogEvent))) != 0)
+        return false;
+    return rename(recordFile_.c_str(), KeptRecordFile().c_str()) == 0;
 }
 
 bool SharedRecord::RemoveRecordFile()

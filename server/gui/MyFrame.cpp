@@ -233,6 +233,8 @@ MyFrame::~MyFrame()
     device::Analyzer::DestroyAndDelete(analyzer_.release());
     if (!keepRecordFile)
         shared_->RemoveRecordFile();
+    else
+        shared_->KeepRecordFile();
 }
 
 void MyFrame::SetTitle(const wxString& name)

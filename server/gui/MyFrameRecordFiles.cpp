@@ -517,7 +517,7 @@ void MyFrame::FileLink::OnClose(wxCloseEvent& event)
         StopRecordForSave();
         if (!SaveNow(frame_.control_->AutosaveFileName())) {
             keepRecordFile_ = true;
-            const std::string where = frame_.shared_->RecordFile();
+            const std::string where = frame_.shared_->KeptRecordFile();
             std::cerr << "qvx_serv: the record could not be saved (" << savedNowError_ << "); it is kept in " << where
                       << '\n';
         }
