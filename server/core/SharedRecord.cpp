@@ -88,7 +88,9 @@ SharedRecord::SharedRecord(const SharedRecordSetup& setup)
     info.SetSerialNumber(setup.serialNumber);
     info.SetRecordStartTime(static_cast<std::uint32_t>(std::time(nullptr)));
 
-    const std::string folder = setup.tempFolder.empty() ? Text(common::GetTempFolder()) : setup.tempFolder;
+    // Only the user may write where the record file goes: see ChooseRecordFolder.
+    const std::string folder = Text(common::ChooseRecordFolder(
+        setup.tempFolder.empty() ? common::GetTempFolder() : wxString::FromUTF8(setup.tempFolder)));
     const std::uint32_t capacity =
         RecordCapacity(static_cast<std::uint64_t>(common::GetFreeDiskSpace(wxString::FromUTF8(folder))),
                        setup.maxUsedMemory);

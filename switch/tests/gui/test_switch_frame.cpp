@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -459,6 +460,153 @@ TEST(SwitchDialogs, TheDialogsShowTheirContentsAndTheTextDialogKeepsItsLines)
         DialogVeto veto(frame.frame, wxID_ANY, "");
         showAndShoot(&veto, "unsaved-changes-dialog");
     }
+}
+
+} // namespace
+} // namespace qvx::app::sw::test
+
+namespace qvx::app::sw::test {
+namespace {
+
+qvx::app::wxOutBarItem* PaletteItem(SwitchFrame& frame, int id)
+{
+    for (wxWindow* child : frame->Palette()->GetChildren())
+        if (auto* item = dynamic_cast<qvx::app::wxOutBarItem*>(child); item && item->GetId() == id)
+            return item;
+    ADD_FAILURE() << "no palette item " << id;
+    return nullptr;
+}
+
+TEST(SwitchFrame, EveryClickOnAPaletteItemPlacesAPartAlsoOnTheItemClickedLast)
+{
+    struct Case {
+        int id;
+        int clicks;
+        const char* type;
+        std::size_t parts; // of the type after the clicks
+    };
+    const Case cases[] = {
+        {palette::kOff, 1, "INPUT", 1}, // the item added last, the first click after start
+        {palette::kDataOut, 3, "RS232DATA", 1}, // then RS232DATB, then nothing: both channels used
+        {palette::kInverter, 3, "DRIVER", 3},
+        {palette::kSwitch, 2, "TOGGLE", 2},
+    };
+    for (const Case& c : cases) {
+        qvx::testing::TestServer server;
+        SwitchFrame frame(server);
+        qvx::app::wxOutBarItem* item = PaletteItem(frame, c.id);
+        ASSERT_NE(item, nullptr);
+        for (int i = 0; i < c.clicks; ++i) {
+            qvx::guitest::Hover(item);
+            qvx::guitest::Click(item, wxPoint(20, 20));
+            ProcessEvents();
+        }
+        EXPECT_EQ(CountParts(frame->Canvas()->GetCircuit(), c.type), c.parts) << c.type;
+        if (c.id == palette::kDataOut) {
+            EXPECT_EQ(CountParts(frame->Canvas()->GetCircuit(), "RS232DATB"), 1u);
+            EXPECT_FALSE(item->IsEnabled());
+            Shot("palette-clicked");
+        }
+    }
+}
+
+TEST(SwitchFrame, TheWheelMovesThePaletteByOneItemANotch)
+{
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    qvx::app::wxOutBar* bar = frame->Palette();
+    // A short window, so that the palette has to scroll.
+    frame->SetSize(wxSize(900, 300));
+    qvx::guitest::SettleWindows();
+    ASSERT_GT(bar->GetVirtualSize().y, bar->GetClientSize().y);
+    const int item = bar->GetItemSize().y;
+    auto wheel = [&](wxWindow* target, int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(target);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        target->GetEventHandler()->ProcessEvent(event);
+        ProcessEvents();
+    };
+    wheel(PaletteItem(frame, palette::kInput), -120);
+    EXPECT_EQ(bar->GetViewStart().y, item) << "one notch down over an item";
+    wheel(bar, -60);
+    EXPECT_EQ(bar->GetViewStart().y, item) << "half a notch waits";
+    wheel(bar, -60);
+    EXPECT_EQ(bar->GetViewStart().y, 2 * item);
+    wheel(bar, 3 * 120);
+    EXPECT_EQ(bar->GetViewStart().y, 0) << "never above the first item";
+    for (int i = 0; i < 20; ++i)
+        wheel(bar, -120);
+    EXPECT_EQ(bar->GetViewStart().y + bar->GetClientSize().y, bar->GetVirtualSize().y) << "the last item at the bottom";
+    Shot("palette-scrolled");
+}
+
+TEST(SwitchFrame, ThePaletteFitsTheDefaultWindow)
+{
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    qvx::app::wxOutBar* bar = frame->Palette();
+    ASSERT_EQ(frame->GetSize(), wxSize(900, 600));
+    EXPECT_LE(bar->GetVirtualSize().y, bar->GetClientSize().y);
+    const wxRect last = PaletteItem(frame, palette::kOff)->GetRect();
+    EXPECT_LE(last.GetBottom(), bar->GetClientSize().y) << "Off is in sight";
+    Shot("palette-fits");
+}
+
+TEST(SwitchFrame, TheCanvasKeysDoWhatTheirMenuEntriesDo)
+{
+    qvx::testsupport::TempFolder folder("switch-keys");
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    frame.dialogs->openAnswers.push_back(folder.Write("two.qvxdrw", kTwoParts));
+    frame.Command(AppFrame::kOpenId);
+    Circuit& circuit = frame->Canvas()->GetCircuit();
+    wxPartDecal* part = circuit.FindDecalByName("P1");
+    ASSERT_NE(part, nullptr);
+    const Point at = part->GetPosition() - frame->Canvas()->Editor().GetOrigin();
+    frame.Click(wxPoint(at.x + 5, at.y));
+    ASSERT_TRUE(part->IsSelected());
+    wxMenuBar* menus = frame->GetMenuBar();
+    const int orientation = part->GetOrientation();
+
+    struct Case {
+        int keyCode;
+        wxChar unicode;
+        int modifiers;
+        const char* what;
+    };
+    const Case cases[] = {
+        {'H', 'h', 0, "flip"},
+        {'H', 'H', wxMOD_SHIFT, "flip back"},
+        {'#', '#', 0, "grid off"},
+        {'#', '#', 0, "grid on"},
+    };
+    for (const Case& c : cases) {
+        const bool flipped = part->GetOrientation() != orientation;
+        const bool grid = frame->Canvas()->IsGridShown();
+        qvx::guitest::PressKey(frame->Canvas(), c.keyCode, c.unicode, c.modifiers);
+        ProcessEvents();
+        if (c.keyCode == 'H') {
+            EXPECT_NE(part->GetOrientation() != orientation, flipped) << c.what;
+        } else {
+            EXPECT_NE(frame->Canvas()->IsGridShown(), grid) << c.what;
+            EXPECT_EQ(menus->IsChecked(AppFrame::kShowGridId), frame->Canvas()->IsGridShown()) << c.what;
+        }
+        if (std::string(c.what) == "grid off")
+            Shot("keys-grid-off");
+    }
+    // The menu entry and the key toggle the same grid.
+    frame.Command(AppFrame::kShowGridId);
+    EXPECT_FALSE(frame->Canvas()->IsGridShown());
+    EXPECT_FALSE(menus->IsChecked(AppFrame::kShowGridId));
+    frame.Command(AppFrame::kShowGridId);
+
+    qvx::guitest::PressKey(frame->Canvas(), WXK_DELETE, WXK_DELETE);
+    ProcessEvents();
+    EXPECT_EQ(circuit.FindDecalByName("P1"), nullptr);
+    EXPECT_NE(frame.LogText().find("Delete selected decal(s)"), std::string::npos) << frame.LogText();
 }
 
 } // namespace

@@ -29,6 +29,11 @@ void App::FindProgramFolder()
     paths_.programFolderName = wxFileName::DirName(paths_.programFolder);
 }
 
+void App::AddSharedOptions(wxCmdLineParser& parser)
+{
+    AddSharedViewOptions(parser);
+}
+
 bool App::OnInit()
 {
     // A server that goes away makes sends fail; it never ends the view.
@@ -38,7 +43,7 @@ bool App::OnInit()
 
     wxCmdLineParser parser(argc, argv);
     parser.SetLogo(UsageLine());
-    AddSharedViewOptions(parser);
+    AddSharedOptions(parser);
     AddViewOptions(parser);
     const int parsed = parser.Parse(true);
     const wxSize display = wxGetDisplaySize();

@@ -2,6 +2,7 @@
 
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/TemplateBox.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ bool TelegramSplitter::Load(const std::string& text)
 {
     std::string s = text;
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    // Every template starts from the default box settings, not from the last one's.
+    ProcessBoxSettings() = BoxSettings{};
     if (!engines_[0].Load(s) || !engines_[1].Load(s)) {
         return false;
     }

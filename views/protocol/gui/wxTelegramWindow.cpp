@@ -496,7 +496,9 @@ void wxTelegramWindow::OnChar(wxKeyEvent& event)
                 SetHorizontalOffset(virtualWidth_);
             break;
         default:
-            // Ctrl+'0' is the key-down handler's; every other key is consumed.
+            // Not a key of the list: the menu accelerators (Ctrl+G, F4, ...) come after
+            // the focused window, so it must pass on what it does not use.
+            event.Skip();
             return;
     }
     AfterKey(event.ShiftDown());

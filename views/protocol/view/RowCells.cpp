@@ -3,7 +3,21 @@
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramExport.h"
 
+#include "libqvxcommon/core/TimeSpan.h"
+
+#include <cmath>
+
 namespace qvx::protocol {
+
+std::string FormatDistance(double seconds)
+{
+    const double ns = std::trunc(seconds * 1e9);
+    if (!std::isfinite(ns) || std::fabs(ns) > 9.2e18)
+        return "?";
+    // Telegrams of the two inputs overlap, so the distance may be negative.
+    qvx::common::TimeSpanNs span(0, static_cast<std::int64_t>(ns));
+    return span.ToText();
+}
 
 std::vector<PrefixCell> PrefixCells(const Telegram& telegram, const Telegram& previous, int prefix, bool open,
                                     std::uint32_t recordStartTime, std::int32_t startTimeOffset)
@@ -20,7 +34,7 @@ std::vector<PrefixCell> PrefixCells(const Telegram& telegram, const Telegram& pr
     if (prefix & kPrefixLength)
         cells.push_back({kPrefixLength, FormatDuration(telegram.ShownLengthSeconds()), 8});
     if (prefix & kPrefixDistance)
-        cells.push_back({kPrefixDistance, FormatDuration(telegram.ShownDistanceSeconds(previous)), 8});
+        cells.push_back({kPrefixDistance, FormatDistance(telegram.ShownDistanceSeconds(previous)), 8});
     return cells;
 }
 

@@ -1,4 +1,4 @@
-#include "views/event/export/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include "viewer/text/CsvText.h"
 

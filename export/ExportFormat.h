@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libqvxcommon/core/LogEvent.h"
-#include "views/event/export/ExportObject.h"
+#include "export/ExportObject.h"
 
 #include <array>
 #include <cstdint>

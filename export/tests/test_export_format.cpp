@@ -1,5 +1,5 @@
-#include "views/event/export/ExportColumns.h"
-#include "views/event/export/ExportFormat.h"
+#include "export/ExportColumns.h"
+#include "export/ExportFormat.h"
 
 #include "libqvxcommon/testing/EventMaker.h"
 

@@ -1,4 +1,4 @@
-#include "views/event/export/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include <charconv>
 #include <cstring>
