@@ -598,9 +598,13 @@ void SimulatedAnalyzer::Generate()
     if (rec_ == Rec::Stopped)
         return;
     if (realTime_) {
-        if (overflow_ && !forcedOverrun_ && Room() >= capacity_ / 4)
-            PutItem(kItemGap, 0, NowNs()); // ends the overflow with its gap item
+        // What happened meanwhile first: the first item that finds room ends
+        // the overflow at its own time, with every counter wrap before it.
         AdvanceTo(NowNs());
+        // A quiet line ends it here, where the wraps were counted up to:
+        // a later clock reading would lack the wraps since then and step back.
+        if (overflow_ && !forcedOverrun_ && Room() >= capacity_ / 4)
+            PutItem(kItemGap, 0, generatedNs_);
         return;
     }
     while (rec_ != Rec::Stopped && Buffered() < kVirtualAhead) {
@@ -1035,8 +1039,10 @@ void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs)
             return; // that was the end marker itself
     }
     if (realTime_ && Room() < 8 && code != kItemGap) {
-        // The device buffer is full: the gap's beginning, then nothing until room returns.
-        EncodeItem(kItemGap, 0, tick13, item);
+        // The device buffer is full: the gap's beginning, then nothing until
+        // room returns. A wrap that finds no room is counted at the gap's
+        // end; the beginning keeps the time before that wrap.
+        EncodeItem(kItemGap, 0, carry ? 8191 : tick13, item);
         PutRaw(item, 4);
         ++gapItems_;
         overflow_ = true;

@@ -409,6 +409,60 @@ flood A forever
         EXPECT_GE(d.result, 0);
 }
 
+TEST(SimulatedAnalyzer, EventsStayInTimeOrderAcrossGaps)
+{
+    const struct {
+        const char* name;
+        const char* scenario;
+    } cases[] = {
+        {"a host that reads too slowly", R"(
+clock realtime
+buffer 4096
+device "QVX-RS232-PLUS" ORDER001 loaded
+line A 1000000 8N1
+line B 1000000 8N1
+flood AB forever
+)"},
+        {"an overrun fault", R"(
+clock realtime
+device "QVX-RS232-PLUS" ORDER001 loaded
+line A 1000000 8N1
+repeat forever
+  send A 01 02 03 04 05 06 07 08
+  fault overrun 300us
+  wait 200us
+end
+)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedScenario scenario(c.scenario);
+        Session s("ORDER001");
+        s.Start(1000000, 8, 0, true);
+        // Read in bursts, letting the device overflow in between, until
+        // the stream has been through a few gaps.
+        std::uint64_t last = 0;
+        int gaps = 0;
+        int backwards = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (gaps < 12 && std::chrono::steady_clock::now() < end) {
+            const std::uint64_t before = scenario.Device().GapItems();
+            while (scenario.Device().GapItems() == before && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (const auto& d : s.Drain()) {
+                if (d.result != RawEventDecoder::kEvent)
+                    continue;
+                gaps += d.event.Type() == 6;
+                backwards += d.event.Timestamp() < last;
+                last = std::max<std::uint64_t>(last, d.event.Timestamp());
+            }
+        }
+        s.analyzer->SendStop();
+        EXPECT_GE(gaps, 12);
+        EXPECT_EQ(backwards, 0) << "times stepped back after a gap";
+    }
+}
+
 TEST(SimulatedAnalyzer, CommandLogIsAFileOthersCanRead)
 {
     test::ScopedScenario scenario("device \"QVX-RS232\" LOG00001 loaded\ndevice \"QVX-RS485\" LOG00002 loaded\n");

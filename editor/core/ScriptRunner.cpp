@@ -52,10 +52,16 @@ int SetPackagePathBody(lua_State* L, void* context)
     return 0;
 }
 
-int InstallPrintBody(lua_State* L, void*)
+// "print", and "__sharedinfo__" as the scripts written for the editor expect it. The
+// global is only a value to the script; the modules read their pointer from the registry.
+int InstallGlobalsBody(lua_State* L, void* info)
 {
     lua_pushcfunction(L, LuaPrint);
     lua_setglobal(L, "print");
+    if (info != nullptr) {
+        lua_pushlightuserdata(L, info);
+        lua_setglobal(L, "__sharedinfo__");
+    }
     return 0;
 }
 
@@ -96,7 +102,7 @@ bool ScriptRunner::Run(const std::string& script, qvx::ipc::SharedType<qvx::comm
         error_ = "not enough memory for the host";
         return false;
     }
-    if (LuaRunProtected(L_, InstallPrintBody, nullptr, 0, 0) != LUA_OK)
+    if (LuaRunProtected(L_, InstallGlobalsBody, info, 0, 0) != LUA_OK)
         return fail();
     if (!packagePath_.empty()) {
         PathSetting setting{&packagePath_};

@@ -1,5 +1,6 @@
 #include "editor/gui/AppFrame.h"
 
+#include "editor/core/EditorKeys.h"
 #include "editor/core/EditorKeywords.h"
 #include "editor/core/FileList.h"
 #include "editor/core/OutputText.h"
@@ -13,12 +14,14 @@
 #include "editor/gui/ctEditCtrl.h"
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/gui/AppBitmap.h"
 #include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/SettingsPage.h"
 #include "viewer/lua/RecordValueSource.h"
 
+#include <wx/accel.h>
 #include <wx/colordlg.h>
 #include <wx/display.h>
 #include <wx/intl.h>
@@ -30,6 +33,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace qvx::editor {
 
@@ -44,6 +48,23 @@ wxBitmap TabSquare(const std::string& path)
     image.SetRGB(wxRect(0, 0, 16, 16), static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
                  static_cast<unsigned char>(rgb));
     return wxBitmap(image);
+}
+
+// The enabled menu entry whose shortcut the key is, or wxID_NONE.
+int MenuCommandForKey(const wxMenu& menu, const wxKeyEvent& key)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            if (const int id = MenuCommandForKey(*item->GetSubMenu(), key); id != wxID_NONE)
+                return id;
+            continue;
+        }
+        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && item->IsEnabled() &&
+            ShortcutMatches(accel->GetKeyCode(), accel->GetFlags(), key.GetKeyCode(), key.GetModifiers()))
+            return item->GetId();
+    }
+    return wxID_NONE;
 }
 
 bool FileExists(const std::string& path)
@@ -62,6 +83,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     if (!IsAttached())
         return;
     qvx::app::LuaSetSharedInfo(Info());
+    SetIcons(qvx::common::CreateAppIconBundle());
 
     BuildMenus();
     BuildToolBar();
@@ -86,6 +108,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     wxLog::SetVerbose(true);
 
     Bind(wxEVT_MENU, &AppFrame::OnCommand, this);
+    Bind(wxEVT_CHAR_HOOK, &AppFrame::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
     notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &AppFrame::OnPageClose, this);
     Bind(wxEVT_STC_UPDATEUI, [this](wxStyledTextEvent& event) {
@@ -169,24 +192,24 @@ void AppFrame::BuildToolBar()
         const char* tip;
     };
     const Tool tools[] = {
-        {kNew, "New", "Create a new script file (Ctrl+N)"},
-        {kOpen, "Open", "Open a script file (Ctrl+O)"},
-        {kSave, "Save", "Save the current script (Ctrl+S)"},
-        {kSaveAs, "Save as", "Save selected script under another name"},
+        {kNew, wxTRANSLATE("New"), wxTRANSLATE("Create a new script file (Ctrl+N)")},
+        {kOpen, wxTRANSLATE("Open"), wxTRANSLATE("Open a script file (Ctrl+O)")},
+        {kSave, wxTRANSLATE("Save"), wxTRANSLATE("Save the current script (Ctrl+S)")},
+        {kSaveAs, wxTRANSLATE("Save as"), wxTRANSLATE("Save selected script under another name")},
         {0, nullptr, nullptr},
-        {kUndo, "Undo", "Undo last modification (Ctrl+Z)"},
-        {kRedo, "Redo", "Redo last undo (Ctrl+Y)"},
+        {kUndo, wxTRANSLATE("Undo"), wxTRANSLATE("Undo last modification (Ctrl+Z)")},
+        {kRedo, wxTRANSLATE("Redo"), wxTRANSLATE("Redo last undo (Ctrl+Y)")},
         {0, nullptr, nullptr},
-        {kCut, "Cut", "Cut selected text (Ctrl+X)"},
-        {kCopy, "Copy", "Copy selected text (Ctrl+C)"},
-        {kPaste, "Paste", "Paste copied text (Ctrl+V)"},
+        {kCut, wxTRANSLATE("Cut"), wxTRANSLATE("Cut selected text (Ctrl+X)")},
+        {kCopy, wxTRANSLATE("Copy"), wxTRANSLATE("Copy selected text (Ctrl+C)")},
+        {kPaste, wxTRANSLATE("Paste"), wxTRANSLATE("Paste copied text (Ctrl+V)")},
         {0, nullptr, nullptr},
-        {kFind, "Find", "Find text (Ctrl+F)"},
-        {kReplace, "Replace", "Find and replace text (Ctrl+H)"},
+        {kFind, wxTRANSLATE("Find"), wxTRANSLATE("Find text (Ctrl+F)")},
+        {kReplace, wxTRANSLATE("Replace"), wxTRANSLATE("Find and replace text (Ctrl+H)")},
         {0, nullptr, nullptr},
-        {kFold, "Fold", "Toggle code block folding (Ctrl+T)"},
+        {kFold, wxTRANSLATE("Fold"), wxTRANSLATE("Toggle code block folding (Ctrl+T)")},
         {0, nullptr, nullptr},
-        {kColour, "Colour", "Insert colour code"},
+        {kColour, wxTRANSLATE("Colour"), wxTRANSLATE("Insert colour code")},
     };
     for (const Tool& tool : tools) {
         if (tool.label == nullptr)
@@ -418,6 +441,24 @@ void AppFrame::OnCommand(wxCommandEvent& event)
         case kFold: page->ToggleAllFolds(); break;
         default: event.Skip(); break;
     }
+}
+
+void AppFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The toolkit offers a key to the focused text first: Ctrl+Alt+C would become
+    // a character there and Alt+T would open the Tools menu, so the menu's own
+    // shortcuts are looked up here.
+    const wxMenuBar* bar = GetMenuBar();
+    for (std::size_t i = 0; bar != nullptr && i < bar->GetMenuCount(); ++i) {
+        const int id = MenuCommandForKey(*bar->GetMenu(i), event);
+        if (id == wxID_NONE)
+            continue;
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
+        return;
+    }
+    event.Skip();
 }
 
 void AppFrame::OnOpen()

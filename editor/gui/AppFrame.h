@@ -98,6 +98,8 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void OnCommand(wxCommandEvent& event);
+    // Menu shortcuts reach their commands before the text control sees the key.
+    void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnPageClose(wxAuiNotebookEvent& event);
     void OnSettingsModified(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include "editor/gui/ctEditCtrl.h"
 
+#include "editor/core/EditorKeys.h"
 #include "editor/gui/FindReplaceDialog.h"
 
 #include <wx/dnd.h>
@@ -67,6 +68,12 @@ ctEditCtrl::ctEditCtrl(wxWindow* parent, wxWindowID id, const EditorSettings& se
     ApplyTheme(EditorTheme::MakeClassic());
 
     Bind(wxEVT_STC_MARGINCLICK, &ctEditCtrl::OnMarginClick, this);
+    // A key the control has no command for (Ctrl+Alt+C, Ctrl+Alt+letter as the
+    // toolkit's AltGr guess) arrives as a control character: it is dropped, never typed.
+    Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        if (!IsControlCharacterKey(static_cast<long>(event.GetUnicodeKey()), event.GetKeyCode()))
+            event.Skip();
+    });
     Bind(wxEVT_FIND, &ctEditCtrl::OnFindEvent, this);
     Bind(wxEVT_FIND_NEXT, &ctEditCtrl::OnFindEvent, this);
     Bind(wxEVT_FIND_REPLACE, &ctEditCtrl::OnFindEvent, this);

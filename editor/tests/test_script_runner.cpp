@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using qvx::editor::ScriptRunner;
 using qvx::testsupport::TempFolder;
 
@@ -96,4 +98,20 @@ TEST(ScriptRunner, ModulesComeFromThePackagePath)
     EXPECT_EQ(run.lines, std::vector<std::string>{"42"});
     Running without("print(package.path)", folder.Path() + "/?.qvxtml");
     EXPECT_EQ(without.lines, std::vector<std::string>{folder.Path() + "/?.qvxtml"});
+}
+
+TEST(ScriptRunner, TheSharedInfoIsTheGlobalSharedinfoOfEveryRun)
+{
+    // The runner never reads through the pointer: any object stands for the window's.
+    int window = 0;
+    auto* info = reinterpret_cast<qvx::ipc::SharedType<qvx::common::LogInfo>*>(&window);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "userdata: %p", static_cast<void*>(info));
+    std::vector<std::string> lines;
+    ScriptRunner runner([&](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(runner.Run("print(tostring(__sharedinfo__))", info)) << runner.GetErrorText();
+    ASSERT_TRUE(runner.Run("__sharedinfo__ = 1", info)) << runner.GetErrorText();
+    ASSERT_TRUE(runner.Run("print(type(__sharedinfo__))", info)) << "a new state has it again";
+    ASSERT_TRUE(runner.Run("print(type(__sharedinfo__))", nullptr)) << "nil without a record";
+    EXPECT_EQ(lines, (std::vector<std::string>{expected, "userdata", "nil"}));
 }

@@ -1,7 +1,6 @@
 #include "libqvxcommon/files/RecordFiles.h"
 
 #include "libqvxcommon/files/FilePaths.h"
-#include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 
 #include <wx/filename.h>
@@ -12,8 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
 
 namespace qvx::common {
 
@@ -39,6 +46,45 @@ bool IsStaleOwnFile(const std::string& path)
     const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
     close(fd);
     return free;
+}
+
+wxString EnvironmentText(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? wxString::FromUTF8(value) : wxString();
+}
+
+// A folder of ours that nobody else may write into.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes the folder (and its parents) when missing; true when it is then
+// private: owner-only if made or already ours, never one of another user.
+bool MakePrivateFolder(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0)
+        return false;
+    return IsPrivateFolder(path);
+}
+
+// 16 hex digits from the kernel's random source.
+wxString RandomHexText()
+{
+    std::uint64_t value = 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        std::random_device device;
+        value = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }
+    return wxString::Format("%016llx", static_cast<unsigned long long>(value));
 }
 
 wxString CreateExclusive(const std::string& path)
@@ -70,14 +116,36 @@ wxString MakeRecordFileName()
         qvx::ipc::Crc32Text(qvx::ipc::LoginName());
 }
 
+wxString ChooseRecordFolder(const wxString& folder)
+{
+    const wxString given = NormalizePath(folder.empty() ? GetTempFolder() : folder);
+    struct stat info {};
+    // A folder that is not there stays the answer: the error then names it.
+    if (stat(given.utf8_str(), &info) != 0 || IsPrivateFolder(given.utf8_string()))
+        return given;
+    wxString cache = EnvironmentText("XDG_CACHE_HOME");
+    if (!cache.StartsWith("/")) {
+        const wxString home = EnvironmentText("HOME");
+        cache = home.StartsWith("/") ? home + "/.cache" : wxString();
+    }
+    if (!cache.empty()) {
+        const std::string own = NormalizePath(cache).utf8_string() + "/qvx";
+        if (MakePrivateFolder(own))
+            return wxString::FromUTF8(own);
+    }
+    const wxString runtime = EnvironmentText("XDG_RUNTIME_DIR");
+    if (runtime.StartsWith("/") && IsPrivateFolder(runtime.utf8_string()))
+        return NormalizePath(runtime);
+    return given;
+}
+
 wxString CreateRecordFile(const wxString& folder)
 {
+    const wxString where = ChooseRecordFolder(folder);
     const wxString base = MakeRecordFileName();
-    wxString path = CreateTempFile(folder, base);
-    // The name holds a dot of its own: no extension to keep at the end.
-    for (int n = 1; path.empty() && n <= kMaxAlternativeNames; ++n)
-        path = CreateTempFile(folder,
-                              wxString::FromUTF8(NumberedFileName(base.utf8_string(), "", NameSuffixStyle::Dash, n)));
+    wxString path;
+    for (int n = 0; path.empty() && n <= kMaxAlternativeNames; ++n)
+        path = CreateTempFile(where, base + "-" + RandomHexText());
     return path;
 }
 
@@ -101,12 +169,18 @@ bool IsRecordFileName(const wxString& name)
         return false;
     if (at == text.size())
         return true;
-    return text[at++] == '-' && digits(2) && at == text.size();
+    if (text[at++] != '-')
+        return false;
+    const std::string rest = text.substr(at);
+    if (rest.size() == 16)
+        return rest.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return digits(2) && at == text.size();
 }
 
-int RemoveStaleRecordFiles(const wxString& folder)
+namespace {
+
+int RemoveStaleRecordFilesIn(const std::string& where)
 {
-    const std::string where = NormalizePath(folder.empty() ? GetTempFolder() : folder).utf8_string();
     DIR* dir = opendir(where.c_str());
     if (dir == nullptr)
         return 0;
@@ -120,6 +194,15 @@ int RemoveStaleRecordFiles(const wxString& folder)
     }
     closedir(dir);
     return removed;
+}
+
+} // namespace
+
+int RemoveStaleRecordFiles(const wxString& folder)
+{
+    const std::string where = NormalizePath(folder.empty() ? GetTempFolder() : folder).utf8_string();
+    const std::string records = ChooseRecordFolder(folder).utf8_string();
+    return RemoveStaleRecordFilesIn(where) + (records != where ? RemoveStaleRecordFilesIn(records) : 0);
 }
 
 } // namespace qvx::common

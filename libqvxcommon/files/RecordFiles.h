@@ -14,15 +14,27 @@ wxString CreateTempFile(const wxString& folder, const wxString& name);
 // "qvx-log-" + process id + "." + CRC text of the login name.
 wxString MakeRecordFileName();
 
-// The server's record file: CreateTempFile with MakeRecordFileName, and when a
-// foreign file blocks that name, the same name with "-1", "-2", ... appended.
+// The folder a record file goes into: `folder` (the temp folder when empty)
+// when only this user can write there; else the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) + "/qvx", made owner-only; else
+// $XDG_RUNTIME_DIR when it is the user's own. A shared folder (/tmp) would
+// let another user take the names first. The cache comes before the runtime
+// folder because that one is a small memory file system, and a record may
+// grow to 4 GiB. When none will do, or `folder` does not exist, `folder` itself.
+wxString ChooseRecordFolder(const wxString& folder);
+
+// The server's record file in ChooseRecordFolder(folder), made exclusively:
+// MakeRecordFileName + "-" + 16 random hex digits, so nobody can take the
+// name beforehand; a name that is taken gives way to another random one.
+// Empty when none could be made.
 wxString CreateRecordFile(const wxString& folder);
 
-// True for the names that CreateRecordFile makes, of any process and user.
+// True for the names that CreateRecordFile makes (and made in earlier
+// versions: no suffix, or "-" and one or two digits), of any process and user.
 bool IsRecordFileName(const wxString& name);
 
-// Removes the record files of our own user in the folder that no live writer
-// holds; returns how many were removed.
+// Removes the record files of our own user that no live writer holds, in the
+// folder and in ChooseRecordFolder(folder); returns how many were removed.
 int RemoveStaleRecordFiles(const wxString& folder);
 
 } // namespace qvx::common

@@ -41,8 +41,11 @@ public:
     {
         if (i >= LoadCount() || i >= capacity_)
             throw std::out_of_range(kSharedArrayRangeError);
-        if (i < readyFirst_ || i >= readyEnd_)
+        if (i < readyFirst_ || i >= readyEnd_) {
             Reach(i);
+            if (i >= capacity_) // the file shrank under us
+                throw std::out_of_range(kSharedArrayRangeError);
+        }
         return std::launder(reinterpret_cast<T*>(windowAddress_) + (i - windowFirst_));
     }
 
@@ -82,7 +85,11 @@ public:
     // Writer: true when the next Append will take its item; false when the
     // file (or the disk) is full. For a writer that changes other state for an
     // item before it appends it (numbering, counters).
-    bool CanAppend() { return appended_ - windowFirst_ < writeSpan_ || PrepareWrite(appended_); }
+    bool CanAppend()
+    {
+        const bool faulted = faultMark_ != nullptr && faultMark_->load(std::memory_order_relaxed);
+        return (!faulted && appended_ - windowFirst_ < writeSpan_) || PrepareWrite(appended_);
+    }
 
     // Writer: item number Appended() := event, then the count follows.
     // std::out_of_range when the file (or the disk) is full; nothing is written.

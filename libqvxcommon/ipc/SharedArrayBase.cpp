@@ -1,5 +1,8 @@
 #include "libqvxcommon/ipc/SharedArrayBase.h"
 
+#include "libqvxcommon/ipc/ChunkPreparer.h"
+#include "libqvxcommon/ipc/MappingFaultGuard.h"
+#include "libqvxcommon/ipc/PageAdvice.h"
 #include "libqvxcommon/ipc/SharedException.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 #include "libqvxcommon/ipc/SharedTypeBase.h"
@@ -20,19 +23,14 @@ namespace qvx::ipc {
 
 namespace {
 
-// Space is reserved this far ahead of the writer: small enough that a tmpfs
-// holds little memory ahead, large enough that reserving is rare.
-constexpr std::uint64_t kReserveChunkBytes = 32u << 20;
+// When the thread ahead of the writer has fallen behind, the writer reserves
+// this much itself: small enough that a tmpfs holds little memory ahead,
+// large enough that reserving is rare.
+constexpr std::uint64_t kReserveChunkBytes = ChunkPreparer::kChunkBytes;
 
-#ifdef MADV_POPULATE_READ
-constexpr int kPopulateRead = MADV_POPULATE_READ;
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateRead = 22; // Linux 5.14
-constexpr int kPopulateWrite = 23;
-#endif
+const std::uint64_t kPageBytes = PageBytes();
 
-const std::uint64_t kPageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+const std::atomic<bool> kNeverFaulted{false};
 
 // A reader takes in its window's pages in blocks (a hint to the kernel: one
 // call instead of a fault per page). A jump takes its block only, enough for
@@ -62,6 +60,13 @@ struct SharedArrayImpl {
     std::uint64_t reservedBytes = 0;
     std::uint64_t fileBytes = 0;
     bool diskFull = false;
+    // The file is shorter than this instance had it: the record ends at what is left.
+    bool shrunk = false;
+    // Readies the chunks ahead of a writer (writers only, while open).
+    std::unique_ptr<ChunkPreparer> preparer;
+    // The window's slot in the bus-error guard.
+    int guardSlot = -1;
+    std::uint32_t ownReservations = 0;
     std::uint32_t lastSeenCount = 0;
     std::uint32_t windowItems = SharedArrayBase::kDefaultWindowItems;
     // A reader's blocks of the window whose pages are taken in, a bit each.
@@ -72,12 +77,25 @@ struct SharedArrayImpl {
     void Unmap()
     {
         if (mapping != nullptr) {
+            if (preparer)
+                preparer->SetWriterMapping(nullptr, 0, 0);
+            MappingFaultGuard::Release(guardSlot);
+            guardSlot = -1;
             if (Writer())
                 msync(mapping, mappingBytes, MS_ASYNC);
             munmap(mapping, mappingBytes);
         }
         mapping = nullptr;
         mappingBytes = 0;
+    }
+
+    // The file's size now; what it was made or opened with when it cannot be read.
+    std::uint64_t CurrentFileBytes() const
+    {
+        struct stat info {};
+        if (fd < 0 || fstat(fd, &info) != 0)
+            return fileBytes;
+        return static_cast<std::uint64_t>(info.st_size);
     }
 
     // The writer takes the reserved part of its window writable at once: a
@@ -128,23 +146,33 @@ struct SharedArrayImpl {
         fileBytes = static_cast<std::uint64_t>(info.st_size);
     }
 
-    bool Allocate(std::uint64_t from, std::uint64_t to)
-    {
-        const off_t offset = static_cast<off_t>(from);
-        const off_t length = static_cast<off_t>(to - from);
-        if (fallocate(fd, 0, offset, length) == 0)
-            return true;
-        if (errno == EOPNOTSUPP || errno == ENOSYS)
-            return posix_fallocate(fd, offset, length) == 0;
-        return false;
-    }
+    bool Allocate(std::uint64_t from, std::uint64_t to) { return ReserveFileRange(fd, from, to); }
 
-    // Reserves disk space so that the first `bytes` of the file may be written:
-    // a chunk ahead when there is room, else just what is asked for.
-    bool Reserve(std::uint64_t bytes)
+    // Reserves disk space so that the first `bytes` of the file may be written,
+    // from what the thread ahead has readied, chunk by chunk; when it is
+    // behind, a chunk ahead here when there is room, else just what is asked
+    // for. `byThread` tells whose it was: the thread's pages are taken in.
+    bool Reserve(std::uint64_t bytes, bool& byThread)
     {
+        byThread = false;
         if (reservedBytes >= bytes)
             return true;
+        if (preparer) {
+            preparer->WriterAt(bytes);
+            const std::uint64_t ready = preparer->Ready();
+            if (ready >= bytes) {
+                const std::uint64_t chunkEnd = (bytes + kReserveChunkBytes - 1) / kReserveChunkBytes * kReserveChunkBytes;
+                reservedBytes = std::max(reservedBytes, std::min(ready, chunkEnd));
+                diskFull = false;
+                byThread = true;
+                return true;
+            }
+        }
+        if (CurrentFileBytes() < fileBytes) {
+            shrunk = true;
+            return false;
+        }
+        ++ownReservations;
         const std::uint64_t chunkEnd = std::min(fileBytes, reservedBytes + kReserveChunkBytes);
         if (chunkEnd >= bytes && Allocate(reservedBytes, chunkEnd)) {
             reservedBytes = chunkEnd;
@@ -172,6 +200,7 @@ SharedArrayBase::SharedArrayBase(const wxString& path, int mode) : impl_(std::ma
 SharedArrayBase::~SharedArrayBase()
 {
     impl_->Unmap();
+    impl_->preparer.reset(); // before the file it works on is closed
     impl_->count.reset(); // a writer's count object takes its name with it
     impl_->CloseFile(); // and the file's lock
 }
@@ -184,6 +213,7 @@ bool SharedArrayBase::Create(std::uint32_t items, std::uint32_t itemSize)
     if (bytes > kMaxFileBytes)
         return false;
     impl_->Unmap();
+    impl_->preparer.reset();
     impl_->CloseFile();
     try {
         impl_->OpenFile(true);
@@ -198,6 +228,7 @@ bool SharedArrayBase::Create(std::uint32_t items, std::uint32_t itemSize)
     impl_->fileBytes = bytes;
     impl_->reservedBytes = 0;
     impl_->diskFull = false;
+    impl_->shrunk = false;
     impl_->createdHere = true;
     impl_->createdItems = items;
     return true;
@@ -234,12 +265,16 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
             // goes with this one (readers that follow it keep following).
             impl_->count->TakeOverName();
             StoreCount(0);
+            if (!impl_->preparer)
+                impl_->preparer = std::make_unique<ChunkPreparer>(impl_->fd, impl_->fileBytes);
+            impl_->preparer->WriterAt(0); // the first chunks are ready before the first event comes
         }
 
         MoveWindow(0);
         impl_->lastSeenCount = 0;
     } catch (const std::exception& e) {
         impl_->Unmap();
+        impl_->preparer.reset();
         impl_->count.reset();
         countAddress_ = nullptr;
         windowAddress_ = nullptr;
@@ -259,9 +294,11 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
 
 void SharedArrayBase::MoveWindow(std::uint32_t first)
 {
+    CheckShrink(); // a window is never mapped past what is left of the file
     if (first >= capacity_)
         return;
     impl_->Unmap();
+    faultMark_ = &kNeverFaulted;
     windowAddress_ = nullptr;
     windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
 
@@ -278,7 +315,11 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     impl_->mappingOffset = aligned;
     impl_->mapping = mapping;
     impl_->mappingBytes = bytes;
-    if (impl_->Writer())
+    impl_->guardSlot = MappingFaultGuard::Guard(mapping, bytes);
+    faultMark_ = impl_->guardSlot >= 0 ? &MappingFaultGuard::Mark(impl_->guardSlot) : &kNeverFaulted;
+    if (impl_->preparer)
+        impl_->preparer->SetWriterMapping(mapping, aligned, bytes); // its ready part is taken in there
+    else if (impl_->Writer())
         impl_->PopulateWritable(0, impl_->reservedBytes);
     windowAddress_ = static_cast<unsigned char*>(mapping) + (offset - aligned);
     windowFirst_ = first;
@@ -318,7 +359,12 @@ void SharedArrayBase::TakeInAround(std::uint32_t i)
             endBlock = std::min(blocks, k + kWalkBlocks);
         else if (k + 1 < blocks && isTaken(k + 1))
             firstBlock = k + 1 > kWalkBlocks ? k + 1 - kWalkBlocks : 0;
-        const std::uint32_t count = LoadCount();
+        // The pages about to be touched are checked against the file first.
+        if (CheckShrink()) {
+            readyFirst_ = readyEnd_ = 0;
+            return;
+        }
+        const std::uint32_t count = std::min(LoadCount(), capacity_);
         const std::uint64_t first = windowFirst_ + std::uint64_t{firstBlock} * blockItems;
         // Never the tail beyond the count, which on a tmpfs would take memory for nothing;
         // a block the count does not cover yet is taken in again when it is reached again.
@@ -326,8 +372,13 @@ void SharedArrayBase::TakeInAround(std::uint32_t i)
         if (end > first) {
             const std::uint64_t from = (first * itemBytes_ - impl_->mappingOffset) / kPageBytes * kPageBytes;
             const std::uint64_t to = end * itemBytes_ - impl_->mappingOffset;
-            madvise(static_cast<char*>(impl_->mapping) + from, static_cast<std::size_t>(to - from),
-                    kPopulateRead); // a hint: failure costs only speed
+            // A hint: failure costs only speed, unless the pages are gone with the file's end.
+            if (madvise(static_cast<char*>(impl_->mapping) + from, static_cast<std::size_t>(to - from),
+                        kPopulateRead) != 0 &&
+                errno == EFAULT && CheckShrink()) {
+                readyFirst_ = readyEnd_ = 0;
+                return;
+            }
             for (std::uint32_t b = firstBlock;
                  b < endBlock && windowFirst_ + std::uint64_t{b + 1} * blockItems <= count; ++b)
                 taken[b / 64] |= std::uint64_t{1} << (b % 64);
@@ -375,15 +426,20 @@ void SharedArrayBase::UpdateWriteSpan()
 
 bool SharedArrayBase::PrepareWrite(std::uint32_t i)
 {
-    if (!impl_->Writer() || i >= capacity_ || impl_->fd < 0)
+    if (!impl_->Writer() || impl_->fd < 0 || CheckShrink() || i >= capacity_)
         return false;
     const std::uint64_t reservedBefore = impl_->reservedBytes;
-    if (!impl_->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes_))
+    bool byThread = false;
+    if (!impl_->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes_, byThread)) {
+        CheckShrink();
         return false;
+    }
     if (i < windowFirst_ || i >= windowEnd_ || windowAddress_ == nullptr)
         MoveWindow(i);
-    else if (impl_->reservedBytes > reservedBefore)
+    else if (impl_->reservedBytes > reservedBefore && !byThread)
         impl_->PopulateWritable(reservedBefore, impl_->reservedBytes);
+    if (impl_->shrunk)
+        return false;
     UpdateWriteSpan();
     return i - windowFirst_ < writeSpan_;
 }
@@ -398,7 +454,7 @@ void SharedArrayBase::Clear()
 
 std::uint32_t SharedArrayBase::Count() const
 {
-    return LoadCount();
+    return std::min(LoadCount(), capacity_);
 }
 
 std::uint32_t SharedArrayBase::Capacity() const
@@ -408,7 +464,8 @@ std::uint32_t SharedArrayBase::Capacity() const
 
 bool SharedArrayBase::HasNewItems()
 {
-    const std::uint32_t now = LoadCount();
+    CheckShrink();
+    const std::uint32_t now = Count();
     const bool changed = now != impl_->lastSeenCount;
     impl_->lastSeenCount = now;
     return changed;
@@ -440,6 +497,45 @@ bool SharedArrayBase::IsWriter() const
 bool SharedArrayBase::IsDiskFull() const
 {
     return impl_->diskFull;
+}
+
+bool SharedArrayBase::HasShrunk() const
+{
+    return impl_->shrunk;
+}
+
+bool SharedArrayBase::WaitPrepared(std::uint32_t items)
+{
+    if (!impl_->preparer || itemBytes_ == 0)
+        return false;
+    return impl_->preparer->WaitReady(static_cast<std::uint64_t>(std::min(items, capacity_)) * itemBytes_);
+}
+
+std::uint32_t SharedArrayBase::OwnReservations() const
+{
+    return impl_->ownReservations;
+}
+
+bool SharedArrayBase::CheckShrink()
+{
+    if (impl_->shrunk)
+        return true;
+    if (itemBytes_ == 0 || impl_->fd < 0)
+        return false;
+    const bool faulted = MappingFaultGuard::Faulted(impl_->guardSlot);
+    const std::uint64_t now = impl_->CurrentFileBytes();
+    if (!faulted && now >= impl_->fileBytes)
+        return false;
+    // What is left of the file is the record now; a writer's count comes down
+    // to it, so its readers stop there too.
+    impl_->shrunk = true;
+    capacity_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity_, now / itemBytes_));
+    readyFirst_ = std::min(readyFirst_, capacity_);
+    readyEnd_ = std::min(readyEnd_, capacity_);
+    writeSpan_ = 0;
+    if (impl_->Writer() && countAddress_ != nullptr && LoadCount() > capacity_)
+        StoreCount(capacity_);
+    return true;
 }
 
 } // namespace qvx::ipc

@@ -59,6 +59,22 @@ public:
     bool IsWriter() const;
     // The last reservation of disk space failed: the array took no more items.
     bool IsDiskFull() const;
+    // The file became shorter than it was made (cut by someone, or its pages
+    // could not be read): the record ends with the items that are left
+    // (Capacity() and Count() come down to them) and a writer takes no more.
+    // Noticed when new pages are taken in, a window moves or HasNewItems asks.
+    bool HasShrunk() const;
+    // Looks at the file now (its size, and whether a page of the window went
+    // with its end): HasShrunk afterwards. For readers that follow Count()
+    // without HasNewItems; a system call, so once an update cycle, not per item.
+    bool CheckShrink();
+    // Writer: blocks until the items below `items` are reserved and taken in
+    // by the thread ahead; false when it cannot get there (full disk, shrunk
+    // file). For a start that wants its first chunks ready, and for tests.
+    bool WaitPrepared(std::uint32_t items);
+    // Writer: how often the append path had to reserve disk space itself
+    // because the thread ahead had not got there yet.
+    std::uint32_t OwnReservations() const;
 
 protected:
     std::uint32_t LoadCount() const
@@ -96,6 +112,8 @@ protected:
     std::uint32_t* countAddress_ = nullptr;
     // Items windowFirst_ .. windowFirst_ + writeSpan_ may be written without checks.
     std::uint32_t writeSpan_ = 0;
+    // Set from the bus-error handler when a page of the window went with the file's end.
+    const std::atomic<bool>* faultMark_ = nullptr;
 
 private:
     void MoveWindow(std::uint32_t first);

@@ -5,6 +5,10 @@
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -147,6 +151,16 @@ bool SharedTypeBase::Open(std::size_t size)
                 throw SharedException(kOpenError);
             // Grow only: shrinking would pull pages from under other mappings.
             object.truncate(static_cast<bip::offset_t>(size));
+        }
+        // A sized object is sparse: on a full /dev/shm it would fault at its
+        // first write. Its pages are reserved now, or it is refused now.
+        if (writable && size > 0) {
+            const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(size));
+            if (reserved != 0)
+                throw SharedException(std::string(kOpenError) + " " + impl_->systemName + ": " +
+                                      (reserved == ENOSPC ? std::string("/dev/shm is full")
+                                                          : std::string(std::strerror(reserved))) +
+                                      " (" + std::to_string(size) + " bytes are needed)");
         }
 
         bip::mapped_region region(object, writable ? bip::read_write : bip::read_only, 0, size);

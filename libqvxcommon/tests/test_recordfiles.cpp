@@ -1,6 +1,7 @@
 #include "libqvxcommon/files/RecordFiles.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/EnvironmentGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ TEST(RecordFileName, PatternOfRecordFiles)
         {"qvx-log-.2", false},      {"qvx-log-1.2x", false},
         {"qvx123", false},          {"qvx-log-1.2.qvxlog", false},
         {"my-qvx-log-1.2", false},  {"qvx-log-12345678901.1", false},
+        {"qvx-log-1.2-0123456789abcdef", true}, {"qvx-log-1.2-0123456789abcdeF", false},
+        {"qvx-log-1.2-0123456789abcde", false}, {"qvx-log-1.2-0123456789abcdef0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsRecordFileName(c.name), c.matches) << c.name;
@@ -116,7 +119,8 @@ TEST_F(RecordFilesTest, StaleFileOfACrashedServerIsReplacedALiveOneIsNot)
     ASSERT_TRUE(live.Open());
     EXPECT_EQ(CreateTempFile(where, name), "");
     const wxString other = CreateRecordFile(where);
-    EXPECT_EQ(other, path + "-1") << "a blocked name gives way to another";
+    EXPECT_FALSE(other.empty());
+    EXPECT_NE(other, path) << "a blocked name gives way to another";
     EXPECT_EQ(fs::file_size(folder / name), 2400u) << "the live record is untouched";
 }
 
@@ -127,7 +131,8 @@ TEST_F(RecordFilesTest, ForeignFileUnderOurNameIsLeftAndAnotherNameUsed)
     const std::string name = MakeRecordFileName().utf8_string();
     ASSERT_TRUE(MakeForeign(name));
     const wxString path = CreateRecordFile(where);
-    EXPECT_EQ(path, wxString::FromUTF8((folder / (name + "-1")).string()));
+    EXPECT_FALSE(path.empty());
+    EXPECT_NE(path, wxString::FromUTF8((folder / name).string()));
     EXPECT_EQ(fs::file_size(folder / name), 4u);
 }
 
@@ -156,4 +161,75 @@ TEST_F(RecordFilesTest, CleanUpRemovesOnlyOurOwnUnlockedRecordFiles)
     if (root) {
         EXPECT_TRUE(fs::exists(folder / "qvx-log-77.88"));
     }
+}
+
+TEST_F(RecordFilesTest, NamesCannotBeTakenBeforehand)
+{
+    // Another user of a shared folder once filled the names a server would try next.
+    const std::string base = MakeRecordFileName().utf8_string();
+    MakeStale(base);
+    for (int n = 1; n <= 99; ++n)
+        MakeStale(base + "-" + std::to_string(n));
+    const wxString first = CreateRecordFile(where);
+    const wxString second = CreateRecordFile(where);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const wxString& path : {first, second}) {
+        const std::string name = fs::path(path.utf8_string()).filename().string();
+        EXPECT_EQ(name.size(), base.size() + 17) << name;
+        EXPECT_EQ(name.rfind(base + "-", 0), 0u) << name;
+        EXPECT_TRUE(IsRecordFileName(wxString::FromUTF8(name))) << name;
+        EXPECT_EQ(fs::path(path.utf8_string()).parent_path(), folder) << "a private folder is used as it is";
+    }
+}
+
+TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
+{
+    const fs::path shared = folder / "shared";
+    const fs::path privateTmp = folder / "private";
+    const fs::path cache = folder / "cache";
+    const fs::path runtime = folder / "runtime";
+    for (const fs::path& p : {shared, privateTmp, runtime})
+        fs::create_directories(p);
+    chmod(shared.c_str(), 01777);
+    chmod(privateTmp.c_str(), 0700);
+    chmod(runtime.c_str(), 0700);
+    std::ofstream(folder / "not-a-folder") << "x";
+    struct Case {
+        fs::path given;
+        const char* cacheHome; // nullptr: unset
+        const char* runtimeDir;
+        fs::path expected;
+    };
+    const std::string cacheText = cache.string();
+    const std::string runtimeText = runtime.string();
+    const std::string fileText = (folder / "not-a-folder").string();
+    const Case cases[] = {
+        {privateTmp, cacheText.c_str(), runtimeText.c_str(), privateTmp},
+        {shared, cacheText.c_str(), runtimeText.c_str(), cache / "qvx"},
+        {shared, fileText.c_str(), runtimeText.c_str(), runtime},
+        {shared, fileText.c_str(), nullptr, shared},
+        {shared, fileText.c_str(), shared.c_str(), shared},
+    };
+    for (const Case& c : cases) {
+        qvx::testsupport::EnvironmentGuard env;
+        env.Set("HOME", fileText);
+        if (c.cacheHome)
+            env.Set("XDG_CACHE_HOME", c.cacheHome);
+        else
+            env.Unset("XDG_CACHE_HOME");
+        if (c.runtimeDir)
+            env.Set("XDG_RUNTIME_DIR", c.runtimeDir);
+        else
+            env.Unset("XDG_RUNTIME_DIR");
+        const wxString chosen = ChooseRecordFolder(wxString::FromUTF8(c.given.string()));
+        EXPECT_EQ(chosen.utf8_string(), c.expected.string()) << c.given << " " << (c.cacheHome ? c.cacheHome : "-");
+        const wxString path = CreateRecordFile(wxString::FromUTF8(c.given.string()));
+        EXPECT_EQ(fs::path(path.utf8_string()).parent_path(), c.expected);
+        unlink(path.utf8_str());
+    }
+    struct stat info {};
+    ASSERT_EQ(stat((cache / "qvx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the cache folder is made owner-only";
 }

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -415,4 +417,39 @@ TEST(SharedType, ServerBlockSurvivesAnyNumberOfReopensInAnotherProcess)
     server.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(NameExists(name));
+}
+
+TEST(SharedType, AFullDevShmRefusesTheObjectWhenItIsMadeAndSaysSo)
+{
+    if (geteuid() != 0 || unshare(0) != 0)
+        GTEST_SKIP() << "needs root for a small /dev/shm of its own";
+    struct Large {
+        std::uint8_t bytes[1 << 20];
+    };
+    const wxString name = UniqueName("full");
+    // A child in its own mount namespace with a 64 KiB /dev/shm.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("qvxtest", "/dev/shm", "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        try {
+            SharedType<Large> block(name, kSharedWriter);
+            block.Open();
+            std::memset(block.Get(), 1, sizeof(Large)); // a bus error when the pages are not there
+            _exit(1);
+        } catch (const SharedException& e) {
+            const std::string text = e.what();
+            _exit(text.find("/dev/shm is full") != std::string::npos && text.find(name.utf8_string()) != std::string::npos
+                      ? 0
+                      : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the object was made and filled; 2: the message does not say what is full";
 }

@@ -33,8 +33,13 @@ std::string Format(const char* format, long value)
 
 } // namespace
 
-std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity)
+std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity, bool shrunk)
 {
+    if (shrunk)
+        return wxString::Format(_("The recording was stopped: the record file\n%s\nwas cut short by another "
+                                  "program. The record ends with the %u events left in it."),
+                                wxString::FromUTF8(file), static_cast<unsigned>(capacity))
+            .utf8_string();
     const wxString reason =
         diskFull ? wxString(_("the disk has no more free space"))
                  : wxString::Format(_("it holds its maximum of %u events"), static_cast<unsigned>(capacity));

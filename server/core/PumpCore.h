@@ -106,7 +106,8 @@ private:
 };
 
 // The message after a full record file: which file, why, and that what was
-// recorded is kept.
-std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity);
+// recorded is kept; or, when the file was cut short under the recording
+// (`shrunk`), that the record ends with the `capacity` events left in it.
+std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint32_t capacity, bool shrunk = false);
 
 } // namespace qvx::server

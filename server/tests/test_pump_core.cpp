@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace qvx::server;
 using qvx::common::LogInfo;
 namespace dev = qvx::device;
@@ -205,6 +207,31 @@ TEST(PumpCore, AFullRecordStopsTheAnalyzerOnceAndKeepsWhatWasRecorded)
     EXPECT_NE(message.find("record.qvxlog"), std::string::npos) << message;
     EXPECT_NE(message.find("maximum of 5 events"), std::string::npos) << message;
     EXPECT_NE(RecordFullMessage("x", true, 5).find("disk has no more free space"), std::string::npos);
+}
+
+TEST(PumpCore, ARecordFileCutShortStopsTheRecordingWithWhatIsLeft)
+{
+    Pump p(100000);
+    p.Feed(Recording());
+    p.Feed(Characters(8));
+    p.Drain();
+    ASSERT_EQ(p.record.events->Count(), 8u);
+    const std::string file = p.record.events->GetFileName().utf8_string();
+    ASSERT_EQ(truncate(file.c_str(), 3072), 0); // what is left: 128 events
+    p.Feed(Characters(200, 100));
+    bool full = false;
+    for (int i = 0; i < 100 && !full; ++i)
+        full = p.Run().recordFull;
+    EXPECT_TRUE(full) << "the recording goes on into a file that is gone";
+    EXPECT_EQ(p.control->RecordState(), kStopped);
+    EXPECT_EQ(p.analyzer.Count("6w"), 1);
+    EXPECT_TRUE(p.record.events->HasShrunk());
+    EXPECT_EQ(p.record.events->Count(), 128u);
+    EXPECT_EQ(StoredData(*p.record.events).substr(0, 8), "abcdefgh");
+    const std::string message = RecordFullMessage(file, p.record.events->IsDiskFull(), p.record.events->Capacity(),
+                                                  p.record.events->HasShrunk());
+    EXPECT_NE(message.find("cut short"), std::string::npos) << message;
+    EXPECT_NE(message.find("128 events"), std::string::npos) << message;
 }
 
 TEST(PumpCore, TheStatusIsRefreshedEveryRefreshPeriodAlsoWithoutData)

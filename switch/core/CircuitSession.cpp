@@ -65,6 +65,15 @@ void CircuitSession::New()
     fileName_.clear();
 }
 
+void CircuitSession::StartWithDefaultCircuit()
+{
+    New();
+    editor_.LoadDefaultCircuit();
+    editor_.GetCircuit().ClearHistory();
+    editor_.GetCircuit().MarkSaved();
+    editor_.SetMode(SchematicEditor::kModeEdit);
+}
+
 bool CircuitSession::MayReplaceCircuit(const Questions& questions)
 {
     if (!editor_.GetCircuit().IsModified())

@@ -37,6 +37,8 @@ public:
 
     // The canvas emptied, no file name.
     void New();
+    // The factory circuit as a fresh untitled circuit: not modified, nothing to undo.
+    void StartWithDefaultCircuit();
 
     enum class Answer { Save, Discard, Cancel };
     struct Questions {

@@ -3,6 +3,8 @@
 #include "libqvxcommon/core/ControlMessage.h"
 #include "switch/model/SchematicEditor.h"
 
+#include <wx/translation.h>
+
 #include <cstdio>
 
 namespace qvx::app::sw {
@@ -10,14 +12,16 @@ namespace qvx::app::sw {
 const char* StatusHintFor(int state)
 {
     switch (state) {
-        case SchematicEditor::kStateEdit: return "Leftclick to select/move decal";
-        case SchematicEditor::kStateDrawLines: return "Leftclick decal connector to start new connection";
+        case SchematicEditor::kStateEdit: return wxTRANSLATE("Leftclick to select/move decal");
+        case SchematicEditor::kStateDrawLines: return wxTRANSLATE("Leftclick decal connector to start new connection");
         case SchematicEditor::kStateLineFromInput:
-            return "Finish line by LeftClick an Output connector, LeftClick adds a node, ESC removes last segment";
+            return wxTRANSLATE(
+                "Finish line by LeftClick an Output connector, LeftClick adds a node, ESC removes last segment");
         case SchematicEditor::kStateLineFromOutput:
-            return "Finish line by LeftClick a Input connector, LeftClick adds a node, ESC removes last segment";
-        case SchematicEditor::kStateExecute: return "LeftClick decal for execution (switch or input data)";
-        case SchematicEditor::kStateRubberBand: return "Select decals by press left and move mouse";
+            return wxTRANSLATE(
+                "Finish line by LeftClick a Input connector, LeftClick adds a node, ESC removes last segment");
+        case SchematicEditor::kStateExecute: return wxTRANSLATE("LeftClick decal for execution (switch or input data)");
+        case SchematicEditor::kStateRubberBand: return wxTRANSLATE("Select decals by press left and move mouse");
         default: return "";
     }
 }
@@ -67,12 +71,17 @@ Point NewDecalPosition(Point origin, int spacing)
 
 int WheelScroll::Add(int rotation, int delta)
 {
+    return AddNotches(rotation, delta) * kPixelsPerNotch;
+}
+
+int WheelScroll::AddNotches(int rotation, int delta)
+{
     if (delta <= 0)
         return 0;
     rest_ += rotation;
     const int notches = rest_ / delta;
     rest_ -= notches * delta;
-    return notches * kPixelsPerNotch;
+    return notches;
 }
 
 int ClampScrollPosition(int position, int range, int page)

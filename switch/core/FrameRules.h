@@ -40,6 +40,8 @@ public:
     static constexpr int kPixelsPerNotch = 10;
     // The pixels to scroll for this event (positive: the wheel turned away).
     int Add(int rotation, int delta);
+    // The same in whole notches, for lists that scroll an item a notch.
+    int AddNotches(int rotation, int delta);
 
 private:
     int rest_ = 0;

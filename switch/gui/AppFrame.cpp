@@ -20,7 +20,7 @@
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/ToolPictures.h"
-#include "views/event/outbar/wxOutBar.h"
+#include "libqvxcommon/gui/wxOutBar.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -90,6 +90,10 @@ AppFrame::AppFrame(ViewStartup* startup, const wxPoint& position, const wxSize& 
     canvas_ = new wxSchematic(this, kCanvasId);
     canvas_->SetCommandId(kDecalCommandId);
     canvas_->SetUndoStateId(kUndoStateId);
+    canvas_->SetKeyCommand(WXK_DELETE, kDeleteId);
+    canvas_->SetKeyCommand('h', kFlipId);
+    canvas_->SetKeyCommand('H', kFlipId);
+    canvas_->SetKeyCommand('#', kShowGridId);
     AddStandardHandlers(canvas_->GetCircuit());
     canvas_->Editor().SetSnap(10);
     session_ = std::make_unique<CircuitSession>(canvas_->Editor());
@@ -194,11 +198,20 @@ AppFrame::~AppFrame()
     }
 }
 
-void AppFrame::EnableAutosave(const std::string& path)
+bool AppFrame::EnableAutosave(const std::string& path)
 {
     autosavePath_ = path;
-    if (!path.empty() && session_ && session_->RestoreAutosave(path))
-        UpdateTitle(true);
+    if (path.empty() || !session_ || !session_->RestoreAutosave(path))
+        return false;
+    UpdateTitle(true);
+    return true;
+}
+
+void AppFrame::ShowDefaultCircuit()
+{
+    session_->StartWithDefaultCircuit();
+    canvas_->Redraw();
+    UpdateTitle(true);
 }
 
 bool AppFrame::OpenAtStart(const std::string& path)
@@ -305,20 +318,41 @@ void AppFrame::BuildPalette()
         bool small;
     };
     const Item items[] = {
-        {palette::kInput, "Input", true, false},     {palette::kOutput, "Output", true, false},
-        {palette::kDataIn, "Data In", true, false},  {palette::kDataOut, "Data Out", true, false},
-        {palette::kSwitch, "Switch", true, false},   {palette::kKey, "Key", true, false},
-        {palette::kText, "Text", true, true},        {palette::kInverter, "Inverter", true, true},
-        {palette::kHigh, "+5V:Log.0", false, false}, {palette::kLow, "-5V:Log.1", false, false},
+        {palette::kInput, wxTRANSLATE("Input"), true, false},
+        {palette::kOutput, wxTRANSLATE("Output"), true, false},
+        {palette::kDataIn, wxTRANSLATE("Data In"), true, false},
+        {palette::kDataOut, wxTRANSLATE("Data Out"), true, false},
+        {palette::kSwitch, wxTRANSLATE("Switch"), true, false},
+        {palette::kKey, wxTRANSLATE("Key"), true, false},
+        {palette::kText, wxTRANSLATE("Text"), true, true},
+        {palette::kInverter, wxTRANSLATE("Inverter"), true, true},
+        {palette::kHigh, "+5V:Log.0", false, false},
+        {palette::kLow, "-5V:Log.1", false, false},
         {palette::kOff, "Off", false, false},
     };
     for (const Item& item : items) {
         const wxString label = item.translated ? wxGetTranslation(item.label) : wxString(item.label);
-        auto* entry = new qvx::app::wxOutBarItem(palette_, item.id, PalettePicture(item.id), label);
+        // Hover style: every click places a part, also on the item clicked last.
+        auto* entry = new qvx::app::wxOutBarItem(palette_, item.id, PalettePicture(item.id), label,
+                                                 qvx::app::wxOutBarItem::kHoverStyle);
         if (item.small)
             entry->SetMinSize(wxSize(48, 48));
         palette_->AddItem(entry);
+        entry->Bind(wxEVT_MOUSEWHEEL, &AppFrame::OnPaletteWheel, this);
     }
+    palette_->Bind(wxEVT_MOUSEWHEEL, &AppFrame::OnPaletteWheel, this);
+}
+
+void AppFrame::OnPaletteWheel(wxMouseEvent& event)
+{
+    const int notches = paletteWheel_.AddNotches(event.GetWheelRotation(), event.GetWheelDelta());
+    if (notches == 0)
+        return;
+    const int itemHeight = palette_->GetItemSize().y;
+    const int shown = palette_->GetClientSize().y;
+    const int total = palette_->GetVirtualSize().y;
+    const int top = ClampScrollPosition(palette_->GetViewStart().y - notches * itemHeight, total, shown);
+    palette_->Scroll(0, top);
 }
 
 void AppFrame::LogLine(const wxString& text)
@@ -520,6 +554,8 @@ void AppFrame::OnShowLog(wxCommandEvent& event)
 void AppFrame::OnShowGrid(wxCommandEvent&)
 {
     canvas_->SetGridShown(!canvas_->IsGridShown());
+    // The # key toggles too: the check mark follows the grid.
+    GetMenuBar()->Check(kShowGridId, canvas_->IsGridShown());
     canvas_->Redraw();
 }
 

@@ -64,8 +64,12 @@ public:
     ~AppFrame() override;
 
     // The program allows the autosave once this frame passed the single-instance
-    // check; only then is it read at start and written at the end.
-    void EnableAutosave(const std::string& path);
+    // check; only then is it read at start and written at the end. False when no
+    // autosave was restored.
+    bool EnableAutosave(const std::string& path);
+    // A first start (no circuit file, no autosave): the factory circuit, unmodified
+    // and without undo, and nothing sent to the analyzer.
+    void ShowDefaultCircuit();
     // A circuit file given at start; false (and the empty canvas kept) when unreadable.
     bool OpenAtStart(const std::string& path);
 
@@ -130,6 +134,7 @@ private:
     void OnScroll(wxScrollEvent& event);
     void OnCorner(wxCommandEvent& event);
     void OnWheel(wxMouseEvent& event);
+    void OnPaletteWheel(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
 
     wxSchematic* canvas_ = nullptr;
@@ -144,6 +149,7 @@ private:
     std::unique_ptr<CircuitSession> session_;
     std::int32_t tapping_ = 0;
     WheelScroll wheel_;
+    WheelScroll paletteWheel_; // one item a notch
     int lastState_ = 0;
     long logCounter_ = 0;
     bool layoutComplete_ = false;

@@ -44,7 +44,7 @@ SendDialog::SendDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
     toolbar_ = new kvwToolbar(this, wxID_ANY);
     toolbar_->AddTool(new wxStaticText(toolbar_, wxID_ANY, _("Error")));
     wxArrayString errors;
-    for (const char* text : {"None", "Framing", "Parity"})
+    for (const char* text : {wxTRANSLATE("None"), wxTRANSLATE("Framing"), wxTRANSLATE("Parity")})
         errors.Add(wxGetTranslation(text));
     errorChoice_ = new wxChoice(toolbar_, wxID_ANY, wxDefaultPosition, wxDefaultSize, errors);
     errorChoice_->SetSelection(0);
@@ -52,7 +52,8 @@ SendDialog::SendDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
     toolbar_->AddTool(errorChoice_);
     toolbar_->AddTool(new wxStaticText(toolbar_, wxID_ANY, _("Input Mode")));
     wxArrayString modes;
-    for (const char* text : {"Line", "Line with hex", "Direct", "Expert", "Expert 9 Bit"})
+    for (const char* text : {wxTRANSLATE("Line"), wxTRANSLATE("Line with hex"), wxTRANSLATE("Direct"),
+                             wxTRANSLATE("Expert"), wxTRANSLATE("Expert 9 Bit")})
         modes.Add(wxGetTranslation(text));
     modeChoice_ = new wxChoice(toolbar_, wxID_ANY, wxDefaultPosition, wxDefaultSize, modes);
     modeChoice_->SetSelection(0);

@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/Version.h"
 #include "libqvxcommon/files/UserDataFolders.h"
 #include "switch/core/FrameRules.h"
+#include "switch/core/SwitchCommandLine.h"
 #include "switch/gui/AppFrame.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 
@@ -42,10 +43,14 @@ wxString LockFolder()
 
 } // namespace
 
+void SwitchApp::AddSharedOptions(wxCmdLineParser& parser)
+{
+    AddSwitchSharedOptions(parser);
+}
+
 void SwitchApp::AddViewOptions(wxCmdLineParser& parser)
 {
-    parser.AddOption("t", "tapping", "signal tapping, 0:behind input, 1:after output", wxCMD_LINE_VAL_NUMBER);
-    parser.AddParam("input file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    AddSwitchOptions(parser);
 }
 
 void SwitchApp::StoreViewOptions(const wxCmdLineParser& parser, ArgumentMap& map)
@@ -75,9 +80,11 @@ QvxFrame* SwitchApp::CreateFrame(ViewStartup* startup, const wxPoint& position, 
         wxMessageBox(message, "qvx_switch", wxOK | wxICON_ERROR);
         return nullptr;
     }
-    frame->EnableAutosave(AutosavePath(ToUtf8(AutosaveFolder()), serial));
+    const bool restored = frame->EnableAutosave(AutosavePath(ToUtf8(AutosaveFolder()), serial));
     if (!inputFile_.empty())
         frame->OpenAtStart(ToUtf8(inputFile_));
+    else if (!restored)
+        frame->ShowDefaultCircuit();
     return frame;
 }
 

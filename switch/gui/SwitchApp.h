@@ -17,6 +17,7 @@ public:
 
 protected:
     wxString UsageLine() const override { return "qvx_switch [options] [filename]"; }
+    void AddSharedOptions(wxCmdLineParser& parser) override;
     void AddViewOptions(wxCmdLineParser& parser) override;
     void StoreViewOptions(const wxCmdLineParser& parser, ArgumentMap& map) override;
     QvxFrame* CreateFrame(ViewStartup* startup, const wxPoint& position, const wxSize& size) override;

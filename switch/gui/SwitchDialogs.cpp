@@ -63,11 +63,14 @@ TextDecalDialog::TextDecalDialog(wxWindow* parent, wxWindowID id, const wxString
     auto* coloursBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Text colors"));
     auto* colours = new wxFlexGridSizer(2);
     wxWindow* colourParent = coloursBox->GetStaticBox();
-    foreground_ = MakeChoice(colourParent, kForegroundId,
-                             {"Black", "Grey", "Mid grey", "Orange", "Mid red", "Mid green", "Mid blue", "White"});
+    foreground_ =
+        MakeChoice(colourParent, kForegroundId,
+                   {wxTRANSLATE("Black"), wxTRANSLATE("Grey"), wxTRANSLATE("Mid grey"), wxTRANSLATE("Orange"),
+                    wxTRANSLATE("Mid red"), wxTRANSLATE("Mid green"), wxTRANSLATE("Mid blue"), wxTRANSLATE("White")});
     background_ = MakeChoice(colourParent, kBackgroundId,
-                             {"None", "Light red", "Light orange", "Light yellow", "Light green", "Light cyan",
-                              "Light blue", "Light magenta", "Black"});
+                             {wxTRANSLATE("None"), wxTRANSLATE("Light red"), wxTRANSLATE("Light orange"),
+                              wxTRANSLATE("Light yellow"), wxTRANSLATE("Light green"), wxTRANSLATE("Light cyan"),
+                              wxTRANSLATE("Light blue"), wxTRANSLATE("Light magenta"), wxTRANSLATE("Black")});
     colours->Add(new wxStaticText(colourParent, kTextId, _("Foreground")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     colours->Add(foreground_, 0, wxALL, 5);
     colours->Add(new wxStaticText(colourParent, kTextId, _("Background")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -77,7 +80,8 @@ TextDecalDialog::TextDecalDialog(wxWindow* parent, wxWindowID id, const wxString
 
     auto* fontBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Text font"));
     auto* font = new wxFlexGridSizer(2);
-    size_ = MakeChoice(fontBox->GetStaticBox(), kSizeId, {"Small", "Medium", "Large", "Huge"});
+    size_ = MakeChoice(fontBox->GetStaticBox(), kSizeId,
+                       {wxTRANSLATE("Small"), wxTRANSLATE("Medium"), wxTRANSLATE("Large"), wxTRANSLATE("Huge")});
     font->Add(new wxStaticText(fontBox->GetStaticBox(), kTextId, _("Text size")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
               5);
     font->Add(size_, 0, wxALL, 5);

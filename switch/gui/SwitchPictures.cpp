@@ -66,8 +66,24 @@ wxBitmap PalettePicture(int itemId)
 {
     const bool small = itemId == palette::kText || itemId == palette::kInverter;
     const int n = small ? 32 : 48;
-    return qvx::common::DrawTransparentBitmap(wxSize(n, n), [=](wxGraphicsContext& gc) {
+    // Drawn on an n x n design, shown in a strip of kPalettePictureHeight pixels, so the eleven
+    // items fit the default window: each design is moved (and the tall ones made
+    // smaller) so that its shape sits in the middle of the strip.
+    return qvx::common::DrawTransparentBitmap(wxSize(n, kPalettePictureHeight), [=](wxGraphicsContext& gc) {
         const double m = n / 2.0;
+        const double middle = kPalettePictureHeight / 2.0;
+        switch (itemId) {
+            case palette::kDataIn:
+            case palette::kDataOut: {
+                const double k = 0.7;
+                gc.Translate(m * (1 - k), middle - m * k);
+                gc.Scale(k, k);
+                break;
+            }
+            case palette::kSwitch:
+            case palette::kKey: gc.Translate(0, middle - (m + 4)); break;
+            default: gc.Translate(0, middle - m); break;
+        }
         gc.SetPen(wxPen(wxColour(40, 40, 40), 1));
         gc.SetBrush(wxBrush(wxColour(255, 255, 224)));
         gc.SetFont(wxFont(wxFontInfo(small ? 8 : 9).Family(wxFONTFAMILY_SWISS).Bold()), wxColour(40, 40, 40));

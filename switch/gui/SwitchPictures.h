@@ -7,7 +7,8 @@ namespace qvx::app::sw {
 // The pictures of the editor's own tools (the three modes and the factory
 // circuit), drawn for a size; the disabled form is grey.
 wxBitmap ToolPicture(int toolId, const wxSize& size, bool enabled);
-// The picture of a palette item (48 x 48, or 32 x 32 for the small items).
+// The picture of a palette item: 48 (32 for the small items) wide, this high.
+inline constexpr int kPalettePictureHeight = 28;
 wxBitmap PalettePicture(int itemId);
 
 } // namespace qvx::app::sw

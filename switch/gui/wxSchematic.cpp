@@ -226,6 +226,13 @@ void wxSchematic::OnEnter(wxMouseEvent& event)
 
 void wxSchematic::OnChar(wxKeyEvent& event)
 {
+    if (const auto command = keyCommands_.find(event.GetKeyCode()); command != keyCommands_.end()) {
+        wxCommandEvent menu(wxEVT_MENU, command->second);
+        menu.SetEventObject(this);
+        SendToParent(menu);
+        UpdateCursor();
+        return;
+    }
     switch (event.GetKeyCode()) {
         case WXK_F1: editor_.OnKey(EditorKey::F1); break;
         case WXK_ESCAPE: editor_.OnKey(EditorKey::Escape); break;

@@ -6,6 +6,8 @@
 #include <wx/event.h>
 #include <wx/panel.h>
 
+#include <map>
+
 namespace qvx::app::sw {
 
 // The canvas asks its frame to edit this part (a right press on a text part).
@@ -41,6 +43,10 @@ public:
 
     void SetCommandId(int id) { commandId_ = id; }
     void SetUndoStateId(int id) { undoStateId_ = id; }
+    // A typed key (its character, or WXK_DELETE) that the parent's menu command
+    // `commandId` handles, so the key does what the menu entry does, log line and
+    // all; the toolkit gives menu shortcuts without a modifier no key of their own.
+    void SetKeyCommand(int keyCode, int commandId) { keyCommands_[keyCode] = commandId; }
     void SetGridShown(bool shown) { gridShown_ = shown; }
     bool IsGridShown() const { return gridShown_; }
     void SetOrigin(const wxPoint& origin);
@@ -86,6 +92,7 @@ private:
     bool gridShown_ = true;
     int commandId_ = -1;
     int undoStateId_ = -1;
+    std::map<int, int> keyCommands_;
 };
 
 } // namespace qvx::app::sw

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/event/export/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/event/export/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // Input: one byte choosing the parser, then the text.
 #include "tools/filter/PassFilter.h"
 #include "tools/format/CompileFormat.h"
-#include "views/event/export/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -23,6 +23,7 @@
 #include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -696,4 +697,74 @@ TEST(EditorFrame, UnsavedChangesQuestionsListThePagesBesideTheWarningSign)
     Shot("unsaved-page");
     EXPECT_NE(one.Question().Find("a.qvxtml"), wxNOT_FOUND) << one.Question();
     one.Hide();
+}
+
+// Real keys (XTest) in the text: the shortcuts reach their commands, and a key
+// the control has no command for never becomes a character.
+TEST(EditorFrame, ShortcutsWorkFromTheTextAndNoControlCharacterIsTyped)
+{
+    TestServer server;
+    const std::string text = "if a then\n  x = 1\nend\n";
+    Script(server, "Modules/keys.qvxtml", text);
+    Editor editor(server, "Modules/keys.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    page->Colourise(0, -1);
+    editor->Raise();
+    page->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == page; }));
+    wxUIActionSimulator keys;
+
+    int asked = 0;
+    qvx::common::SetColourPicker([&](wxWindow*, const wxColour&, const wxString&) {
+        ++asked;
+        return wxColour();
+    });
+    keys.Char('c', wxMOD_CONTROL | wxMOD_ALT);
+    EXPECT_TRUE(WaitUntil([&] { return asked == 1; })) << "Ctrl+Alt+C opens the colour chooser";
+    qvx::common::SetColourPicker({});
+
+    keys.Char('t', wxMOD_ALT);
+    EXPECT_TRUE(WaitUntil([&] { return !page->GetFoldExpanded(0); })) << "Alt+T folds";
+    keys.Char('t', wxMOD_ALT);
+    EXPECT_TRUE(WaitUntil([&] { return page->GetFoldExpanded(0); }));
+    keys.Char(WXK_ESCAPE); // closes a menu Alt+T would have opened
+    keys.Char('x');
+    ASSERT_TRUE(WaitUntil([&] { return page->GetText().Contains("x"); }));
+    Shot("keys-from-the-text");
+    EXPECT_EQ(page->GetText().Find(wxUniChar(3)), wxNOT_FOUND);
+    EXPECT_EQ(page->GetText().Find(wxUniChar(20)), wxNOT_FOUND);
+
+    // Keys no command takes: nothing but the plain letter reaches the text.
+    const wxString before = page->GetText();
+    struct Case {
+        int keyCode;
+        wxChar unicode;
+        int modifiers;
+    };
+    const Case cases[] = {
+        {'C', 3, wxMOD_CONTROL | wxMOD_ALT}, // what the toolkit gives the control for Ctrl+Alt+C
+        {'Q', 17, wxMOD_CONTROL | wxMOD_ALT},
+        {WXK_ESCAPE, 27, wxMOD_NONE},
+        {'K', 11, wxMOD_CONTROL | wxMOD_ALT},
+    };
+    for (const Case& c : cases)
+        PressKey(page, c.keyCode, c.unicode, c.modifiers);
+    EXPECT_EQ(page->GetText(), before);
+    PressKey(page, 'Y', 'y');
+    EXPECT_EQ(page->GetText().length(), before.length() + 1) << "a letter is typed";
+}
+
+TEST(EditorFrame, TheWindowAndItsAboutBoxShowTheIcon)
+{
+    TestServer server;
+    Editor editor(server);
+    EXPECT_EQ(editor->GetIcons().GetIconCount(), 5u);
+    EXPECT_TRUE(editor->GetIcon().IsOk());
+    editor.Command(AppFrame::kAbout);
+    GtkAboutDialog* about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = FindAboutDialog()) != nullptr; }));
+    SettleWindows();
+    Shot("about-icon");
+    EXPECT_NE(gtk_about_dialog_get_logo(about), nullptr);
+    gtk_widget_hide(GTK_WIDGET(about));
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
 using qvx::testing::CaptureWindow;
@@ -173,6 +175,38 @@ TEST_F(QvxServ, AutostartRecordsWhatAReaderCountsAndASignalClosesItCleanly)
     EXPECT_FALSE(std::filesystem::exists(recordFile)) << "the record file goes";
 }
 
+TEST_F(QvxServ, ARecordFileCutShortStopsTheRecordingAndTheServerLivesOn)
+{
+    Server server("clock realtime\ndevice \"QVX-RS232\" QVX00012 loaded\nline A 115200 8N1\n"
+                  "repeat forever\n  send A 55\n  wait 500us\nend\n",
+                  {"-a"});
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    ASSERT_TRUE(server.WaitForCommand("5w"));
+    Reader reader(server.Pid());
+    ASSERT_TRUE(reader.Open());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > 3000; }, std::chrono::seconds(60)));
+
+    // Another program cuts the record file to its first 128 events.
+    const std::string recordFile = reader.info.Get()->GetArrayFileName().utf8_string();
+    ASSERT_EQ(truncate(recordFile.c_str(), 128 * sizeof(LogEvent)), 0);
+    const std::string box = WaitForWindowOf(server.Pid(), "Record file full", std::chrono::seconds(60));
+    ASSERT_FALSE(box.empty()) << "the server says that the recording stopped";
+    CaptureWindow(box, OutputPath("record-cut-short"));
+    EXPECT_TRUE(server.WaitForCommand("6w")) << "the analyzer was stopped";
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] {
+            reader.events->HasNewItems(); // a reader's poll notices the cut
+            return reader.Count() == 128;
+        },
+                                        std::chrono::seconds(30)))
+        << "a reader ends the record with what is left: " << reader.Count();
+    EXPECT_EQ(kill(server.Pid(), 0), 0) << "the server lives";
+    ASSERT_TRUE(SendKeysTo(box, "Return"));
+    CaptureWindow(server.window, OutputPath("record-cut-short-window"));
+    reader.events.reset();
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
+}
+
 TEST_F(QvxServ, EachStopSignalTakesTheCloseAndRemovesWhatTheServerMade)
 {
     for (const int sig : {SIGINT, SIGHUP}) {
@@ -278,13 +312,20 @@ TEST_F(QvxServ, CommandLineErrorsEndWithStatusOneAndHelpWithZero)
         {{"one.qvxprj", "two.qvxprj"}, 1, "qvx_serv [options]"},
         {{"--max-used-memory", "-5"}, 1, "max-used-memory"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
-        Sandbox sandbox;
-        const auto result =
-            qvx::testsupport::RunProgram(sandbox, "qvx_serv", c.arguments, {}, {}, std::chrono::seconds(60));
-        EXPECT_EQ(result.status, c.status) << result.err;
-        EXPECT_NE((result.out + result.err).find(c.says), std::string::npos) << result.out << result.err;
+    for (const bool display : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.arguments.front() + (display ? " on the display" : " without a display"));
+            Sandbox sandbox;
+            if (!display) { // options are answered before the toolkit needs a display
+                sandbox.UnsetEnv("DISPLAY");
+                sandbox.UnsetEnv("WAYLAND_DISPLAY");
+            }
+            const auto result =
+                qvx::testsupport::RunProgram(sandbox, "qvx_serv", c.arguments, {}, {}, std::chrono::seconds(60));
+            EXPECT_EQ(result.status, c.status) << result.err;
+            EXPECT_NE((c.status == 0 ? result.out : result.err).find(c.says), std::string::npos)
+                << result.out << result.err;
+        }
     }
 }
 

@@ -54,6 +54,18 @@ TEST_F(SessionTest, AFileThatCannotBeReadKeepsTheCircuitAndItsName)
     EXPECT_EQ(written, before);
 }
 
+TEST_F(SessionTest, AFirstStartShowsTheFactoryCircuitUntitledAndUnmodified)
+{
+    editor.SetMode(SchematicEditor::kModeExecute);
+    session.StartWithDefaultCircuit();
+    EXPECT_EQ(Text(), std::string(kDefaultCircuitText));
+    EXPECT_FALSE(editor.GetCircuit().IsModified());
+    EXPECT_EQ(editor.GetCircuit().UndoDepth(), 0u) << "no undo back to an empty canvas";
+    EXPECT_EQ(editor.GetMode(), SchematicEditor::kModeEdit);
+    EXPECT_TRUE(session.FileName().empty());
+    EXPECT_EQ(editor.GetCircuit().NewDecalName(), "P28") << "new parts are named after the loaded ones";
+}
+
 TEST_F(SessionTest, AFailedSaveKeepsTheNameAndTheModifiedMark)
 {
     std::string error;

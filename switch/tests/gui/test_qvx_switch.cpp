@@ -2,7 +2,9 @@
 // its window on the Xvfb display, driven with real keys (xdotool). What it sends
 // arrives as control messages; the autosave and the instance lock live in the
 // test's own folders.
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "switch/model/DefaultCircuit.h"
 #include "viewer/frame/testing/TestServer.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -100,6 +104,88 @@ TEST(QvxSwitch, F4SendsTheCompiledCircuitAndTheAutosaveBringsItBackUntitled)
     ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, again.Pid()).empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(SentBy(server, again.Pid())[0], kDefaultCommands);
     Shot(again.window, "e2e-autosave-restored");
+}
+
+// The pointer into the window at (x, y), as a user who works on the canvas has it.
+bool PointerInto(const std::string& window, int x, int y)
+{
+    const std::string xdotool = qvx::common::FindProgramFile("xdotool").utf8_string();
+    qvx::testsupport::ProcessOptions options;
+    options.pipeStdin = false;
+    return !xdotool.empty() &&
+        qvx::testsupport::RunProgram(xdotool, {"mousemove", "--window", window, std::to_string(x), std::to_string(y)},
+                                     {}, options)
+            .status == 0;
+}
+
+std::vector<std::vector<std::string>> Records(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, ',');)
+            fields.push_back(field);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+TEST(QvxSwitch, AFirstStartShowsTheFactoryCircuitSendsNothingAndTakesTheFlipKey)
+{
+    TestServer server;
+    UserFolders folders;
+    {
+        ViewerProcess editor(server, "qvx_switch", {"-g", "900x600+0+0"}, folders.Env());
+        ASSERT_TRUE(server.WaitForMessage(WithCode(1, editor.Pid()), std::chrono::seconds(60)));
+        ASSERT_TRUE(editor.WaitForWindow("Switch Editor"));
+        EXPECT_EQ(WindowName(editor.window).find('*'), std::string::npos) << "not modified";
+        Shot(editor.window, "e2e-first-start");
+        // Select everything on the canvas and flip it with the plain H key.
+        ASSERT_TRUE(PointerInto(editor.window, 600, 450));
+        ASSERT_TRUE(SendKeysTo(editor.window, "ctrl+a"));
+        ASSERT_TRUE(SendKeysTo(editor.window, "h"));
+        ASSERT_TRUE(SendKeysTo(editor.window, "ctrl+q"));
+        EXPECT_NE(editor.process->Wait(std::chrono::seconds(30)), -1);
+        EXPECT_TRUE(SentBy(server, editor.Pid()).empty()) << "a first start sends nothing to the analyzer";
+    }
+    ASSERT_EQ(folders.Autosaves().size(), 1u);
+    std::ifstream in(folders.Autosaves()[0]);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    // The factory circuit, each part flipped once (the key is not also taken as the menu's).
+    const auto factory = Records(std::string(qvx::app::sw::kDefaultCircuitText));
+    const auto flipped = Records(saved.str());
+    ASSERT_EQ(flipped.size(), factory.size()) << saved.str();
+    int flips = 0;
+    for (std::size_t i = 0; i < factory.size(); ++i) {
+        ASSERT_EQ(flipped[i].size(), factory[i].size()) << i;
+        for (std::size_t f = 0; f < factory[i].size(); ++f) {
+            if (f != 4 || factory[i][0] == "LINE") {
+                EXPECT_EQ(flipped[i][f], factory[i][f]) << "record " << i << " field " << f;
+            }
+        }
+        flips += factory[i][0] != "LINE" && flipped[i][4] != factory[i][4] ? 1 : 0;
+    }
+    EXPECT_GT(flips, 0) << saved.str();
+}
+
+TEST(QvxSwitch, TheUsageNamesTheEditorsOwnOptions)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-h"}}) {
+        qvx::testsupport::Sandbox sandbox;
+        qvx::testsupport::ProcessOptions options;
+        options.pipeStdout = false;
+        qvx::testsupport::Process editor(sandbox, "qvx_switch", arguments, options);
+        EXPECT_NE(editor.Wait(std::chrono::seconds(20)), -1);
+        const std::string usage = editor.ErrorText();
+        EXPECT_NE(usage.find("qvx_switch [options] [filename]"), std::string::npos) << usage;
+        EXPECT_NE(usage.find("choose the language"), std::string::npos) << usage;
+        EXPECT_NE(usage.find("signal tapping, 0:behind input, 1:after output"), std::string::npos) << usage;
+        EXPECT_EQ(usage.find("--view"), std::string::npos) << usage;
+        EXPECT_EQ(usage.find("--sync"), std::string::npos) << usage;
+    }
 }
 
 } // namespace

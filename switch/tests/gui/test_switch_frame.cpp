@@ -2,9 +2,10 @@
 // analyzer, drawing with the mouse, undo and redo, files and the autosave, the
 // send dialog and its console, the text and settings dialogs. Screenshots go to
 // the test output folder (qvx_switch/).
+#include "libqvxcommon/gui/wxOutBar.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 #include "switch/core/PaletteRules.h"
 #include "switch/gui/Console.h"
 #include "switch/gui/SendDialog.h"
@@ -14,11 +15,13 @@
 #include "switch/model/DefaultCircuit.h"
 #include "switch/model/TextDecals.h"
 #include "switch/tests/gui/SwitchFrameFixture.h"
-#include "views/event/outbar/wxOutBar.h"
+#include "viewer/frame/core/ViewLanguage.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -459,6 +462,209 @@ TEST(SwitchDialogs, TheDialogsShowTheirContentsAndTheTextDialogKeepsItsLines)
         DialogVeto veto(frame.frame, wxID_ANY, "");
         showAndShoot(&veto, "unsaved-changes-dialog");
     }
+}
+
+} // namespace
+} // namespace qvx::app::sw::test
+
+namespace qvx::app::sw::test {
+namespace {
+
+qvx::app::wxOutBarItem* PaletteItem(SwitchFrame& frame, int id)
+{
+    for (wxWindow* child : frame->Palette()->GetChildren())
+        if (auto* item = dynamic_cast<qvx::app::wxOutBarItem*>(child); item && item->GetId() == id)
+            return item;
+    ADD_FAILURE() << "no palette item " << id;
+    return nullptr;
+}
+
+TEST(SwitchFrame, EveryClickOnAPaletteItemPlacesAPartAlsoOnTheItemClickedLast)
+{
+    struct Case {
+        int id;
+        int clicks;
+        const char* type;
+        std::size_t parts; // of the type after the clicks
+    };
+    const Case cases[] = {
+        {palette::kOff, 1, "INPUT", 1}, // the item added last, the first click after start
+        {palette::kDataOut, 3, "RS232DATA", 1}, // then RS232DATB, then nothing: both channels used
+        {palette::kInverter, 3, "DRIVER", 3},
+        {palette::kSwitch, 2, "TOGGLE", 2},
+    };
+    for (const Case& c : cases) {
+        qvx::testing::TestServer server;
+        SwitchFrame frame(server);
+        qvx::app::wxOutBarItem* item = PaletteItem(frame, c.id);
+        ASSERT_NE(item, nullptr);
+        for (int i = 0; i < c.clicks; ++i) {
+            qvx::guitest::Hover(item);
+            qvx::guitest::Click(item, wxPoint(20, 20));
+            ProcessEvents();
+        }
+        EXPECT_EQ(CountParts(frame->Canvas()->GetCircuit(), c.type), c.parts) << c.type;
+        if (c.id == palette::kDataOut) {
+            EXPECT_EQ(CountParts(frame->Canvas()->GetCircuit(), "RS232DATB"), 1u);
+            EXPECT_FALSE(item->IsEnabled());
+            Shot("palette-clicked");
+        }
+    }
+}
+
+TEST(SwitchFrame, TheWheelMovesThePaletteByOneItemANotch)
+{
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    qvx::app::wxOutBar* bar = frame->Palette();
+    // A short window, so that the palette has to scroll.
+    frame->SetSize(wxSize(900, 300));
+    qvx::guitest::SettleWindows();
+    ASSERT_GT(bar->GetVirtualSize().y, bar->GetClientSize().y);
+    const int item = bar->GetItemSize().y;
+    auto wheel = [&](wxWindow* target, int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(target);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        target->GetEventHandler()->ProcessEvent(event);
+        ProcessEvents();
+    };
+    wheel(PaletteItem(frame, palette::kInput), -120);
+    EXPECT_EQ(bar->GetViewStart().y, item) << "one notch down over an item";
+    wheel(bar, -60);
+    EXPECT_EQ(bar->GetViewStart().y, item) << "half a notch waits";
+    wheel(bar, -60);
+    EXPECT_EQ(bar->GetViewStart().y, 2 * item);
+    wheel(bar, 3 * 120);
+    EXPECT_EQ(bar->GetViewStart().y, 0) << "never above the first item";
+    for (int i = 0; i < 20; ++i)
+        wheel(bar, -120);
+    EXPECT_EQ(bar->GetViewStart().y + bar->GetClientSize().y, bar->GetVirtualSize().y) << "the last item at the bottom";
+    Shot("palette-scrolled");
+}
+
+TEST(SwitchFrame, ThePaletteFitsTheDefaultWindow)
+{
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    qvx::app::wxOutBar* bar = frame->Palette();
+    ASSERT_EQ(frame->GetSize(), wxSize(900, 600));
+    EXPECT_LE(bar->GetVirtualSize().y, bar->GetClientSize().y);
+    const wxRect last = PaletteItem(frame, palette::kOff)->GetRect();
+    EXPECT_LE(last.GetBottom(), bar->GetClientSize().y) << "Off is in sight";
+    Shot("palette-fits");
+}
+
+TEST(SwitchFrame, TheCanvasKeysDoWhatTheirMenuEntriesDo)
+{
+    qvx::testsupport::TempFolder folder("switch-keys");
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    frame.dialogs->openAnswers.push_back(folder.Write("two.qvxdrw", kTwoParts));
+    frame.Command(AppFrame::kOpenId);
+    Circuit& circuit = frame->Canvas()->GetCircuit();
+    wxPartDecal* part = circuit.FindDecalByName("P1");
+    ASSERT_NE(part, nullptr);
+    const Point at = part->GetPosition() - frame->Canvas()->Editor().GetOrigin();
+    frame.Click(wxPoint(at.x + 5, at.y));
+    ASSERT_TRUE(part->IsSelected());
+    wxMenuBar* menus = frame->GetMenuBar();
+    const int orientation = part->GetOrientation();
+
+    struct Case {
+        int keyCode;
+        wxChar unicode;
+        int modifiers;
+        const char* what;
+    };
+    const Case cases[] = {
+        {'H', 'h', 0, "flip"},
+        {'H', 'H', wxMOD_SHIFT, "flip back"},
+        {'#', '#', 0, "grid off"},
+        {'#', '#', 0, "grid on"},
+    };
+    for (const Case& c : cases) {
+        const bool flipped = part->GetOrientation() != orientation;
+        const bool grid = frame->Canvas()->IsGridShown();
+        qvx::guitest::PressKey(frame->Canvas(), c.keyCode, c.unicode, c.modifiers);
+        ProcessEvents();
+        if (c.keyCode == 'H') {
+            EXPECT_NE(part->GetOrientation() != orientation, flipped) << c.what;
+        } else {
+            EXPECT_NE(frame->Canvas()->IsGridShown(), grid) << c.what;
+            EXPECT_EQ(menus->IsChecked(AppFrame::kShowGridId), frame->Canvas()->IsGridShown()) << c.what;
+        }
+        if (std::string(c.what) == "grid off")
+            Shot("keys-grid-off");
+    }
+    // The menu entry and the key toggle the same grid.
+    frame.Command(AppFrame::kShowGridId);
+    EXPECT_FALSE(frame->Canvas()->IsGridShown());
+    EXPECT_FALSE(menus->IsChecked(AppFrame::kShowGridId));
+    frame.Command(AppFrame::kShowGridId);
+
+    qvx::guitest::PressKey(frame->Canvas(), WXK_DELETE, WXK_DELETE);
+    ProcessEvents();
+    EXPECT_EQ(circuit.FindDecalByName("P1"), nullptr);
+    EXPECT_NE(frame.LogText().find("Delete selected decal(s)"), std::string::npos) << frame.LogText();
+}
+
+} // namespace
+} // namespace qvx::app::sw::test
+
+namespace qvx::app::sw::test {
+namespace {
+
+// -l 2: the window, its palette, log, status line and dialogs speak German.
+TEST(SwitchFrame, GermanTextsInTheWindowAndItsDialogs)
+{
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    {
+        qvx::testing::TestServer server;
+        SwitchFrame frame(server, {"-l", "2"});
+        wxMenuBar* bar = frame->GetMenuBar();
+        const char* const menus[] = {"&Datei", "&Bearbeiten", "&Ansicht", "&Objekt", "&Einstellungen", "&Hilfe"};
+        ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
+        for (std::size_t i = 0; i < std::size(menus); ++i)
+            EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), menus[i]);
+        EXPECT_EQ(bar->FindItem(AppFrame::kFlipId)->GetItemLabel().utf8_string(), "&Horizontal spiegeln\tH");
+        EXPECT_EQ(PaletteItem(frame, palette::kInput)->GetItemLabel(), "Eingang");
+        EXPECT_EQ(PaletteItem(frame, palette::kOff)->GetItemLabel(), "Off") << "the level items keep their names";
+        EXPECT_EQ(frame->GetTitle().utf8_string(), "QVX00042 - Schalteditor - ");
+        EXPECT_NE(frame.LogText().find("Das Protokollfenster meldet"), std::string::npos) << frame.LogText();
+        frame->OnTick(false);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(),
+                  "Linksklick w\xC3\xA4hlt/verschiebt ein Bauteil");
+
+        // Data Out twice: both channels in use, so the item turns grey by its German label.
+        frame.Command(palette::kDataOut);
+        frame.Command(palette::kDataOut);
+        EXPECT_FALSE(PaletteItem(frame, palette::kDataOut)->IsEnabled());
+        frame.Command(AppFrame::kExecuteModeId);
+        SendDialog* send = frame->SendDialogFor(0);
+        EXPECT_EQ(send->GetTitle().utf8_string(), "Dateneingabe 1");
+        send->Show();
+        Shot("german");
+        send->Hide();
+        frame.Command(AppFrame::kEditModeId);
+
+        std::int32_t tapping = 0;
+        SettingsDialog settings(frame.frame, wxID_ANY, &tapping);
+        settings.TransferDataToWindow();
+        settings.Show();
+        qvx::guitest::SettleWindows();
+        Shot("german-settings");
+        settings.Hide();
+        TextDecalDialog text(frame.frame, wxID_ANY, _("Add Text"));
+        EXPECT_EQ(text.GetTitle().utf8_string(), "Text hinzuf\xC3\xBCgen");
+        text.Show();
+        qvx::guitest::SettleWindows();
+        Shot("german-text-dialog");
+        text.Hide();
+    }
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
+#include "viewer/frame/gui/FramePlacement.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/msgout.h>
@@ -29,6 +30,11 @@ void App::FindProgramFolder()
     paths_.programFolderName = wxFileName::DirName(paths_.programFolder);
 }
 
+void App::AddSharedOptions(wxCmdLineParser& parser)
+{
+    AddSharedViewOptions(parser);
+}
+
 bool App::OnInit()
 {
     // A server that goes away makes sends fail; it never ends the view.
@@ -38,7 +44,7 @@ bool App::OnInit()
 
     wxCmdLineParser parser(argc, argv);
     parser.SetLogo(UsageLine());
-    AddSharedViewOptions(parser);
+    AddSharedOptions(parser);
     AddViewOptions(parser);
     const int parsed = parser.Parse(true);
     const wxSize display = wxGetDisplaySize();
@@ -71,7 +77,7 @@ bool App::OnInit()
         delete frame;
         return false;
     }
-    frame->Show();
+    ShowAtPosition(frame, position);
     return true;
 }
 

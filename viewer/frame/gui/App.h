@@ -41,6 +41,9 @@ public:
 protected:
     // "qvx_check [options]"
     virtual wxString UsageLine() const = 0;
+    // The shared rows (g, h, l, m, s, x); a view whose usage words them otherwise
+    // declares them itself.
+    virtual void AddSharedOptions(wxCmdLineParser& parser);
     virtual void AddViewOptions(wxCmdLineParser& /*parser*/) {}
     // Stores the view's own options into the map (step 3).
     virtual void StoreViewOptions(const wxCmdLineParser& /*parser*/, ArgumentMap& /*map*/) {}

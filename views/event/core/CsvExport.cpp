@@ -4,7 +4,7 @@
 #include "libqvxcommon/files/AtomicFile.h"
 #include "libqvxcommon/stream/FdExportWriter.h"
 #include "viewer/text/CsvText.h"
-#include "views/event/export/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include <wx/intl.h>
 

@@ -2,7 +2,7 @@
 
 #include "libqvxcommon/core/LogInfo.h"
 #include "views/event/core/SelectionSave.h"
-#include "views/event/export/ExportFormat.h"
+#include "export/ExportFormat.h"
 
 #include <wx/string.h>
 

@@ -2,6 +2,7 @@
 
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/TemplateBox.h"
 
 #include <algorithm>
 
@@ -35,7 +36,12 @@ bool TelegramSplitter::Load(const std::string& text)
 {
     std::string s = text;
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
-    if (!engines_[0].Load(s) || !engines_[1].Load(s)) {
+    // Every template starts from the default box settings, not from the last one's.
+    ProcessBoxSettings() = BoxSettings{};
+    // Both always: a failed load must not leave the other input on the old template.
+    const bool loadedA = engines_[0].Load(s);
+    const bool loadedB = engines_[1].Load(s);
+    if (!loadedA || !loadedB) {
         return false;
     }
     engines_[0].Clear();

@@ -5,6 +5,7 @@
 #include "views/protocol/core/LuaProtocolModules.h"
 #include "views/protocol/core/TemplateBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvx::protocol {
@@ -13,12 +14,40 @@ using qvx::common::LogEvent;
 
 // The arguments of one split call, read by the body that runs inside the protected call.
 struct SplitCall {
+    TemplateEngine* engine;
     std::int64_t value;
     double dt;
     bool dirchange;
     const std::string* bytes;
     const std::string* filter;
 };
+
+namespace {
+
+} // namespace
+
+// How many of the five arguments the function on top of the stack can see (all of
+// them for a vararg or a C function); remembered per function, since a template may
+// replace its split.
+int SplitArguments(lua_State* L, TemplateEngine& engine)
+{
+    const void* function = lua_topointer(L, -1);
+    if (function != engine.splitFunction_) {
+        int arguments = 5;
+        if (lua_type(L, -1) == LUA_TFUNCTION && !lua_iscfunction(L, -1)) {
+            lua_Debug info;
+            lua_pushvalue(L, -1);
+            if (lua_getinfo(L, ">u", &info) != 0 && !info.isvararg)
+                arguments = std::min<int>(info.nparams, 5);
+        }
+        // Held in the registry, so no other function can take its address while known.
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &engine);
+        engine.splitFunction_ = function;
+        engine.splitArguments_ = arguments;
+    }
+    return engine.splitArguments_;
+}
 
 namespace {
 
@@ -32,12 +61,15 @@ int SplitBody(lua_State* L)
         return 0;
     }
     lua_getglobal(L, "split");
+    const int arguments = SplitArguments(L, *call->engine);
     lua_pushinteger(L, call->value);
     lua_pushnumber(L, call->dt);
     lua_pushboolean(L, call->dirchange);
-    lua_pushlstring(L, call->bytes->data(), call->bytes->size());
-    lua_pushlstring(L, call->filter->data(), call->filter->size());
-    lua_call(L, 5, 1);
+    if (arguments >= 4)
+        lua_pushlstring(L, call->bytes->data(), call->bytes->size());
+    if (arguments >= 5)
+        lua_pushlstring(L, call->filter->data(), call->filter->size());
+    lua_call(L, std::max(arguments, 3), 1);
     return 1;
 }
 
@@ -104,6 +136,7 @@ bool TemplateEngine::Load(const std::string& text)
 {
     loaded_ = false;
     hasSplitComplete_ = false;
+    splitFunction_ = nullptr;
     filters_.clear();
     if (state_ != nullptr) {
         lua_close(state_);
@@ -150,11 +183,6 @@ bool TemplateEngine::Load(const std::string& text)
 
 int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const LogEvent& p, const SequenceList& list)
 {
-    if (bytes_.size() >= kMaxTelegramBytes) {
-        error_ = "A telegram may hold at most " + std::to_string(kMaxTelegramBytes) +
-            " bytes: split must start a new one (STARTED) or end this one (COMPLETED)";
-        return kSplitFailed;
-    }
     // The bytes so far and this event's byte; the telegram itself changes only below.
     bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
     const int r = CallSplit(e, s, p, bytes_, list);
@@ -196,12 +224,16 @@ int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const L
 int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEvent& p, const std::string& bytes,
                               const SequenceList& list)
 {
-    if (state_ == nullptr) {
-        error_ = "No template loaded";
+    if (state_ == nullptr || !loaded_) {
+        // The load's own message stays (a budget or syntax error), not Lua's word on
+        // the split that a half-run template never defined.
+        if (error_.empty())
+            error_ = "No template loaded";
         return kSplitFailed;
     }
     (void)list;
     SplitCall call;
+    call.engine = this;
     call.value = e.Data();
     call.dt = (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9;
     call.dirchange = !p.IsValid() || p.Type() != e.Type();
@@ -211,8 +243,9 @@ int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEve
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitBody);
     lua_pushlightuserdata(state_, &call);
+    // The event stays shown until split_complete or the next load: the next split
+    // replaces it without touching the registry.
     const int status = qvx::app::LuaCallWithBudget(state_, 1, 1);
-    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     if (status != LUA_OK) {
         error_ = qvx::app::LuaErrorText(state_);
         lua_settop(state_, 0);
@@ -233,6 +266,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     if (state_ == nullptr) {
         return false;
     }
+    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     SetSequenceSource(state_, &list, &events);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitCompleteBody);

@@ -17,11 +17,6 @@ class EventSource;
 
 class TemplateEngine {
 public:
-    // The bytes of a telegram under construction that split receives: beyond this a
-    // split fails with a message (the template must start a new telegram), so a template
-    // that never ends one cannot make each call copy the whole record.
-    static constexpr std::size_t kMaxTelegramBytes = 16384;
-
     TemplateEngine();
     ~TemplateEngine();
     TemplateEngine(const TemplateEngine&) = delete;
@@ -68,6 +63,7 @@ public:
 
 private:
     friend struct SplitCall;
+    friend int SplitArguments(lua_State* L, TemplateEngine& engine);
 
     std::int32_t first_ = -1;
     std::int32_t last_ = -1;
@@ -77,6 +73,10 @@ private:
     std::string filter_;
     std::string filters_;
     std::string modulePath_;
+    // What split takes: its arguments past these are never pushed, so a split without
+    // bytes never copies the telegram (which may grow as long as the record).
+    const void* splitFunction_ = nullptr;
+    int splitArguments_ = 5;
     qvx::common::LogEvent marked_;
     bool isMarked_ = false;
     bool hasSplitComplete_ = false;

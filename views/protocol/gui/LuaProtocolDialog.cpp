@@ -38,10 +38,18 @@ int PushArgument(lua_State* L, void* context)
     return 1;
 }
 
+// The template's main chunk runs here as in the view, so its top-level box calls must
+// find their table; without settings behind it they change nothing the view shows.
+void OpenWidgetsAndBox(lua_State* L)
+{
+    LuaOpenWidgets(L);
+    LuaOpenBox(L);
+}
+
 int OpenState(lua_State* L)
 {
-    return qvx::app::LuaOpenProtocolDialogHost(L,
-                                               qvx::app::ProtocolDialogModules(LuaOpenWidgets, qvx::app::LuaOpenDebug));
+    return qvx::app::LuaOpenProtocolDialogHost(
+        L, qvx::app::ProtocolDialogModules(OpenWidgetsAndBox, qvx::app::LuaOpenDebug));
 }
 
 } // namespace

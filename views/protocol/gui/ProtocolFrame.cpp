@@ -58,10 +58,8 @@ ProtocolFrame::ProtocolFrame(qvx::app::ViewStartup* startup, const wxString& tit
     const wxString background = Startup()->arguments.Get("-b");
     if (!background.empty())
         telegrams_->SetBackgroundColour(wxColour(background));
-    const wxFont guiFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    telegrams_->SetFont(guiFont);
-    settings_.fonts.SetFont(guiFont);
-    settings_.fonts.SetUseSystemFont(false);
+    // A new view shows the fixed-width system font, so the hex columns line up.
+    telegrams_->SetFont(settings_.fonts.GetEffectiveFont());
     settings_.background = telegrams_->GetBackgroundColour();
     settings_.prefix = static_cast<int>(Startup()->arguments.GetNumber("-p", 0));
     telegrams_->SetPrefix(settings_.prefix);

@@ -3,9 +3,12 @@
 
 #include "views/protocol/core/LineStates.h"
 #include "views/protocol/core/TelegramSplitter.h"
+#include "views/protocol/core/TemplateBox.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -163,19 +166,125 @@ TEST(TelegramSplitter, LineChangesAreCountedOncePerSplit)
     ResetLineChangeCounts();
 }
 
-TEST(TelegramSplitter, ATelegramThatNeverEndsGetsAnError)
-{
-    std::vector<Byte> bytes;
-    for (std::uint64_t i = 0; i < 20000; ++i) {
-        bytes.push_back({'A', i * 1000, static_cast<std::uint16_t>(i & 0xFF)});
+// Events made on demand: a long record without its memory.
+class CountedEventSource : public EventSource {
+public:
+    CountedEventSource(std::uint32_t count, std::function<qvx::common::LogEvent(std::uint32_t)> make)
+        : count_(count), make_(std::move(make))
+    {
     }
-    VectorEventSource events(MakeEvents(bytes));
-    const SplitOutcome s =
-        SplitAll(events, "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end");
-    ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_NE(s.errors[0].find("at most 16384 bytes"), std::string::npos) << s.errors[0];
+    std::uint32_t Count() override { return count_; }
+    bool Read(std::uint32_t i, qvx::common::LogEvent& event) override
+    {
+        if (i >= count_)
+            return false;
+        event = make_(i);
+        return true;
+    }
+
+private:
+    std::uint32_t count_;
+    std::function<qvx::common::LogEvent(std::uint32_t)> make_;
+};
+
+TEST(TelegramSplitter, AOneWayHourAt115200BaudIsOneTelegram)
+{
+    // 11520 characters a second for an hour, all on A: one telegram of 41.5 M bytes.
+    constexpr std::uint32_t kCount = 11520u * 3600u;
+    CountedEventSource events(kCount, [](std::uint32_t n) {
+        qvx::common::LogEvent e;
+        e.SetNumber(n);
+        e.SetType(qvx::common::EventDataA);
+        e.SetData(static_cast<std::uint16_t>(n & 0xFF));
+        e.SetTimestamp(static_cast<std::uint64_t>(n) * 86806);
+        return e;
+    });
+    const SplitOutcome s = SplitAll(events, "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end");
+    EXPECT_TRUE(s.errors.empty()) << s.errors[0];
     ASSERT_EQ(s.list.entries.size(), 1u);
-    EXPECT_EQ(s.list.entries[0], (Sequence{0, 16383}));
+    EXPECT_EQ(s.list.entries[0], (Sequence{0, static_cast<std::int32_t>(kCount - 1)}));
+}
+
+TEST(TelegramSplitter, SplitSeesTheBytesOnlyWhenItTakesThem)
+{
+    // At 'c' each split raises what it saw: bytes is the telegram so far and 'c'.
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'A', 2000, 'b'}, {'A', 3000, 'c'}}));
+    const struct {
+        const char* split;
+        const char* seen;
+    } cases[] = {
+        {"function split(v, dt, dc, bytes, f) if v == 99 then error(bytes .. '|' .. f, 0) end return MODIFIED end",
+         "abc|"},
+        {"function split(v, dt, dc, bytes) if v == 99 then error(bytes, 0) end return MODIFIED end", "abc"},
+        {"function split(...) local a = {...} if a[1] == 99 then error(a[4] .. #a, 0) end return MODIFIED end",
+         "abc5"},
+        {"function split(v) split = function(v, dt, dc, b) if v == 99 then error(b, 0) end return MODIFIED end\n"
+         "  return STARTED end",
+         "abc"},
+    };
+    for (const auto& c : cases) {
+        const SplitOutcome s = SplitAll(events, c.split);
+        ASSERT_EQ(s.errors.size(), 1u) << c.split;
+        EXPECT_EQ(s.errors[0], c.seen) << c.split;
+    }
+}
+
+TEST(TelegramSplitter, EachSplitSeesItsOwnEventAndSplitCompleteNone)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'B', 2000, 'b'}, {'A', 3000, 'c'}, {'A', 4000, 'd'}}));
+    const SplitOutcome s =
+        SplitAll(events, "function split(v) if event.data() ~= v then error('split saw ' .. tostring(event.data()), 0) end\n"
+                         "  return STARTED end\n"
+                         "function split_complete(n) if event.data() ~= nil then error('split_complete saw an event', 0) "
+                         "end end");
+    EXPECT_TRUE(s.errors.empty()) << s.errors[0];
+    EXPECT_EQ(s.list.entries.size(), 4u);
+}
+
+TEST(TelegramSplitter, AFailedLoadKeepsItsMessageForEverySplit)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'B', 2000, 'b'}}));
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"function split() return STARTED end\nwhile true do end", "template:2: overrun of allowed executions"},
+        {"function split() return STARTED end\nlocal s = ('x'):rep(4096) while true do s = s:gsub('x', 'x') end",
+         "template:2: overrun of allowed executions"},
+        {"function split() return STARTED end\nerror('stop here')", "template:2: stop here"},
+    };
+    for (const auto& c : cases) {
+        TelegramSplitter splitter(events);
+        // The inputs had a working template before.
+        ASSERT_TRUE(splitter.Load("function split() return STARTED + COMPLETED end"));
+        std::vector<std::string> reported;
+        splitter.OnScriptError([&](const std::string& text) { reported.push_back(text); });
+        EXPECT_FALSE(splitter.Load(c.text)) << c.text;
+        EXPECT_EQ(splitter.EngineError(), c.message);
+        splitter.SetViewMask(2);
+        splitter.ResetSplitting();
+        EXPECT_TRUE(splitter.Feed(100).failed) << c.text;
+        EXPECT_EQ(reported, std::vector<std::string>{c.message}) << c.text;
+        EXPECT_TRUE(splitter.Sequences().entries.empty());
+        EXPECT_EQ(splitter.Engine(1).GetError(), c.message) << "input B has no older template";
+    }
+}
+
+TEST(TelegramSplitter, EveryTemplateStartsFromTheDefaultBoxSettings)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}}));
+    TelegramSplitter splitter(events);
+    ASSERT_TRUE(splitter.Load("box.setup{lines = 4, alpha = 30, colours = {Addr = 0xFF0000}}\n"
+                              "box.colours{fg = 0x0000FF, bg = 0xFFFF00}\n"
+                              "function split() return UNCHANGED end"));
+    ASSERT_EQ(ProcessBoxSettings().lineCount, 4);
+    ASSERT_TRUE(splitter.Load("function split() return UNCHANGED end"));
+    const BoxSettings defaults;
+    EXPECT_EQ(ProcessBoxSettings().lineCount, defaults.lineCount);
+    EXPECT_EQ(ProcessBoxSettings().alpha, defaults.alpha);
+    EXPECT_EQ(ProcessBoxSettings().colours, defaults.colours);
+    EXPECT_EQ(ProcessBoxSettings().defaultFg, defaults.defaultFg);
+    EXPECT_EQ(ProcessBoxSettings().defaultBg, defaults.defaultBg);
 }
 
 } // namespace

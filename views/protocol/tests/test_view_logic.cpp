@@ -300,6 +300,39 @@ TEST(RowCells, PrefixCellsInTheirOrderAndTheOpenMark)
         EXPECT_EQ(cells[i].bit, order[i]);
     EXPECT_EQ(cells[0].value, "3...");
     EXPECT_EQ(cells[1].value, "0.000007");
+    EXPECT_EQ(cells[4].value, "4us");
     EXPECT_EQ(PrefixCells(telegram, previous, 1, false, 0, 0)[0].value, "3");
     EXPECT_TRUE(PrefixCells(telegram, previous, 0, false, 0, 0).empty());
+}
+
+TEST(RowCells, DistanceIsATimeSpanText)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0.04, "40ms"}, {1.5, "1.5s"}, {3e-6, "3us"}, {-0.0005, "-500us"}, {0.0, "0ns"}, {2.5e-9, "2ns"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDistance(c.seconds), c.text) << c.seconds;
+}
+
+TEST(RowCells, ABoxShowsTheLinesBelowItsCaptionCutToTheColumns)
+{
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        std::string text;
+        int lineCount;
+        std::size_t columns;
+        std::string shown;
+    } cases[] = {
+        {"ab", 2, 256, "ab"},
+        {"one\ntwo\nthree", 3, 256, "one\ntwo"},
+        {"one\ntwo", 1, 256, "one"}, // the caption's line only: the text keeps one line
+        {"abcdef\nghijkl", 4, 3, "abc\nghi"},
+        {huge, 2, 256, std::string(256, 'x')},
+        {"", 2, 256, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownBoxText(c.text, c.lineCount, c.columns), c.shown) << c.text.substr(0, 20);
 }

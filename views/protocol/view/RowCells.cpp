@@ -3,7 +3,43 @@
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramExport.h"
 
+#include "libqvxcommon/core/TimeSpan.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace qvx::protocol {
+
+std::string ShownBoxText(const std::string& text, int lineCount, std::size_t maxColumns)
+{
+    const int lines = std::max(1, lineCount - 1);
+    std::string shown;
+    std::size_t start = 0;
+    for (int line = 0; line < lines && start <= text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, std::min(end - start, maxColumns + 1));
+        CutText(piece, maxColumns);
+        if (line > 0)
+            shown += '\n';
+        shown += piece;
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return shown;
+}
+
+std::string FormatDistance(double seconds)
+{
+    const double ns = std::trunc(seconds * 1e9);
+    if (!std::isfinite(ns) || std::fabs(ns) > 9.2e18)
+        return "?";
+    // Telegrams of the two inputs overlap, so the distance may be negative.
+    qvx::common::TimeSpanNs span(0, static_cast<std::int64_t>(ns));
+    return span.ToText();
+}
 
 std::vector<PrefixCell> PrefixCells(const Telegram& telegram, const Telegram& previous, int prefix, bool open,
                                     std::uint32_t recordStartTime, std::int32_t startTimeOffset)
@@ -20,7 +56,7 @@ std::vector<PrefixCell> PrefixCells(const Telegram& telegram, const Telegram& pr
     if (prefix & kPrefixLength)
         cells.push_back({kPrefixLength, FormatDuration(telegram.ShownLengthSeconds()), 8});
     if (prefix & kPrefixDistance)
-        cells.push_back({kPrefixDistance, FormatDuration(telegram.ShownDistanceSeconds(previous)), 8});
+        cells.push_back({kPrefixDistance, FormatDistance(telegram.ShownDistanceSeconds(previous)), 8});
     return cells;
 }
 

@@ -1,7 +1,7 @@
 // The event view's CSV export over a record of the test server: the file is
 // read back by Python's csv module, the reader our users' scripts use.
 #include "views/event/core/CsvExport.h"
-#include "views/event/export/ExportColumns.h"
+#include "export/ExportColumns.h"
 
 #include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/EventMaker.h"

@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/lua/LuaBudget.h"
+#include "views/protocol/core/TemplateBox.h"
 #include "views/protocol/core/WidgetStore.h"
 #include "views/protocol/gui/LuaProtocolDialog.h"
 #include "views/protocol/gui/LuaWidgets.h"
@@ -431,4 +432,23 @@ TEST_F(LuaDialog, HostileTemplatesEndInAnErrorNeverACrash)
         EXPECT_EQ(lua_gettop(dialog_->State()), 0) << text;
         EXPECT_EQ(dialog_->CallFunction("getlog", ""), "") << text << ": the state goes on";
     }
+}
+
+TEST_F(LuaDialog, TopLevelBoxCallsLeaveTheViewsBoxSettings)
+{
+    const BoxSettings before = ProcessBoxSettings();
+    wxLuaDialog& dialog = Make(kEval +
+                               "box.setup{lines = 4, alpha = 30, colours = {Addr = 0xFF0000}}\n"
+                               "box.colours{fg = 0x0000FF, bg = 0xFFFF00}\n"
+                               "box.text{caption = 'c', text = 't'}\n"
+                               "function dialog() widgets.Button{name = 'b', label = 'Go'} end\n");
+    EXPECT_TRUE(dialog.LastError().empty()) << dialog.LastError();
+    EXPECT_NE(Widget<wxButton>("b"), nullptr);
+    EXPECT_EQ(Eval("type(box.setup)"), "function");
+    const BoxSettings& after = ProcessBoxSettings();
+    EXPECT_EQ(after.lineCount, before.lineCount);
+    EXPECT_EQ(after.alpha, before.alpha);
+    EXPECT_EQ(after.colours, before.colours);
+    EXPECT_EQ(after.defaultBg, before.defaultBg);
+    Shot("lua-box-at-top-level");
 }

@@ -2,7 +2,9 @@
 // What the end-to-end tests of qvx_protocol share: the real process against the test
 // server, its template folder, a Modbus line that writes frames into the record, and
 // what the view publishes (the sync pair of its current telegram, the regions of F4).
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/Process.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -133,6 +135,21 @@ inline std::string RegionOfSelection(TestServer& server, const Viewer& viewer)
                                  std::chrono::seconds(20)))
         return "no region";
     return server.Messages(WithCode(kRegion, viewer.Pid())).back().message.GetArguments();
+}
+
+// A left click at (x, y) of the window, as a user's mouse makes it.
+inline bool ClickAt(const std::string& window, int x, int y)
+{
+    const std::string xdotool = qvx::common::FindProgramFile("xdotool").utf8_string();
+    if (xdotool.empty())
+        return false;
+    qvx::testsupport::ProcessOptions options;
+    options.pipeStdin = false;
+    return qvx::testsupport::RunProgram(xdotool,
+                                        {"mousemove", "--window", window, "--sync", std::to_string(x),
+                                         std::to_string(y), "click", "1"},
+                                        {}, options)
+               .status == 0;
 }
 
 inline std::string Region(std::uint64_t start, std::uint64_t end)

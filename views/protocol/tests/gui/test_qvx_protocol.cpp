@@ -137,3 +137,64 @@ TEST_F(QvxProtocol, SyncModeSelectsTheTelegramThatOtherViewsPointAt)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
 }
+
+TEST_F(QvxProtocol, MenuKeysWorkAfterAClickOnATelegram)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    const auto characterNs = static_cast<std::uint64_t>(server.Info().GetCharacterTime() * 1e9);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    Viewer viewer(server, {"-s", "0", "-m", "2", "-t", "ModbusRtu", "-p", "9"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return !WindowShot(viewer.window, "before-click").empty(); }));
+
+    // A click on the first row gives the telegram list the keyboard.
+    ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+    const std::string dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+G after a click opened no goto dialog";
+    WindowShot(viewer.window, "clicked-list");
+    WindowShot(dialog, "goto-after-click");
+    ASSERT_TRUE(TypeTextTo(dialog, "1"));
+    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+
+    // F4 and Ctrl+Q from the list too.
+    ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
+    // The region starts one character before the first byte, here at the record's start.
+    ASSERT_LT(line.frames[0].first.Timestamp(), characterNs);
+    EXPECT_EQ(RegionOfSelection(server, viewer), Region(0, line.frames[0].second.Timestamp()));
+    ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST_F(QvxProtocol, ABoxWithAMegabyteOfTextIsCutAndTheViewGoesOn)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    std::filesystem::create_directories(TemplateFolder(server));
+    WriteTemplate(server, "Long",
+                  "local long = 'x' for i = 1, 20 do long = long .. long end\n"
+                  "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end\n"
+                  "function out() box.text{caption = 'Long', text = long} box.text{caption = 'After', text = 'end'} end\n");
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    Viewer viewer(server, {"-s", "0", "-t", "Long"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    // The window answers: its menus open the goto dialog, and it repaints after it.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+        const std::string dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
+        ASSERT_FALSE(dialog.empty()) << "round " << round;
+        ASSERT_TRUE(SendKeysTo(dialog, "Escape"));
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    }
+    WindowShot(viewer.window, "megabyte-box-cut");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}

@@ -101,6 +101,27 @@ std::size_t Count(const std::string& text, const std::string& part)
 
 } // namespace
 
+TEST_F(QvxProtocolDialogs, ANewViewShowsTheFixedWidthSystemFont)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    Viewer viewer(server, {"-t", "ChangeDirWithSimpleHex", "-p", "9"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    const std::vector<std::string> stored = OpenedArguments(server, viewer);
+    EXPECT_TRUE(HasWord(stored, "--system-font=1")) << ::testing::PrintToString(stored);
+    const auto font = std::find_if(stored.begin(), stored.end(),
+                                   [](const std::string& w) { return w.rfind("--font=", 0) == 0; });
+    ASSERT_NE(font, stored.end());
+    EXPECT_NE(font->find("Monospace"), std::string::npos) << *font;
+    WindowShot(viewer.window, "fixed-width-font");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
+
 TEST_F(QvxProtocolDialogs, BoldCaptionsAreTheDefaultAndTheStoredFlagComesBack)
 {
     struct Case {

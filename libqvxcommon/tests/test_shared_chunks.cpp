@@ -1,0 +1,131 @@
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/ipc/ChunkPreparer.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+using qvx::common::LogEvent;
+using namespace qvx::ipc;
+
+namespace {
+
+constexpr std::uint64_t kChunk = ChunkPreparer::kChunkBytes;
+
+LogEvent MakeEvent(std::uint32_t n)
+{
+    LogEvent e;
+    e.SetTimestamp(std::uint64_t{n} * 250 + 3);
+    e.SetType(static_cast<std::uint8_t>(n % 2));
+    e.SetData(static_cast<std::uint16_t>(n & 0x1FF));
+    e.SetNumber(n);
+    return e;
+}
+
+std::uint64_t AllocatedBytes(int fd)
+{
+    struct stat info {};
+    fstat(fd, &info);
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+} // namespace
+
+TEST(ChunkPreparerTest, KeepsTheChunksAheadOfTheWriterReservedAndStopsAtTheFilesEnd)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string path = folder.File("record");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t fileBytes = 6 * kChunk + 1000; // the last chunk is a short one
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(fileBytes)), 0);
+    {
+        ChunkPreparer preparer(fd, fileBytes);
+        struct Case {
+            std::uint64_t writerAt;
+            std::uint64_t ready;
+        };
+        const Case cases[] = {
+            {0, (1 + ChunkPreparer::kAheadChunks) * kChunk},
+            {kChunk - 1, (1 + ChunkPreparer::kAheadChunks) * kChunk},
+            {kChunk, (2 + ChunkPreparer::kAheadChunks) * kChunk},
+            {2 * kChunk + kChunk / 2, fileBytes},
+            {fileBytes - 1, fileBytes},
+        };
+        for (const Case& c : cases) {
+            preparer.WriterAt(c.writerAt);
+            ASSERT_TRUE(preparer.WaitReady(c.ready)) << c.writerAt;
+            EXPECT_EQ(preparer.Ready(), c.ready) << "never more than the chunks ahead: " << c.writerAt;
+            EXPECT_GE(AllocatedBytes(fd) + 4096, c.ready) << "reserved on the disk: " << c.writerAt;
+        }
+        EXPECT_FALSE(preparer.Failed());
+    }
+    struct stat info {};
+    ASSERT_EQ(fstat(fd, &info), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), fileBytes) << "reserving never changes the size";
+    close(fd);
+}
+
+TEST(ChunkPreparerTest, AFileThatShrankIsNotPreparedOrGrownAgain)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string path = folder.File("record");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t fileBytes = 4 * kChunk;
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(fileBytes)), 0);
+    ASSERT_EQ(ftruncate(fd, 3072), 0); // cut before anything was prepared
+    {
+        ChunkPreparer preparer(fd, fileBytes);
+        EXPECT_FALSE(preparer.WaitReady(kChunk));
+        EXPECT_TRUE(preparer.Failed());
+        EXPECT_EQ(preparer.Ready(), 0u);
+    }
+    struct stat info {};
+    ASSERT_EQ(fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_size, 3072);
+    close(fd);
+}
+
+TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
+{
+    qvx::testsupport::TempFolder folder;
+    const wxString path = wxString::FromUTF8(folder.File("record"));
+    const std::uint32_t perChunk = static_cast<std::uint32_t>(kChunk / sizeof(LogEvent));
+    const std::uint32_t items = 5 * perChunk + 77;
+    {
+        SharedArray<LogEvent> writer(path, kSharedWriter);
+        writer.SetWindowItems(2 * perChunk + 5); // windows and chunks do not line up
+        ASSERT_TRUE(writer.Create(items));
+        ASSERT_TRUE(writer.Open());
+        std::uint32_t n = 0;
+        for (std::uint32_t chunk = 0; n < items; ++chunk) {
+            // The thread ahead was told when the writer came into the chunk
+            // before; here the test only waits until it is there.
+            const std::uint64_t end = std::min<std::uint64_t>((chunk + 1) * kChunk, std::uint64_t{items} * sizeof(LogEvent));
+            ASSERT_TRUE(writer.WaitPrepared(static_cast<std::uint32_t>(end / sizeof(LogEvent)))) << chunk;
+            for (; n < end / sizeof(LogEvent); ++n)
+                writer.Append(MakeEvent(n));
+        }
+        EXPECT_EQ(writer.Count(), items);
+        EXPECT_FALSE(writer.CanAppend()) << "the file is full";
+        EXPECT_FALSE(writer.IsDiskFull());
+        EXPECT_EQ(writer.OwnReservations(), 0u) << "the append path reserved disk space itself";
+
+        SharedArray<LogEvent> reader(writer);
+        ASSERT_TRUE(reader.Open());
+        for (std::uint32_t i : {0u, perChunk - 1, perChunk, 3 * perChunk + 11, items - 1}) {
+            const LogEvent expected = MakeEvent(i);
+            EXPECT_EQ(std::memcmp(reader.At(i), &expected, sizeof(LogEvent)), 0) << i;
+        }
+    }
+}
