@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 

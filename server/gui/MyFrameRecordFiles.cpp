@@ -541,7 +541,7 @@ void MyFrame::FileLink::KeepUnsavedRecord(bool tellNextStart)
         keptRecordFile_ =
             ReserveAutosaveFile(folder + "/" + std::filesystem::path(autosave).filename().string(), error);
         if (keptRecordFile_.empty())
-            keptRecordFile_ = frame_.shared_->RecordFile() + ".kept";
+            keptRecordFile_ = frame_.shared_->RecordFile() + ".qvxlog"; // a record file no clean-up takes
         where = keptRecordFile_;
         std::cerr << "qvx_serv: the record could not be saved (" << savedNowError_ << "); it is kept in " << where
                   << '\n';

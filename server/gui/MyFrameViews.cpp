@@ -65,6 +65,7 @@ void MyFrame::ViewLink::StartSocketServer(int option)
 {
     messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
     const int port = server_.Start(option);
+    frame_.shared_->Info().SetControlToken(server_.Token());
     frame_.shared_->Info().SetSocketPort(port);
     if (port != 0) {
         Trace("Start socket server at port " + std::to_string(port) + "!");

@@ -224,8 +224,11 @@ int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const L
 int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEvent& p, const std::string& bytes,
                               const SequenceList& list)
 {
-    if (state_ == nullptr) {
-        error_ = "No template loaded";
+    if (state_ == nullptr || !loaded_) {
+        // The load's own message stays (a budget or syntax error), not Lua's word on
+        // the split that a half-run template never defined.
+        if (error_.empty())
+            error_ = "No template loaded";
         return kSplitFailed;
     }
     (void)list;
