@@ -14,12 +14,19 @@ void LedFollower::SetSyncMode(int mode)
     syncMode_ = mode;
 }
 
-std::optional<LineState> LedFollower::OnTick(const LineState& current)
+std::optional<LineState> LedFollower::OnTick(const LineState& current, bool recordEmpty)
 {
-    if (syncMode_ != 1 || (lastSeen_ && *lastSeen_ == current))
+    const LineState shown = recordEmpty ? LineState() : current;
+    if (syncMode_ != 1 || (lastSeen_ && *lastSeen_ == shown))
         return std::nullopt;
-    lastSeen_ = current;
-    return current;
+    lastSeen_ = shown;
+    return shown;
+}
+
+LineState LedFollower::OnNewRecord(const LineState& current, bool recordEmpty)
+{
+    lastSeen_ = recordEmpty ? LineState() : current;
+    return *lastSeen_;
 }
 
 std::optional<LineState> LedFollower::StateAt(std::int64_t ns, qvx::app::EventNavigator::EventArray& events)

@@ -17,6 +17,8 @@ namespace qvx::ledtest {
 // its own line bytes; an event that only carries a time (the server's "go to
 // region") gives the line state of the last event at or before that time. A
 // time before the first event, or an empty record, changes nothing.
+// A new record shows its own line state in every mode, all LEDs grey (no
+// line driven) until its first event.
 class LedFollower {
 public:
     explicit LedFollower(int syncMode = 1) : syncMode_(syncMode) {}
@@ -26,8 +28,10 @@ public:
     // mode shows the current state again at once.
     void SetSyncMode(int mode);
 
-    // Each cycle: the state to show when it changed.
-    std::optional<qvx::common::LineState> OnTick(const qvx::common::LineState& current);
+    // Each cycle: the state to show when it changed; an empty record shows none driven.
+    std::optional<qvx::common::LineState> OnTick(const qvx::common::LineState& current, bool recordEmpty = false);
+    // The server started a new record: the state to show now.
+    qvx::common::LineState OnNewRecord(const qvx::common::LineState& current, bool recordEmpty);
     std::optional<qvx::common::LineState> OnSyncSelection(const qvx::common::LogEvent& first,
                                                           qvx::app::EventNavigator::EventArray& events);
     std::optional<qvx::common::LineState> OnGotoTime(std::int64_t ns, qvx::app::EventNavigator::EventArray& events);

@@ -1,5 +1,7 @@
 #include "ledtest/LedPanelLayout.h"
 
+#include <algorithm>
+
 namespace qvx::ledtest {
 
 namespace {
@@ -36,26 +38,32 @@ std::vector<PanelItem> LayoutPanel(const PanelState& state)
 {
     std::vector<PanelItem> items;
     const int x = 4;
+    // The legend stands 2 pixels right of the left LED's ring; the right LED's
+    // ring starts at least 2 pixels after it.
+    const int leftLed = x + 40;
+    const int legendX = leftLed + kLedRingRight + 2;
+    const int rightLed = std::max(x + 80, legendX + std::max(state.legendWidth, 0) + 2 - kLedRingLeft);
+    const int nameX = rightLed + 32;
     int y = 4;
     int pinOffset = 1;
     for (int i = 0; i < 8; ++i) {
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
         items.push_back(Text(x + 16, y + 2, wxString::Format("%d", i + pinOffset)));
         if ((state.valid & bit) == 0) {
-            items.push_back(Picture(x + 40, y, LedPicture::Grey));
-            items.push_back(Picture(x + 80, y, LedPicture::Grey));
+            items.push_back(Picture(leftLed, y, LedPicture::Grey));
+            items.push_back(Picture(rightLed, y, LedPicture::Grey));
         } else if ((state.logic & bit) != 0) {
-            items.push_back(Picture(x + 40, y, state.legend ? LedPicture::RedMarked : LedPicture::Red));
+            items.push_back(Picture(leftLed, y, state.legend ? LedPicture::RedMarked : LedPicture::Red));
             if (state.legend)
-                items.push_back(Text(x + 70, y + 2, "0S"));
-            items.push_back(Picture(x + 80, y, LedPicture::Grey));
+                items.push_back(Text(legendX, y + 2, "0S"));
+            items.push_back(Picture(rightLed, y, LedPicture::Grey));
         } else {
-            items.push_back(Picture(x + 40, y, LedPicture::Grey));
-            items.push_back(Picture(x + 80, y, state.legend ? LedPicture::GreenMarked : LedPicture::Green));
+            items.push_back(Picture(leftLed, y, LedPicture::Grey));
+            items.push_back(Picture(rightLed, y, state.legend ? LedPicture::GreenMarked : LedPicture::Green));
             if (state.legend)
-                items.push_back(Text(x + 70, y + 2, "1M"));
+                items.push_back(Text(legendX, y + 2, "1M"));
         }
-        items.push_back(Text(x + 112, y + 2, state.names[i]));
+        items.push_back(Text(nameX, y + 2, state.names[i]));
         y += kRowHeight;
         if (i == 3 && !state.rs485) {
             items.push_back(Text(x + 16, y + 2, "5"));

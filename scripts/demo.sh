@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# The main job: installs the dependencies, builds the optimised programs and
-# records a few seconds from the simulated analyzer's demo scenario (Modbus RTU
-# at 19200 8E1). With a display, the server qvx_serv records at once (-a) and
-# a signal closes it; without one, the console chain prints the stream as
-# text columns.
+# The main job: installs what building and running need, builds the programs
+# (optimised, no tests, no benchmarks) and shows the tool chain at work: the
+# server qvx_serv records the simulated analyzer's Modbus demo (19200 8E1)
+# with the event view qvx_log and the signal view qvx_signal open, saves the
+# recording as a record file when it is closed, and qvx_format prints its
+# first rows. Without a display it all runs on a virtual one, and a picture of
+# that screen is written beside the record file.
+#   demo.sh [output folder]      (default: ./qvx-demo)
+# DEMO_SECONDS sets the recording time (default 6), JOBS the build's jobs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh release
-bin=build/release/bin
-seconds=${DEMO_SECONDS:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-qvx-demo}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
-export QVX_SIMULATOR=${QVX_SIMULATOR:-demo}
-# SIGINT after a few seconds is the programs' normal stop (as Ctrl-C would be).
-# --preserve-status: the program's own exit status (0 after a clean stop), not timeout's 124.
-if [ -n "${DISPLAY:-}" ] && [ -x "$bin/qvx_serv" ]; then
-  timeout --preserve-status -s INT "$seconds" "$bin/qvx_serv" -a
-else
-  timeout --preserve-status -s INT "$seconds" "$bin/qvx_record" -b 19200 -p 8E1 | "$bin/qvx_format"
-fi
+bash "$root/scripts/install-deps.sh"
+
+tree=$root/build/demo
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+# Its own tree: the release tree of the tests builds the benchmarks as well.
+cmake -S "$root" -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DQVX_TESTS=OFF -DQVX_BENCHMARKS=OFF -DQVX_WERROR=OFF >/dev/null
+cmake --build "$tree" -j "${JOBS:-$(nproc)}" --target qvx_serv qvx_log qvx_signal qvx_format
+
+QVX_DEMO_BIN=$tree/bin QVX_DEMO_DATA=$root/data bash "$root/scripts/with-display.sh" --screen 1280x900x24 \
+  bash "$root/scripts/demo-run.sh" "$out"

@@ -97,3 +97,24 @@ TEST_F(Record, AnUnchangedStateIsNotShownAgainUntilTheModeChanges)
     follower.SetSyncMode(1);
     EXPECT_FALSE(follower.OnTick(State(0xFF, 0x0F)).has_value()) << "the same mode again changes nothing";
 }
+
+// A new record shows its own state in every mode; grey until its first event.
+TEST_F(Record, ANewRecordShowsItsOwnStateGreyUntilItsFirstEvent)
+{
+    for (int mode : {0, 1, 2}) {
+        LedFollower follower(mode);
+        if (mode == 1) {
+            ASSERT_EQ(follower.OnTick(State(0xFF, 0x33)), State(0xFF, 0x33));
+        }
+        if (mode == 2) {
+            ASSERT_EQ(follower.OnSyncSelection(high, server.Events()), State(0xFF, 0xFF));
+        }
+        EXPECT_EQ(follower.OnNewRecord(State(0xFF, 0x33), true), LineState()) << "mode " << mode;
+        EXPECT_EQ(follower.OnNewRecord(State(0x0F, 0x01), false), State(0x0F, 0x01)) << "mode " << mode;
+    }
+    LedFollower follower(1);
+    EXPECT_EQ(follower.OnTick(State(0xFF, 0x33)), State(0xFF, 0x33));
+    follower.OnNewRecord(State(0xFF, 0x33), true);
+    EXPECT_FALSE(follower.OnTick(State(0xFF, 0x33), true).has_value()) << "no event yet: still grey";
+    EXPECT_EQ(follower.OnTick(State(0xFF, 0x33), false), State(0xFF, 0x33)) << "its first event";
+}

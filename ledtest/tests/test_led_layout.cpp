@@ -116,3 +116,41 @@ TEST(LedPanelLayout, BitIBelongsToLineIAndItsName)
     EXPECT_EQ(rows[8].leds[0], LedPicture::Red);
     EXPECT_EQ(rows[8].name, "Ring");
 }
+
+// The legend never covers an LED's ring, however wide the font draws it; the
+// name follows the right LED.
+TEST(LedPanelLayout, TheLegendStandsBetweenTheRingsOfTheTwoLeds)
+{
+    for (int width : {0, 12, 16, 20, 26, 40}) {
+        for (std::uint8_t logic : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+            PanelState state;
+            state.valid = 0xFF;
+            state.logic = logic;
+            state.legend = true;
+            state.legendWidth = width;
+            std::map<int, std::vector<PanelItem>> rows;
+            for (const PanelItem& item : LayoutPanel(state))
+                rows[item.isPicture ? item.y : item.y - 2].push_back(item);
+            int legends = 0;
+            for (const auto& [y, items] : rows) {
+                const PanelItem* legend = nullptr;
+                std::vector<const PanelItem*> leds;
+                for (const PanelItem& item : items) {
+                    if (item.isPicture)
+                        leds.push_back(&item);
+                    else if (item.text == "0S" || item.text == "1M")
+                        legend = &item;
+                }
+                if (legend == nullptr)
+                    continue;
+                ++legends;
+                ASSERT_EQ(leds.size(), 2u);
+                EXPECT_GE(legend->x, leds[0]->x + kLedRingRight) << "width " << width;
+                EXPECT_LE(legend->x + width, leds[1]->x + kLedRingLeft) << "width " << width;
+                const PanelItem& name = items.back();
+                EXPECT_GE(name.x, leds[1]->x + kLedPictureWidth - 4) << "width " << width;
+            }
+            EXPECT_EQ(legends, 8) << "width " << width;
+        }
+    }
+}

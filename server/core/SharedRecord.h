@@ -62,12 +62,11 @@ public:
     // what is left.
     void ReleaseSharedObjects();
     bool RemoveRecordFile();
-    // A recording that could not be saved is kept instead: the record file is
-    // cut to the events recorded and renamed to KeptRecordFile(), a headerless
-    // record file that the server opens again and no clean-up removes. False
-    // when it could not be renamed (it then stays under its own name).
-    bool KeepRecordFile();
-    std::string KeptRecordFile() const { return recordFile_ + ".qvxlog"; }
+    // After ReleaseSharedObjects: the record file is cut to its `count`
+    // events and renamed to `path`, where no start-up clean-up removes it;
+    // it is never removed then. False (the file stays where it is, kept as
+    // well) when the rename failed.
+    bool KeepRecordFileAs(const std::string& path, std::uint32_t count);
 
 private:
     struct FileGuard {
@@ -81,7 +80,6 @@ private:
     FileGuard file_;
     std::unique_ptr<qvx::ipc::SharedArray<common::LogEvent>> events_;
     std::string recordFile_;
-    std::uint32_t releasedCount_ = 0; // the array's count when it was released
 };
 
 // The texts the information block keeps in 254-byte slots: a text too long

@@ -96,10 +96,12 @@ TEST(SharedRecord, ARecordThatCouldNotBeSavedIsKeptAsARecordFileNoCleanUpRemoves
                 e.SetData(static_cast<std::uint16_t>(i & 0xFF));
                 record.Events().Append(e);
             }
-            kept = record.KeptRecordFile();
+            // The name the main window falls back to when no autosave name is free.
+            kept = record.RecordFile() + ".qvxlog";
+            const std::uint32_t count = record.Events().Count();
             if (releasedFirst)
                 record.ReleaseSharedObjects();
-            EXPECT_TRUE(record.KeepRecordFile());
+            EXPECT_TRUE(record.KeepRecordFileAs(kept, count));
         }
         ASSERT_TRUE(fs::exists(kept)) << "a recording that could not be saved is kept";
         EXPECT_EQ(fs::file_size(kept), 1000 * sizeof(qvx::common::LogEvent)) << "just the events recorded";

@@ -20,7 +20,7 @@
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/ToolPictures.h"
-#include "views/event/outbar/wxOutBar.h"
+#include "libqvxcommon/gui/wxOutBar.h"
 
 #include <wx/button.h>
 #include <wx/display.h>

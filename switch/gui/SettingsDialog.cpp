@@ -1,6 +1,6 @@
 #include "switch/gui/SettingsDialog.h"
 
-#include "views/signal/pictures/SignalPageBitmap.h"
+#include "libqvxcommon/gui/SignalPageBitmap.h"
 
 #include <wx/imaglist.h>
 #include <wx/intl.h>

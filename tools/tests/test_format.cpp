@@ -150,6 +150,16 @@ TEST(Format, NineBitControlCodesAreNamed)
     EXPECT_EQ(r.out, "\"266 0x10A 'LF' \"\n\"256 0x100 'NUL' \"\n\"269 0x10D 'CR' \"\n");
 }
 
+// DEL and the C1 controls have no picture in any font: named, never raw; a
+// Latin-1 letter stays itself, UTF-8 encoded.
+TEST(Format, HighControlCodesAreNamed)
+{
+    RunResult r = Format({"-F", "a"}, {MakeEvent(0, 1, 0x85, 0, 0, 1), MakeEvent(1, 2, 0x7F, 0, 0, 2),
+                                       MakeEvent(0, 3, 0x19B, 0, 0, 3), MakeEvent(0, 4, 0xC4, 0, 0, 4)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\"133 0x85 'NEL' \"\n\"127 0x7F 'DEL' \"\n\"411 0x19B 'CSI' \"\n\"196 0xC4 '\xC3\x84' \"\n");
+}
+
 TEST(Format, LineEndsMarkersAndEmptyFormat)
 {
     std::vector<LogEvent> withMarker = Fixture();

@@ -189,7 +189,17 @@ bool LuaSetCurrentEvent(lua_State* L, const LogEvent* event)
     if (event != nullptr) {
         record->currentEvent = *event;
     }
-    return LuaSetHostPointer(L, CurrentEventPointer, event != nullptr ? &record->currentEvent : nullptr);
+    // The pointer only ever names the record's copy: a host that sets one event after
+    // another (a split per event) pays for the registry once.
+    const bool shown = event != nullptr;
+    if (shown == record->currentEventShown) {
+        return true;
+    }
+    if (!LuaSetHostPointer(L, CurrentEventPointer, shown ? &record->currentEvent : nullptr)) {
+        return false;
+    }
+    record->currentEventShown = shown;
+    return true;
 }
 
 void RegisterSharedModule(lua_State* L)

@@ -5,21 +5,42 @@
 #include "viewer/lua/LuaPack.h"
 #include "viewer/lua/LuaState.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstring>
 
 namespace qvx::app {
 
 namespace {
 
+// os.setlocale that only reads: the locale is the host's (every view's number
+// formatting), so a request to change it fails as an unknown locale would (nil);
+// asking for the locale that is set already, or for none, names it.
+int QueryLocale(lua_State* L)
+{
+    static const int categories[] = {LC_ALL, LC_COLLATE, LC_CTYPE, LC_MONETARY, LC_NUMERIC, LC_TIME};
+    static const char* const names[] = {"all", "collate", "ctype", "monetary", "numeric", "time", nullptr};
+    const char* wanted = luaL_optstring(L, 1, nullptr);
+    const int category = categories[luaL_checkoption(L, 2, "all", names)];
+    const char* current = std::setlocale(category, nullptr);
+    if (current != nullptr && (wanted == nullptr || std::strcmp(wanted, current) == 0))
+        lua_pushstring(L, current);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 // os table on top: replaced by a table of the harmless functions only
 void RestrictOs(lua_State* L)
 {
-    static const char* const kept[] = {"clock", "date", "difftime", "setlocale", "time"};
+    static const char* const kept[] = {"clock", "date", "difftime", "time"};
     lua_createtable(L, 0, 5);
     for (const char* name : kept) {
         lua_getfield(L, -2, name);
         lua_setfield(L, -2, name);
     }
+    lua_pushcfunction(L, QueryLocale);
+    lua_setfield(L, -2, "setlocale");
     lua_pushvalue(L, -1);
     lua_setglobal(L, "os");
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);

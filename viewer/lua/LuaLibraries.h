@@ -8,7 +8,8 @@ namespace qvx::app {
 // Opens the standard libraries of the script hosts in this order: base, package,
 // coroutine, table, io, os, string, bit32, math, debug, then the pack functions, and
 // installs the instruction budget. Differences from stock Lua: no utf8; os keeps only
-// clock, date, difftime, setlocale and time; io.popen, package.loadlib and the C
+// clock, date, difftime, setlocale (which reads the host's locale, never changes it)
+// and time; io.popen, package.loadlib and the C
 // searchers are gone (package.cpath is empty); load, loadfile, dofile and require
 // accept text chunks only; debug keeps only traceback, getinfo (without C functions
 // from the call stack) and a sethook that cannot replace the budget hook; standard

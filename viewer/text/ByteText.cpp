@@ -9,6 +9,13 @@ const char* const kControlNames[32] = {
     "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US",
 };
 
+// DEL and the C1 controls 0x80-0x9F: a font has no picture for them, so a
+// text shows their names as it shows those of the C0 controls.
+const char* const kHighControlNames[33] = {
+    "DEL", "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ", "VTS", "PLD", "PLU", "RI",  "SS2", "SS3",
+    "DCS", "PU1", "PU2", "STS", "CCH", "MW",  "SPA", "EPA", "SOS", "SGC", "SCI", "CSI", "ST",  "OSC", "PM",  "APC",
+};
+
 const char kHexUpper[] = "0123456789ABCDEF";
 
 // Printable in the Latin-1 sense: not C0/C1 controls, not DEL.
@@ -55,7 +62,11 @@ char* WriteBase(char* buffer, unsigned value, unsigned base)
 
 const char* ControlCharacterName(unsigned value)
 {
-    return value < 32 ? kControlNames[value] : "";
+    if (value < 32)
+        return kControlNames[value];
+    if (value >= 0x7F && value < 0xA0)
+        return kHighControlNames[value - 0x7F];
+    return "";
 }
 
 const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags)
@@ -71,6 +82,8 @@ const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags)
                 return ".";
             if (b < 32 && (value > 0xFF || (flags & ByteTextControlNames)))
                 return kControlNames[b];
+            if (b >= 0x7F && b < 0xA0)
+                return kHighControlNames[b - 0x7F];
             return WriteCharacter(buffer, b);
         }
         case ByteTextBinary: {

@@ -23,12 +23,14 @@ inline constexpr int ByteTextBufferSize = 17;
 
 // Text of one value; writes into the caller's buffer (at least ByteTextBufferSize
 // characters) or returns a constant text, never allocates. The character form
-// gives 0x80-0xFF as their Latin-1 character, UTF-8 encoded; a 9-bit value shows
-// the character of its low 8 bits, a control code there by its name (0x10A is
-// "LF", 0x100 "NUL").
+// gives 0xA0-0xFF as their Latin-1 character, UTF-8 encoded, and DEL and the C1
+// controls 0x80-0x9F by their names ("DEL", "NEL"), never as raw bytes; a 9-bit
+// value shows the character of its low 8 bits, a control code there by its name
+// (0x10A is "LF", 0x100 "NUL").
 const char* FormatByteText(char* buffer, uint16_t value, int kind, int flags);
 
-// The name of a control character 0..31 (17 is XON, 19 is XOFF).
+// The name of a control character 0..31 (17 is XON, 19 is XOFF), of DEL (127)
+// and of a C1 control 0x80..0x9F; "" for any other value.
 const char* ControlCharacterName(unsigned value);
 
 bool IsDigitChar(int c);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ const HostileCase Cases[] = {
     // The shared values live outside the states' memory limit: they have a bound of their own.
     {"shared_values_flood", "local s = ('x'):rep(100 << 20)\nfor i = 1, 3 do shared.set(i, s) end",
      "may hold at most 256 MiB", EventHosts},
+    // The locale is the host's: a script may read it, never change it.
+    {"set_locale",
+     "local a = os.setlocale('C.UTF-8') local b = os.setlocale('', 'numeric')\n"
+     "error('locale ' .. tostring(a) .. ' ' .. tostring(b) .. ' ' .. os.setlocale() .. ' ' .. os.setlocale('C', 'time'))",
+     "locale nil nil C C"},
     // The current event cannot be forged from a global.
     {"forged_event", "__ev__ = io.stdout\nerror('event ' .. tostring(event.data()) .. ' ' .. tostring(event.time()))",
      "event nil nil", EventHosts},
@@ -151,6 +157,7 @@ TEST(HostileScripts, EndWithAScriptErrorAndLeaveTheHostUsable)
             EXPECT_EQ(LuaErrorText(L), "okokok2");
             lua_close(L);
             SharedStore::Instance().Clear(); // the process's, filled by some rows
+            EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C") << "a script changed the host's locale";
         }
     }
 }

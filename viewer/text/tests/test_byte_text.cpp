@@ -41,7 +41,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ByteTextCase{0x1E4, 0, 0, "\xC3\xA4"}, ByteTextCase{0x10D, 4, 1, "10D"},
                       ByteTextCase{300, 1, 0, "000100101100"}, ByteTextCase{0xFFFF, 4, 0, "FFFF"},
                       ByteTextCase{0xFFFF, 1, 0, "1111111111111111"}, ByteTextCase{65535, 2, 0, "65535"},
-                      ByteTextCase{0, 2, 0, "0"}, ByteTextCase{0, 8, 0, "0"}, ByteTextCase{0x41, 3, 0, ""}));
+                      ByteTextCase{0, 2, 0, "0"}, ByteTextCase{0, 8, 0, "0"}, ByteTextCase{0x41, 3, 0, ""},
+                      // DEL and the C1 controls have no picture in a font: by name, never raw.
+                      ByteTextCase{0x7F, 0, 0, "DEL"}, ByteTextCase{0x80, 0, 1, "PAD"},
+                      ByteTextCase{0x85, 0, 0, "NEL"}, ByteTextCase{0x9B, 0, 1, "CSI"},
+                      ByteTextCase{0x9F, 0, 0, "APC"}, ByteTextCase{0x185, 0, 0, "NEL"},
+                      ByteTextCase{0x9F, 0, 2, "."}, ByteTextCase{0xA0, 0, 0, "\xC2\xA0"},
+                      ByteTextCase{0x85, 4, 1, "85"}));
+
+TEST(ControlNames, NameEveryControlAndNothingElse)
+{
+    for (unsigned v = 0; v < 256; ++v) {
+        const bool control = v < 32 || (v >= 0x7F && v < 0xA0);
+        EXPECT_EQ(std::string(ControlCharacterName(v)).empty(), !control) << v;
+    }
+    EXPECT_STREQ(ControlCharacterName(0x0A), "LF");
+    EXPECT_STREQ(ControlCharacterName(0x85), "NEL");
+}
 
 TEST(ByteTextNul, CharacterFormOfNulIsEmptyWithoutNames)
 {

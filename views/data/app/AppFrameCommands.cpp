@@ -7,6 +7,7 @@
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/app/SettingsDialog.h"
+#include "views/data/core/DataViewOptions.h"
 #include "views/data/core/GotoInput.h"
 #include "views/data/dump/wxDump.h"
 
@@ -17,7 +18,7 @@ namespace qvx::app::dataview {
 void AppFrame::OnNewWindow(wxCommandEvent&)
 {
     UpdateArgumentMap();
-    OpenAsNewWindow(wxString::Format(" -l%d", static_cast<int>(Startup()->language)));
+    OpenAsNewWindow(wxString::FromUTF8(DataViewLanguageArgument(Startup()->language)));
 }
 
 void AppFrame::OnOpenGotoDialog(wxCommandEvent&)

@@ -33,12 +33,14 @@ const char* DataCellText(char* buffer, std::uint16_t value, int dataFormat, bool
 
 const char* AsciiColumnText(char* buffer, std::uint16_t value, bool dotFilter)
 {
-    const std::uint16_t low = value & 0xFFu;
-    if (dotFilter)
-        return FormatByteText(buffer, low, ByteTextCharacter, ByteTextDotUnprintable);
-    if (low < 32)
+    // A 9-bit value, a control, DEL, a C1 control and the no-break space are
+    // never one character of the column; the dot filter also dots every other
+    // byte above 127, which the view's C classification calls unprintable.
+    if (value > 0xFF || value < 0x20 || (value >= 0x7F && value <= 0xA0))
         return ".";
-    return FormatByteText(buffer, low, ByteTextCharacter, 0);
+    if (dotFilter && value >= 0x80)
+        return ".";
+    return FormatByteText(buffer, value, ByteTextCharacter, 0);
 }
 
 } // namespace qvx::app::dataview

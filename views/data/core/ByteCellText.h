@@ -17,9 +17,10 @@ inline constexpr int kCellTextSize = 17;
 // whose low 8 bits are below 32).
 const char* DataCellText(char* buffer, std::uint16_t value, int dataFormat, bool nameControlChars);
 
-// The character of the ASCII column: one character, a control value as ".".
-// With the dot filter, also DEL, the C1 controls and white space but the
-// blank; without it those show as their Latin-1 characters.
+// The character of the ASCII column: one character; a 9-bit value, a control
+// value, DEL, a C1 control and the no-break space as ".". With the dot filter
+// every byte above 127 is "."; without it 0xA1..0xFF show as their Latin-1
+// characters.
 const char* AsciiColumnText(char* buffer, std::uint16_t value, bool dotFilter);
 
 // The character with control values by name ("LF", also for 0x10A) and other

@@ -18,18 +18,26 @@ int HexByte(std::string_view text, std::size_t pos)
 
 } // namespace
 
-bool sregx::ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>& set)
+bool sregx::ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>& set, const char*& reason)
 {
     const char c = text[pos];
-    if (c == '*' || c == '?' || c == '[' || c == ']')
+    if (c == '*' || c == '?' || c == '[') {
+        reason = "\"*\", \"?\" and \"[\" need a backslash inside [...]";
         return false;
+    }
+    if (c == ']') {
+        reason = "a \"]\" without its \"[\"";
+        return false;
+    }
     if (c != '\\') {
         set.set(static_cast<unsigned char>(c));
         ++pos;
         return true;
     }
-    if (pos + 1 >= text.size())
-        return false; // a trailing backslash escapes nothing
+    if (pos + 1 >= text.size()) {
+        reason = "a backslash at the end escapes nothing";
+        return false;
+    }
     const char e = text[pos + 1];
     pos += 2;
     switch (e) {
@@ -50,18 +58,20 @@ bool sregx::ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>&
             return true;
         case 'x': {
             const int value = HexByte(text, pos);
-            if (value < 0)
+            if (value < 0) {
+                reason = "\\x needs two hex digits, as in \\x06";
                 return false;
+            }
             set.set(static_cast<unsigned>(value));
             pos += 2;
             return true;
         }
         case 'X': {
-            if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1'))
+            const int value = pos < text.size() && (text[pos] == '0' || text[pos] == '1') ? HexByte(text, pos + 1) : -1;
+            if (value < 0) {
+                reason = "\\X needs 0 or 1 and two hex digits, as in \\X1FF";
                 return false;
-            const int value = HexByte(text, pos + 1);
-            if (value < 0)
-                return false;
+            }
             set.set(static_cast<unsigned>((text[pos] == '1' ? 256 : 0) + value));
             pos += 3;
             return true;
@@ -73,6 +83,13 @@ bool sregx::ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>&
 const sregx::Node* sregx::Compile(std::string_view text)
 {
     Clear();
+    const char* reason = nullptr;
+    const auto refuse = [&](std::size_t at, const char* why) -> const Node* {
+        Clear();
+        error_ = why;
+        errorPosition_ = at;
+        return nullptr;
+    };
     bool star = false;
     std::size_t pos = 0;
     const std::size_t last = text.empty() ? 0 : text.size() - 1;
@@ -95,6 +112,7 @@ const sregx::Node* sregx::Compile(std::string_view text)
             set.set();
             ++pos;
         } else if (c == '[') {
+            const std::size_t opened = pos;
             ++pos;
             bool negated = false;
             if (pos < text.size() && text[pos] == '!') {
@@ -108,20 +126,18 @@ const sregx::Node* sregx::Compile(std::string_view text)
                     ++pos;
                     break;
                 }
-                if (!ParseAtom(text, pos, set)) {
-                    Clear();
-                    return nullptr;
-                }
+                const std::size_t atom = pos;
+                if (!ParseAtom(text, pos, set, reason))
+                    return refuse(atom, reason);
             }
-            if (!closed) {
-                Clear();
-                return nullptr;
-            }
+            if (!closed)
+                return refuse(opened, "a \"[\" without its \"]\"");
             if (negated)
                 set.flip();
-        } else if (!ParseAtom(text, pos, set)) {
-            Clear();
-            return nullptr;
+        } else {
+            const std::size_t atom = pos;
+            if (!ParseAtom(text, pos, set, reason))
+                return refuse(atom, reason);
         }
         auto node = std::make_unique<Node>();
         node->accepted = set;
@@ -141,6 +157,8 @@ const sregx::Node* sregx::Compile(std::string_view text)
 
 void sregx::Clear()
 {
+    error_ = nullptr;
+    errorPosition_ = 0;
     nodes_.clear();
     first_ = nullptr;
     current_ = nullptr;

@@ -36,8 +36,13 @@ public:
     sregx& operator=(const sregx&) = delete;
 
     // The first element, or null when the text is no valid pattern or holds
-    // no element. The current element is the first.
+    // no element (Error and ErrorPosition then say why and where). The
+    // current element is the first.
     const Node* Compile(std::string_view pattern);
+    // What the last Compile refused, in English; null after a good one.
+    const char* Error() const { return error_; }
+    // The byte of the pattern where the refused element starts.
+    std::size_t ErrorPosition() const { return errorPosition_; }
     // 1 the pattern completed with this value, 0 in progress (or a searching
     // element still waits), -1 the attempt broke. Only the low 9 bits count.
     int Feed(unsigned value)
@@ -70,12 +75,14 @@ public:
 
 private:
     // One atom at `pos`, its values added to `set`; false when refused.
-    static bool ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>& set);
+    static bool ParseAtom(std::string_view text, std::size_t& pos, std::bitset<512>& set, const char*& reason);
 
     std::vector<std::unique_ptr<Node>> nodes_;
     Node* first_ = nullptr;
     Node* current_ = nullptr;
     bool restart_ = false;
+    const char* error_ = nullptr;
+    std::size_t errorPosition_ = 0;
 };
 
 // The pattern as the dialog's text: every character its Latin-1 byte; empty

@@ -73,7 +73,12 @@ void StoreDataViewOptions(const wxCmdLineParser& parser, ArgumentMap& map)
 
 std::int32_t DataViewLanguage(long value, bool given)
 {
-    return given && value >= 0 && value <= 2 ? static_cast<std::int32_t>(value) : 2;
+    return given && value >= 0 && value <= 2 ? static_cast<std::int32_t>(value) : kNoLanguage;
+}
+
+std::string DataViewLanguageArgument(std::int32_t language)
+{
+    return language >= 0 && language <= 2 ? " -l" + std::to_string(language) : std::string();
 }
 
 } // namespace qvx::app::dataview

@@ -3,6 +3,7 @@
 #include <wx/cmdline.h>
 
 #include <cstdint>
+#include <string>
 
 namespace qvx::app {
 class ArgumentMap;
@@ -22,7 +23,12 @@ void AddDataViewOptions(wxCmdLineParser& parser);
 // with their blanks encoded, so the argument text splits back the same).
 void StoreDataViewOptions(const wxCmdLineParser& parser, ArgumentMap& map);
 
-// The language number passed on to programs the view starts: 0..2 as given, 2 otherwise.
+// The language number passed on to programs the view starts: 0..2 as given,
+// kNoLanguage when "-l" was missing or held another number.
+inline constexpr std::int32_t kNoLanguage = -1;
 std::int32_t DataViewLanguage(long value, bool given);
+// The "-l" argument of a new window (" -l1"): none without a language, so
+// that the copy follows the system as its original does.
+std::string DataViewLanguageArgument(std::int32_t language);
 
 } // namespace qvx::app::dataview

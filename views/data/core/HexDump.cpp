@@ -1,7 +1,5 @@
 #include "views/data/core/HexDump.h"
 
-#include "viewer/text/ByteText.h"
-
 #include <cstdio>
 
 namespace qvx::app::dataview {
@@ -9,7 +7,14 @@ namespace qvx::app::dataview {
 namespace {
 
 constexpr int kAddressDigitsMax = 10; // 32 bits in decimal
-constexpr std::uint64_t kUtf8CharacterMax = 2; // Latin-1 in UTF-8
+constexpr std::uint64_t kCharacterBytes = 1; // the text column is ASCII
+
+// The copy's text column holds ASCII only: a control, DEL or a byte above 127
+// is a dot, whatever the reader's code page would make of it.
+char CopiedCharacter(unsigned byte)
+{
+    return byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+}
 
 } // namespace
 
@@ -91,8 +96,7 @@ void HexDump::Put(std::uint16_t value, bool inputB)
     AppendValue(value);
     output_ += ' ';
     ++position_;
-    char buffer[ByteTextBufferSize];
-    asciiLine_ += FormatByteText(buffer, value & 0xFFu, ByteTextCharacter, ByteTextDotUnprintable);
+    asciiLine_ += CopiedCharacter(value & 0xFFu);
     if (position_ % bytesPerLine_ == 0)
         EndLine();
 }
@@ -132,7 +136,7 @@ std::uint64_t HexDump::LinesFor(std::uint64_t count) const
 std::uint64_t HexDump::SizeBound(std::uint64_t count) const
 {
     const std::uint64_t line = kAddressDigitsMax + 3 + std::uint64_t{bytesPerLine_} * (valueWidth_ + 2) + 3 +
-        std::uint64_t{bytesPerLine_} * kUtf8CharacterMax + 1;
+        std::uint64_t{bytesPerLine_} * kCharacterBytes + 1;
     return LinesFor(count) * line;
 }
 
@@ -170,21 +174,10 @@ void RTFHexDump::Put(std::uint16_t value, bool inputB)
     ++position_;
 
     asciiLine_ += colour;
-    const unsigned byte = value & 0xFFu;
-    char buffer[ByteTextBufferSize];
-    const char* shown =
-        FormatByteText(buffer, static_cast<std::uint16_t>(byte), ByteTextCharacter, ByteTextDotUnprintable);
-    if (shown[0] == '.' && shown[1] == '\0') {
-        asciiLine_ += '.';
-    } else if (byte >= 0x80) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\'%02x", byte);
-        asciiLine_ += hex;
-    } else {
-        if (byte == '\\' || byte == '{' || byte == '}')
-            asciiLine_ += '\\';
-        asciiLine_ += static_cast<char>(byte);
-    }
+    const char shown = CopiedCharacter(value & 0xFFu);
+    if (shown == '\\' || shown == '{' || shown == '}')
+        asciiLine_ += '\\';
+    asciiLine_ += shown;
     asciiLine_ += "\\cf0 ";
     if (position_ % bytesPerLine_ == 0)
         EndLine();

@@ -14,9 +14,8 @@ namespace qvx::app::dataview {
 // the value in the data radix (two lower-case hex digits or three decimal
 // ones); a line starts at an address that the bytes per line divide, so a
 // copy that starts inside a row begins with empty cells and its columns line
-// up with the dump. Lines end with a line feed. The characters follow the
-// viewer's byte-text rule: control values, DEL and the C1 controls as ".",
-// 0xA0..0xFF as their Latin-1 characters (UTF-8).
+// up with the dump. Lines end with a line feed. The characters are ASCII:
+// 0x20..0x7E as they are, every other byte (controls, DEL, 0x80..0xFF) ".".
 //
 // Fed in record order with Add, read once with Text.
 class HexDump {
@@ -61,8 +60,7 @@ protected:
 
 // The same layout as a Rich Text document in which each byte's input shows by
 // colour (input A dark red, input B blue), in bold 10-point Courier New. In
-// its character column the RTF specials "\", "{" and "}" are escaped and
-// 0xA0..0xFF are written as "\'hh" of the Windows-1252 code page.
+// its character column the RTF specials "\", "{" and "}" are escaped.
 class RTFHexDump : public HexDump {
 public:
     RTFHexDump(std::uint32_t startPosition, std::uint32_t bytesPerLine, int addressRadix, int dataRadix);

@@ -94,6 +94,18 @@ bool ReportListModel::GoToRow(int row)
     return true;
 }
 
+bool ReportListModel::SetRowsPerPage(int rows)
+{
+    rows = rows > 0 ? rows : 0;
+    const bool changed = rows != rowsPerPage_;
+    rowsPerPage_ = rows;
+    if (!changed || !followLastRow_ || itemCount_ == 0)
+        return false;
+    const int before = topRow_;
+    ShowLastRow();
+    return topRow_ != before;
+}
+
 bool ReportListModel::ShowLastRow()
 {
     if (itemCount_ == 0)

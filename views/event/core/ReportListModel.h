@@ -68,8 +68,13 @@ public:
     // A shrinking count (a new recording, a cleared record) takes the top row,
     // the cursor and the selection back inside the rows that are left.
     void SetItemCount(int count);
-    // From the window: client height / row height.
-    void SetRowsPerPage(int rows) { rowsPerPage_ = rows > 0 ? rows : 0; }
+    // From the window: client height / row height. While the list follows its
+    // last row, a new page height puts that row at the bottom again (the first
+    // page of a window is often one row high); true when the top row moved.
+    bool SetRowsPerPage(int rows);
+    // Auto mode: the newest row stays the last of a full page.
+    void SetFollowLastRow(bool follow) { followLastRow_ = follow; }
+    bool FollowsLastRow() const { return followLastRow_; }
     // A new record: the top row and the cursor at row 0, no selection.
     void Reset();
 
@@ -111,6 +116,7 @@ private:
     int cursor_ = 0;
     int rowsPerPage_ = 0;
     int wheelRest_ = 0;
+    bool followLastRow_ = false;
     RowSelection selection_;
 };
 

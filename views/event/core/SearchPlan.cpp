@@ -6,7 +6,8 @@ namespace qvx::app::eventview {
 
 namespace {
 
-std::optional<SearchRule> ParseRule(const wxString& text, const std::array<wxString, 8>& names, int* failedLine)
+std::optional<SearchRule> ParseRule(const wxString& text, const std::array<wxString, 8>& names, int* failedLine,
+                                    RuleError* error)
 {
     SearchRuleParser parser(text);
     for (int i = 0; i < 8; ++i)
@@ -15,6 +16,8 @@ std::optional<SearchRule> ParseRule(const wxString& text, const std::array<wxStr
     const bool parsed = parser.Parse(rule);
     if (failedLine)
         *failedLine = parser.FailedLine();
+    if (error)
+        *error = RuleError{parser.FailedLine(), parser.FailedTerm()};
     if (!parsed)
         return std::nullopt;
     return rule;
@@ -23,18 +26,18 @@ std::optional<SearchRule> ParseRule(const wxString& text, const std::array<wxStr
 } // namespace
 
 std::optional<SearchPlan> PlanStart(const wxString& text, const std::array<wxString, 8>& signalNames, uint32_t from,
-                                    int* failedLine)
+                                    int* failedLine, RuleError* error)
 {
-    std::optional<SearchRule> rule = ParseRule(text, signalNames, failedLine);
+    std::optional<SearchRule> rule = ParseRule(text, signalNames, failedLine, error);
     if (!rule)
         return std::nullopt;
     return SearchPlan{std::move(*rule), FinderStart{.number = from}};
 }
 
 std::optional<SearchPlan> PlanNext(const wxString& text, const std::array<wxString, 8>& signalNames, uint32_t lastMatch,
-                                   int* failedLine)
+                                   int* failedLine, RuleError* error)
 {
-    std::optional<SearchRule> rule = ParseRule(text, signalNames, failedLine);
+    std::optional<SearchRule> rule = ParseRule(text, signalNames, failedLine, error);
     if (!rule)
         return std::nullopt;
     const bool severalLines = rule->LineCount() > 1;

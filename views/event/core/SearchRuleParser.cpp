@@ -104,6 +104,7 @@ int SearchRuleParser::FindSignal(const wxString& name) const
 bool SearchRuleParser::Parse(SearchRule& rule)
 {
     failedLine_ = -1;
+    failedTerm_.clear();
     int lineNumber = 0;
     std::size_t from = 0;
     while (from <= text_.size()) {
@@ -118,7 +119,7 @@ bool SearchRuleParser::Parse(SearchRule& rule)
             blank = blank && IsSeparator(c);
         if (!blank) {
             SearchRule::Line terms;
-            if (!ParseLine(std::move(line), terms)) {
+            if (!ParseLine(std::move(line), terms, failedTerm_)) {
                 failedLine_ = lineNumber;
                 return false;
             }
@@ -129,7 +130,15 @@ bool SearchRuleParser::Parse(SearchRule& rule)
     return true;
 }
 
-bool SearchRuleParser::ParseLine(std::u32string line, SearchRule::Line& terms) const
+wxString SearchRuleParser::FailedTerm() const
+{
+    wxString term;
+    for (char32_t c : failedTerm_)
+        term += wxUniChar(static_cast<wxUint32>(c));
+    return term;
+}
+
+bool SearchRuleParser::ParseLine(std::u32string line, SearchRule::Line& terms, std::u32string& failedTerm) const
 {
     bool isAnd = true;
     if (line.starts_with(U"OR: ")) {
@@ -148,8 +157,10 @@ bool SearchRuleParser::ParseLine(std::u32string line, SearchRule::Line& terms) c
         while (end < line.size() && !IsSeparator(line[end]))
             ++end;
         std::unique_ptr<MatchObject> term = ParseTerm(line.substr(at, end - at));
-        if (!term)
+        if (!term) {
+            failedTerm = line.substr(at, end - at);
             return false;
+        }
         term->isAnd = isAnd;
         if (!terms.empty())
             terms.back()->isLast = false;

@@ -14,7 +14,7 @@ namespace qvx::app::eventview {
 // text line (CR and/or LF; empty lines and lines of blanks only are skipped),
 // "OR: " or "AND: " at the very start choosing the line's mode (AND without
 // one), terms separated by blanks and tabs:
-//   A='c'  B=$41  A=~1000000 0  B=*       a data byte: character, hex, bit mask, any
+//   A='c'  B=$41  A=~10000001  B=*        a data byte: character, hex, bit mask, any
 //   A=frame  B=parity  A=break            a line error of that input
 //   RTS=high|on|1|-V|mark  RTS=low|off|0|+V|space  RTS=none|0V|invalid|inactive
 //                                         a line level, by the signal's name (exact case)
@@ -38,9 +38,12 @@ public:
     // and FailedLine names it (0 = the first line of the text).
     bool Parse(SearchRule& rule);
     int FailedLine() const { return failedLine_; }
+    // The first word of that line that is no term; empty when the line holds
+    // only its "OR: " or "AND: ".
+    wxString FailedTerm() const;
 
 private:
-    bool ParseLine(std::u32string line, SearchRule::Line& terms) const;
+    bool ParseLine(std::u32string line, SearchRule::Line& terms, std::u32string& failedTerm) const;
     std::unique_ptr<MatchObject> ParseTerm(const std::u32string& token) const;
     std::unique_ptr<MatchObject> ParseLevel(const std::u32string& token, std::size_t equals) const;
     static std::unique_ptr<MatchObject> ParseWatch(const std::u32string& token);
@@ -48,6 +51,7 @@ private:
     std::u32string text_;
     std::map<std::u32string, int> signals_;
     int failedLine_ = -1;
+    std::u32string failedTerm_;
 };
 
 } // namespace qvx::app::eventview

@@ -6,6 +6,7 @@
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TemplateBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qvx::protocol {
@@ -54,16 +55,25 @@ void ReadBoxFields(lua_State* L, BoxFields& f)
     f.width = hasEm ? Width(-em) : Width(px);
 }
 
+// At most kMaxBoxTextBytes (and the bytes that end a cut sequence) of a text.
+void AssignCut(std::string& to, const char* text, std::size_t length)
+{
+    to.assign(text, std::min(length, kMaxBoxTextBytes + 1));
+    CutText(to, kMaxBoxTextBytes);
+}
+
 void Append(BoxList* boxes, const BoxFields& f, const std::string* text, std::int32_t kind) noexcept
 {
+    if (boxes->size() >= kMaxBoxes)
+        return;
     try {
         TemplateBox box;
         if (f.caption != nullptr)
-            box.caption.assign(f.caption, f.captionLength);
+            AssignCut(box.caption, f.caption, f.captionLength);
         if (text != nullptr)
-            box.text = *text;
+            AssignCut(box.text, text->data(), text->size());
         else if (f.text != nullptr)
-            box.text.assign(f.text, f.textLength);
+            AssignCut(box.text, f.text, f.textLength);
         box.fg = f.fg;
         box.bg = f.bg;
         box.width = f.width;
@@ -118,6 +128,9 @@ bool HexDataText(const Telegram& t, long long pos, long long len, long long max,
             }
             std::snprintf(digits, sizeof digits, "%0*x ", width, t.Data(static_cast<std::size_t>(pos - 1 + j)));
             out += digits;
+            if (out.size() > kMaxBoxTextBytes)
+                break; // the box keeps no more than this
+
         }
         return true;
     } catch (...) {

@@ -38,7 +38,10 @@ bool TelegramSplitter::Load(const std::string& text)
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
     // Every template starts from the default box settings, not from the last one's.
     ProcessBoxSettings() = BoxSettings{};
-    if (!engines_[0].Load(s) || !engines_[1].Load(s)) {
+    // Both always: a failed load must not leave the other input on the old template.
+    const bool loadedA = engines_[0].Load(s);
+    const bool loadedB = engines_[1].Load(s);
+    if (!loadedA || !loadedB) {
         return false;
     }
     engines_[0].Clear();

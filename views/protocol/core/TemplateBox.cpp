@@ -11,6 +11,18 @@ std::int32_t BoxSettings::LookupColour(const std::string& caption) const
     return it == colours.end() ? -1 : it->second;
 }
 
+void CutText(std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return;
+    std::size_t end = maxBytes;
+    // Back to the start of the sequence the cut would split (a Latin-1 text loses at
+    // most three characters more).
+    for (int i = 0; i < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i)
+        --end;
+    text.resize(end);
+}
+
 BoxSettings& ProcessBoxSettings()
 {
     static BoxSettings settings;

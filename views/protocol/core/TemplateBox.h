@@ -23,6 +23,14 @@ struct TemplateBox {
 };
 using BoxList = std::vector<TemplateBox>;
 
+// What one out call may make: a longer text or caption is cut, further boxes are
+// dropped, so a template cannot hand the window megabytes to measure at every paint.
+constexpr std::size_t kMaxBoxTextBytes = 4096;
+constexpr std::size_t kMaxBoxes = 4096;
+
+// Cuts text to at most maxBytes, never inside a UTF-8 sequence.
+void CutText(std::string& text, std::size_t maxBytes);
+
 // The display's box settings belong to the process (the engines, the display renderer
 // and the telegram window share them on the GUI thread); an export works on a copy of
 // them taken when it starts, so no two threads ever share one.

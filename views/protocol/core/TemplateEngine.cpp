@@ -224,8 +224,11 @@ int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const L
 int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEvent& p, const std::string& bytes,
                               const SequenceList& list)
 {
-    if (state_ == nullptr) {
-        error_ = "No template loaded";
+    if (state_ == nullptr || !loaded_) {
+        // The load's own message stays (a budget or syntax error), not Lua's word on
+        // the split that a half-run template never defined.
+        if (error_.empty())
+            error_ = "No template loaded";
         return kSplitFailed;
     }
     (void)list;
@@ -240,8 +243,9 @@ int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEve
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitBody);
     lua_pushlightuserdata(state_, &call);
+    // The event stays shown until split_complete or the next load: the next split
+    // replaces it without touching the registry.
     const int status = qvx::app::LuaCallWithBudget(state_, 1, 1);
-    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     if (status != LUA_OK) {
         error_ = qvx::app::LuaErrorText(state_);
         lua_settop(state_, 0);
@@ -262,6 +266,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     if (state_ == nullptr) {
         return false;
     }
+    qvx::app::LuaSetCurrentEvent(state_, nullptr);
     SetSequenceSource(state_, &list, &events);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitCompleteBody);

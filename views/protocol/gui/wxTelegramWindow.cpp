@@ -196,8 +196,8 @@ void wxTelegramWindow::PaintRows(wxDC& dc)
         const BoxSettings& settings = ProcessBoxSettings();
         for (const TemplateBox& box : renderer_.GetBoxes()) {
             const BoxColours colours = ResolveBoxColours(box, settings);
-            x += DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(box.text),
-                         qvx::common::Utf8OrLatin1ToWx(box.caption), colours.fg, colours.bg, box.width)
+            x += DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.text, lines)),
+                         qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.caption, 2)), colours.fg, colours.bg, box.width)
                      .x;
         }
         widest = std::max(widest, x);

@@ -81,6 +81,56 @@ TEST(TelegramDriver, ShippedTemplatesGiveTheirGoldens)
     EXPECT_EQ(r.out, Golden("ModbusRtu-errors.txt")) << r.out;
 }
 
+// What the example record (the simulator's demo) shows: per round a parity error in
+// an answer on B, an exception answer and a break on A.
+const std::string kExample = std::string(QVX_SOURCE_DATA_DIR) + "/examples/ModbusDemo.qvxlog";
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+TEST(TelegramDriver, TheNewTemplateSkeletonCutsAtEachChangeOfDirection)
+{
+    const std::string skeleton = std::string(QVX_SOURCE_DATA_DIR) + "/Defaults/ProtocolView.qvxtml";
+    const auto r = qvx::testsupport::RunProgram(kProgram, {skeleton, kExample});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    // As many telegrams as the record has runs of one direction, each shown.
+    EXPECT_EQ(CountOf(r.out, "\n#"), 451u);
+    EXPECT_EQ(r.out.rfind("#1 A 2..38 t=0.00554687 n=8\n"
+                          "  box \"Dir\" \"A\" fg=-1 bg=-1 w=0\n"
+                          "  box \"Data\" \"01 03 00 00 00 0a c5 cd \" fg=-1 bg=-1 w=0\n",
+                          0),
+              0u)
+        << r.out.substr(0, 400);
+    EXPECT_EQ(CountOf(r.out, "box \"Data\""), 452u);
+}
+
+TEST(TelegramDriver, ModbusShowsLineErrorsAndErrorsOnlyKeepsOnlyThem)
+{
+    const std::string modbus = TemplatePath("ModbusRtu");
+    const auto all = qvx::testsupport::RunProgram(kProgram, {modbus, kExample});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(CountOf(all.out, "\n#") + 1, 527u);
+    EXPECT_EQ(CountOf(all.out, "box \"Line\" \"Break\""), 75u);
+    EXPECT_EQ(CountOf(all.out, "box \"Line\" \"Parity at 5\""), 75u);
+    EXPECT_EQ(CountOf(all.out, "\"Short\""), 0u) << "a break is no short frame";
+
+    const auto errors = qvx::testsupport::RunProgram(kProgram, {"-f", "Errors only", modbus, kExample});
+    ASSERT_EQ(errors.status, 0) << errors.err;
+    // Breaks, parity errors and exception answers stay; of the good frames only the two
+    // still open at the record's end (their next frame never came).
+    EXPECT_EQ(CountOf(errors.out, "\n#") + 1, 227u);
+    EXPECT_EQ(CountOf(errors.out, "box \"Line\" \"Break\""), 75u);
+    EXPECT_EQ(CountOf(errors.out, "box \"Line\" \"Parity at 5\""), 75u);
+    EXPECT_EQ(CountOf(errors.out, "box \"Func\" \"84\""), 75u);
+    EXPECT_EQ(CountOf(errors.out, "box \"Frame\" \"ok\""), 1u);
+}
+
 TEST(TelegramDriver, ExportsAsTheViewDoes)
 {
     qvx::testsupport::TempFolder folder;

@@ -2,6 +2,7 @@
 // hex decoding, telegrams.at, tg.string, the box settings, reloads, and templates that
 // try to reach the host's pointers.
 
+#include "viewer/lua/LuaBudget.h"
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
@@ -266,6 +267,59 @@ end)";
     const Telegram t(events, 0, 0, 1, 0);
     ASSERT_TRUE(other.CallOut(t, Telegram(), list, events, false, ""));
     EXPECT_EQ(BoxTexts(other.GetBoxes()), "nilnilnil");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TemplateRenderer, AnOutCallsOutputIsBounded)
+{
+    const struct {
+        const char* what;
+        const char* out;
+        std::size_t boxes;
+        std::size_t longestText;
+    } cases[] = {
+        {"a 1 MiB text", "function out() box.text{caption = 'c', text = ('x'):rep(1 << 20)} end", 1, kMaxBoxTextBytes},
+        {"a 1 MiB caption", "function out() box.text{caption = ('c'):rep(1 << 20), text = 't'} end", 1,
+         kMaxBoxTextBytes},
+        {"5000 boxes", "function out() for i = 1, 5000 do box.space{} end end", kMaxBoxes, 0},
+        {"hexdata of every byte", "function out() box.hexdata{pos = 1, len = telegrams.this():size()} end", 1,
+         kMaxBoxTextBytes},
+    };
+    // A budget that lets out make more boxes than it may keep.
+    qvx::app::LuaSetMaxOps(qvx::app::MaxSetMaxOps);
+    for (const auto& c : cases) {
+        const auto r = RenderBytes(std::vector<std::uint16_t>(20000, 0x41), c.out);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.boxes.size(), c.boxes) << c.what;
+        std::size_t longest = 0;
+        for (const TemplateBox& box : r.boxes)
+            longest = std::max({longest, box.text.size(), box.caption.size()});
+        EXPECT_EQ(longest, c.longestText) << c.what;
+    }
+    qvx::app::LuaSetMaxOps(qvx::app::DefaultMaxOps);
+}
+
+TEST(TemplateRenderer, ACutNeverSplitsAUtf8Sequence)
+{
+    const struct {
+        std::string text;
+        std::size_t max;
+        std::string cut;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abcdef", 3, "abc"},
+        {"ab\xC3\xA4", 3, "ab"}, // a two-byte letter across the cut
+        {"a\xE2\x82\xAC", 3, "a"}, // the euro sign, three bytes
+        {"a\xE2\x82\xAC", 4, "a\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        CutText(text, c.max);
+        EXPECT_EQ(text, c.cut) << c.text << " to " << c.max;
+    }
 }
 
 } // namespace

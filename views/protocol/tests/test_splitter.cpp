@@ -229,6 +229,47 @@ TEST(TelegramSplitter, SplitSeesTheBytesOnlyWhenItTakesThem)
     }
 }
 
+TEST(TelegramSplitter, EachSplitSeesItsOwnEventAndSplitCompleteNone)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'B', 2000, 'b'}, {'A', 3000, 'c'}, {'A', 4000, 'd'}}));
+    const SplitOutcome s =
+        SplitAll(events, "function split(v) if event.data() ~= v then error('split saw ' .. tostring(event.data()), 0) end\n"
+                         "  return STARTED end\n"
+                         "function split_complete(n) if event.data() ~= nil then error('split_complete saw an event', 0) "
+                         "end end");
+    EXPECT_TRUE(s.errors.empty()) << s.errors[0];
+    EXPECT_EQ(s.list.entries.size(), 4u);
+}
+
+TEST(TelegramSplitter, AFailedLoadKeepsItsMessageForEverySplit)
+{
+    VectorEventSource events(MakeEvents({{'A', 1000, 'a'}, {'B', 2000, 'b'}}));
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"function split() return STARTED end\nwhile true do end", "template:2: overrun of allowed executions"},
+        {"function split() return STARTED end\nlocal s = ('x'):rep(4096) while true do s = s:gsub('x', 'x') end",
+         "template:2: overrun of allowed executions"},
+        {"function split() return STARTED end\nerror('stop here')", "template:2: stop here"},
+    };
+    for (const auto& c : cases) {
+        TelegramSplitter splitter(events);
+        // The inputs had a working template before.
+        ASSERT_TRUE(splitter.Load("function split() return STARTED + COMPLETED end"));
+        std::vector<std::string> reported;
+        splitter.OnScriptError([&](const std::string& text) { reported.push_back(text); });
+        EXPECT_FALSE(splitter.Load(c.text)) << c.text;
+        EXPECT_EQ(splitter.EngineError(), c.message);
+        splitter.SetViewMask(2);
+        splitter.ResetSplitting();
+        EXPECT_TRUE(splitter.Feed(100).failed) << c.text;
+        EXPECT_EQ(reported, std::vector<std::string>{c.message}) << c.text;
+        EXPECT_TRUE(splitter.Sequences().entries.empty());
+        EXPECT_EQ(splitter.Engine(1).GetError(), c.message) << "input B has no older template";
+    }
+}
+
 TEST(TelegramSplitter, EveryTemplateStartsFromTheDefaultBoxSettings)
 {
     VectorEventSource events(MakeEvents({{'A', 1000, 'a'}}));

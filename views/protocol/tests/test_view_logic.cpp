@@ -316,3 +316,23 @@ TEST(RowCells, DistanceIsATimeSpanText)
     for (const auto& c : cases)
         EXPECT_EQ(FormatDistance(c.seconds), c.text) << c.seconds;
 }
+
+TEST(RowCells, ABoxShowsTheLinesBelowItsCaptionCutToTheColumns)
+{
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        std::string text;
+        int lineCount;
+        std::size_t columns;
+        std::string shown;
+    } cases[] = {
+        {"ab", 2, 256, "ab"},
+        {"one\ntwo\nthree", 3, 256, "one\ntwo"},
+        {"one\ntwo", 1, 256, "one"}, // the caption's line only: the text keeps one line
+        {"abcdef\nghijkl", 4, 3, "abc\nghi"},
+        {huge, 2, 256, std::string(256, 'x')},
+        {"", 2, 256, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownBoxText(c.text, c.lineCount, c.columns), c.shown) << c.text.substr(0, 20);
+}

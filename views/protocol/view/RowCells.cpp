@@ -5,9 +5,31 @@
 
 #include "libqvxcommon/core/TimeSpan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvx::protocol {
+
+std::string ShownBoxText(const std::string& text, int lineCount, std::size_t maxColumns)
+{
+    const int lines = std::max(1, lineCount - 1);
+    std::string shown;
+    std::size_t start = 0;
+    for (int line = 0; line < lines && start <= text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, std::min(end - start, maxColumns + 1));
+        CutText(piece, maxColumns);
+        if (line > 0)
+            shown += '\n';
+        shown += piece;
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return shown;
+}
 
 std::string FormatDistance(double seconds)
 {

@@ -18,6 +18,11 @@ struct PrefixCell {
     int minimumDigits = 8; // the cell is at least this many "0" wide (plus one)
 };
 
+// What a box can show of its text: the lines below its caption (lineCount - 1, at
+// least one), each cut to maxColumns bytes; the window measures only this.
+constexpr std::size_t kMaxShownColumns = 256;
+std::string ShownBoxText(const std::string& text, int lineCount, std::size_t maxColumns = kMaxShownColumns);
+
 // The distance cell's time-span text ("40ms", "1.5s", "-500us"), cut to whole ns.
 std::string FormatDistance(double seconds);
 

@@ -13,7 +13,7 @@ int RowLayout::RowAt(std::int32_t y) const
     return row < rowsLaidOut ? row : -1;
 }
 
-RowLayout LayoutRows(std::int32_t clientHeight, int visibleRows)
+RowLayout LayoutRows(std::int32_t clientHeight, int visibleRows, int firstRow)
 {
     const int v = std::max(visibleRows, 1);
     const std::int32_t height = std::max(clientHeight, 0);
@@ -25,6 +25,8 @@ RowLayout LayoutRows(std::int32_t clientHeight, int visibleRows)
         layout.rowHeight = kMinimumRowHeight;
         layout.rowsLaidOut = std::min(std::max(visibleRows, 0), height / kMinimumRowHeight);
     }
+    layout.rowsHidden = std::max(visibleRows, 0) - layout.rowsLaidOut;
+    layout.firstRow = std::clamp(firstRow, 0, layout.rowsHidden);
     return layout;
 }
 

@@ -35,6 +35,10 @@ inline constexpr std::int32_t kMinimumRowHeight = 40;
 struct RowLayout {
     std::int32_t rowHeight = kMinimumRowHeight;
     int rowsLaidOut = 0;
+    // The first shown row (a visible row's place among the visible rows) and
+    // how many do not fit: the vertical scroll bar's position and range.
+    int firstRow = 0;
+    int rowsHidden = 0;
 
     // Row rectangle i of a client width.
     PixelRect Row(int i, std::int32_t clientWidth) const { return {0, i * rowHeight, clientWidth, rowHeight}; }
@@ -43,8 +47,9 @@ struct RowLayout {
 };
 
 // Rows share the height; below 40 pixels a row, 40-pixel rows and only as
-// many as fit.
-RowLayout LayoutRows(std::int32_t clientHeight, int visibleRows);
+// many as fit, from `firstRow` on (held so that the last rows fill the
+// height: every row can be scrolled to).
+RowLayout LayoutRows(std::int32_t clientHeight, int visibleRows, int firstRow = 0);
 
 enum class LabelItem { None, Hide, DataA, DataB, Invert, Colour };
 

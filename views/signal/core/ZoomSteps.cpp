@@ -10,9 +10,9 @@ namespace {
 std::vector<std::int64_t> BuildLadder()
 {
     std::vector<std::int64_t> steps;
-    for (std::int64_t power = 1; power <= 10000000; power *= 10)
+    for (std::int64_t power = 1; power <= ZoomSteps::kLargestStep; power *= 10)
         for (std::int64_t mantissa : {1, 2, 5})
-            if (mantissa * power <= 10000000)
+            if (mantissa * power <= ZoomSteps::kLargestStep)
                 steps.push_back(mantissa * power);
     return steps;
 }
@@ -41,8 +41,12 @@ std::int64_t ZoomSteps::Fit(std::int64_t duration, std::int64_t width)
     const auto& ladder = Ladder();
     if (duration == 0)
         return ladder.back();
+    if (width <= 0)
+        return ladder.back();
+    // duration <= width x t, without the product that could overflow.
+    const std::int64_t perColumn = duration / width + (duration % width != 0 ? 1 : 0);
     for (std::int64_t t : ladder)
-        if (width > 0 && duration <= width * t)
+        if (perColumn <= t)
             return t;
     return ladder.back();
 }

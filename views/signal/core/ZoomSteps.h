@@ -1,6 +1,9 @@
 #pragma once
 // The time base of the signal view is always a step of a fixed ladder of
-// nanoseconds per pixel column: 1, 2, 5, 10, 20, 50, ... 5,000,000, 10,000,000.
+// nanoseconds per pixel column: 1, 2, 5, 10, 20, 50, ... 50,000,000,000,000,
+// 100,000,000,000,000. Its top (27.8 hours a column) shows years of a
+// record in a window of a few hundred columns, so "View total" fits any
+// record a file can hold, and a column times a step stays far inside 64 bits.
 // Rectangle zooms can be undone and redone through the process's history.
 
 #include <cstdint>
@@ -10,6 +13,8 @@ namespace qvx::app::signal {
 
 class ZoomSteps {
 public:
+    static constexpr std::int64_t kLargestStep = 100'000'000'000'000;
+
     ZoomSteps(); // at the largest step
 
     static const std::vector<std::int64_t>& Ladder();

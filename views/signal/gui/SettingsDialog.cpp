@@ -2,7 +2,7 @@
 
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/SignalEvents.h"
-#include "views/signal/pictures/SignalPageBitmap.h"
+#include "libqvxcommon/gui/SignalPageBitmap.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qvx::app::signal;
 
 TEST(RulerScale, LabelledTicksStartAfterTheWindowStartEveryHundredPixels)
@@ -75,6 +77,31 @@ TEST(CanvasLayout, RowsShareTheHeightButNeverGetLowerThanFortyPixels)
     EXPECT_EQ(layout.RowAt(279), 6);
     EXPECT_EQ(layout.RowAt(280), -1) << "a row that does not fit is not hit";
     EXPECT_EQ(layout.Row(2, 500), (PixelRect{0, 80, 500, 40}));
+}
+
+// Rows that do not fit are scrolled to, never lost: the first shown row runs
+// up to the one that shows the last row at the bottom.
+TEST(CanvasLayout, RowsThatDoNotFitAreReachedByScrolling)
+{
+    struct Case {
+        std::int32_t height;
+        int visible, first;
+        int laidOut, hidden, shownFirst;
+    };
+    const Case cases[] = {
+        {480, 8, 0, 8, 0, 0},   {480, 8, 3, 8, 0, 0},  {260, 8, 0, 6, 2, 0},   {260, 8, 1, 6, 2, 1},
+        {260, 8, 2, 6, 2, 2},   {260, 8, 5, 6, 2, 2},  {260, 8, -4, 6, 2, 0},  {100, 8, 9, 2, 6, 6},
+        {0, 3, 1, 0, 3, 1},     {100, 0, 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const RowLayout layout = LayoutRows(c.height, c.visible, c.first);
+        const std::string what = std::to_string(c.height) + "/" + std::to_string(c.visible) + " from " +
+            std::to_string(c.first);
+        EXPECT_EQ(layout.rowsLaidOut, c.laidOut) << what;
+        EXPECT_EQ(layout.rowsHidden, c.hidden) << what;
+        EXPECT_EQ(layout.firstRow, c.shownFirst) << what;
+        EXPECT_EQ(layout.firstRow + layout.rowsLaidOut <= c.visible || c.visible == 0, true) << what;
+    }
 }
 
 TEST(CanvasLayout, ALowRowHasNoCheckBoxesAndItsColourBarOpensTheControlDialog)

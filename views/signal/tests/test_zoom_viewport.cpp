@@ -11,20 +11,24 @@
 
 using namespace qvx::app::signal;
 
-TEST(ZoomSteps, TheLadderRunsFromOneToTenMillionInStepsOfOneTwoFive)
+TEST(ZoomSteps, TheLadderRunsFromOneToADayAColumnInStepsOfOneTwoFive)
 {
     const auto& ladder = ZoomSteps::Ladder();
-    ASSERT_EQ(ladder.size(), 22u);
+    ASSERT_EQ(ladder.size(), 43u);
     EXPECT_EQ(ladder.front(), 1);
     EXPECT_EQ(ladder[1], 2);
     EXPECT_EQ(ladder[2], 5);
     EXPECT_EQ(ladder[3], 10);
     EXPECT_EQ(ladder[19], 2000000);
     EXPECT_EQ(ladder[20], 5000000);
-    EXPECT_EQ(ladder.back(), 10000000);
+    EXPECT_EQ(ladder[21], 10000000);
+    EXPECT_EQ(ladder[22], 20000000) << "on past 10 ms a column";
+    EXPECT_EQ(ladder[23], 50000000);
+    EXPECT_EQ(ladder.back(), 100'000'000'000'000);
+    EXPECT_EQ(ladder.back(), ZoomSteps::kLargestStep);
 
     ZoomSteps steps;
-    EXPECT_EQ(steps.Current(), 10000000) << "a new ladder stands at its largest step";
+    EXPECT_EQ(steps.Current(), ZoomSteps::kLargestStep) << "a new ladder stands at its largest step";
     EXPECT_FALSE(steps.Set(3)) << "3 is no step: the largest";
     EXPECT_TRUE(steps.Set(50));
     EXPECT_EQ(steps.Current(), 50);
@@ -34,7 +38,9 @@ TEST(ZoomSteps, TheLadderRunsFromOneToTenMillionInStepsOfOneTwoFive)
     steps.Set(1);
     EXPECT_EQ(steps.ZoomIn(), 1);
     steps.Set(10000000);
-    EXPECT_EQ(steps.ZoomOut(), 10000000);
+    EXPECT_EQ(steps.ZoomOut(), 20000000);
+    steps.Set(ZoomSteps::kLargestStep);
+    EXPECT_EQ(steps.ZoomOut(), ZoomSteps::kLargestStep);
 }
 
 TEST(ZoomSteps, FitTakesTheSmallestStepThatHoldsTheDuration)
@@ -46,9 +52,13 @@ TEST(ZoomSteps, FitTakesTheSmallestStepThatHoldsTheDuration)
         {3000000000, 1000, 5000000}, // a record ending at 3 s over 1000 columns
         {1000, 1000, 1},
         {1001, 1000, 2},
-        {0, 1000, 10000000},
-        {INT64_C(1) << 50, 1000, 10000000}, // nothing holds it
-        {1000, 0, 10000000}, // no drawing width
+        {20'000'000'000, 1000, 20000000}, // the 20 s example record
+        {20'000'000'000, 500, 50000000},
+        {INT64_C(1) << 50, 1000, 2'000'000'000'000}, // 13 days
+        {0, 1000, ZoomSteps::kLargestStep},
+        {std::numeric_limits<std::int64_t>::max(), 1000, ZoomSteps::kLargestStep}, // nothing holds it
+        {std::numeric_limits<std::int64_t>::max(), 100000, 100'000'000'000'000},
+        {1000, 0, ZoomSteps::kLargestStep}, // no drawing width
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZoomSteps::Fit(c.duration, c.width), c.step) << c.duration << " over " << c.width;
@@ -69,7 +79,7 @@ TEST(SignalViewport, ZoomButtonsWalkTheLadderAndSayWhenTheyChangedNothing)
     EXPECT_EQ(seen, (std::vector<std::int64_t>{5, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(changed, (std::vector<bool>{true, true, true, false, false, false, false, false, false, false}));
     EXPECT_EQ(view.Start(), 7000) << "the left edge stays";
-    view.SetTimeBase(10000000);
+    view.SetTimeBase(ZoomSteps::kLargestStep);
     EXPECT_FALSE(view.ZoomOutStep());
 }
 

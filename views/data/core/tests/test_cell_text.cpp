@@ -56,11 +56,12 @@ TEST(CellTexts, TheAsciiColumnShowsOneCharacterAndNoControlByte)
         std::string text;
     };
     const Case cases[] = {
-        {'A', true, "A"},          {' ', true, " "},          {0x0A, true, "."},  {0x0A, false, "."},
-        {0x00, false, "."},        {0x09, false, "."},        {0x7F, true, "."},  {0x7F, false, "\x7F"},
-        {0x85, true, "."},         {0x85, false, "\xC2\x85"}, {0xA0, true, "."},  {0xE9, true, "\xC3\xA9"},
-        {0xE9, false, "\xC3\xA9"}, {0x141, true, "A"},        {0x10A, true, "."}, {0x10A, false, "."},
-        {0x100, false, "."},       {0x1E9, true, "\xC3\xA9"},
+        {'A', true, "A"},   {' ', true, " "},  {0x0A, true, "."},  {0x0A, false, "."},  {0x00, false, "."},
+        {0x09, false, "."}, {0x7F, true, "."}, {0x7F, false, "."}, {0x85, true, "."},   {0x85, false, "."},
+        {0xA0, true, "."},  {0xA0, false, "."}, {0xC5, true, "."}, {0xE9, true, "."},   {0xE9, false, "\xC3\xA9"},
+        // A 9-bit value is never a character of its own.
+        {0x141, true, "."}, {0x141, false, "."}, {0x10A, true, "."}, {0x10A, false, "."}, {0x100, false, "."},
+        {0x1A5, false, "."}, {0x1E9, true, "."},
     };
     for (const Case& c : cases) {
         char buffer[kCellTextSize];

@@ -83,11 +83,9 @@ TEST_F(Fixture, BytesShowTheirTextInputColourErrorAndAsciiPair)
     EXPECT_EQ(Cell(0, 3).text, "10A") << "numbers keep the ninth bit";
     EXPECT_EQ(Cell(1, 0).text, "NUL");
     EXPECT_EQ(Cell(1, 0).background, cellcolours::kOddRow);
-    // Two characters per byte: the input digit and the character; 0x1A5 by its
-    // low 8 bits (0xA5, Latin-1), 0x10A dotted like LF.
-    EXPECT_EQ(content.ascii[0],
-              "0A1.0\xC2\xA5"
-              "1.");
+    // Two characters per byte: the input digit and the character; a 9-bit
+    // value (0x1A5, 0x10A) is a dot, whatever its low 8 bits.
+    EXPECT_EQ(content.ascii[0], "0A1.0.1.");
     EXPECT_EQ(content.ascii[1], "0.");
 
     options.dataFormat = DumpOptions::DataDecimal;

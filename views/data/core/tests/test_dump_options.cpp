@@ -81,12 +81,19 @@ TEST_F(DataViewOptions, TheCommandLineBecomesTheStateWithEveryValueInItsRange)
     }
 }
 
-TEST_F(DataViewOptions, LanguageOutsideTheKnownOnesIsPassedOnAsGerman)
+// A view started without "-l" follows the system; so must its new window.
+TEST_F(DataViewOptions, TheLanguageIsPassedOnOnlyWhenOneWasGiven)
 {
-    EXPECT_EQ(DataViewLanguage(0, true), 0);
-    EXPECT_EQ(DataViewLanguage(1, true), 1);
-    EXPECT_EQ(DataViewLanguage(5, true), 2);
-    EXPECT_EQ(DataViewLanguage(0, false), 2);
+    struct Case {
+        long value;
+        bool given;
+        std::string argument;
+    };
+    const Case cases[] = {{0, true, " -l0"}, {1, true, " -l1"}, {2, true, " -l2"},
+                          {5, true, ""},     {-1, true, ""},    {0, false, ""}, {2, false, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DataViewLanguageArgument(DataViewLanguage(c.value, c.given)), c.argument)
+            << c.value << " given " << c.given;
 }
 
 TEST_F(DataViewOptions, SettingsSurviveASaveAndALoad)

@@ -74,7 +74,7 @@ TEST(HexDump, PlainTextLines)
         {"decimal values and addresses", 1234, 1, 10, 10, {{0x41, false}}, "00001234 | .065  | A\n"},
         {"decimal empty cells are five blanks", 1, 2, 16, 10, {{0x41, false}}, "00000000 |      .065  |  A\n"},
         {"hex addresses in lower case", 0xABCDE0, 2, 16, 16, {{1, false}, {2, false}}, "00abcde0 | .01 .02  | ..\n"},
-        // The byte-text rule: DEL and C1 dotted, Latin-1 in UTF-8, the ninth bit dropped.
+        // ASCII only: controls, DEL and every byte above 127 dotted, the ninth bit dropped.
         {"characters",
          0,
          8,
@@ -88,9 +88,7 @@ TEST(HexDump, PlainTextLines)
           {0xE9, false},
           {0x141, true},
           {0x7E, false}},
-         "00000000 | .7f .20 .80 .0a .00 .e9 :41 .7e  | . ..."
-         "\xC3\xA9"
-         "A~\n"},
+         "00000000 | .7f .20 .80 .0a .00 .e9 :41 .7e  | . ....A~\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Plain(c.start, c.perLine, c.addressRadix, c.dataRadix, c.bytes), c.text) << c.what;
@@ -122,7 +120,7 @@ TEST(HexDump, RichTextIsOneDocumentWithTheInputsColoursAndEscapes)
               "00000010 | \\cf0    \\cf0 \\cf0    \\cf0 \\cf1 7b \\cf0 \\cf2 5c \\cf0 "
               "|   \\cf1 \\{\\cf0 \\cf2 \\\\\\cf0 \\par\n"
               "00000014 | \\cf1 7d \\cf0 \\cf2 e9 \\cf0 \\cf1 0a \\cf0 \\cf0    \\cf0 "
-              "| \\cf1 \\}\\cf0 \\cf2 \\'e9\\cf0 \\cf1 .\\cf0  \\par\n}");
+              "| \\cf1 \\}\\cf0 \\cf2 .\\cf0 \\cf1 .\\cf0  \\par\n}");
 }
 
 TEST(HexDump, DecimalRichCellsAndAnEmptyDocument)

@@ -184,6 +184,37 @@ TEST(ReportListModel, TellsTheWindowWhatToUpdate)
     EXPECT_FALSE(r.cursorMoved);
 }
 
+// A window's first page is often one row high; the sizes that follow must
+// bring the newest row back to the bottom of a full page while it follows.
+TEST(ReportListModel, AFollowingListKeepsItsLastRowAtTheBottomOfEveryPageHeight)
+{
+    struct Case {
+        bool follow;
+        std::vector<int> heights; // after a first page of one row
+        int top;
+        bool lastMoved;
+    };
+    const Case cases[] = {
+        {true, {30}, 70, true},          {true, {30, 30}, 70, false}, {true, {5, 40}, 60, true},
+        {true, {200}, 0, true},          {false, {30}, 99, false},    {false, {5, 40}, 99, false},
+    };
+    for (const Case& c : cases) {
+        ReportListModel m = List(100, 1);
+        m.SetFollowLastRow(c.follow);
+        ASSERT_TRUE(m.ShowLastRow());
+        ASSERT_EQ(m.TopRow(), 99);
+        bool moved = false;
+        for (int h : c.heights)
+            moved = m.SetRowsPerPage(h);
+        EXPECT_EQ(m.TopRow(), c.top) << "follow " << c.follow << " last height " << c.heights.back();
+        EXPECT_EQ(moved, c.lastMoved) << "follow " << c.follow << " last height " << c.heights.back();
+    }
+    ReportListModel empty = List(0, 1);
+    empty.SetFollowLastRow(true);
+    EXPECT_FALSE(empty.SetRowsPerPage(30));
+    EXPECT_EQ(empty.TopRow(), 0);
+}
+
 TEST(ReportListModel, ProgramMovesCentreTheRowOrShowTheLastOne)
 {
     ReportListModel m = List(100, 10);

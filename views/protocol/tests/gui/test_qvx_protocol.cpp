@@ -171,3 +171,30 @@ TEST_F(QvxProtocol, MenuKeysWorkAfterAClickOnATelegram)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
 }
+
+TEST_F(QvxProtocol, ABoxWithAMegabyteOfTextIsCutAndTheViewGoesOn)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    std::filesystem::create_directories(TemplateFolder(server));
+    WriteTemplate(server, "Long",
+                  "local long = 'x' for i = 1, 20 do long = long .. long end\n"
+                  "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end\n"
+                  "function out() box.text{caption = 'Long', text = long} box.text{caption = 'After', text = 'end'} end\n");
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    Viewer viewer(server, {"-s", "0", "-t", "Long"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    // The window answers: its menus open the goto dialog, and it repaints after it.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
+        const std::string dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
+        ASSERT_FALSE(dialog.empty()) << "round " << round;
+        ASSERT_TRUE(SendKeysTo(dialog, "Escape"));
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    }
+    WindowShot(viewer.window, "megabyte-box-cut");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
