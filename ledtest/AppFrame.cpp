@@ -73,7 +73,12 @@ void AppFrame::ShowState(const std::optional<LineState>& state)
 
 void AppFrame::OnTick(bool)
 {
-    ShowState(follower_.OnTick((*Info())->CurrentLineState()));
+    ShowState(follower_.OnTick((*Info())->CurrentLineState(), Events()->Count() == 0));
+}
+
+void AppFrame::OnInfoChanged()
+{
+    ShowState(follower_.OnNewRecord((*Info())->CurrentLineState(), Events()->Count() == 0));
 }
 
 void AppFrame::OnSyncSelection(const LogEvent& first, const LogEvent&)

@@ -23,6 +23,8 @@ public:
              long style = kStyle);
 
     void OnTick(bool) override;
+    // A new record.
+    void OnInfoChanged() override;
     void OnSyncSelection(const qvx::common::LogEvent& first, const qvx::common::LogEvent& second) override;
     void OnGotoTime(const std::int64_t& ns) override;
     void OnSignalNamesChanged() override;

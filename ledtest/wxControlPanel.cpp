@@ -4,9 +4,12 @@
 
 #include <wx/brush.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 namespace qvx::ledtest {
 
@@ -41,6 +44,11 @@ wxBitmap DrawLed(const LedLook& look, int cx, bool marked)
     });
 }
 
+wxFont PanelFont()
+{
+    return wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold());
+}
+
 } // namespace
 
 const std::array<wxBitmap, 5>& wxControlPanel::Pictures()
@@ -59,6 +67,12 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxPoint& p
     : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel")
 {
     state_.rs485 = rs485;
+    {
+        wxBitmap scratch(60, 30);
+        wxMemoryDC measure(scratch);
+        measure.SetFont(PanelFont());
+        state_.legendWidth = std::max(measure.GetTextExtent("0S").x, measure.GetTextExtent("1M").x);
+    }
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(wxColour(215, 215, 215));
     Bind(wxEVT_PAINT, &wxControlPanel::OnPaint, this);
@@ -88,7 +102,7 @@ void wxControlPanel::OnPaint(wxPaintEvent&)
     wxBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
-    dc.SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).Bold()));
+    dc.SetFont(PanelFont());
     dc.SetTextForeground(*wxBLACK);
     const auto& pictures = Pictures();
     for (const PanelItem& item : LayoutPanel(state_)) {

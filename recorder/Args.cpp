@@ -2,8 +2,8 @@
 
 #include "libqvxcommon/core/NumberText.h"
 #include "recorder/SerialFormat.h"
-#include "recorder/toolchain/ConfigFile.h"
-#include "recorder/toolchain/SignalList.h"
+#include "toolchain/ConfigFile.h"
+#include "toolchain/SignalList.h"
 
 #include <wx/datetime.h>
 #include <wx/log.h>

@@ -10,7 +10,7 @@
 #include "recorder/RecorderStep.h"
 #include "recorder/RemoteChannel.h"
 #include "recorder/RemoteWatcher.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 
 #include <wx/init.h>
 #include <wx/log.h>

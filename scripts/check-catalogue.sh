@@ -36,12 +36,17 @@ missing=0
 for list in "$work/untranslated.po" "$work/fuzzy.po"; do
   [ -s "$list" ] || continue
   # One line per text: where it is marked, then the text.
+  # A text with line breaks is written as "" and one quoted line per part.
   awk '
+    function unquote(line) { return substr(line, 2, length(line) - 2) }
+    function flush() { if (text != "") print where ": \"" text "\""; where = ""; text = ""; part = "" }
     /^#: / { where = substr($0, 4) }
-    /^msgid "/ { text = substr($0, 7) }
-    /^msgid_plural/ { text = text " / " substr($0, 14) }
-    /^$/ { if (text != "" && text != "\"\"") print where ": " text; where = ""; text = "" }
-    END { if (text != "" && text != "\"\"") print where ": " text }
+    /^msgid "/ { text = unquote(substr($0, 7)); part = "id"; next }
+    /^msgid_plural "/ { text = text "\" / \"" unquote(substr($0, 14)); part = "plural"; next }
+    /^msgstr/ { part = "" }
+    /^"/ { if (part != "") text = text unquote($0) }
+    /^$/ { flush() }
+    END { flush() }
   ' "$list" >>"$work/missing"
 done
 if [ -s "$work/missing" ]; then

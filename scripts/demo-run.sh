@@ -37,7 +37,7 @@ sed "s|^        FilePrefix \"\"\$|        Directory \"$(quoted "$out" | sed 's/[
     END {
       print "OpenViews\n{"
       print "    qvx_log:1\n    {\n        args \" -s 1 -g 1280x330+0+110\"\n    }"
-      print "    qvx_signal:2\n    {\n        args \" -s 1 -b 40000 -g 1280x400+0+475\"\n    }"
+      print "    qvx_signal:2\n    {\n        args \" -s 1 -g 1280x400+0+475\"\n    }"
       print "}"
     }' >"$project"
 
@@ -64,6 +64,8 @@ place qvx_serv 0 0
 place qvx_log 0 110 1280 330
 place qvx_signal 0 475 1280 400
 sleep "$seconds"
+# The signal view shows the whole recording, as its View Total does (Ctrl+Home).
+signal=$(window_of qvx_signal) && xdotool windowactivate --sync "$signal" key --clearmodifiers ctrl+Home 2>/dev/null && sleep 1 || true
 
 if [ "${QVX_VIRTUAL_DISPLAY:-}" = 1 ]; then
   import -window root "$screen"

@@ -108,6 +108,9 @@ public:
     std::int32_t GetAuxIo(int i) const { return auxIo_[i & 1]; }
     void SetSocketPort(std::int32_t port) { controlPort_ = port; }
     std::int32_t SocketPort() const { return controlPort_; }
+    // The hello a client of the control port sends first (ControlToken.h).
+    void SetControlToken(std::uint64_t token) { controlToken_ = token; }
+    std::uint64_t ControlToken() const { return controlToken_; }
     // Seconds per character of the connection settings.
     double GetCharacterTime() const;
 
@@ -181,7 +184,8 @@ private:
     std::int32_t startTimeOffset_;
     [[maybe_unused]] std::uint8_t unused12076_[4];
     std::int64_t runTime_;
-    [[maybe_unused]] std::uint8_t reserved12088_[8];
+    // The control port's secret (see ControlToken.h); 0 while none is published.
+    std::uint64_t controlToken_;
     [[maybe_unused]] std::uint8_t reserved12096_[8 * sizeof(qvx::common::Region)];
     std::int32_t eventCounters_[TypeCounterCount];
     std::uint32_t latestEventNumbers_[TypeCounterCount];
@@ -227,7 +231,7 @@ struct LogInfoLayout {
     static_assert(offsetof(LogInfo, startTime_) == 12068);
     static_assert(offsetof(LogInfo, startTimeOffset_) == 12072);
     static_assert(offsetof(LogInfo, runTime_) == 12080);
-    static_assert(offsetof(LogInfo, reserved12088_) == 12088);
+    static_assert(offsetof(LogInfo, controlToken_) == 12088);
     static_assert(offsetof(LogInfo, reserved12096_) == 12096);
     static_assert(offsetof(LogInfo, eventCounters_) == 16384);
     static_assert(offsetof(LogInfo, latestEventNumbers_) == 16400);

@@ -5,7 +5,7 @@
 // and what they take reads back the same.
 #include "recorder/Args.h"
 #include "recorder/SerialFormat.h"
-#include "recorder/toolchain/SignalList.h"
+#include "toolchain/SignalList.h"
 
 #include <wx/msgout.h>
 

@@ -9,7 +9,7 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "recorder/Args.h"
 #include "recorder/BuildRecordHeader.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 
 #include <wx/log.h>
 

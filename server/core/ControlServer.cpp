@@ -1,5 +1,7 @@
 #include "server/core/ControlServer.h"
 
+#include "libqvxcommon/core/ControlToken.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -25,7 +27,7 @@ std::string ProcAddress(const sockaddr_in& address)
 
 } // namespace
 
-ControlServer::ControlServer() = default;
+ControlServer::ControlServer() : token_(qvx::common::MakeControlToken()) {}
 
 ControlServer::~ControlServer()
 {
@@ -119,7 +121,7 @@ int ControlServer::ClientCount() const
 {
     int count = 0;
     for (const auto& client : clients_)
-        count += client->lost ? 0 : 1;
+        count += client->lost || !client->greeted ? 0 : 1;
     return count;
 }
 
@@ -145,10 +147,27 @@ void ControlServer::Read(Client& client, const Handler& handler)
         }
         client.buffer.append(chunk, static_cast<std::size_t>(n));
         for (std::size_t end; (end = client.buffer.find('\0')) != std::string::npos;) {
-            messages.push_back(client.buffer.substr(0, end));
+            std::string message = client.buffer.substr(0, end);
             client.buffer.erase(0, end + 1);
+            if (client.greeted) {
+                messages.push_back(std::move(message));
+                continue;
+            }
+            if (!qvx::common::IsControlHello(message, token_)) {
+                // Not one of our programs: nothing of it is handled.
+                ++refused_;
+                client.buffer.clear();
+                Lose(client);
+                break;
+            }
+            client.greeted = true;
         }
-        if (client.buffer.size() >= kMaxMessage) {
+        if (client.lost)
+            break;
+        // A hello is short; a long text before it is no client of ours.
+        const std::size_t limit = client.greeted ? kMaxMessage : kMaxHello;
+        if (client.buffer.size() >= limit) {
+            refused_ += client.greeted ? 0 : 1;
             client.buffer.clear();
             Lose(client);
             break;

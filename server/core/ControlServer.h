@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +11,11 @@
 namespace qvx::server {
 
 // The listening side of the views' control connections: TCP on the loopback
-// address. Only connections of our own user are taken (the peer's socket is
-// looked up in /proc/net/tcp); a client counts once it passed that check.
+// address. Only connections of our own user are taken: the peer's socket is
+// looked up in /proc/net/tcp, and the first message must be the hello with
+// this server's token (ControlToken.h), which only our user can read from the
+// record information block. A connection whose first message is anything else
+// is closed unread; a client counts once its hello arrived.
 // Messages end with a NUL byte; they are framed at every NUL across reads
 // (several in one read, one split over two), each taken out of the client's
 // buffer before it is handled. A client that sends 64 KiB without a NUL is
@@ -24,7 +28,9 @@ public:
     static constexpr int kFirstPort = 50000;
     static constexpr int kEndPort = 50100;
     static constexpr std::size_t kMaxMessage = 64 * 1024;
+    static constexpr std::size_t kMaxHello = 256;
 
+    // Draws the token that clients must send first.
     ControlServer();
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
@@ -41,8 +47,10 @@ public:
     void Poll(const Handler& handler);
     // Connected clients (of our user).
     int ClientCount() const;
-    // Connections refused because they belong to another user.
+    // Connections refused: of another user, or without the token's hello.
     int Refused() const { return refused_; }
+    // What the server publishes for its clients.
+    std::uint64_t Token() const { return token_; }
 
     // The user that owns the peer of a connected loopback socket.
     static bool PeerUid(int fd, uid_t& uid);
@@ -51,6 +59,7 @@ private:
     struct Client {
         int fd = -1;
         std::string buffer;
+        bool greeted = false; // its hello with the token arrived
         bool busy = false; // a message of it is being handled
         bool lost = false;
     };
@@ -59,6 +68,7 @@ private:
     void Read(Client& client, const Handler& handler);
     void Lose(Client& client);
 
+    std::uint64_t token_ = 0;
     int listenFd_ = -1;
     int port_ = 0;
     int refused_ = 0;

@@ -21,6 +21,7 @@ public:
     // The setters store only; nothing is drawn until the next tick.
     void SetSignals(const std::vector<std::string>& names, int mask);
     void SetConnectionText(std::string text) { connection_ = std::move(text); }
+    const std::string& ConnectionText() const { return connection_; }
     void SetNominalBitRate(int rate) { nominal_ = rate; }
     void SetMeasuredBitRate(int rate);
     // `now` is the seconds clock: a start from the stopped state restarts the

@@ -5,6 +5,7 @@
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/Version.h"
+#include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
 #include "server/core/RecordStore.h"
 #include "server/settings/AnalyzerSettings.h"
@@ -150,9 +151,15 @@ void RecordControl::EnterRecording()
         info.SetCommand(kCloseViewsForTapeLoop);
     }
     info.SetRecordStartTime(NowSeconds());
-    common::RecordHeader header(common::GetVersionText(true), info);
-    header.SetLls(line.logic);
-    header.SetVls(line.valid);
+    header_ = SettingsHeader();
+    header_.SetLls(line.logic);
+    header_.SetVls(line.valid);
+    recordState_ = kRecording;
+}
+
+common::RecordHeader RecordControl::SettingsHeader() const
+{
+    common::RecordHeader header(common::GetVersionText(true), store_.Info());
     switch (settings_.Transmission()) {
         case app::AnalyzerSettings::TransmissionUart: header.SetProtocolParams(0, &settings_.GetUart()); break;
         case app::AnalyzerSettings::TransmissionSsi: header.SetProtocolParams(1, &settings_.GetSsi()); break;
@@ -161,8 +168,13 @@ void RecordControl::EnterRecording()
             break;
         default: break;
     }
-    header_ = header;
-    recordState_ = kRecording;
+    return header;
+}
+
+void RecordControl::RefreshHeader()
+{
+    if (recordState_ == kStopped && store_.Array().Count() == 0)
+        header_ = SettingsHeader();
 }
 
 void RecordControl::EnterPaused()

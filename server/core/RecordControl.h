@@ -110,11 +110,17 @@ public:
     // The header of the current record.
     const common::RecordHeader& Header() const { return header_; }
     void SetHeader(const common::RecordHeader& header) { header_ = header; }
+    // While stopped with an empty record, the header follows the published
+    // settings: a record saved next must not carry a line it was not made on.
+    void RefreshHeader();
 
     // The autosave file of the current record.
     std::string AutosaveFileName() const;
 
 private:
+    // The published line, wiring, signals and start time of the record
+    // information with the active transmission's parameter record.
+    common::RecordHeader SettingsHeader() const;
     void StartNewRecord();
     void EnterRecording();
     void EnterPaused();

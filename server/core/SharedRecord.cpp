@@ -1,5 +1,6 @@
 #include "server/core/SharedRecord.h"
 
+#include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/WclString.h"
 #include "libqvxcommon/files/FilePaths.h"
@@ -13,8 +14,12 @@
 
 #include <wx/intl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <iostream>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
@@ -151,6 +156,21 @@ void SharedRecord::ReleaseSharedObjects()
 bool SharedRecord::RemoveRecordFile()
 {
     return file_.Remove();
+}
+
+bool SharedRecord::KeepRecordFileAs(const std::string& path, std::uint32_t count)
+{
+    const std::string from = file_.path;
+    file_.path.clear();
+    if (from.empty())
+        return false;
+    const off_t bytes = static_cast<off_t>(count) * static_cast<off_t>(sizeof(common::LogEvent));
+    if (::truncate(from.c_str(), bytes) != 0)
+        std::cerr << "qvx_serv: " << from << " keeps its unused space: " << std::strerror(errno) << '\n';
+    if (::rename(from.c_str(), path.c_str()) == 0)
+        return true;
+    std::cerr << "qvx_serv: " << from << " cannot be renamed to " << path << ": " << std::strerror(errno) << '\n';
+    return false;
 }
 
 } // namespace qvx::server

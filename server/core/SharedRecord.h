@@ -62,6 +62,11 @@ public:
     // what is left.
     void ReleaseSharedObjects();
     bool RemoveRecordFile();
+    // After ReleaseSharedObjects: the record file is cut to its `count`
+    // events and renamed to `path`, where no start-up clean-up removes it;
+    // it is never removed then. False (the file stays where it is, kept as
+    // well) when the rename failed.
+    bool KeepRecordFileAs(const std::string& path, std::uint32_t count);
 
 private:
     struct FileGuard {

@@ -126,6 +126,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, int debugL
     if (parser.Found("T", &text))
         l.tempFolderOption = text.utf8_string();
     o.ignoreUnsavedData = parser.Found("ignore-unsaved-data");
+    o.exitWithoutSaving = parser.Found("exit-without-saving");
     if (parser.Found("max-used-memory", &number)) {
         if (number < 0)
             return fail(wxString::Format(_("--max-used-memory takes a number of bytes, not %ld."), number));

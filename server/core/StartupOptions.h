@@ -15,6 +15,8 @@ struct StartupOptions {
     bool highResolution = true;
     int fifoSize = 10000000;
     bool ignoreUnsavedData = false;
+    // The close saves nothing: no record, no session.
+    bool exitWithoutSaving = false;
     int language = 0; // 0 system, 1 English, 2 German
     std::int64_t maxUsedMemory = 0; // bytes; 0: no limit
     int socketPort = -1; // -1: none given

@@ -7,6 +7,7 @@
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
 #include "libqvxcommon/ipc/StaleSharedObjects.h"
 #include "server/core/AnalyzerChoice.h"
 #include "server/core/StartupFiles.h"
@@ -16,6 +17,7 @@
 #include "server/settings/DesktopFolder.h"
 #include "server/settings/SettingsTrace.h"
 
+#include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -219,10 +221,24 @@ void MyApp::OnStopCheck(wxTimerEvent&)
 {
     if (!common::IsStopRequested())
         return;
-    stopCheck_.Stop();
-    if (boot_ && boot_->IsModal())
+    if (boot_ && boot_->IsModal()) {
+        stopCheck_.Stop();
         boot_->EndModal(wxID_CANCEL);
-    else if (wxWindow* top = GetTopWindow())
+        return;
+    }
+    // The close runs from the main loop only: a window destroyed under a
+    // dialog's loop (or a progress window's yield) is used after it is gone.
+    // Open dialogs are ended first; a later tick closes.
+    common::ModalDialogs& dialogs = common::ModalDialogs::Instance();
+    if (dialogs.OpenCount() > 0) {
+        dialogs.EndAll();
+        return;
+    }
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || loop != GetMainLoop() || loop->IsYielding())
+        return;
+    stopCheck_.Stop();
+    if (wxWindow* top = GetTopWindow())
         top->Close(true);
     else
         ExitMainLoop();

@@ -156,10 +156,13 @@ bool MyFrame::Build(std::string& error)
     control_->SetupTapeLoop();
 
     BuildRecordFiles();
+    ApplyLoadedSettings();
     SendStartupCommands(*analyzer_, settings_);
     // The whole set-up at once, so the analyzer works with the loaded
     // settings before the settings dialog first closes.
     ConfigureAnalyzer(*analyzer_, settings_);
+    control_->SetupTapeLoop();
+    configureOnLoad_ = true;
     return true;
 }
 
@@ -218,7 +221,8 @@ MyFrame::~MyFrame()
         timer_->Stop();
     if (!built_)
         return;
-    const bool keepRecordFile = files_ && files_->KeepRecordFile();
+    const std::string keptRecordFile = files_ ? files_->KeptRecordFile() : std::string();
+    const std::uint32_t count = shared_->Events().Count();
     TeardownRecordFiles();
     analyzer_->SendStop();
     analyzer_->SendShutdownMode();
@@ -231,13 +235,26 @@ MyFrame::~MyFrame()
     control_.reset();
     store_.reset();
     device::Analyzer::DestroyAndDelete(analyzer_.release());
-    if (!keepRecordFile)
+    // A kept record must not go with the shared record either.
+    if (keptRecordFile.empty())
         shared_->RemoveRecordFile();
+    else
+        shared_->KeepRecordFileAs(keptRecordFile, count);
 }
 
 void MyFrame::SetTitle(const wxString& name)
 {
     wxFrame::SetTitle(name + " - qvx_serv " + wxString::FromUTF8(device_.description + " S/N:" + device_.serialNumber));
+    PublishProjectName();
+}
+
+void MyFrame::PublishProjectName()
+{
+    if (!files_)
+        return;
+    common::LogInfo& info = shared_->Info();
+    info.SetProjectName(wxString::FromUTF8(files_->ProjectName()));
+    info.IncrementSettingsCounter();
 }
 
 PumpRun MyFrame::RunPump()

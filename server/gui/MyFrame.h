@@ -100,6 +100,12 @@ public:
     // Publication of the settings to the status panel and the views.
     void UpdatePanelSettings();
     void UpdateInfoSettings();
+    // After a project was loaded: the panel, the record information (and the
+    // header of an empty record) and then the analyzer, in that order.
+    void ApplyLoadedSettings();
+    // The project's path without extension (empty: none) into the record
+    // information, for the views' titles and their per-project files.
+    void PublishProjectName();
     // A view's new region (control message 31); refills the regions dialog.
     void AddRegion(std::int64_t start, std::int64_t end, bool visible);
     // The regions dialog from the record information (after a record load too).
@@ -187,6 +193,9 @@ private:
     std::string lastFullMessage_;
     bool connected_ = false;
     bool built_ = false;
+    // Off until the start-up set-up was sent: a project loaded later
+    // configures the analyzer itself.
+    bool configureOnLoad_ = false;
     // Off while a record is loaded or the views are waited for: update events
     // of nested loops must not run the pump then.
     bool pumpEnabled_ = true;

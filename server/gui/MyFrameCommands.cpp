@@ -144,6 +144,18 @@ void MyFrame::UpdatePanelSettings()
 void MyFrame::UpdateInfoSettings()
 {
     server::UpdateInfoSettings(settings_, shared_->Info());
+    control_->RefreshHeader();
+}
+
+void MyFrame::ApplyLoadedSettings()
+{
+    UpdatePanelSettings();
+    UpdateInfoSettings();
+    // At start-up the whole set-up follows once the window is built.
+    if (configureOnLoad_ && control_->RecordState() == kStopped) {
+        ConfigureAnalyzer(*analyzer_, settings_);
+        control_->SetupTapeLoop();
+    }
 }
 
 void MyFrame::OnSettingsEvent(wxCommandEvent& event)

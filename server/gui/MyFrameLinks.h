@@ -58,7 +58,9 @@ public:
     void SetDialogs(std::unique_ptr<FileDialogFactory> dialogs) { dialogs_ = std::move(dialogs); }
     const std::vector<std::string>& RecentFiles() const { return recentFiles_; }
     void AddRecentFile(const std::string& path);
-    bool KeepRecordFile() const { return keepRecordFile_; }
+    // Where the record file goes at the end instead of being removed (empty:
+    // it is removed).
+    const std::string& KeptRecordFile() const { return keptRecordFile_; }
 
     bool StartSave(const SaveRequest& request);
     // The synchronous save of an autostart close; false when it failed.
@@ -67,6 +69,12 @@ public:
     void OpenAtStartup(const std::string& fileParameter);
     void OnClose(wxCloseEvent& event);
     bool SaveSession(bool showMessage);
+    // A close that cannot ask (a stop signal, or -a): the unsaved record goes
+    // to its autosave name, or its record file is kept; the next start says
+    // where.
+    void KeepUnsavedRecord(bool tellNextStart);
+    // What an earlier session kept and said nothing of yet, shown once.
+    void ShowKeptRecords();
     void SaveSessionSettings();
     std::string DefaultProjectPath() const;
 
@@ -113,7 +121,7 @@ private:
     std::string projectName_;
     std::string savedNowTo_;
     std::string savedNowError_;
-    bool keepRecordFile_ = false;
+    std::string keptRecordFile_;
     bool closing_ = false;
 };
 
@@ -165,6 +173,7 @@ private:
     ViewQueue queue_;
     PollTimer timer_;
     std::chrono::steady_clock::time_point lastLaunch_{};
+    bool inTick_ = false;
 };
 
 } // namespace qvx::server

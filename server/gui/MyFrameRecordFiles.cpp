@@ -9,9 +9,11 @@
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/WindowGeometry.h"
+#include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/files/ProgramStart.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
 #include "server/core/RecordFileOpen.h"
@@ -27,8 +29,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvx::server {
 
@@ -216,6 +220,7 @@ ProjectSave MyFrame::FileLink::SaveProjectAs(int followUp, const std::string& fo
     std::string stem, extension;
     common::SplitExtension(path, stem, extension);
     projectName_ = stem;
+    frame_.PublishProjectName();
     if (frame_.store_->Array().Count() == 0)
         return ProjectSave::Done;
     return SaveRecord(RecordActions::ProjectRecordFileName(path), followUp, followUpText) ? ProjectSave::Pending
@@ -246,6 +251,7 @@ void MyFrame::FileLink::NewRecord()
     frame_.store_->ClearRecord();
     frame_.store_->ClearRegions();
     saves_.SetRegionsChanged(false);
+    frame_.control_->RefreshHeader();
     frame_.SetTitle(_("New Record"));
 }
 
@@ -268,7 +274,8 @@ void MyFrame::FileLink::CloseFrame()
         return;
     closing_ = true;
     frame_.views_->CloseViews();
-    SaveSession(false);
+    if (!frame_.options_.exitWithoutSaving)
+        SaveSession(false);
     frame_.Destroy();
 }
 
@@ -434,12 +441,17 @@ bool MyFrame::FileLink::LoadProject(const std::string& path, bool addToRecentFil
     frame_.views_->CloseViews();
     if (!frame_.project_->Load(path))
         return false;
-    frame_.ReopenViews();
     frame_.settings_.ReadFrom(*frame_.project_, "ControlSettings");
     for (auto it = frame_.settings_.RecentFiles().rbegin(); it != frame_.settings_.RecentFiles().rend(); ++it)
         AddRecentFile(*it);
-    app::PublishSignalNames(frame_.settings_, frame_.shared_->Info());
-    frame_.shared_->Info().IncrementSettingsCounter();
+    if (addToRecentFiles) {
+        std::string extension;
+        common::SplitExtension(path, projectName_, extension);
+    }
+    // The views started again find the loaded line in the record information.
+    frame_.ApplyLoadedSettings();
+    frame_.PublishProjectName();
+    frame_.ReopenViews();
     PlaceWindow(frame_, frame_.project_->GetString(kMainGeometryKey));
     PlaceWindow(*frame_.regions_, frame_.project_->GetString(kRegionsGeometryKey));
     if (frame_.project_->GetString(kRegionsShownKey) == "1")
@@ -502,6 +514,73 @@ void MyFrame::FileLink::OpenAtStartup(const std::string& fileParameter)
 
 // --- the close -------------------------------------------------------------
 
+namespace {
+
+// The note of records kept at a close nobody could answer, in the user data
+// folder; the next start shows it once and removes it.
+std::string KeptRecordsNote()
+{
+    return UserDataFolder() + "/kept-records.txt";
+}
+
+} // namespace
+
+void MyFrame::FileLink::KeepUnsavedRecord(bool tellNextStart)
+{
+    StopRecordForSave();
+    const std::string autosave = frame_.control_->AutosaveFileName();
+    std::string where;
+    if (SaveNow(autosave)) {
+        where = savedNowTo_;
+        std::cerr << "qvx_serv: the unsaved record is saved to " << where << '\n';
+    } else {
+        // The record file itself is kept, renamed so that no start-up
+        // clean-up takes it for a leftover.
+        const std::string folder = std::filesystem::path(frame_.shared_->RecordFile()).parent_path().string();
+        std::string error;
+        keptRecordFile_ =
+            ReserveAutosaveFile(folder + "/" + std::filesystem::path(autosave).filename().string(), error);
+        if (keptRecordFile_.empty())
+            keptRecordFile_ = frame_.shared_->RecordFile() + ".qvxlog"; // a record file no clean-up takes
+        where = keptRecordFile_;
+        std::cerr << "qvx_serv: the record could not be saved (" << savedNowError_ << "); it is kept in " << where
+                  << '\n';
+        tellNextStart = true;
+    }
+    if (!tellNextStart)
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(UserDataFolder(), ignored);
+    const int fd = ::open(KeptRecordsNote().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        const std::string line = where + "\n";
+        const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ::close(fd);
+        if (written)
+            return;
+    }
+    std::cerr << "qvx_serv: " << KeptRecordsNote() << " cannot be written\n";
+}
+
+void MyFrame::FileLink::ShowKeptRecords()
+{
+    const std::string note = KeptRecordsNote();
+    const common::WholeFile file = common::ReadWholeFile(note, 64u << 10);
+    if (!file.ok)
+        return;
+    ::unlink(note.c_str());
+    const std::string paths = common::ToUtf8Text(file.bytes);
+    if (paths.empty())
+        return;
+    const std::string text =
+        _("The last session ended by a signal before its record was saved. The record is kept in:\n").utf8_string() +
+        paths;
+    std::cerr << "qvx_serv: " << text;
+    frame_.CallAfter([this, text] {
+        wxMessageBox(wxString::FromUTF8(text), _("Unsaved record kept"), wxOK | wxICON_INFORMATION, &frame_);
+    });
+}
+
 void MyFrame::FileLink::OnClose(wxCloseEvent& event)
 {
     if (saves_.Running()) {
@@ -513,18 +592,17 @@ void MyFrame::FileLink::OnClose(wxCloseEvent& event)
         saves_.WaitForEnd();
     }
     frame_.pumpEnabled_ = false;
-    if (frame_.options_.autostart && frame_.store_->HasUnsavedEvents()) {
-        StopRecordForSave();
-        if (!SaveNow(frame_.control_->AutosaveFileName())) {
-            keepRecordFile_ = true;
-            const std::string where = frame_.shared_->RecordFile();
-            std::cerr << "qvx_serv: the record could not be saved (" << savedNowError_ << "); it is kept in " << where
-                      << '\n';
-        }
+    if (frame_.options_.exitWithoutSaving) {
         CloseFrame();
         return;
     }
-    if (!event.CanVeto()) {
+    const bool signalled = !event.CanVeto();
+    if ((frame_.options_.autostart || signalled) && frame_.store_->HasUnsavedEvents()) {
+        KeepUnsavedRecord(signalled);
+        CloseFrame();
+        return;
+    }
+    if (signalled) {
         CloseFrame();
         return;
     }

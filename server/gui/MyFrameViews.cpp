@@ -6,6 +6,7 @@
 #include "device/Analyzer.h"
 #include "device/BugTrace.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/core/StopSignals.h"
 #include "server/core/AnalyzerSetup.h"
 #include "server/core/SharedRecord.h"
 #include "server/dialogs/ErrorDialog.h"
@@ -64,6 +65,7 @@ void MyFrame::ViewLink::StartSocketServer(int option)
 {
     messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
     const int port = server_.Start(option);
+    frame_.shared_->Info().SetControlToken(server_.Token());
     frame_.shared_->Info().SetSocketPort(port);
     if (port != 0) {
         Trace("Start socket server at port " + std::to_string(port) + "!");
@@ -79,7 +81,13 @@ void MyFrame::ViewLink::StartSocketServer(int option)
 
 void MyFrame::ViewLink::OnTick()
 {
+    // A message may open a dialog whose loop runs this timer again: the
+    // next messages wait until that one is handled.
+    if (inTick_)
+        return;
+    inTick_ = true;
     Poll();
+    inTick_ = false;
     if (!queue_.Empty() && std::chrono::steady_clock::now() - lastLaunch_ >= kLaunchGap) {
         lastLaunch_ = std::chrono::steady_clock::now();
         const common::ProgramStartResult started = queue_.StartNext();
@@ -144,7 +152,11 @@ bool MyFrame::ViewLink::CollectViewStates()
 
 bool MyFrame::ViewLink::ConfirmViewDefaults()
 {
-    ViewDefaultDialog dialog(&frame_, wxID_ANY, _("Set view settings as default"), false);
+    // A server on its way out asks nothing more.
+    if (common::IsStopRequested())
+        return false;
+    // Accepted by itself after its countdown: a view waits for the answer.
+    ViewDefaultDialog dialog(&frame_, wxID_ANY, _("Set view settings as default"), true);
     return dialog.ShowModal() == wxID_OK;
 }
 
@@ -210,6 +222,7 @@ void MyFrame::BuildRecordFiles()
         event.Skip();
     });
     files_->OpenAtStartup(fileParameter_);
+    files_->ShowKeptRecords();
 }
 
 void MyFrame::TeardownRecordFiles()

@@ -2,6 +2,7 @@
 // every NUL, the 64 KiB bound, lost connections, clients of another user; the
 // view messages it hands on; the view and editor launching.
 #include "server/core/ControlServer.h"
+#include "libqvxcommon/core/ControlToken.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/ViewMessages.h"
 #include "server/settings/SettingsDocument.h"
@@ -67,7 +68,7 @@ TEST(ControlServer, MessagesAreFramedAtEveryNulAcrossReads)
     ASSERT_GT(port, 0);
     Strings got;
     auto handler = [&got](const std::string& m) { got.push_back(m); };
-    const int fd = ConnectToLoopback(port);
+    const int fd = ConnectToLoopback(port, server.Token());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
 
@@ -88,8 +89,8 @@ TEST(ControlServer, AClientThatSends64KiBWithoutANulIsDropped)
     ASSERT_GT(port, 0);
     Strings got;
     auto handler = [&got](const std::string& m) { got.push_back(m); };
-    const int flood = ConnectToLoopback(port);
-    const int quiet = ConnectToLoopback(port);
+    const int flood = ConnectToLoopback(port, server.Token());
+    const int quiet = ConnectToLoopback(port, server.Token());
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 2; }));
     Send(flood, std::string("ok\0", 3) + std::string(ControlServer::kMaxMessage, 'x'));
     ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
@@ -105,7 +106,7 @@ TEST(ControlServer, ALostConnectionIsDestroyedOnlyAfterItsHandlerReturned)
     ControlServer server;
     const int port = server.Start(-1);
     ASSERT_GT(port, 0);
-    const int fd = ConnectToLoopback(port);
+    const int fd = ConnectToLoopback(port, server.Token());
     Strings got;
     bool nested = false;
     ControlServer::Handler handler = [&](const std::string& m) {
@@ -156,8 +157,55 @@ TEST(ControlServer, OnlyConnectionsOfOurOwnUserAreTaken)
     EXPECT_TRUE(got.empty());
 
     // Our own user's connection is taken.
-    const int fd = ConnectToLoopback(port);
+    const int fd = ConnectToLoopback(port, server.Token());
     EXPECT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
+    ::close(fd);
+}
+
+// The peer's user id alone can be passed by another user (a closed peer
+// socket is listed with uid 0), so a connection must first prove it read the
+// token from the owner-only record information block.
+TEST(ControlServer, AConnectionWithoutTheTokensHelloIsClosedUnread)
+{
+    ControlServer server;
+    const int port = server.Start(-1);
+    ASSERT_GT(port, 0);
+    ASSERT_NE(server.Token(), 0u);
+    Strings got;
+    auto handler = [&got](const std::string& m) { got.push_back(m); };
+    const std::string openView = "|01|00000001|qvx_dump|-z|";
+    const std::string wrongHello = qvx::common::ControlHelloText(server.Token() ^ 1, 1);
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a message without a hello", openView + nul},
+        {"a hello with another token", wrongHello + nul + openView + nul},
+        {"a hello with no token", "|00|00000001|token||" + nul + openView + nul},
+        {"a long text and no NUL", std::string(ControlServer::kMaxHello, 'x')},
+    };
+    int refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ConnectToLoopback(port);
+        ASSERT_GE(fd, 0);
+        Send(fd, c.bytes);
+        ASSERT_TRUE(PollUntil(server, handler, [&] { return server.Refused() == refused + 1; }));
+        ++refused;
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the server closes the connection";
+        ::close(fd);
+        EXPECT_EQ(server.ClientCount(), 0);
+    }
+    EXPECT_TRUE(got.empty()) << "nothing of a refused connection is handled";
+
+    // The hello itself is not handed on; what follows it is.
+    const int fd = ConnectToLoopback(port, server.Token());
+    Send(fd, openView + nul);
+    ASSERT_TRUE(PollUntil(server, handler, [&] { return got.size() == 1; }));
+    EXPECT_EQ(got, Strings{openView});
+    EXPECT_EQ(server.ClientCount(), 1);
     ::close(fd);
 }
 

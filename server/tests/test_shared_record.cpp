@@ -1,5 +1,8 @@
 #include "server/core/SharedRecord.h"
 
+#include "libqvxcommon/files/RecordFiles.h"
+#include "server/core/RecordFileOpen.h"
+
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
@@ -75,6 +78,38 @@ TEST(SharedRecord, PublishesTheRecordAndRemovesEverythingAtTheEnd)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(NameExists(qvx::ipc::InfoBlockName(getpid())));
     EXPECT_FALSE(NameExists(qvx::ipc::CountObjectName(wxString::FromUTF8(file))));
+}
+
+TEST(SharedRecord, ARecordThatCouldNotBeSavedIsKeptAsARecordFileNoCleanUpRemoves)
+{
+    // Kept while the array is still open, and after it was released (as the
+    // main window's teardown does).
+    for (const bool releasedFirst : {false, true}) {
+        SCOPED_TRACE(releasedFirst);
+        qvx::testsupport::TempFolder folder;
+        std::string kept;
+        {
+            SharedRecord record(MakeSetup(folder));
+            for (std::uint32_t i = 0; i < 1000; ++i) {
+                qvx::common::LogEvent e;
+                e.SetTimestamp(1000 + i);
+                e.SetData(static_cast<std::uint16_t>(i & 0xFF));
+                record.Events().Append(e);
+            }
+            // The name the main window falls back to when no autosave name is free.
+            kept = record.RecordFile() + ".qvxlog";
+            const std::uint32_t count = record.Events().Count();
+            if (releasedFirst)
+                record.ReleaseSharedObjects();
+            EXPECT_TRUE(record.KeepRecordFileAs(kept, count));
+        }
+        ASSERT_TRUE(fs::exists(kept)) << "a recording that could not be saved is kept";
+        EXPECT_EQ(fs::file_size(kept), 1000 * sizeof(qvx::common::LogEvent)) << "just the events recorded";
+        EXPECT_EQ(CheckRecordFile(kept, 2).verdict, RecordFileCheck::Verdict::Loadable);
+        qvx::common::RemoveStaleRecordFiles(wxString::FromUTF8(folder.Path()));
+        EXPECT_TRUE(fs::exists(kept)) << "the next start's clean-up leaves it";
+        EXPECT_EQ(FilesIn(folder.Path()), 1);
+    }
 }
 
 TEST(SharedRecord, AFailedStartLeavesNothingBehind)

@@ -4,6 +4,7 @@
 #include "switch/model/LineDecals.h"
 #include "switch/model/LineLabelTable.h"
 #include "switch/model/SignalDecals.h"
+#include "switch/model/Translate.h"
 
 namespace qvx::app::sw {
 
@@ -83,7 +84,7 @@ std::unique_ptr<wxPartDecal> MakeLinePart(int id, Circuit& circuit, Point positi
 
 std::string AddPartLogText(const wxPartDecal& part)
 {
-    std::string text = "Add part decal " + part.GetTypeKeyword() + " ";
+    std::string text = Tr("Add part decal ") + part.GetTypeKeyword() + " ";
     if (part.GetTypeKeyword() == wxPD_Input::kKeyword)
         text += static_cast<const wxPD_Input&>(part).GetValue();
     return text;

@@ -45,7 +45,7 @@ std::vector<LineMenuEntry> LineMenuEntries(bool forOutput);
 // The line part of a menu entry id (6046.. inputs, 6054.. outputs); null otherwise.
 std::unique_ptr<wxPartDecal> MakeLinePart(int id, Circuit& circuit, Point position);
 
-// "Add part decal INPUT +5V", "Add part decal DRIVER " and the like.
+// "Add part decal INPUT +5V", "Add part decal DRIVER " and the like (the words translated).
 std::string AddPartLogText(const wxPartDecal& part);
 
 } // namespace qvx::app::sw

@@ -1,7 +1,7 @@
 #include "tools/common/StreamStart.h"
 
-#include "recorder/toolchain/Arguments.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/Arguments.h"
+#include "toolchain/ConfigFile.h"
 
 #include <wx/filename.h>
 

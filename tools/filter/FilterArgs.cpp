@@ -1,8 +1,8 @@
 #include "tools/filter/FilterArgs.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
-#include "recorder/toolchain/ConfigFile.h"
-#include "recorder/toolchain/SignalList.h"
+#include "toolchain/ConfigFile.h"
+#include "toolchain/SignalList.h"
 #include "tools/common/ToolMain.h"
 
 namespace qvx::app::filter {

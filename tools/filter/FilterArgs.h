@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/toolchain/Arguments.h"
+#include "toolchain/Arguments.h"
 #include "tools/filter/PassFilter.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "tools/format/FormatArgs.h"
 
 #include "libqvxcommon/core/TextEncoding.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 #include "tools/common/ToolMain.h"
 
 namespace qvx::app::format {

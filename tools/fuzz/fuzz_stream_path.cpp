@@ -8,7 +8,7 @@
 // (255: the next 3072 bytes are the block as they are), then the events.
 #include "libqvxcommon/stream/RecordReader.h"
 #include "libqvxcommon/stream/RecordWriter.h"
-#include "recorder/toolchain/SignalList.h"
+#include "toolchain/SignalList.h"
 #include "tools/filter/PassFilter.h"
 #include "tools/format/CompileFormat.h"
 

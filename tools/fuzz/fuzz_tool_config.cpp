@@ -1,7 +1,7 @@
 // A configuration file read into every stream tool's options, as ReadConfigFile
 // hands each key line to the tool's ApplyConfigKey: whatever the file holds,
 // the options stay what the tools can run with.
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 #include "tools/filter/FilterArgs.h"
 #include "tools/format/FormatArgs.h"
 #include "tools/split/SplitArgs.h"

@@ -1,7 +1,7 @@
 #include "tools/split/SplitArgs.h"
 
 #include "libqvxcommon/core/NumberText.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 
 #include <cstdio>
 #include <sys/stat.h>

@@ -126,3 +126,26 @@ TEST(LedFrame, SignalNamesFollowTheRecordsSettings)
     server.PublishSettings();
     EXPECT_TRUE(WaitUntil([&] { return frame->Panel()->State().names[1] == "Data out"; }));
 }
+
+// A new record shows its own line state in every mode: grey until its first
+// event, then (in auto mode) what the record says.
+TEST(LedFrame, ANewRecordShowsItsOwnLineStateGreyUntilItsFirstEvent)
+{
+    for (const char* mode : {"-s0", "-s1", "-s2"}) {
+        TestServer server;
+        const auto high = server.AppendLineState(0xFF, 0x96, 10);
+        Frame frame(server, mode);
+        server.PublishSync(high, qvx::app::EventNavigator::None());
+        if (frame->SyncMode() != 0) {
+            ASSERT_TRUE(WaitUntil([&] { return frame->Panel()->State().logic == 0x96; })) << mode;
+        }
+        server.ResetRecord();
+        EXPECT_TRUE(WaitUntil([&] { return frame->Panel()->State().valid == 0; })) << mode << ": grey";
+        if (frame->SyncMode() == 1) {
+            server.AppendLineState(0x0F, 0x05, 20);
+            EXPECT_TRUE(WaitUntil([&] {
+                return frame->Panel()->State().valid == 0x0F && frame->Panel()->State().logic == 0x05;
+            })) << "its first event";
+        }
+    }
+}

@@ -4,7 +4,7 @@
 // so they never meet an identifier another window of the program uses).
 // Tests reset it between cases.
 
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 
 #include <array>
 

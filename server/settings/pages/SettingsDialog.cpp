@@ -2,7 +2,7 @@
 
 #include "server/settings/AnalyzerSettings.h"
 #include "server/settings/gui/AnalyzerBitmap.h"
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 #include "server/settings/gui/SettingsEvents.h"
 #include "server/settings/pages/AutoSavePage.h"
 #include "server/settings/pages/BusWirePage.h"

@@ -20,6 +20,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace qvx::server::testing {
@@ -29,14 +30,20 @@ public:
     // pickFirstListed: the first device on the bus is the chosen analyzer,
     // as the boot dialog's pick would make it, whether it opens or not.
     // maxUsedMemory: the --max-used-memory limit (0: none).
+    // prepare: runs with the window's configuration folder set, before the
+    // window is built (files the start-up reads, such as a default project).
+    using Prepare = std::function<void(ServerWindow&)>;
+
     explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280",
-                          bool pickFirstListed = false, std::int64_t maxUsedMemory = 0)
+                          bool pickFirstListed = false, std::int64_t maxUsedMemory = 0, const Prepare& prepare = {})
         : folder_("mainwindow")
     {
         env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
         env_.Set("QVX_TEST_DISPLAY_WIDTH", displayWidth);
         env_.Unset("XDG_CURRENT_DESKTOP");
         std::filesystem::create_directories(folder_.File("temp"));
+        if (prepare)
+            prepare(*this);
         log_ = folder_.File("commands.log");
         std::string error;
         bus_ = qvx::device::sim::InstallScenario(scenario, &error, log_);

@@ -72,7 +72,7 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     // A view reports itself on the control port.
     const int port = reader.info.Get()->SocketPort();
     ASSERT_GT(port, 0);
-    const int view = ConnectToLoopback(port);
+    const int view = ConnectToLoopback(port, reader.info.Get()->ControlToken());
     ASSERT_GE(view, 0);
     const std::string report = qvx::common::ControlMessage(1, 0x1234, "qvx_dump", " -a1").ToText();
     ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
@@ -177,7 +177,7 @@ TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughIts
     fs::create_directories(marks);
     for (const char* name : {"first", "second", "third"})
         qvx::testsupport::WriteFile(templates + "/DataView/" + name + ".qvxtml", MarkScript(marks + "/" + name));
-    const int client = ConnectToLoopback(reader.info.Get()->SocketPort());
+    const int client = ConnectToLoopback(reader.info.Get()->SocketPort(), reader.info.Get()->ControlToken());
     ASSERT_GE(client, 0);
 
     // The first name starts the editor with it.

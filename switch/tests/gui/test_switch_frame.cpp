@@ -2,9 +2,10 @@
 // analyzer, drawing with the mouse, undo and redo, files and the autosave, the
 // send dialog and its console, the text and settings dialogs. Screenshots go to
 // the test output folder (qvx_switch/).
+#include "libqvxcommon/gui/wxOutBar.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 #include "switch/core/PaletteRules.h"
 #include "switch/gui/Console.h"
 #include "switch/gui/SendDialog.h"
@@ -14,12 +15,13 @@
 #include "switch/model/DefaultCircuit.h"
 #include "switch/model/TextDecals.h"
 #include "switch/tests/gui/SwitchFrameFixture.h"
-#include "libqvxcommon/gui/wxOutBar.h"
+#include "viewer/frame/core/ViewLanguage.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -607,6 +609,62 @@ TEST(SwitchFrame, TheCanvasKeysDoWhatTheirMenuEntriesDo)
     ProcessEvents();
     EXPECT_EQ(circuit.FindDecalByName("P1"), nullptr);
     EXPECT_NE(frame.LogText().find("Delete selected decal(s)"), std::string::npos) << frame.LogText();
+}
+
+} // namespace
+} // namespace qvx::app::sw::test
+
+namespace qvx::app::sw::test {
+namespace {
+
+// -l 2: the window, its palette, log, status line and dialogs speak German.
+TEST(SwitchFrame, GermanTextsInTheWindowAndItsDialogs)
+{
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    {
+        qvx::testing::TestServer server;
+        SwitchFrame frame(server, {"-l", "2"});
+        wxMenuBar* bar = frame->GetMenuBar();
+        const char* const menus[] = {"&Datei", "&Bearbeiten", "&Ansicht", "&Objekt", "&Einstellungen", "&Hilfe"};
+        ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
+        for (std::size_t i = 0; i < std::size(menus); ++i)
+            EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), menus[i]);
+        EXPECT_EQ(bar->FindItem(AppFrame::kFlipId)->GetItemLabel().utf8_string(), "&Horizontal spiegeln\tH");
+        EXPECT_EQ(PaletteItem(frame, palette::kInput)->GetItemLabel(), "Eingang");
+        EXPECT_EQ(PaletteItem(frame, palette::kOff)->GetItemLabel(), "Off") << "the level items keep their names";
+        EXPECT_EQ(frame->GetTitle().utf8_string(), "QVX00042 - Schalteditor - ");
+        EXPECT_NE(frame.LogText().find("Das Protokollfenster meldet"), std::string::npos) << frame.LogText();
+        frame->OnTick(false);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0).utf8_string(),
+                  "Linksklick w\xC3\xA4hlt/verschiebt ein Bauteil");
+
+        // Data Out twice: both channels in use, so the item turns grey by its German label.
+        frame.Command(palette::kDataOut);
+        frame.Command(palette::kDataOut);
+        EXPECT_FALSE(PaletteItem(frame, palette::kDataOut)->IsEnabled());
+        frame.Command(AppFrame::kExecuteModeId);
+        SendDialog* send = frame->SendDialogFor(0);
+        EXPECT_EQ(send->GetTitle().utf8_string(), "Dateneingabe 1");
+        send->Show();
+        Shot("german");
+        send->Hide();
+        frame.Command(AppFrame::kEditModeId);
+
+        std::int32_t tapping = 0;
+        SettingsDialog settings(frame.frame, wxID_ANY, &tapping);
+        settings.TransferDataToWindow();
+        settings.Show();
+        qvx::guitest::SettleWindows();
+        Shot("german-settings");
+        settings.Hide();
+        TextDecalDialog text(frame.frame, wxID_ANY, _("Add Text"));
+        EXPECT_EQ(text.GetTitle().utf8_string(), "Text hinzuf\xC3\xBCgen");
+        text.Show();
+        qvx::guitest::SettleWindows();
+        Shot("german-text-dialog");
+        text.Hide();
+    }
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "viewer/frame/core/ControlLink.h"
 
+#include "libqvxcommon/core/ControlToken.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -47,7 +49,7 @@ void ControlLink::Close()
     fd_ = -1;
 }
 
-bool ControlLink::Connect(int port, int timeoutMs)
+bool ControlLink::Connect(int port, std::uint64_t token, int timeoutMs)
 {
     Close();
     if (port <= 0 || port > 65535)
@@ -73,6 +75,11 @@ bool ControlLink::Connect(int port, int timeoutMs)
         }
     }
     fd_ = fd;
+    // The server takes nothing of a connection before its hello.
+    if (Send(qvx::common::ControlHelloText(token, static_cast<std::int32_t>(::getpid()))) == 0) {
+        Close();
+        return false;
+    }
     return true;
 }
 

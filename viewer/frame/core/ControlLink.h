@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace qvx::app {
@@ -24,8 +25,9 @@ public:
     ControlLink& operator=(const ControlLink&) = delete;
 
     // A port of 0 (a server without a control server) or outside 1..65535 is
-    // no link and no error.
-    bool Connect(int port, int timeoutMs = kConnectTimeoutMs);
+    // no link and no error. The first message is the hello with the server's
+    // token from the record information block (ControlToken.h).
+    bool Connect(int port, std::uint64_t token, int timeoutMs = kConnectTimeoutMs);
     bool IsConnected() const { return fd_ >= 0; }
     void Close();
 

@@ -3,6 +3,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
+#include "viewer/frame/gui/FramePlacement.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/msgout.h>
@@ -76,7 +77,7 @@ bool App::OnInit()
         delete frame;
         return false;
     }
-    frame->Show();
+    ShowAtPosition(frame, position);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "libqvxcommon/files/ProgramStart.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/core/ViewMessages.h"
-#include "viewer/frame/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
 
 #include "libqvxcommon/core/WindowGeometry.h"
 
@@ -57,6 +57,7 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     // before is not delivered.
     cycle_ = std::make_unique<qvx::app::UpdateCycle>(*Info()->Get());
     cycle_->Prime();
+    serverWatch_ = std::make_unique<ServerWatch>(static_cast<pid_t>(startup_->serverPid));
     attached_ = true;
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
@@ -134,7 +135,7 @@ bool QvxFrame::ConnectToServer()
 {
     if (Info() == nullptr)
         return false;
-    return link_.Connect((*Info())->SocketPort());
+    return link_.Connect((*Info())->SocketPort(), (*Info())->ControlToken());
 }
 
 std::size_t QvxFrame::SendToServer(std::int32_t code, const wxString& arguments)
@@ -189,6 +190,10 @@ void QvxFrame::UpdateCycle()
     const bool nested = cycle_->IsRunning();
     if (!shrinkReported_ && Events()->CheckShrink())
         ReportRecordShrank();
+    if (!nested && !serverEnded_ && serverWatch_ && serverWatch_->HasEnded()) {
+        serverEnded_ = true;
+        OnServerEnded();
+    }
     cycle_->Run(*this, Events()->Count());
     if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
@@ -235,17 +240,37 @@ void QvxFrame::OnServerCommand(ServerCommand command)
         case ServerCommand::ReportState: ReportState(1); break;
         case ServerCommand::Close:
             closeRequested_ = true;
-            ModalDialogs::Instance().EndAll();
+            common::ModalDialogs::Instance().EndAll();
             CloseWhenNoDialogIsOpen();
             break;
         case ServerCommand::None: break;
     }
 }
 
+wxString QvxFrame::ServerEndedText(long pid)
+{
+    return wxString::Format(_("The server (process id %ld) has ended: this view keeps what it shows, "
+                              "nothing new is recorded."),
+                            pid);
+}
+
+void QvxFrame::OnServerEnded()
+{
+    const wxString text = ServerEndedText(static_cast<long>(startup_->serverPid));
+    std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
+    if (wxStatusBar* bar = GetStatusBar())
+        bar->SetStatusText(text, 0);
+    // Out of the update cycle: the box runs its own loop.
+    CallAfter([this, text] {
+        if (!destroying_)
+            wxMessageBox(text, _("Server ended"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    });
+}
+
 void QvxFrame::CloseWhenNoDialogIsOpen()
 {
     // Inside a dialog's loop the frame stays until the dialog has returned.
-    if (closeRequested_ && ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
+    if (closeRequested_ && common::ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
         Close(true);
 }
 

@@ -6,6 +6,7 @@
 #include "libqvxcommon/ipc/SharedType.h"
 #include "viewer/frame/core/ArgumentMap.h"
 #include "viewer/frame/core/ControlLink.h"
+#include "viewer/frame/core/ServerWatch.h"
 #include "viewer/frame/core/UpdateCycle.h"
 #include "viewer/frame/core/ViewAttachment.h"
 #include "viewer/frame/core/ViewStartup.h"
@@ -57,6 +58,10 @@ wxDECLARE_EVENT(wxEVT_QVX_EVENT, wxQvxEvent);
 // (LoadArguments) and reports itself to the server (control message 1). A
 // close by the user sends message 2, a close by the server or the system
 // message 1; both carry the view's arguments (SaveArguments).
+//
+// When the server process ends without closing its views (killed, crashed),
+// the frame says so once in its status bar and in a box and keeps what the
+// view shows; nothing new comes after that.
 //
 // The frame never creates or removes a shared object. A server command to
 // close that arrives while a modal dialog is open ends the dialog first; the
@@ -123,6 +128,10 @@ public:
     // The server's commands (minimise, restore, close, report); views rarely
     // need more.
     void OnServerCommand(ServerCommand command) override;
+    // Called once when the server has gone; says so in the status bar and a box.
+    virtual void OnServerEnded();
+    bool HasServerEnded() const { return serverEnded_; }
+    static wxString ServerEndedText(long pid);
 
     qvx::ipc::SharedType<qvx::common::LogInfo>* Info() const { return attachment_.Info(); }
     qvx::ipc::SharedArray<qvx::common::LogEvent>* Events() const { return attachment_.Events(); }
@@ -143,12 +152,14 @@ private:
     std::unique_ptr<qvx::app::UpdateCycle> cycle_;
     ControlLink link_;
     std::unique_ptr<QvxTicker> ticker_;
+    std::unique_ptr<ServerWatch> serverWatch_;
     wxString helpTopic_;
     bool attached_ = false;
     bool ready_ = false;
     bool closeRequested_ = false;
     bool destroying_ = false;
     bool shrinkReported_ = false;
+    bool serverEnded_ = false;
 };
 
 } // namespace qvx::app

@@ -15,7 +15,7 @@
 //       FinishLayout();
 //   }
 
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 
 #include <wx/dialog.h>
 #include <wx/toolbook.h>

@@ -1,5 +1,6 @@
 #include "viewer/frame/testing/TestServer.h"
 
+#include "libqvxcommon/core/ControlToken.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 
@@ -72,6 +73,8 @@ TestServer::TestServer(TestServerOptions options)
     info.SetConnection(0, 115200, 8, 0);
     info.SetRecordStartTime(1700000000);
 
+    token_ = qvx::common::MakeControlToken();
+    info.SetControlToken(token_);
     if (options.listen)
         StartListening();
     info.SetSocketPort(port_);
@@ -234,6 +237,12 @@ bool TestServer::WaitForConnections(int count, std::chrono::milliseconds timeout
     return changed_.wait_for(lock, timeout, [&] { return connections_ >= count; });
 }
 
+int TestServer::RefusedConnections() const
+{
+    std::lock_guard lock(mutex_);
+    return refusedConnections_;
+}
+
 int TestServer::ClosedConnections() const
 {
     std::lock_guard lock(mutex_);
@@ -304,6 +313,7 @@ void TestServer::ListenLoop()
         int fd;
         int number;
         std::string pending;
+        bool greeted = false;
     };
     std::vector<Client> clients;
     int nextNumber = 0;
@@ -364,14 +374,30 @@ void TestServer::ListenLoop()
             }
             client->pending.append(buffer, static_cast<std::size_t>(n));
             std::size_t end;
+            bool refused = false;
             while ((end = client->pending.find('\0')) != std::string::npos) {
                 ReceivedMessage m;
                 m.connection = client->number;
                 m.text = client->pending.substr(0, end);
                 m.message = qvx::common::ControlMessage(std::string_view(m.text));
                 client->pending.erase(0, end + 1);
+                if (!client->greeted) {
+                    client->greeted = qvx::common::IsControlHello(m.text, token_);
+                    refused = !client->greeted;
+                    if (refused)
+                        break;
+                    continue;
+                }
                 std::lock_guard lock(mutex_);
                 messages_.push_back(std::move(m));
+                changed_.notify_all();
+            }
+            if (refused) {
+                close(client->fd);
+                clients.erase(client);
+                std::lock_guard lock(mutex_);
+                ++refusedConnections_;
+                ++closedConnections_;
                 changed_.notify_all();
             }
         }

@@ -8,7 +8,10 @@
 // model code and counters are kept as the server keeps them. It publishes what
 // the server publishes (goto times, sync pairs, record resets, server
 // commands) and listens on 127.0.0.1 in 50000-50099 like the control server,
-// splitting what it reads at every NUL and keeping each message.
+// splitting what it reads at every NUL and keeping each message. As the server
+// does, it publishes a control token and takes a connection only when its
+// first message is the hello with that token (not kept as a message); any
+// other connection is closed and counted as refused.
 //
 //   qvx::testing::TestServer server;
 //   server.AppendLineState(0xFF, 0x0F, 1000);
@@ -70,6 +73,9 @@ public:
     const std::string& RecordPath() const { return recordPath_; }
     const std::string& Folder() const { return folder_; }
     int Port() const { return port_; }
+    std::uint64_t Token() const { return token_; }
+    // Connections closed because their first message was not the hello.
+    int RefusedConnections() const;
 
     // The record. Append counts, numbers and indexes the event as the server
     // does before it stores it, and returns the stored event.
@@ -125,6 +131,8 @@ private:
     qvx::common::LineState lastLineState_;
 
     int port_ = 0;
+    std::uint64_t token_ = 0;
+    int refusedConnections_ = 0;
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
     std::thread listener_;

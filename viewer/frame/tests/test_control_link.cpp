@@ -21,7 +21,7 @@ TEST(ControlLink, EachMessageArrivesWithItsNul)
     ASSERT_GE(server.Port(), 50000);
     ASSERT_LE(server.Port(), 50099);
     ControlLink link;
-    ASSERT_TRUE(link.Connect(server.Port()));
+    ASSERT_TRUE(link.Connect(server.Port(), server.Token()));
     const std::string first = ViewMessageText(kViewOpened, 6699, "qvx_dump", " -g900x600+0+120");
     EXPECT_EQ(first, "|01|00001A2B|qvx_dump| -g900x600+0+120|");
     EXPECT_EQ(link.Send(first), first.size() + 1);
@@ -39,8 +39,8 @@ TEST(ControlLink, EachMessageArrivesWithItsNul)
 TEST(ControlLink, NoControlServerIsNoLinkAndNoError)
 {
     ControlLink link;
-    EXPECT_FALSE(link.Connect(0));
-    EXPECT_FALSE(link.Connect(70000));
+    EXPECT_FALSE(link.Connect(0, 1));
+    EXPECT_FALSE(link.Connect(70000, 1));
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(link.Send("|01|00000001|qvx_check||"), 0u);
     // A port with no listener refuses at once. The port stays bound (without
@@ -54,7 +54,7 @@ TEST(ControlLink, NoControlServerIsNoLinkAndNoError)
     ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    EXPECT_FALSE(link.Connect(ntohs(address.sin_port)));
+    EXPECT_FALSE(link.Connect(ntohs(address.sin_port), 1));
     close(bound);
 }
 
@@ -62,7 +62,7 @@ TEST(ControlLink, AServerThatGoesAwayOnlyMakesSendsFail)
 {
     TestServer server;
     ControlLink link;
-    ASSERT_TRUE(link.Connect(server.Port()));
+    ASSERT_TRUE(link.Connect(server.Port(), server.Token()));
     ASSERT_TRUE(server.WaitForConnections(1));
     server.CloseControlServer();
     // The first sends may still land in the socket; then the closed peer
@@ -82,7 +82,7 @@ TEST(ControlLink, AServerThatStopsReadingNeverHoldsTheViewAndTheStreamStaysInFra
 {
     TestServer server;
     ControlLink link;
-    ASSERT_TRUE(link.Connect(server.Port()));
+    ASSERT_TRUE(link.Connect(server.Port(), server.Token()));
     ASSERT_TRUE(server.WaitForConnections(1));
     server.PauseReading(true);
     link.SetSendTimeout(100);

@@ -73,7 +73,7 @@ TEST(TestServer, SplitsItsInputAtEveryNulAndRemovesItsObjects)
         TestServer server;
         name = qvx::ipc::InfoBlockName(server.Pid());
         path = server.RecordPath();
-        const int fd = ConnectToLoopback(server.Port());
+        const int fd = ConnectToLoopback(server.Port(), server.Token());
         ASSERT_GE(fd, 0);
         // Two messages in one write, a third split over two writes.
         const std::string bytes = std::string("|01|00000010|qvx_check| -s1|") + '\0' + "|02|00000010|qvx_check||" +

@@ -10,6 +10,7 @@
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
 #include "views/data/app/DataViewMenus.h"
+#include "views/data/app/FindExDialog.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/dump/wxDump.h"
@@ -201,6 +202,9 @@ void AppFrame::SetView(int view)
 {
     view_ = view;
     page_->SetView(view);
+    // An open find dialog searches the view shown now.
+    if (findDialog_ != nullptr)
+        findDialog_->SetViewMode(view);
     Startup()->arguments.SetNumber("-m", view);
 }
 

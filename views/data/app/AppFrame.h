@@ -148,6 +148,8 @@ public:
     wxButton* ScriptStatusButton() const { return scriptStatus_; }
 
 private:
+    // Sync mode: the published selection becomes this view's, its first byte the cursor.
+    void FollowPublication(const qvx::common::LogEvent& first, const qvx::common::LogEvent& second);
     void SetupScripts();
     void TearDownScripts();
     void CheckScriptFile();
@@ -276,6 +278,8 @@ private:
     wxString jobError_;
     std::vector<wxString> csvColumns_;
     FindExDialog* findDialog_ = nullptr;
+    bool findAborted_ = false; // the user stopped the running search
+    bool luaLogPlaced_ = false; // the Lua debug output was put beside the view once
     std::unique_ptr<QvxFinder> finder_;
     int nextSearch_ = 1;
 };

@@ -6,6 +6,7 @@
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/TextEncoding.h"
 #include "viewer/frame/core/ScriptError.h"
+#include "viewer/frame/core/WindowPlacement.h"
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/FileDropTarget.h"
 #include "viewer/frame/gui/LuaLogSink.h"
@@ -19,6 +20,7 @@
 #include "views/data/script/SelectionInView.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -242,8 +244,20 @@ void AppFrame::CloseWatchWindow()
 
 void AppFrame::ShowLuaDebugOutput()
 {
-    if (luaLog_ != nullptr)
-        luaLog_->Show();
+    if (luaLog_ == nullptr)
+        return;
+    wxFrame* logFrame = luaLog_->GetFrame();
+    if (logFrame != nullptr && !logFrame->IsShown() && !luaLogPlaced_) {
+        // Beside this view, not at the display's top-left over the server's window.
+        const wxRect view = GetRect();
+        const wxSize display = wxGetDisplaySize();
+        const qvx::common::GeometryRect placed =
+            PlaceBeside({view.x, view.y, view.width, view.height}, logFrame->GetSize().x, logFrame->GetSize().y,
+                        display.x, display.y);
+        logFrame->SetSize(placed.x, placed.y, placed.width, placed.height);
+        luaLogPlaced_ = true;
+    }
+    luaLog_->Show();
 }
 
 void AppFrame::OnScriptChosen(wxCommandEvent&)

@@ -7,6 +7,7 @@
 #include "views/data/app/AppFrame.h"
 #include "views/data/app/DataViewMenus.h"
 #include "views/data/app/FindExDialog.h"
+#include "views/data/core/PatternMessages.h"
 #include "views/data/core/Progress.h"
 #include "views/data/core/SearchInput.h"
 #include "views/data/core/ViewBytes.h"
@@ -105,6 +106,7 @@ void AppFrame::StartFinder(const LogEvent& start)
             const auto bytes = PatternBytes(text);
             if (!bytes || !finder->SetPatternSearch(*bytes)) {
                 findDialog_->MarkPatternError(true);
+                findDialog_->SetMessage(DescribePatternError(text));
                 return;
             }
             findDialog_->MarkPatternError(false);
@@ -123,6 +125,8 @@ void AppFrame::StartFinder(const LogEvent& start)
             break;
         }
     }
+    findDialog_->SetMessage(wxEmptyString);
+    findAborted_ = false;
     findDialog_->SetSearching(true);
     finder->SetStartEvent(start);
     finder_ = std::move(finder);
@@ -155,8 +159,10 @@ void AppFrame::OnFindStep(wxCommandEvent&)
 void AppFrame::OnFindAbort(wxCommandEvent&)
 {
     // Only a search that still runs: its end comes as its finished message.
-    if (finder_)
+    if (finder_) {
+        findAborted_ = true;
         finder_->RequestStop();
+    }
 }
 
 void AppFrame::OnFinderProgress(wxFinderEvent& event)
@@ -198,7 +204,9 @@ void AppFrame::OnFinderFinished(wxFinderEvent& event)
     StopFinder();
     findDialog_->SetSearching(false);
     findDialog_->SetProgress(100);
-    if (!event.GetString().empty())
+    if (event.GetString().empty())
+        findDialog_->SetMessage(findAborted_ ? wxString() : NotFoundText());
+    else
         wxMessageBox(event.GetString(), _("Find data event"), wxOK | wxICON_ERROR | wxCENTRE, findDialog_);
 }
 

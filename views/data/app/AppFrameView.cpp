@@ -224,8 +224,15 @@ void AppFrame::GotoEvent(const LogEvent& event)
 
 void AppFrame::OnSyncSelection(const LogEvent& first, const LogEvent& second)
 {
-    if (syncMode_ != kSyncFollow)
-        return;
+    if (syncMode_ == kSyncFollow)
+        FollowPublication(first, second);
+    // The script sees every publication, whatever the mode, so that its
+    // output speaks of the position the other views show.
+    RunScript();
+}
+
+void AppFrame::FollowPublication(const LogEvent& first, const LogEvent& second)
+{
     if (!IsDataEvent(first)) {
         OnGotoTime(static_cast<std::int64_t>(first.Timestamp()));
         return;
@@ -240,7 +247,6 @@ void AppFrame::OnSyncSelection(const LogEvent& first, const LogEvent& second)
     const LogEvent byte = page_->ByteForEvent(first);
     if (byte.IsValid())
         GotoEvent(byte);
-    RunScript();
 }
 
 void AppFrame::OnGotoTime(const std::int64_t& ns)

@@ -1,6 +1,7 @@
 #include "views/data/app/FindExDialog.h"
 
 #include "libqvxcommon/gui/kvwTextEntry.h"
+#include "views/data/core/PatternMessages.h"
 #include "views/data/core/SearchInput.h"
 
 #include <wx/button.h>
@@ -15,6 +16,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace qvx::app::dataview {
 
@@ -54,7 +57,8 @@ FindExDialog::FindExDialog(wxWindow* parent, int viewMode)
 void FindExDialog::CreateControls()
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    notebook_ = new wxNotebook(this, kNotebookId, wxDefaultPosition, wxSize(200, 270));
+    // As large as its largest page: every text of every page shows whole.
+    notebook_ = new wxNotebook(this, kNotebookId);
     notebook_->AddPage(CreatePatternPage(notebook_), _("Pattern"));
     notebook_->AddPage(CreateDelayPage(notebook_), _("Delay"));
     notebook_->AddPage(CreateErrorsPage(notebook_), _("Errors"));
@@ -69,6 +73,11 @@ void FindExDialog::CreateControls()
     matchText_->SetMinSize(wxSize(GetTextExtent("999999 / 999999").x, -1));
     progress->Add(matchText_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     column->Add(progress, 0, wxEXPAND);
+    // Two lines kept free, so a message never resizes the dialog.
+    message_ = new wxStaticText(this, kMessageId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxST_NO_AUTORESIZE);
+    message_->SetMinSize(wxSize(-1, 2 * GetCharHeight() + 4));
+    column->Add(message_, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     column->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
     fromCursor_ = new wxCheckBox(this, kFromCursorId, _("Start searching from cursor position"));
@@ -96,11 +105,10 @@ wxWindow* FindExDialog::CreatePatternPage(wxNotebook* book)
 {
     auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(page, wxID_ANY, _("Searching for a special pattern with\nregular expressions")), 0,
-                wxALL, 5);
+    column->Add(new wxStaticText(page, wxID_ANY, _("Search for a pattern of bytes")), 0, wxALL, 5);
     pattern_ = new wxTextCtrl(page, kPatternId, wxEmptyString, wxDefaultPosition, wxSize(80, -1));
     column->Add(pattern_, 0, wxEXPAND | wxALL, 5);
-    column->Add(20, 20);
+    column->Add(new wxStaticText(page, wxID_ANY, PatternExamplesText()), 0, wxALL, 5);
     column->Add(new wxStaticLine(page, wxID_ANY), 0, wxEXPAND | wxALL, 5);
     column->Add(new wxButton(page, kHelpId, _("Help")), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     page->SetSizer(column);
@@ -193,6 +201,17 @@ void FindExDialog::MarkPatternError(bool error)
         pattern_->SelectNone();
     }
     pattern_->Refresh();
+}
+
+void FindExDialog::SetMessage(const wxString& text)
+{
+    message_->SetLabel(text);
+    message_->Wrap(std::max(message_->GetSize().x, 100));
+}
+
+wxString FindExDialog::GetMessage() const
+{
+    return message_->GetLabel();
 }
 
 bool FindExDialog::IsFromCursor() const

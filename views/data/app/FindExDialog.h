@@ -44,6 +44,7 @@ public:
         kFramingId = 11017,
         kBreakId = 11018,
         kGapsId = 11019,
+        kMessageId = 11020,
         kHelpId = 5009,
     };
     // The commands sent to the parent.
@@ -68,6 +69,9 @@ public:
     // Framing 1, parity 2, break 4, gaps 8; false when none is ticked.
     bool GetErrorFlags(int& flags) const;
     void MarkPatternError(bool error);
+    // The line under the progress: what went wrong, or that nothing was found.
+    void SetMessage(const wxString& text);
+    wxString GetMessage() const;
     bool IsFromCursor() const;
     void SetSearching(bool searching);
     bool IsSearching() const { return searching_; }
@@ -105,6 +109,7 @@ private:
     wxNotebook* notebook_ = nullptr;
     wxGauge* gauge_ = nullptr;
     wxStaticText* matchText_ = nullptr;
+    wxStaticText* message_ = nullptr;
     wxCheckBox* fromCursor_ = nullptr;
     wxTextCtrl* pattern_ = nullptr;
     kvwTextEntry* minimum_ = nullptr;

@@ -14,6 +14,7 @@
 #include "views/event/app/GotoDialog.h"
 #include "views/event/core/CsvExport.h"
 #include "views/event/core/EqualEvents.h"
+#include "views/event/core/FinderMessages.h"
 #include "views/event/core/GotoInput.h"
 #include "views/event/core/QvxFinder.h"
 #include "views/event/core/SearchPlan.h"
@@ -252,6 +253,7 @@ void AppFrame::LoadArguments(qvx::app::ArgumentMap& map)
     const EventViewState state = ReadEventViewState(map);
     viewMode_ = static_cast<int>(state.viewMode);
     syncMode_ = static_cast<int>(state.syncMode);
+    report_->SetFollowLastRow(syncMode_ == 1);
     report_->ScrollToRow(static_cast<int>(state.topRow));
     report_->SetCursor(static_cast<int>(state.cursorRow));
     report_->SetColumnWidths(state.columnWidths);
@@ -320,6 +322,7 @@ void AppFrame::ShowMarkerOffset(const LogEvent& marker, const LogEvent& cursor)
 void AppFrame::SetSyncMode(int mode)
 {
     syncMode_ = mode;
+    report_->SetFollowLastRow(mode == 1);
     Startup()->arguments.SetNumber("-s", mode);
 }
 
@@ -607,8 +610,10 @@ void AppFrame::OnFindCommand(wxCommandEvent& event)
             break;
         }
         case FindExDialog::kAbort:
-            if (finder_)
+            if (finder_) {
+                searchAborted_ = true;
                 finder_->RequestStop(); // its finished event follows
+            }
             break;
         case FindExDialog::kClose: EnableTool(kFind, true); break;
         default: break;
@@ -630,24 +635,28 @@ void AppFrame::StartSearch(bool next)
     if (finder_)
         return; // one search at a time
     findDialog_->ClearErrorMark();
+    findDialog_->SetMessage(wxEmptyString);
     const wxString text = findDialog_->GetRuleText();
     std::array<wxString, 8> names;
     for (int i = 0; i < 8; ++i)
         names[static_cast<std::size_t>(i)] = (*Info())->GetSignalName(i);
     std::optional<SearchPlan> plan;
+    RuleError error;
     if (next) {
         LogEvent last;
         if (!findDialog_->GetLastMatch(last))
             return;
-        plan = PlanNext(text, names, last.Number());
+        plan = PlanNext(text, names, last.Number(), nullptr, &error);
     } else {
         const std::uint32_t from = findDialog_->IsFromCursor() ? GetCursorEvent().Number() : 0;
-        plan = PlanStart(text, names, from);
+        plan = PlanStart(text, names, from, nullptr, &error);
     }
     if (!plan) {
         findDialog_->MarkError();
+        findDialog_->SetMessage(RuleErrorText(error));
         return;
     }
+    searchAborted_ = false;
     findRule_ = text.utf8_string();
     finder_ = std::make_unique<QvxFinder>(*Events(), std::move(plan->rule), plan->start,
                                           std::make_unique<qvx::app::FinderPoster>(this, ++searchNumber_));
@@ -697,6 +706,8 @@ void AppFrame::OnFinderFinished(qvx::app::wxFinderEvent& event)
     StopSearch();
     findDialog_->SetSearching(false);
     findDialog_->SetProgress(100);
+    if (!searchAborted_)
+        findDialog_->SetMessage(NotFoundText());
 }
 
 } // namespace qvx::app::eventview

@@ -53,7 +53,7 @@ enum EventViewIds : int {
 // measures from a time marker and saves a selection as a record file.
 class AppFrame : public qvx::app::QvxFrame {
 public:
-    static constexpr std::uint32_t kToolbarFlags = 0x8293;
+    static constexpr std::uint32_t kToolbarFlags = 0x8393;
     // Selections larger than this save under a progress dialog with Abort.
     static constexpr std::uint32_t kProgressFrom = 100000;
 
@@ -146,6 +146,7 @@ private:
     FindExDialog* findDialog_ = nullptr;
     std::unique_ptr<QvxFinder> finder_;
     long searchNumber_ = 0; // of the running search, carried by its events
+    bool searchAborted_ = false; // the user stopped the running search
     int viewMode_ = 0;
     int syncMode_ = 0;
     std::string findRule_;

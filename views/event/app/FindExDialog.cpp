@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace qvx::app::eventview {
 
 wxDEFINE_EVENT(wxEVT_FINDEX_COMMAND, wxCommandEvent);
@@ -62,6 +64,10 @@ void FindExDialog::CreateControls()
     gauge_ = new wxGauge(this, kGauge, 100, wxDefaultPosition, wxSize(100, -1));
     progress->Add(gauge_, 1, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
     top->Add(progress, 0, wxEXPAND);
+    // Room for the longest message, kept, so a message never resizes the dialog.
+    message_ = new wxStaticText(this, kMessage, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    message_->SetMinSize(wxSize(-1, 4 * GetCharHeight() + 4));
+    top->Add(message_, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     top->Add(new wxStaticLine(this, kLine), 0, wxEXPAND | wxALL, 5);
 
     fromCursor_ = new wxCheckBox(this, kFromCursor, _("Start searching from cursor position"));
@@ -140,6 +146,17 @@ void FindExDialog::ClearErrorMark()
     rule_->SetBackgroundColour(wxNullColour);
     rule_->ChangeValue(rule_->GetValue());
     rule_->Refresh();
+}
+
+void FindExDialog::SetMessage(const wxString& text)
+{
+    message_->SetLabel(text);
+    message_->Wrap(std::max(message_->GetSize().x, 100));
+}
+
+wxString FindExDialog::GetMessage() const
+{
+    return message_->GetLabel();
 }
 
 void FindExDialog::AddMatch(const LogEvent& match)

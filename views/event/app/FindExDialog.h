@@ -8,6 +8,7 @@
 class wxButton;
 class wxCheckBox;
 class wxGauge;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace qvx::app::eventview {
@@ -34,6 +35,7 @@ public:
         kNext = 11008,
         kAbort = 11009,
         kClose = 11010,
+        kMessage = 11011,
         kHelp = 5009,
     };
     // The rule text's background while the rule does not parse.
@@ -50,6 +52,10 @@ public:
     void SetProgress(int percent);
     void MarkError();
     void ClearErrorMark();
+    // The lines under the progress: what is wrong with the rule, or that
+    // nothing was found.
+    void SetMessage(const wxString& text);
+    wxString GetMessage() const;
     void AddMatch(const LogEvent& match);
     // The matches belong to a record that is gone (a record reset).
     void ClearMatches();
@@ -75,6 +81,7 @@ private:
     FindHistory history_;
     wxTextCtrl* rule_ = nullptr;
     wxGauge* gauge_ = nullptr;
+    wxStaticText* message_ = nullptr;
     wxCheckBox* fromCursor_ = nullptr;
     wxButton* start_ = nullptr;
     wxButton* prev_ = nullptr;

@@ -11,7 +11,7 @@ wxString RuleErrorText(const RuleError& error)
         ? wxString::Format(_("Line %d holds no condition."), line)
         : wxString::Format(_("Line %d: \"%s\" is no condition."), line, error.term);
     return what + "\n" +
-        _("Conditions look like: A='c'  B=$41  A=~1000000 0  B=*  A=frame  B=parity  A=break  RTS=high  "
+        _("Conditions look like: A='c'  B=$41  A=~10000001  B=*  A=frame  B=parity  A=break  RTS=high  "
           "CTS=low  DCD=none  watch.start  watch.time<0.001");
 }
 

@@ -14,7 +14,7 @@ namespace qvx::app::eventview {
 // text line (CR and/or LF; empty lines and lines of blanks only are skipped),
 // "OR: " or "AND: " at the very start choosing the line's mode (AND without
 // one), terms separated by blanks and tabs:
-//   A='c'  B=$41  A=~1000000 0  B=*       a data byte: character, hex, bit mask, any
+//   A='c'  B=$41  A=~10000001  B=*        a data byte: character, hex, bit mask, any
 //   A=frame  B=parity  A=break            a line error of that input
 //   RTS=high|on|1|-V|mark  RTS=low|off|0|+V|space  RTS=none|0V|invalid|inactive
 //                                         a line level, by the signal's name (exact case)

@@ -70,6 +70,15 @@ void QvxReportCtrl::AddColumn(const wxString& title, int width)
     list_->Redraw();
 }
 
+void QvxReportCtrl::AddFittedColumn(const wxString& title, std::initializer_list<wxString> samples)
+{
+    int width = MeasureText(title).x;
+    // A cell's text starts 2 pixels in; keep as much room at its end.
+    for (const wxString& sample : samples)
+        width = std::max(width, MeasureText(sample).x + 4);
+    AddColumn(title, width);
+}
+
 void QvxReportCtrl::SetColumnWidth(int column, int width)
 {
     if (!columns_.SetWidth(column, width, MeasureText(GetColumnTitle(column)).x))

@@ -9,6 +9,7 @@
 #include <wx/listbase.h>
 #include <wx/scrolbar.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace qvx::app::eventview {
@@ -32,6 +33,9 @@ public:
     QvxReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
 
     // A negative width is 80, or the title's width with the style value 1.
+    // A column as wide as the widest of its title and the sample texts at
+    // the control's font, with the cells' margins.
+    void AddFittedColumn(const wxString& title, std::initializer_list<wxString> samples);
     void AddColumn(const wxString& title, int width);
     int GetColumnCount() const { return columns_.Count(); }
     int GetColumnWidth(int column) const { return columns_.Width(column); }
@@ -57,6 +61,8 @@ public:
     void ScrollToRow(int row);
     int GetTopRow() const { return list_->Model().TopRow(); }
     void ShowLastRow();
+    // Auto mode: every new page height shows the last row at the bottom.
+    void SetFollowLastRow(bool follow) { list_->Model().SetFollowLastRow(follow); }
     // A new record: top row and cursor at 0, no selection.
     void ResetRows();
     bool GetSelection(int& from, int& to) const;

@@ -118,7 +118,8 @@ void QvxReportList::SetGridLines(bool vertical, bool horizontal)
 
 void QvxReportList::UpdateRowsPerPage()
 {
-    model_.SetRowsPerPage(GetClientSize().y / rowHeight_);
+    if (model_.SetRowsPerPage(GetClientSize().y / rowHeight_))
+        NotifyScroll();
 }
 
 int QvxReportList::RowAt(int y) const

@@ -97,7 +97,14 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     ruler_ = new wxRuler(this, wxID_ANY);
     column->Add(marker_, 0, wxEXPAND | wxLEFT, kLabelWidth);
     column->Add(ruler_, 0, wxEXPAND | wxLEFT, kLabelWidth);
-    column->Add(canvas_, 1, wxEXPAND | wxALL, 1);
+    // The rows that do not fit the height are scrolled to.
+    rowScrollBar_ = new wxScrollBar(this, kRowScrollBar, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                                    wxDefaultValidator, "rowScrollBar");
+    rowScrollBar_->Hide();
+    auto* rows = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(canvas_, 1, wxEXPAND | wxALL, 1);
+    rows->Add(rowScrollBar_, 0, wxEXPAND);
+    column->Add(rows, 1, wxEXPAND);
     const int hm = wxMarker::kHeight, hr = wxRuler::kHeight;
     new wxButton(this, kViewTotal, "HOME", wxPoint(2, toolbar_->GetBestSize().y + 2), wxSize(66, hm + hr - 4), 0,
                  wxDefaultValidator, "button");
@@ -122,6 +129,14 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
          {wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_PAGEUP,
           wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
         Bind(type, &AppFrame::OnScrollBar, this, kScrollBar);
+    for (const wxEventTypeTag<wxScrollEvent>& type :
+         {wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_TOP,
+          wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        Bind(
+            type, [this](wxScrollEvent& event) { canvas_->SetFirstRow(event.GetPosition()); }, kRowScrollBar);
+    // After the canvas's own drawing: showing the bar resizes it.
+    canvas_->SetLayoutListener(
+        [this](const RowLayout& layout) { CallAfter([this, layout] { ShowRowScrollBar(layout); }); });
     Bind(
         wxEVT_SLIDER, [this](wxCommandEvent&) { canvas_->SetYScale(slider_->GetValue()); }, kSlider);
     Bind(wxEVT_MYEVENT, &AppFrame::OnZoomRectangle, this);
@@ -672,6 +687,23 @@ void AppFrame::OnRightDown(wxMouseEvent& event)
     menu.Append(kCursor2Here, _("Set Cursor 2 here"));
     menu.Bind(wxEVT_MENU, &AppFrame::OnMenu, this);
     source->PopupMenu(&menu, rightClick_);
+}
+
+void AppFrame::ShowRowScrollBar(const RowLayout& layout)
+{
+    if (rowScrollBar_ == nullptr)
+        return;
+    const bool needed = layout.rowsHidden > 0;
+    if (needed)
+        rowScrollBar_->SetScrollbar(layout.firstRow, layout.rowsLaidOut, layout.rowsLaidOut + layout.rowsHidden,
+                                    std::max(layout.rowsLaidOut, 1));
+    if (needed != rowScrollBar_->IsShown()) {
+        rowScrollBar_->Show(needed);
+        Layout();
+        TakeWidth();
+        RedrawView();
+        UpdateScrollBar();
+    }
 }
 
 void AppFrame::OnScrollBar(wxScrollEvent& event)

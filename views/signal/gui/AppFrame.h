@@ -7,6 +7,7 @@
 // canvas is redrawn at most 50 times a second.
 
 #include "viewer/frame/gui/QvxFrame.h"
+#include "views/signal/core/CanvasLayout.h"
 #include "views/signal/core/FrameRuler.h"
 #include "views/signal/core/PictureBuilder.h"
 #include "views/signal/core/PictureCycle.h"
@@ -66,6 +67,7 @@ public:
         kAddRegion = 5033,
         kAbout = 5014,
         kConfigure = 5041,
+        kRowScrollBar = 6020,
     };
     static constexpr int kTickerMs = 5;
 
@@ -88,6 +90,8 @@ public:
 
     const SignalViewport& Viewport() const { return viewport_; }
     wxSignals* Canvas() const { return canvas_; }
+    // Shown while not every visible row fits the canvas.
+    wxScrollBar* RowScrollBar() const { return rowScrollBar_; }
     const SignalScene& Shown() const { return pictures_.Shown(); }
     int SyncMode() const { return syncMode_; }
     // The longest update cycle so far, in microseconds (for the benchmarks).
@@ -130,6 +134,7 @@ private:
     void OnHandDrag(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnScrollBar(wxScrollEvent& event);
+    void ShowRowScrollBar(const RowLayout& layout);
     void OnAmplitude(wxScrollEvent& event);
     void OnZoomRectangle(MyEvent& event);
     void OnModify(wxModifyEvent& event);
@@ -166,6 +171,7 @@ private:
     wxRuler* ruler_ = nullptr;
     wxSignals* canvas_ = nullptr;
     wxScrollBar* scrollBar_ = nullptr;
+    wxScrollBar* rowScrollBar_ = nullptr;
     wxSlider* slider_ = nullptr;
     wxStaticText* lineSettings_ = nullptr;
     wxChoice* rulerChoice_ = nullptr;

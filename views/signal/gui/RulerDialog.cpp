@@ -20,7 +20,7 @@ RulerDialog::RulerDialog(wxWindow* parent, wxWindowID id, const wxString& title,
 {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     grid->Add(new wxStaticText(this, 10000, _("Baudrate")), 0, wxALIGN_CENTER_VERTICAL);
-    bitRate_ = new wxSpinCtrl(this, kBitRate, "115200", wxDefaultPosition, wxSize(120, -1), wxSP_ARROW_KEYS, 1, 1000000,
+    bitRate_ = new wxSpinCtrl(this, kBitRate, "115200", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000000,
                               115200);
     grid->Add(bitRate_);
     grid->Add(new wxStaticText(this, 10000, _("Spec. limits")), 0, wxALIGN_CENTER_VERTICAL);
@@ -34,13 +34,14 @@ RulerDialog::RulerDialog(wxWindow* parent, wxWindowID id, const wxString& title,
     grid->Add(limits);
     dataBitsLabel_ = new wxStaticText(this, kDataBitsLabel, _("Datenbits"));
     grid->Add(dataBitsLabel_, 0, wxALIGN_CENTER_VERTICAL);
-    dataBits_ = new wxSpinCtrl(this, kDataBits, "8", wxDefaultPosition, wxSize(120, -1), wxSP_ARROW_KEYS, 1, 63, 8);
+    dataBits_ = new wxSpinCtrl(this, kDataBits, "8", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 63, 8);
     grid->Add(dataBits_);
     parityLabel_ = new wxStaticText(this, kParityLabel, _("Parity"));
     grid->Add(parityLabel_, 0, wxALIGN_CENTER_VERTICAL);
     const wxString parities[] = {_("None"), _("Odd"), _("Even"), _("Mark"), _("Space")};
-    parity_ = new wxChoice(this, kParity, wxDefaultPosition, wxSize(120, -1), 5, parities);
+    parity_ = new wxChoice(this, kParity, wxDefaultPosition, wxDefaultSize, 5, parities);
     grid->Add(parity_);
+    FitFields();
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxALL, 8);
@@ -52,6 +53,8 @@ RulerDialog::RulerDialog(wxWindow* parent, wxWindowID id, const wxString& title,
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Close")));
     column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    // Wide enough for the whole title beside the title bar's close box.
+    column->SetMinSize(wxSize(GetTextExtent(title).x + 2 * GetCharHeight() + 64, -1));
     SetSizerAndFit(column);
     SetEscapeId(wxID_CANCEL);
 
@@ -77,7 +80,20 @@ void RulerDialog::ShowSettings(const FrameRulerSettings& s)
     dataBits_->Enable(DataBitsEditable(s));
     parityLabel_->Enable(ParityEditable(s));
     parity_->Enable(ParityEditable(s));
+    FitFields();
     Fit();
+}
+
+void RulerDialog::FitFields()
+{
+    // At least 120 pixels, and never less than GTK draws them (a spin control
+    // with both buttons, as wide as its range's longest number).
+    for (wxWindow* field : {static_cast<wxWindow*>(bitRate_), static_cast<wxWindow*>(dataBits_),
+                            static_cast<wxWindow*>(parity_)}) {
+        field->SetMinSize(wxDefaultSize);
+        field->InvalidateBestSize();
+        field->SetMinSize(wxSize(std::max(120, field->GetBestSize().x), -1));
+    }
 }
 
 bool RulerDialog::TransferDataToWindow()

@@ -36,6 +36,7 @@ public:
     bool TransferDataFromWindow() override { return true; }
 
 private:
+    void FitFields();
     void ShowSettings(const FrameRulerSettings& s);
     void ReadFields();
     void Notify();

@@ -86,7 +86,18 @@ void wxSignals::LayoutRows(const wxSize& size)
     int visible = 0;
     for (int i = 0; i < kRowCount; ++i)
         visible += rows_[i].visible ? 1 : 0;
-    layout_ = qvx::app::signal::LayoutRows(size.y, visible);
+    const RowLayout before = layout_;
+    layout_ = qvx::app::signal::LayoutRows(size.y, visible, firstRow_);
+    const bool changed = before.rowsLaidOut != layout_.rowsLaidOut || before.rowsHidden != layout_.rowsHidden ||
+        before.firstRow != layout_.firstRow;
+    if (changed && layoutListener_)
+        layoutListener_(layout_);
+}
+
+void wxSignals::SetFirstRow(int row)
+{
+    firstRow_ = std::max(row, 0);
+    Redraw();
 }
 
 void wxSignals::ShowSyncMarker(bool show)
@@ -133,6 +144,7 @@ int wxSignals::RowIndexAtSlot(int slot) const
 {
     if (slot < 0 || slot >= layout_.rowsLaidOut)
         return -1;
+    slot += layout_.firstRow;
     int seen = 0;
     for (int i = 0; i < kRowCount; ++i) {
         if (!rows_[i].visible)

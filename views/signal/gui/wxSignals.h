@@ -17,6 +17,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace qvx::app::signal {
@@ -27,6 +28,10 @@ public:
               const FrameRulerSettings* ruler);
 
     static int LabelWidth() { return kLabelWidth; }
+    // The first visible row shown at the top, when not all rows fit.
+    void SetFirstRow(int row);
+    // Called whenever the rows are laid out anew (a size, a row shown or hidden).
+    void SetLayoutListener(std::function<void(const RowLayout&)> listener) { layoutListener_ = std::move(listener); }
     int WaveWidth() const { return GetClientSize().x - kLabelWidth; }
     void LayoutRows(const wxSize& size);
     // Renders every row into the back buffer and asks for a paint.
@@ -87,6 +92,8 @@ private:
     wxFont labelFont_;
     wxFont smallFont_;
     RowLayout layout_;
+    int firstRow_ = 0;
+    std::function<void(const RowLayout&)> layoutListener_;
     int yScale_ = 100;
     int markers_[4] = {0, 0, 0, 0};
     bool syncShown_ = false;

@@ -5,6 +5,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "viewer/frame/core/EventNavigator.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
@@ -296,6 +297,13 @@ TEST(DataScripts, DebugPrintWritesToTheLuaDebugOutput)
     SendCommand(frame.frame, wxEVT_MENU, qvx::app::dataview::kLuaDebugOutput);
     ProcessEvents();
     EXPECT_TRUE(frame->GetLuaLog()->GetFrame()->IsShown());
+    // Beside its view, never over the server's window at the display's top-left.
+    const wxRect output = frame->GetLuaLog()->GetFrame()->GetRect();
+    const wxRect view = frame->GetRect();
+    EXPECT_TRUE(output.x >= view.GetRight() || output.GetRight() <= view.x || output.y >= view.GetBottom())
+        << "beside the view: " << output.x << "," << output.y << " view " << view.x << "," << view.y << " "
+        << view.width << "x" << view.height;
+    EXPECT_NE(output.GetTopLeft(), wxPoint(0, 0));
     EXPECT_EQ(frame->GetLuaLog()->GetFrame()->GetStatusBar()->GetStatusText(),
               "For Lua output use: debug.print(arg1,arg2,...)");
     SettleWindows();
@@ -346,4 +354,26 @@ TEST(DataScripts, ADroppedScriptIsCopiedAskedAboutAndLoaded)
     // The folder's own file dropped: loaded, nothing asked.
     EXPECT_TRUE(drop({ScriptFolderOf(server) + "/abc.qvxtml"}));
     EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
+// The script speaks of the position the other views show: every publication
+// runs it, in lock and auto mode too.
+TEST(DataScripts, EveryPublicationOfAnotherViewRunsTheScriptInEveryMode)
+{
+    for (const char* mode : {"0", "1", "2"}) {
+        TestServer server;
+        AppendBytes(server, 60);
+        WriteScript(server, "count", "runs = 0\nfunction onchange() runs = runs + 1 return {runs = runs} end");
+        DataFrame frame(server, {"-t", "count", "-m", "0", "-s", mode});
+        PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+        const auto runs = [&] {
+            const auto rows = WatchRows(frame);
+            return rows.empty() ? 0L : std::stol(rows[0].second.utf8_string());
+        };
+        ASSERT_TRUE(WaitUntil([&] { return runs() > 0; })) << mode;
+        SettleWindows();
+        const long before = runs();
+        server.PublishSync(*server.Events().At(40), qvx::app::EventNavigator::None());
+        EXPECT_TRUE(WaitUntil([&] { return runs() > before; })) << "mode " << mode;
+    }
 }

@@ -15,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -131,10 +132,18 @@ TEST(DataSearch, FindsPatternsStepsThroughTheMatchesAndSearchesOnBehindTheLastOn
         EXPECT_FALSE(dialog->IsSearching()) << bad;
         EXPECT_FALSE(frame->IsSearching()) << bad;
         EXPECT_EQ(dialog->FindWindow(FindExDialog::kPatternId)->GetBackgroundColour(), wxColour(255, 255, 100)) << bad;
+        EXPECT_TRUE(dialog->GetMessage().StartsWith("Character ")) << bad << ": says where, " << dialog->GetMessage();
     }
+    SettleWindows();
+    Shot("find-dialog-bad-pattern");
     SetPattern(dialog, "QQQ");
     Press(dialog, FindExDialog::kStartId);
+    EXPECT_EQ(dialog->GetMessage(), "") << "a new search clears the message";
     ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    EXPECT_EQ(dialog->GetMessage(), "Not found.");
+    SettleWindows();
+    Shot("find-dialog-not-found");
     EXPECT_EQ(dialog->FindWindow(FindExDialog::kPatternId)->GetBackgroundColour(), *wxWHITE);
     EXPECT_EQ(static_cast<wxGauge*>(dialog->FindWindow(FindExDialog::kGaugeId))->GetValue(), 100)
         << "nothing found: the whole record was searched";
@@ -147,6 +156,47 @@ TEST(DataSearch, FindsPatternsStepsThroughTheMatchesAndSearchesOnBehindTheLastOn
     wxCommandEvent abort(wxEVT_MENU, FindExDialog::kFindAbort);
     frame->GetEventHandler()->ProcessEvent(abort);
     EXPECT_FALSE(frame->IsSearching());
+}
+
+// The dialog stays open while the tool bar changes the view: a delay search
+// must search the view now shown, with the order only where both inputs show.
+TEST(DataSearch, TheFindDialogFollowsEveryViewChangeOfTheToolBar)
+{
+    TestServer server;
+    // Input A: bytes 1 us apart, then one 5 ms later; B bytes always 1 us after an A.
+    for (int i = 0; i < 20; ++i) {
+        const std::uint64_t at = i < 19 ? 1000u + 1000u * static_cast<std::uint64_t>(i) : 5000000u;
+        server.AppendData(0, 'a', at);
+        server.AppendData(1, 'b', at + 500u);
+    }
+    DataFrame frame(server, {"-s", "0", "-m", "2"});
+    Menu(frame, dv::kFind);
+    FindExDialog* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->FindWindow(FindExDialog::kOrderId)->IsEnabled());
+    static_cast<wxNotebook*>(dialog->FindWindow(FindExDialog::kNotebookId))->SetSelection(FindExDialog::kDelayPage);
+    static_cast<wxTextCtrl*>(dialog->FindWindow(FindExDialog::kMinimumId))->ChangeValue("0.001");
+    static_cast<wxRadioBox*>(dialog->FindWindow(FindExDialog::kOrderId))->SetSelection(2); // B to A
+
+    for (const int view : {0, 1, 2}) {
+        qvx::app::wxQvxToolbarEvent change(qvx::app::wxEVT_TOOLBAR_VIEW);
+        change.viewNumber = view;
+        frame->GetEventHandler()->ProcessEvent(change);
+        EXPECT_EQ(dialog->FindWindow(FindExDialog::kOrderId)->IsEnabled(), view == 2) << "view " << view;
+        dv::DelaySettings delay;
+        dialog->GetDelaySettings(delay);
+        EXPECT_EQ(delay.order, view == 2 ? 2 : 0) << "view " << view;
+    }
+    // In view A the 5 ms step between two A bytes is found, whatever the order said in A+B.
+    qvx::app::wxQvxToolbarEvent toA(qvx::app::wxEVT_TOOLBAR_VIEW);
+    toA.viewNumber = 0;
+    frame->GetEventHandler()->ProcessEvent(toA);
+    Press(dialog, FindExDialog::kStartId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    EXPECT_EQ(dialog->MatchCount(), 1u) << "the delay before the last A byte";
+    SettleWindows();
+    Shot("find-dialog-delay-view-a");
 }
 
 TEST(DataSearch, AnAbortStopsASearchThatRunsBesideASave)
@@ -185,4 +235,32 @@ TEST(DataSearch, AnAbortStopsASearchThatRunsBesideASave)
     Press(dialog, FindExDialog::kStartId);
     frame->Close(true);
     EXPECT_TRUE(WaitUntil([&] { return wxTopLevelWindows.Find(frame.frame) == nullptr; }));
+}
+
+// Each page shows every control whole, at the size the toolkit draws it.
+TEST(DataSearch, TheFindDialogShowsEveryPageWhole)
+{
+    TestServer server;
+    server.AppendData(0, 'a', 1000);
+    DataFrame frame(server, {"-s", "0", "-m", "2"});
+    Menu(frame, dv::kFind);
+    FindExDialog* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* book = static_cast<wxNotebook*>(dialog->FindWindow(FindExDialog::kNotebookId));
+    const char* shots[] = {"find-dialog-pattern-page", "find-dialog-delay-page", "find-dialog-errors-page"};
+    for (std::size_t page = 0; page < book->GetPageCount(); ++page) {
+        book->SetSelection(page);
+        SettleWindows();
+        wxWindow* panel = book->GetPage(page);
+        const wxRect inside(wxPoint(0, 0), panel->GetClientSize());
+        for (wxWindow* child : panel->GetChildren()) {
+            EXPECT_TRUE(inside.Contains(child->GetRect()))
+                << "page " << page << ": " << child->GetLabel() << " at " << child->GetRect().x << ","
+                << child->GetRect().y << " " << child->GetRect().width << "x" << child->GetRect().height
+                << " in " << inside.width << "x" << inside.height;
+            EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << "page " << page << ": " << child->GetLabel();
+            EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << "page " << page << ": " << child->GetLabel();
+        }
+        Shot(shots[page]);
+    }
 }

@@ -11,6 +11,7 @@
 #include "viewer/frame/testing/TestServer.h"
 #include "views/event/app/AppFrame.h"
 #include "views/event/app/GotoDialog.h"
+#include "views/event/core/EventCells.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,69 @@ TEST(EventFrame, FollowsTheRecordAsItsSyncModeSays)
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetCursor() == 120; }));
     server.PublishGoto(5);
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetCursor() == 0; })) << "a time before the first event";
+}
+
+// Under a window manager the first cycle often meets a page one row high; every
+// later size must bring the newest row back to the bottom of a full page.
+TEST(EventFrame, AutoModeKeepsTheNewestRowAtTheBottomOfEveryWindowSize)
+{
+    TestServer server;
+    AppendCharacters(server, 300);
+    Frame frame(server, {{"-s", "1"}});
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 300; }));
+    for (const wxSize size : {wxSize(900, 160), wxSize(900, 700), wxSize(700, 400)}) {
+        frame->SetSize(size);
+        ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetRowsPerPage() > 1; }));
+        SettleWindows();
+        const int page = frame->Report()->GetRowsPerPage();
+        EXPECT_EQ(frame->Report()->GetTopRow(), 300 - page) << "height " << size.y;
+    }
+    // Lock leaves the rows where a size finds them.
+    frame->SetSyncMode(0);
+    const int top = frame->Report()->GetTopRow();
+    frame->SetSize(wxSize(900, 250));
+    SettleWindows();
+    EXPECT_EQ(frame->Report()->GetTopRow(), top);
+}
+
+// The default columns show their own texts whole: long times, a 9-bit
+// control character with its error, a break, the end of an overrun.
+TEST(EventFrame, TheDefaultColumnsFitTheirTexts)
+{
+    TestServer server;
+    LogEvent e;
+    e.SetType(qvx::common::EventDataA);
+    e.SetData(0x113);
+    e.SetError(2);
+    e.SetTimestamp(3723'123456789ull);
+    server.Append(e);
+    e.SetType(qvx::common::EventDataB);
+    e.SetData(0xFF);
+    e.SetError(3);
+    e.SetTimestamp(7723'987654321ull);
+    server.Append(e);
+    LogEvent gap;
+    gap.SetType(qvx::common::EventGap);
+    gap.SetData(9999);
+    gap.SetTimestamp(8000'000000001ull);
+    server.Append(gap);
+    Frame frame(server);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 3; }));
+    const SignalNames names{"DCD", "TxD", "RxD", "DSR", "DTR", "CTS", "RTS", "RI"};
+    auto* report = frame->Report();
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const LogEvent current = *server.Events().At(i);
+        const LogEvent previous = i > 0 ? *server.Events().At(i - 1) : current;
+        const std::string texts[] = {NumberText(current), TimestampText(current), DtText(current, previous),
+                                     AlterationText(current, previous, names)};
+        for (int column = 1; column <= 4; ++column) {
+            const wxString text = wxString::FromUTF8(texts[column - 1]);
+            EXPECT_GE(report->GetColumnWidth(column), report->MeasureText(text).x)
+                << "column " << column << " row " << i << ": " << text;
+        }
+    }
+    SettleWindows();
+    EXPECT_FALSE(CaptureScreen("event-view-default-columns").empty());
 }
 
 TEST(EventFrame, ANewRecordingStartsAtTheTopAndClearsMarkerSelectionAndStatus)

@@ -186,15 +186,26 @@ TEST(EventSearch, ABadRuleIsMarkedAndStartsNoSearch)
     EXPECT_EQ(rule->GetBackgroundColour(), FindExDialog::kErrorColour);
     EXPECT_TRUE(frame->FindRule().empty()) << "a rule that does not parse is not kept";
     EXPECT_TRUE(finder->FindWindow(FindExDialog::kStart)->IsEnabled());
+    EXPECT_TRUE(finder->GetMessage().StartsWith("Line 3: \"A=$4G\" is no condition.")) << finder->GetMessage();
     finder->Raise();
     SettleWindows();
     EXPECT_FALSE(CaptureScreen("level-finder-bad-rule").empty());
 
-    // The next Start clears the mark first.
+    // The next Start clears the mark and the message first.
     finder->SetRuleText("RTS=high");
     PressAndWait(frame, FindExDialog::kStart);
     EXPECT_NE(rule->GetBackgroundColour(), FindExDialog::kErrorColour);
     EXPECT_EQ(frame->FindRule(), "RTS=high");
+    // No line state in the record: the search says it found nothing.
+    EXPECT_EQ(finder->GetMessage(), "Not found.");
+    SettleWindows();
+    EXPECT_FALSE(CaptureScreen("level-finder-not-found").empty());
+
+    // A match clears the message.
+    finder->SetRuleText("A=$01");
+    PressAndWait(frame, FindExDialog::kStart);
+    EXPECT_EQ(finder->GetMessage(), "");
+    EXPECT_EQ(finder->History().Size(), 1u);
 }
 
 TEST(EventSearch, AbortAResetOrACloseEndTheSearchAndItsThread)

@@ -9,6 +9,7 @@
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
+#include "viewer/frame/testing/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +82,13 @@ void FillRecord(TestServer& server, int characters)
 
 // A running qvx_log, closed by the server's command at the end.
 struct Viewer : ViewerProcess {
-    Viewer(TestServer& s, std::vector<std::string> arguments) : ViewerProcess(s, "qvx_log", WithGeometry(arguments)) {}
-    static std::vector<std::string> WithGeometry(std::vector<std::string> arguments)
+    Viewer(TestServer& s, std::vector<std::string> arguments, const std::string& geometry = "1000x600+0+0")
+        : ViewerProcess(s, "qvx_log", WithGeometry(arguments, geometry))
     {
-        arguments.insert(arguments.begin(), {"-g", "1000x600+0+0"});
+    }
+    static std::vector<std::string> WithGeometry(std::vector<std::string> arguments, const std::string& geometry)
+    {
+        arguments.insert(arguments.begin(), {"-g", geometry});
         return arguments;
     }
     bool Start()
@@ -213,6 +217,40 @@ TEST(QvxLog, GotoByNumberAndTimeAndBackToTheTimeMarker)
     ASSERT_TRUE(SendKeysTo(view.window, "ctrl+t"));
     EXPECT_EQ(view.WaitForRow("-i", [](int row) { return row == 2008; }), 2008) << "back at the marker";
     EXPECT_FALSE(CaptureWindow(view.window, OutputPath("marker")).empty());
+}
+
+// As a user's desktop starts it: under a window manager, at the position and
+// size of its -g, and in auto mode over a stopped record with the newest
+// event at the bottom of a full first page. Two views started at once do not
+// stack on each other.
+TEST(QvxLog, UnderAWindowManagerOpensWhereItsGeometrySaysWithAFullFirstPage)
+{
+    DesktopWindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << manager.Problem();
+    TestServer server;
+    FillRecord(server, 300);
+    const int rows = static_cast<int>(server.Events().Count());
+    Viewer first(server, {"-s", "1"}, "700x450+333+222");
+    Viewer second(server, {"-s", "1"}, "600x400+40+500");
+    ASSERT_TRUE(first.Start()) << first.process->ErrorText();
+    ASSERT_TRUE(second.Start()) << second.process->ErrorText();
+    for (Viewer* view : {&first, &second}) {
+        std::map<std::string, std::string> state;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::string wanted = view == &first ? "700x450+333+222" : "600x400+40+500";
+        do {
+            state = view->Report();
+            if (state["-g"] == wanted)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < end);
+        EXPECT_EQ(state["-g"], wanted) << "the position and size of -g";
+        const int top = view->WaitForRow("-o", [&](int row) { return row > 0 && row < rows - 10; });
+        EXPECT_LT(top, rows - 10) << "a full first page, the newest event at its bottom";
+        EXPECT_GT(top, rows - 40);
+    }
+    EXPECT_FALSE(CaptureWindow(first.window, OutputPath("first-page-under-wm")).empty());
+    EXPECT_FALSE(CaptureWindow(second.window, OutputPath("second-view-under-wm")).empty());
 }
 
 TEST(QvxLog, ARecordFileCutShortEndsTheRecordAndTheViewLivesOn)

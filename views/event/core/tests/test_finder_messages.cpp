@@ -1,6 +1,7 @@
 #include "views/event/core/FinderMessages.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 using namespace qvx::app::eventview;
 
@@ -33,4 +34,20 @@ TEST(FinderMessages, ABadRuleSaysWhichLineAndWordAreWrong)
         EXPECT_NE(text.Find("A='c'"), wxNOT_FOUND) << "with examples: " << text;
         EXPECT_NE(text.Find("watch.time<0.001"), wxNOT_FOUND) << text;
     }
+}
+
+// Every example the message gives is a condition the finder reads.
+TEST(FinderMessages, EveryExampleIsACondition)
+{
+    const std::array<wxString, 8> names{"DCD", "TxD", "RxD", "DSR", "DTR", "CTS", "RTS", "RI"};
+    const wxString text = RuleErrorText(RuleError{0, "x"});
+    const wxString examples = text.AfterFirst('\n').AfterFirst(':');
+    int count = 0;
+    for (const wxString& word : wxSplit(examples, ' ')) {
+        if (word.empty())
+            continue;
+        ++count;
+        EXPECT_TRUE(PlanStart(word, names, 0).has_value()) << word;
+    }
+    EXPECT_GE(count, 10);
 }

@@ -274,6 +274,27 @@ TEST_F(QvxSignal, InAutoModeFollowsTheGrowingRecord)
     viewer.Capture("auto-follow");
 }
 
+// A record of 20 s, as the shipped example: "View total" (Ctrl+Home) shows it
+// from its start to its end in the 830-pixel wave area, 50 ms a column.
+TEST_F(QvxSignal, ViewTotalShowsAWholeTwentySecondRecord)
+{
+    TestServer server;
+    for (int i = 0; i <= 400; ++i) {
+        const std::uint64_t t = 1000 + static_cast<std::uint64_t>(i) * 50'000'000;
+        server.AppendLineState(0xFF, static_cast<std::uint8_t>(i & 1 ? 0x01 : 0x00), t);
+        if (i % 10 == 0)
+            server.AppendData(0, static_cast<std::uint16_t>(0x41 + i % 26), t + 1'000'000, 0xFF);
+    }
+    Viewer viewer(server, {"-s", "0", "-b", "100"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    ASSERT_TRUE(viewer.Keys("ctrl+Home"));
+    auto o = viewer.WaitForReport([](auto& r) { return r["-b"] == "50000000"; });
+    EXPECT_EQ(o["-b"], "50000000") << "20 s over 400 to 999 columns";
+    EXPECT_EQ(o["-o"], "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    viewer.Capture("view-total-20s");
+}
+
 TEST_F(QvxSignal, WithoutAServerTheViewEnds)
 {
     const pid_t gone = fork();

@@ -11,6 +11,7 @@
 #include "views/signal/core/SignalOptions.h"
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/AppFrame.h"
+#include "views/signal/gui/RulerDialog.h"
 #include "views/signal/gui/SettingsDialog.h"
 #include "views/signal/gui/SignalControlDialog.h"
 #include "views/signal/gui/SignalEvents.h"
@@ -22,6 +23,7 @@
 #include <wx/clrpicker.h>
 #include <wx/cmdline.h>
 #include <wx/image.h>
+#include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/toolbook.h>
 
@@ -468,4 +470,57 @@ TEST(SignalViewDialogs, TheColourBarOfATallRowAsksForTheTraceColour)
     EXPECT_EQ(CountColour(canvas, chosen, wxRect(kLabelWidth + 1, rowHeight + 1, 300, rowHeight - 2)), 0)
         << "row 1 keeps its own";
     EXPECT_NE(view.Options().Get("--signal-colours=").ToStdString(), coloursBefore);
+}
+
+// GTK 3 draws a spin control wider than the old fixed width: each field gets
+// what GTK asks for, and the dialog room for its whole title.
+TEST(SignalViewDialogs, TheFrameRulerDialogShowsItsFieldsAndTitleWhole)
+{
+    FrameRulerSettings record;
+    record.bitRate = 115200;
+    FrameRulerSettings live = record;
+    RulerDialog dialog(nullptr, wxID_ANY, "Adapt ruler display", &record, &live);
+    Open(dialog);
+    for (int id : {RulerDialog::kBitRate, RulerDialog::kDataBits, RulerDialog::kParity}) {
+        wxWindow* field = dialog.FindWindow(id);
+        ASSERT_NE(field, nullptr) << id;
+        EXPECT_GE(field->GetSize().x, field->GetBestSize().x) << id;
+        EXPECT_GE(field->GetSize().x, 120) << id;
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog.GetClientSize()).Contains(field->GetRect())) << id;
+    }
+    EXPECT_GE(dialog.GetClientSize().x, dialog.GetTextExtent("Adapt ruler display").x + 64);
+    Shot("frame-ruler-dialog");
+    dialog.Hide();
+}
+
+// At 420 pixels the eight rows do not fit at their least height: a vertical
+// scroll bar reaches the last of them, and goes once they fit again.
+TEST(SignalViewDialogs, RowsThatDoNotFitAreReachedWithTheVerticalScrollBar)
+{
+    qvx::testing::TestServer server;
+    AppendSquareWave(server);
+    SignalFrame view(server, {"-s", "0", "-b", "100"});
+    wxScrollBar* bar = view.frame->RowScrollBar();
+    ASSERT_NE(bar, nullptr);
+    view.frame->SetSize(wxSize(900, 420));
+    ASSERT_TRUE(WaitUntil([&] { return bar->IsShown(); })) << "not every row fits";
+    SettleWindows();
+    const RowLayout layout = view.frame->Canvas()->Layout();
+    ASSERT_GT(layout.rowsHidden, 0);
+    EXPECT_EQ(bar->GetRange(), layout.rowsLaidOut + layout.rowsHidden);
+    EXPECT_EQ(bar->GetThumbSize(), layout.rowsLaidOut);
+    Shot("signal-rows-top");
+
+    // To the bottom: the last visible row is drawn in the last place.
+    bar->SetThumbPosition(layout.rowsHidden);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBRELEASE, AppFrame::kRowScrollBar, layout.rowsHidden, wxVERTICAL);
+    scroll.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(scroll);
+    SettleWindows();
+    const RowLayout scrolled = view.frame->Canvas()->Layout();
+    EXPECT_EQ(scrolled.firstRow, layout.rowsHidden);
+    Shot("signal-rows-bottom");
+
+    view.frame->SetSize(wxSize(900, 800));
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsShown(); })) << "every row fits again";
 }

@@ -1,5 +1,5 @@
-#include "recorder/toolchain/Arguments.h"
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/Arguments.h"
+#include "toolchain/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "recorder/toolchain/Arguments.h"
+#include "toolchain/Arguments.h"
 
 #include <gtest/gtest.h>
 #include <wx/msgout.h>

@@ -1,4 +1,4 @@
-#include "recorder/toolchain/Arguments.h"
+#include "toolchain/Arguments.h"
 
 #include "libqvxcommon/core/Version.h"
 #include "libqvxcommon/files/ReadWholeFile.h"

@@ -1,4 +1,4 @@
-#include "viewer/frame/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #endif
 
-namespace qvx::app {
+namespace qvx::common {
 
 ModalDialogs& ModalDialogs::Instance()
 {
@@ -66,4 +66,4 @@ void ModalDialogs::EndAll()
     }
 }
 
-} // namespace qvx::app
+} // namespace qvx::common

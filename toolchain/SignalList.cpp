@@ -1,4 +1,4 @@
-#include "recorder/toolchain/SignalList.h"
+#include "toolchain/SignalList.h"
 
 namespace qvx::app {
 

@@ -1,4 +1,4 @@
-#include "server/settings/gui/SettingsBook.h"
+#include "libqvxcommon/gui/SettingsBook.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>

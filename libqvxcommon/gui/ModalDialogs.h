@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace qvx::app {
+namespace qvx::common {
 
 // Keeps the modal dialogs that are open in this process, innermost last, so a
 // view can end them all before it closes: the frame must never be destroyed
@@ -31,4 +31,4 @@ private:
     std::vector<wxWeakRef<wxDialog>> open_;
 };
 
-} // namespace qvx::app
+} // namespace qvx::common

@@ -1,4 +1,4 @@
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 
 namespace qvx::app {
 

@@ -1,7 +1,7 @@
-#include "recorder/toolchain/ConfigFile.h"
+#include "toolchain/ConfigFile.h"
 
 #include "libqvxcommon/files/ReadWholeFile.h"
-#include "recorder/toolchain/Arguments.h"
+#include "toolchain/Arguments.h"
 
 #include <cstdio>
 #include <string>

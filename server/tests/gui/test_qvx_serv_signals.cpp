@@ -1,0 +1,156 @@
+// qvx_serv under stop signals, end to end: a signal while a dialog is open
+// closes in order (the dialog is ended first), a signal while an unsaved
+// recording is held saves it under its autosave name and the next start says
+// where, and --exit-without-saving saves nothing at all.
+#include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LoopbackClient.h"
+#include "server/tests/gui/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using qvx::testing::CaptureWindow;
+using qvx::testing::SendKeysTo;
+using qvx::testing::VisibleWindowsOf;
+using qvx::testing::WaitForWindowOf;
+using qvx::testing::WindowName;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Server = qvx::server::testing::ServerProcess;
+using qvx::server::testing::Reader;
+using qvx::server::testing::ScreenshotPath;
+
+const char kLine[] = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n  send A 55\n"
+                     "  wait 2ms\nend\n";
+
+// A top-level window of the process whose title holds the text ("" when none came).
+std::string WaitForTitled(pid_t pid, const std::string& text)
+{
+    std::string found;
+    qvx::guitest::WaitUntil([&] {
+        for (const std::string& w : VisibleWindowsOf(pid))
+            if (WindowName(w).find(text) != std::string::npos)
+                found = w;
+        return !found.empty();
+    });
+    return found;
+}
+
+// No sanitizer report and no abort of the C library on the way out.
+void ExpectCleanEnd(Server& server, const std::string& where)
+{
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << where << "\n" << server.process->ErrorText();
+    const std::string errors = server.process->ErrorText();
+    EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << where << "\n" << errors;
+    EXPECT_EQ(errors.find("free()"), std::string::npos) << where << "\n" << errors;
+}
+
+// Records until the shared record holds some events.
+void RecordSome(Server& server)
+{
+    Reader reader(server.Pid());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }));
+    ASSERT_TRUE(SendKeysTo(server.window, "r"));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() >= 20; })) << "the recording did not start";
+}
+
+} // namespace
+
+TEST(QvxServSignals, AStopSignalWhileADialogIsOpenEndsTheDialogAndClosesInOrder)
+{
+    struct Case {
+        const char* name;
+        bool damagedRecord; // else: view-defaults messages from a view
+        const char* dialogTitle;
+    };
+    const Case cases[] = {
+        {"damaged-record", true, "Invalid or corrupted record file!"},
+        {"view-defaults", false, "Set view settings as default"},
+    };
+    for (const Case& c : cases) {
+        Server server(kLine);
+        std::vector<std::string> arguments;
+        if (c.damagedRecord)
+            arguments.push_back(server.sandbox.WriteFile(
+                "broken.qvxlog", qvx::testsupport::StandardHeader(1700000000, "analyzer:4\n") + std::string(240, 'x')));
+        server.Start(arguments);
+        int view = -1;
+        if (!c.damagedRecord) {
+            ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+            Reader reader(server.Pid());
+            ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }));
+            view = qvx::testsupport::ConnectToLoopback(reader.info.Get()->SocketPort());
+            ASSERT_GE(view, 0);
+            // Enough questions to keep one open for a long time, each one
+            // answered by its countdown.
+            for (int i = 0; i < 60; ++i) {
+                const std::string message = qvx::common::ControlMessage(3, 0x77, "qvx_dump", " -a1").ToText();
+                ASSERT_EQ(::send(view, message.c_str(), message.size() + 1, MSG_NOSIGNAL),
+                          static_cast<ssize_t>(message.size() + 1));
+            }
+        }
+        const std::string dialog = WaitForTitled(server.Pid(), c.dialogTitle);
+        ASSERT_FALSE(dialog.empty()) << c.name;
+        CaptureWindow(dialog, ScreenshotPath(std::string("signal-during-") + c.name));
+        server.process->Signal(SIGTERM);
+        ExpectCleanEnd(server, c.name);
+        if (view >= 0)
+            ::close(view);
+    }
+}
+
+TEST(QvxServSignals, AStopSignalKeepsAnUnsavedRecordingAndTheNextStartSaysWhere)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::string where = "signal " + std::to_string(signal);
+        Server server(kLine);
+        server.Start();
+        ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+        RecordSome(server);
+        server.process->Signal(signal);
+        ExpectCleanEnd(server, where);
+        const auto saved = server.FilesEndingWith(".qvxlog");
+        ASSERT_EQ(saved.size(), 1u) << where << "\n" << server.process->ErrorText();
+        EXPECT_NE(fs::path(saved[0]).filename().string().find("QVX00031-"), std::string::npos) << saved[0];
+        EXPECT_GT(fs::file_size(saved[0]), 3072u + 20u * 24u) << "the header and the events";
+        const auto notes = server.FilesEndingWith("kept-records.txt");
+        ASSERT_EQ(notes.size(), 1u) << where;
+
+        // The next start tells where the record went, once.
+        server.Start();
+        const std::string box = WaitForTitled(server.Pid(), "Unsaved record kept");
+        ASSERT_FALSE(box.empty()) << where << "\n" << server.process->ErrorText();
+        if (signal == SIGTERM)
+            CaptureWindow(box, ScreenshotPath("signal-kept-record-note"));
+        EXPECT_NE(server.process->ErrorText().find(saved[0]), std::string::npos) << server.process->ErrorText();
+        EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << "said once";
+        server.process->Signal(SIGTERM);
+        ExpectCleanEnd(server, where + ", second start");
+        EXPECT_EQ(server.FilesEndingWith(".qvxlog").size(), 1u) << "nothing new to keep";
+    }
+}
+
+TEST(QvxServSignals, ExitWithoutSavingSavesNeitherTheRecordNorTheSession)
+{
+    Server server(kLine);
+    server.Start({"--exit-without-saving"});
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    RecordSome(server);
+    const auto projectsBefore = server.FilesEndingWith(".qvxprj");
+    server.process->Signal(SIGTERM);
+    ExpectCleanEnd(server, "--exit-without-saving");
+    EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty());
+    EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty());
+    EXPECT_EQ(server.FilesEndingWith(".qvxprj"), projectsBefore) << "no session was written";
+    for (const auto& entry : fs::directory_iterator(server.sandbox.TempDir()))
+        ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+}
