@@ -36,6 +36,12 @@ common::ProgramStartResult ViewQueue::StartNext()
     return StartRequest(request);
 }
 
+bool SingleRun::Running() const
+{
+    // The program is not our child (it is adopted): alive while signal 0 reaches it.
+    return pid_ > 0 && (::kill(pid_, 0) == 0 || errno == EPERM);
+}
+
 EditorChannel::~EditorChannel()
 {
     Forget();

@@ -15,6 +15,17 @@ namespace qvx::server {
 common::ProgramStartResult StartRequest(const app::LaunchRequest& request,
                                         const common::ProgramStartOptions& options = {});
 
+// A program outside the tool chain that runs once at a time (the manual
+// reader): a new start is refused while the last one still runs.
+class SingleRun {
+public:
+    bool Running() const;
+    void Started(pid_t pid) { pid_ = pid; }
+
+private:
+    pid_t pid_ = -1;
+};
+
 // The views that a reopen queued: started one at a time by the main window,
 // a little apart, so they do not all come up at once.
 class ViewQueue {

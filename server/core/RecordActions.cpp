@@ -162,8 +162,11 @@ void RecordActions::RunFollowUp(int followUp, const std::string& text)
 
 bool RecordActions::OpenProjectAndRecord(const std::string& path, bool addToRecentFiles)
 {
-    if (!ui_.LoadProject(path, addToRecentFiles))
+    if (!ui_.LoadProject(path, addToRecentFiles)) {
+        // A project the user named: say so rather than go on with another.
+        ui_.ShowMessage("The project " + path + " cannot be loaded: it is missing, unreadable or not a project.");
         return false;
+    }
     const std::string record = ProjectRecordFileName(path);
     if (ui_.FileExists(record))
         ui_.OpenRecord(record);

@@ -40,10 +40,18 @@ bool IsCompatible(std::int32_t fileModel, std::int32_t thisModel)
 RecordFileCheck CheckRecordFile(const std::string& path, std::int32_t thisModel)
 {
     RecordFileCheck check;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO under a record's name must not hold the window.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         check.verdict = RecordFileCheck::Verdict::CannotOpen;
         check.error = std::strerror(errno);
+        return check;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        check.verdict = RecordFileCheck::Verdict::CannotOpen;
+        check.error = "it is not a regular file";
         return check;
     }
     common::RecordHeaderBlock block{};

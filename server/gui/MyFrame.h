@@ -3,6 +3,7 @@
 #include "device/DeviceDescriptor.h"
 #include "device/Fifo.h"
 #include "device/RawEventDecoder.h"
+#include "server/core/ProgramLaunch.h"
 #include "server/core/PumpCore.h"
 #include "server/core/RecordControl.h"
 #include "server/core/StartupOptions.h"
@@ -118,6 +119,8 @@ public:
     void ScanProtocol();
     // The globals document the manual reader's command is read from.
     std::string GlobalsFilePath() const;
+    // Whether the manual reader started last still runs.
+    bool ManualReaderOpen() const { return manualReader_.Running(); }
 
 private:
     class PumpTimer;
@@ -189,6 +192,7 @@ private:
     BookmarksDialog* regions_ = nullptr;
     ConsoleDialog* console_ = nullptr;
     std::unique_ptr<wxProgressDialog> normalizeProgress_;
+    SingleRun manualReader_;
     std::string firmwareVersionText_;
     std::string lastFullMessage_;
     bool connected_ = false;

@@ -294,6 +294,11 @@ void MyFrame::ShowManual(const wxString& destination)
         common::NormalizePath(wxString::FromUTF8(ManualFilePath(common::GetInstalledDataFolder().utf8_string(),
                                                                 shared_->Info().ModelCode(), options_.language)))
             .utf8_string();
+    // One reader at a time, however many views ask.
+    if (manualReader_.Running()) {
+        trace.Write("SHOW PDF refused: the reader is still open");
+        return;
+    }
     const std::string command = ReadLinuxPdfViewerCommand(GlobalsFilePath());
     const std::vector<std::string> argv = BuildManualCommand(command, file, dest.text);
     if (argv.empty())
@@ -304,7 +309,10 @@ void MyFrame::ShowManual(const wxString& destination)
     trace.Write("SHOW PDF: " + traced);
     // The reader is the user's own choice in their globals document; its
     // outcome is the reader's to report.
-    common::StartExternalProgram(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()));
+    const common::ProgramStartResult started =
+        common::StartExternalProgram(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()));
+    if (started.started)
+        manualReader_.Started(started.pid);
 }
 
 wxString MyFrame::GetSerialText(bool barcode) const

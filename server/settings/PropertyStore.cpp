@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace qvx::app {
 
@@ -192,6 +193,22 @@ std::string PropertyStore::NextChild()
     return ChildAtCursor();
 }
 
+std::vector<std::string> PropertyStore::Children(const std::string& key) const
+{
+    const pt::ptree* node = &tree_;
+    if (!key.empty()) {
+        const auto child = tree_.get_child_optional(pt::ptree::path_type(key, '.'));
+        node = child ? &*child : nullptr;
+    }
+    std::vector<std::string> names;
+    if (node != nullptr) {
+        names.reserve(node->size());
+        for (const auto& child : *node)
+            names.push_back(child.first);
+    }
+    return names;
+}
+
 // The cursor is a key and a position rather than an iterator, so that changes
 // to the tree during an enumeration can never leave it dangling.
 std::string PropertyStore::ChildAtCursor()
@@ -212,6 +229,13 @@ std::string PropertyStore::ChildAtCursor()
 
 bool PropertyStore::Load(const std::string& fileName)
 {
+    // A project comes from anywhere: a FIFO or a device under its name would
+    // block the reading or never end.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        SettingsTrace("Cannot read document " + fileName + ": is not a regular file");
+        return false;
+    }
     const qvx::common::WholeFile file = qvx::common::ReadWholeFile(fileName, SIZE_MAX);
     if (!file.ok) {
         SettingsTrace("Cannot read document " + fileName + ": " + file.error);

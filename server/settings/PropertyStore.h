@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace qvx::app {
@@ -32,6 +33,9 @@ public:
     // One enumeration at a time; an empty text ends it.
     std::string FirstChild(const std::string& key);
     std::string NextChild();
+    // The names of the children of a dotted path, in document order, in one
+    // walk (the enumeration above starts each step from the first child).
+    std::vector<std::string> Children(const std::string& key) const;
 
     // Replaces the tree only when the whole document was read; false otherwise,
     // and the previous tree stays.

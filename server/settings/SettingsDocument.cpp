@@ -49,12 +49,15 @@ bool SettingsDocument::IsViewProgram(const std::string& name)
 
 bool SettingsDocument::ListChildren(const std::string& key)
 {
-    return ListChildren(key, std::cout);
+    // A diagnostic: into the trace, not onto standard output.
+    for (const std::string& child : store_->Children(key))
+        SettingsTrace(key + '.' + child);
+    return true;
 }
 
 bool SettingsDocument::ListChildren(const std::string& key, std::ostream& out)
 {
-    for (std::string child = store_->FirstChild(key); !child.empty(); child = store_->NextChild())
+    for (const std::string& child : store_->Children(key))
         out << key << '.' << child << '\n';
     out.flush();
     return true;
@@ -87,7 +90,14 @@ std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string&
 int SettingsDocument::ReopenViews()
 {
     std::vector<LaunchRequest> requests;
-    for (std::string child = store_->FirstChild("OpenViews"); !child.empty(); child = store_->NextChild()) {
+    const std::vector<std::string> children = store_->Children("OpenViews");
+    for (const std::string& child : children) {
+        if (requests.size() == kMaxReopenedViews) {
+            SettingsTrace("Views not started: the project lists more than " + std::to_string(kMaxReopenedViews));
+            std::cerr << "qvx_serv: the project lists " << children.size() << " views; only the first "
+                      << kMaxReopenedViews << " are started\n";
+            break;
+        }
         const std::string arguments = store_->GetString("OpenViews." + child + ".args");
         const std::string viewName = child.substr(0, child.find(':'));
         auto argv = BuildViewCommand(viewName, arguments);

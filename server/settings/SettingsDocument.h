@@ -47,7 +47,9 @@ public:
     // Queues one start per view listed under "OpenViews" (in document order),
     // removes "OpenViews" and returns the number queued. Names that are not
     // views of the tool chain are refused with a trace line.
+    // At most kMaxReopenedViews are started (a warning tells of the rest).
     int ReopenViews();
+    static constexpr std::size_t kMaxReopenedViews = 32;
 
     // Starts the view with its stored default arguments; false when the name is
     // not a view of the tool chain or the start failed.

@@ -216,7 +216,8 @@ TEST(RecordActions, AProjectKeepsItsPlaceWithOrWithoutItsRecordFile)
     EXPECT_FALSE(actions.OpenStartupFile("/d/missing.qvxprj"));
     EXPECT_FALSE(actions.OpenStartupFile("/d/notes.txt"));
     EXPECT_TRUE(actions.OpenStartupFile("/d/r.qvxlog"));
-    EXPECT_EQ(ui.calls, (Strings{"load /d/missing.qvxprj recent", "open /d/r.qvxlog"}));
+    EXPECT_EQ(ui.calls, (Strings{"load /d/missing.qvxprj recent", "message", "open /d/r.qvxlog"}))
+        << "a project that cannot be loaded is named in a message";
 }
 
 TEST(RecordActions, ARecentFileThatIsGoneIsOfferedForRemoval)

@@ -287,6 +287,14 @@ TEST(RecordFiles, TheModelCheckTellsLoadableOtherModelAndDamagedFiles)
         EXPECT_EQ(check.hasHeader, c.hasHeader);
     }
     EXPECT_EQ(CheckRecordFile(folder.File("none.qvxlog"), 2).verdict, V::CannotOpen);
+    // What is not a regular file is refused without waiting for a writer.
+    const std::string fifo = folder.File("fifo.qvxlog");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, folder.Path()}) {
+        const RecordFileCheck check = CheckRecordFile(path, 2);
+        EXPECT_EQ(check.verdict, V::CannotOpen) << path;
+        EXPECT_EQ(check.error, "it is not a regular file") << path;
+    }
     EXPECT_EQ(RestartArguments("QVX-RS485", "/a b/\"c\".qvxlog"),
               (std::vector<std::string>{"-o", "QVX-RS485", "/a b/\"c\".qvxlog"}));
 }

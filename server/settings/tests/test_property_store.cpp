@@ -93,6 +93,10 @@ TEST(PropertyStore, LoadReplacesTheTreeAndKeepsItOnFailure)
     EXPECT_FALSE(store.Load(folder.File("missing.qvxprj")));
     EXPECT_FALSE(store.Load(folder.Write("broken.qvxprj", "A\n{\n B 1\n"))); // unclosed brace
     EXPECT_FALSE(store.Load(folder.Write("brace.qvxprj", "}\n")));
+    // A FIFO under a project's name is refused, not waited on.
+    const std::string fifo = folder.File("fifo.qvxprj");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(store.Load(fifo));
     EXPECT_EQ(store.GetString("Old.Key"), "kept");
 
     // Line ends of another system read the same.

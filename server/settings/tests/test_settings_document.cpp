@@ -59,6 +59,23 @@ TEST_F(DocumentFixture, ReopenViewsQueuesEveryStoredViewInOrder)
     EXPECT_EQ(document.ReopenViews(), 0);
 }
 
+TEST_F(DocumentFixture, AProjectStartsAtMostTheBoundOfViewsHoweverManyItLists)
+{
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
+    std::string text = "OpenViews\n{\n";
+    const int listed = 20000;
+    for (int i = 0; i < listed; ++i)
+        text += "    qvx_log:" + std::to_string(i) + " { args \"\" }\n";
+    text += "}\n";
+    ASSERT_TRUE(document.Store().LoadFromText(text));
+    ASSERT_EQ(document.Store().Children("OpenViews").size(), static_cast<std::size_t>(listed));
+
+    EXPECT_EQ(document.ReopenViews(), static_cast<int>(SettingsDocument::kMaxReopenedViews));
+    EXPECT_EQ(launcher.queued.size(), SettingsDocument::kMaxReopenedViews);
+    EXPECT_NE(trace.Text().find("Views not started"), std::string::npos) << trace.Text();
+    EXPECT_TRUE(document.Store().Children("OpenViews").empty());
+}
+
 TEST_F(DocumentFixture, OnlyTheToolChainsViewsStart)
 {
     TraceCapture trace(qvx::app::SetSettingsTraceSink);

@@ -29,6 +29,8 @@
 #include "server/tests/gui/ServerWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/grid.h>
@@ -509,6 +511,7 @@ TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
     const std::string args = qvx::testsupport::ReadFile(argsFile);
     EXPECT_NE(args.find("--named-dest=Control Program - Protocol scan\n"), std::string::npos) << args;
     EXPECT_NE(args.find("/manual/qvx-rs232-plus-en.pdf\n"), std::string::npos) << args;
+    ASSERT_TRUE(WaitUntil([&] { return !window->ManualReaderOpen(); }, std::chrono::seconds(30)));
 
     // A destination with a quote inside starts nothing.
     std::filesystem::remove(argsFile);
@@ -519,6 +522,33 @@ TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(argsFile); }));
     EXPECT_NE(qvx::testsupport::ReadFile(argsFile).find("--named-dest=Control Program\n"), std::string::npos)
         << qvx::testsupport::ReadFile(argsFile);
+}
+
+TEST(MainWindow, ManyManualRequestsStartOneReaderAtATime)
+{
+    ServerWindow window(kLine9600);
+    // A reader that stays open: it notes each start and its process id.
+    const std::string starts = window.File("reader-starts.txt");
+    const std::string pidFile = window.File("reader-pid.txt");
+    const std::string reader = window.File("staying-reader.sh");
+    std::ofstream(reader) << "#!/bin/sh\necho x >> " << starts << "\necho $$ > " << pidFile << ".part\nmv " << pidFile
+                          << ".part " << pidFile << "\nexec sleep 60\n";
+    chmod(reader.c_str(), 0755);
+    ASSERT_TRUE(qvx::common::WriteGlobalsFile(wxString::FromUTF8(window->GlobalsFilePath()),
+                                              wxString::FromUTF8(reader + " {FILE}")));
+    window.Command(kCmdHelp);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(pidFile); }, std::chrono::seconds(30)));
+    for (int i = 0; i < 20; ++i)
+        window.Command(kCmdHelp);
+    EXPECT_EQ(qvx::testsupport::ReadFile(starts), "x\n") << "one reader, however many requests";
+    const pid_t pid = static_cast<pid_t>(std::stol(qvx::testsupport::ReadFile(pidFile)));
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !window->ManualReaderOpen(); }, std::chrono::seconds(30)));
+    std::filesystem::remove(pidFile);
+    window.Command(kCmdHelp);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(pidFile); }, std::chrono::seconds(30)));
+    EXPECT_EQ(qvx::testsupport::ReadFile(starts), "x\nx\n") << "a new reader once the last one has gone";
+    ::kill(static_cast<pid_t>(std::stol(qvx::testsupport::ReadFile(pidFile))), SIGTERM);
 }
 
 TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)

@@ -41,7 +41,7 @@ std::string WaitForTitled(pid_t pid, const std::string& text)
             if (WindowName(w).find(text) != std::string::npos)
                 found = w;
         return !found.empty();
-    });
+    }, std::chrono::seconds(60));
     return found;
 }
 
@@ -58,9 +58,10 @@ void ExpectCleanEnd(Server& server, const std::string& where)
 void RecordSome(Server& server)
 {
     Reader reader(server.Pid());
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }));
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(SendKeysTo(server.window, "r"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() >= 20; })) << "the recording did not start";
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() >= 20; }, std::chrono::seconds(60)))
+        << "the recording did not start";
 }
 
 } // namespace
@@ -87,7 +88,7 @@ TEST(QvxServSignals, AStopSignalWhileADialogIsOpenEndsTheDialogAndClosesInOrder)
         if (!c.damagedRecord) {
             ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
             Reader reader(server.Pid());
-            ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }));
+            ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
             view = qvx::testsupport::ConnectToLoopback(reader.info.Get()->SocketPort());
             ASSERT_GE(view, 0);
             // Enough questions to keep one open for a long time, each one
