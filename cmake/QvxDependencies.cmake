@@ -61,7 +61,7 @@ add_library(qvx::ftdi ALIAS qvx_ftdi)
 
 if(QVX_TESTS)
   find_package(GTest REQUIRED)
-  find_program(XVFB_RUN xvfb-run)
+  find_program(QVX_XVFB Xvfb)
 endif()
 if(QVX_BENCHMARKS)
   # The test support's fixtures serve the benchmarks that run whole views.

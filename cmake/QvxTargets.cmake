@@ -3,9 +3,12 @@
 #
 #   qvx_library(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_program(name [GUI] SOURCES ... [LIBS ...])
-#   qvx_test(name [GUI] [NO_GTEST_MAIN] SOURCES ... [LIBS ...] [ENV k=v ...] [LABELS ...] [TIMEOUT s])
+#   qvx_test(name [GUI [BARE_DISPLAY]] [NO_GTEST_MAIN] SOURCES ... [LIBS ...] [ENV k=v ...] [LABELS ...] [TIMEOUT s])
 #   qvx_benchmark(name SOURCES ... [LIBS ...])
 #   qvx_fuzzer(name SOURCES ... [LIBS ...] [RUNS n])
+#
+# A GUI test runs on an Xvfb display of its own under the openbox window manager
+# (cmake/run_gui_test.sh); BARE_DISPLAY leaves out the window manager.
 #
 # Include paths start at the source root: #include "libqvxcommon/core/LogEvent.h".
 #
@@ -17,6 +20,7 @@
 
 set(QVX_TSAN_TESTS "^(device_|qvxrecorder_|qvxcommon_test_shared)" CACHE STRING
     "Tests of a ThreadSanitizer tree (a regular expression over test names)")
+set(QVX_TEST_TIMEOUT 1800 CACHE STRING "Least timeout of a test program, in seconds")
 if(QVX_TSAN)
   add_custom_target(qvx_tsan_tests)
 endif()
@@ -51,7 +55,7 @@ function(qvx_test name)
   if(NOT QVX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;BARE_DISPLAY;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(run_test ON)
   if(QVX_TSAN AND NOT name MATCHES "${QVX_TSAN_TESTS}")
     set(run_test OFF)
@@ -80,18 +84,25 @@ function(qvx_test name)
   endif()
   set(env ${A_ENV} "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   if(A_GUI)
-    if(NOT XVFB_RUN)
-      message(FATAL_ERROR "GUI tests need xvfb-run (scripts/install-deps.sh installs it)")
+    # openbox is looked for when the test runs, which names it if it is missing.
+    if(NOT QVX_XVFB)
+      message(FATAL_ERROR "GUI tests need Xvfb (bash scripts/install-deps.sh --tests installs it)")
     endif()
     # The toolkit's own allocations at exit would drown any real leak report.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "NO_AT_BRIDGE=1")
-    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set(display)
+    if(A_BARE_DISPLAY)
+      set(display --bare)
+    endif()
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_gui_test.sh ${display} $<TARGET_FILE:${name}>)
     list(APPEND A_LABELS gui)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+  # The timeout catches a hang, not a slow machine: a GUI program of many tests
+  # that needs two minutes alone takes ten on a busy two-core machine.
+  if(NOT A_TIMEOUT OR A_TIMEOUT LESS QVX_TEST_TIMEOUT)
+    set(A_TIMEOUT ${QVX_TEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
@@ -127,10 +138,15 @@ function(qvx_fuzzer name)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
   file(MAKE_DIRECTORY ${work})
+  set(corpora ${work})
   if(EXISTS ${corpus})
-    add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -max_len=4096 -timeout=5 -seed=1 ${work} ${corpus})
-  else()
-    add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -max_len=4096 -timeout=5 -seed=1 ${work})
+    list(APPEND corpora ${corpus})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  # The bounds catch hangs and leaks, not a slow machine: an input runs for
+  # milliseconds, the timeout allows 30 s; no run needs 512 MB, a leak soon does
+  # (and LeakSanitizer names it first). A small quarantine still finds a use after
+  # free of the same input, without the allocator work of 256 MB kept per process.
+  add_test(NAME ${name} COMMAND ${name} -runs=${A_RUNS} -max_len=4096 -timeout=30 -rss_limit_mb=512 -seed=1 ${corpora})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${QVX_TEST_TIMEOUT} LABELS fuzz
+    ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=10")
 endfunction()

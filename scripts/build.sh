@@ -10,6 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
 jobs=${JOBS:-$(nproc)}
+# The compiler cache (when installed) sees paths relative to the source tree and
+# ignores the build folder, so a second clone or worktree reuses what one built.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 common=(-DQVX_WERROR="${QVX_WERROR:-OFF}")
 command -v ninja >/dev/null && common+=(-G Ninja)
 target=()

@@ -17,10 +17,13 @@ screen=$out/demo-screen.png
 prefix=modbus-demo-
 
 export QVX_SIMULATOR=demo
-# A user data folder of the demo's own: the user's settings and saved session
-# stay as they are, and the user's session does not change the demo.
-export XDG_CONFIG_HOME=$out/.config
-mkdir -p "$XDG_CONFIG_HOME"
+# A user data folder of the run's own: the user's settings and saved session
+# stay as they are, the user's session does not change the demo, and what one
+# run leaves there (its session, the stop signal's note for the next start)
+# does not reach the next run.
+export XDG_CONFIG_HOME
+XDG_CONFIG_HOME=$(mktemp -d)
+mkdir -p "$out"
 
 # Text inside a quoted value of a project file.
 quoted() { local s=${1//\\/\\\\}; printf '%s' "${s//\"/\\\"}"; }
@@ -45,8 +48,14 @@ sed "s|^        FilePrefix \"\"\$|        Directory \"$(quoted "$out" | sed 's/[
 source "$(dirname "$0")/windows.sh"
 
 server=
-stop_server() { [ -z "$server" ] || kill -TERM "$server" 2>/dev/null || true; }
-trap stop_server EXIT
+finish() {
+  if [ -n "$server" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$XDG_CONFIG_HOME"
+}
+trap finish EXIT
 fail() { echo "demo: $1; the server's messages are in $log" >&2; exit 1; }
 
 echo "demo: qvx_serv records the simulated analyzer's Modbus demo for $seconds s (messages: $log)"

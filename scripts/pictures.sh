@@ -3,8 +3,8 @@
 # with openbox, against the simulated analyzer's Modbus demo:
 #   demo-screen.png  the demo's screen, as scripts/demo.sh shows it
 #   <program>.png    each window cut out with its frame: the server's main
-#                    window, then each view and editor opened against the
-#                    recording server in turn and given a few seconds to fill
+#                    window with the shipped example record, then each view
+#                    and editor opened against it in turn
 # into docs/pictures.
 #   pictures.sh [program folder [picture...]]
 # The program folder defaults to build/demo/bin (`cmake --build build/demo`
@@ -69,10 +69,11 @@ snap() { # name window [keys...]
   echo "pictures: $pictures/$1.png"
 }
 
-# The simulated analyzer's settings (19200 8E1), the main window at the top left.
-sed 's/^}$/    Display\n    {\n        Geometry 934x75+20+20\n    }\n}/' \
-  "$root/data/Defaults/QVX-RS232-PLUS-QVX00001.qvxprj" >"$work/pictures.qvxprj"
-"$bin/qvx_serv" -a "$work/pictures.qvxprj" >"$work/qvx_serv.log" 2>&1 &
+# The windows show the shipped example (a record of the simulated analyzer's
+# Modbus demo, 19200 8E1), opened as "Examples" opens it: its project with
+# the record beside it, copied so that nothing is written into the tree.
+cp "$root/data/examples/ModbusDemo.qvxprj" "$root/data/examples/ModbusDemo.qvxlog" "$work/"
+"$bin/qvx_serv" "$work/ModbusDemo.qvxprj" >"$work/qvx_serv.log" 2>&1 &
 server=$!
 id=$(wait_window qvx_serv)
 sleep 4
@@ -99,9 +100,19 @@ open_window() { # program options...
 open_window qvx_log -s 1 -g 900x420+20+20
 open_window qvx_dump -s 1 -g 900x420+20+20
 open_window qvx_protocol -s 1 -t ModbusRtu -g 900x420+20+20
-# The whole record, then zoomed in on its last frames.
+# The whole record, then zoomed in on its first frames.
 KEYS="ctrl+Home ctrl+plus ctrl+plus ctrl+plus ctrl+plus ctrl+plus ctrl+plus" open_window qvx_signal -s 0 -g 1100x480+20+20
-open_window qvx_check -s 1
 open_window qvx_switch -g 900x560+20+20
-script=$(find "$XDG_CONFIG_HOME" -name ModbusRtu.qvxtml | head -n 1)
-open_window qvx_editor -g 900x560+20+20 ${script:+"$script"}
+# A script name relative to the Templates folder, as the server sends it.
+open_window qvx_editor -g 900x560+20+20 ProtocolView/ModbusRtu.qvxtml
+
+# The LED tester shows the current line state: a server that records.
+if wanted qvx_check; then
+  kill -TERM "$server"
+  wait "$server" || true
+  "$bin/qvx_serv" -a --exit-without-saving "$work/ModbusDemo.qvxprj" >>"$work/qvx_serv.log" 2>&1 &
+  server=$!
+  wait_window qvx_serv >/dev/null
+  sleep 2
+  open_window qvx_check -s 1
+fi

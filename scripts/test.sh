@@ -5,12 +5,13 @@
 #   release  the optimised programs and the benchmarks (compiled, not run),
 #            installed into a temporary prefix that must find its data
 #   tsan     the tests of the lock-free code under ThreadSanitizer
-#   test     every test under AddressSanitizer and UBSan (GUI tests under Xvfb)
+#   test     every test under AddressSanitizer and UBSan (GUI tests on Xvfb
+#            under the openbox window manager)
 # and prints what each stage cost: wall time here, CPU time, and the wall time
 # the CPU time means on a machine with two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 jobs=${JOBS:-$(nproc)}
 export QVX_WERROR=ON
 

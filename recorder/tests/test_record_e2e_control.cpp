@@ -4,7 +4,7 @@
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "recorder/RemoteChannel.h"
-#include "recorder/tests/Scenarios.h"
+#include "libqvxcommon/testing/Scenarios.h"
 
 #include <gtest/gtest.h>
 

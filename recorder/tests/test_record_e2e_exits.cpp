@@ -2,7 +2,7 @@
 // informational exit and every error, as one table.
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
-#include "recorder/tests/Scenarios.h"
+#include "libqvxcommon/testing/Scenarios.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // End to end: qvx_record when the analyzer or the output fails.
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
-#include "recorder/tests/Scenarios.h"
+#include "libqvxcommon/testing/Scenarios.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the scripted traffic in every sync mode and to every kind of output.
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
-#include "recorder/tests/Scenarios.h"
+#include "libqvxcommon/testing/Scenarios.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and line states in the mix given, default A45,B45,L10) to standard output,
 // for the side-by-side tool measurements:  qvxtools_make_record N [MIX]
 #include "libqvxcommon/core/RecordHeader.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 
 #include <cstdio>
 #include <cstdlib>

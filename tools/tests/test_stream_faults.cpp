@@ -3,7 +3,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
-#include "recorder/tests/Scenarios.h"
+#include "libqvxcommon/testing/Scenarios.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@ const char* const BudgetErrorText = "overrun of allowed executions";
 namespace {
 
 std::atomic<int> g_maxOps{DefaultMaxOps};
+std::atomic<int> g_maxOpsCeiling{0};
 
 // The main thread's hook fires at most every HookStep instructions and charges what it
 // counted; a coroutine's fires at every instruction (LuaBudgetNewThread), because Lua
@@ -64,7 +65,14 @@ void LuaSetMaxOps(int limit)
 
 int LuaMaxOps()
 {
-    return g_maxOps.load(std::memory_order_relaxed);
+    const int limit = g_maxOps.load(std::memory_order_relaxed);
+    const int ceiling = g_maxOpsCeiling.load(std::memory_order_relaxed);
+    return ceiling > 0 && ceiling < limit ? ceiling : limit;
+}
+
+void LuaSetMaxOpsCeiling(int ceiling)
+{
+    g_maxOpsCeiling.store(ceiling, std::memory_order_relaxed);
 }
 
 void LuaInstallBudget(lua_State* L)

@@ -17,7 +17,11 @@ constexpr int DefaultMaxOps = 10000;
 constexpr int MinSetMaxOps = 10000;
 constexpr int MaxSetMaxOps = 1000000;
 void LuaSetMaxOps(int limit);
-int LuaMaxOps();
+int LuaMaxOps(); // the limit set, held under the ceiling
+
+// A ceiling over the instruction limit, whatever LuaSetMaxOps or a script sets (0:
+// none): the fuzz targets set one far below the programs' own; the programs never do.
+void LuaSetMaxOpsCeiling(int ceiling);
 
 // Message of the budget error (after the position of the running function).
 extern const char* const BudgetErrorText;

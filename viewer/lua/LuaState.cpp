@@ -2,6 +2,7 @@
 
 #include "viewer/lua/LuaStateRecord.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -16,6 +17,8 @@ namespace {
 // messages), so a script that filled its memory cannot make the host fail outside a
 // protected call.
 constexpr std::size_t HostReserve = std::size_t{16} << 20;
+
+std::atomic<std::size_t> g_memoryCeiling{0};
 
 void* LimitedAlloc(void* ud, void* block, std::size_t osize, std::size_t nsize)
 {
@@ -67,13 +70,19 @@ LuaStateRecord* LuaRecordOf(lua_State* L)
     return static_cast<LuaStateRecord*>(ud);
 }
 
+void LuaSetMemoryCeiling(std::size_t bytes)
+{
+    g_memoryCeiling.store(bytes, std::memory_order_relaxed);
+}
+
 lua_State* LuaNewState(std::size_t memoryLimit)
 {
     auto* record = new (std::nothrow) LuaStateRecord;
     if (record == nullptr) {
         return nullptr;
     }
-    record->limit = memoryLimit;
+    const std::size_t ceiling = g_memoryCeiling.load(std::memory_order_relaxed);
+    record->limit = ceiling != 0 && ceiling < memoryLimit ? ceiling : memoryLimit;
     bool deleted = false;
     record->deletedFlag = &deleted;
     lua_State* L = lua_newstate(LimitedAlloc, record);

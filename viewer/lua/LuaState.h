@@ -17,6 +17,11 @@ namespace qvx::app {
 // host reports like any other script error.
 constexpr std::size_t LuaMemoryLimit = std::size_t{256} << 20;
 
+// A ceiling over the memory limit of every state made after the call (0: none). The
+// fuzz targets set one far below the programs' own, so that a script that fills its
+// memory still ends in milliseconds; the programs never set one.
+void LuaSetMemoryCeiling(std::size_t bytes);
+
 // A new state with the limited allocator and a panic handler that names the error;
 // null when not even the empty state fits.
 lua_State* LuaNewState(std::size_t memoryLimit = LuaMemoryLimit);

@@ -8,6 +8,7 @@
 #include "tools/trigger/TriggerScripts.h"
 
 #include "viewer/lua/SharedStore.h"
+#include "viewer/lua/fuzz/FuzzLuaLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static char folder[] = "/tmp/fuzz-trigger-host-XXXXXX";
     Check(mkdtemp(folder) != nullptr && chdir(folder) == 0);
+    UseFuzzLuaLimits();
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

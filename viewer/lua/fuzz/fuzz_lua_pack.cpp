@@ -2,6 +2,7 @@
 // Input: format length byte, the format, then the data.
 
 #include "viewer/lua/LuaHost.h"
+#include "viewer/lua/fuzz/FuzzLuaLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data + 1 + formatLength), size - 1 - formatLength);
 
     static lua_State* L = [] {
+        qvx::app::UseFuzzLuaLimits();
         lua_State* state = qvx::app::LuaNewState();
         qvx::app::LuaOpenEditorHost(state);
         qvx::app::LuaRunText(state,

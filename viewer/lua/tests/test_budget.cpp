@@ -281,3 +281,32 @@ TEST(ErrorText, AnyErrorValue)
 }
 
 } // namespace
+
+// The ceilings a fuzz target sets: they hold whatever limit the host or a script asks
+// for, and without them (0) the asked limits hold.
+TEST(HostState, CeilingsHoldTheLimitsDown)
+{
+    struct Case {
+        std::size_t memoryCeiling;
+        int opsCeiling;
+        bool bigStringFits;
+        bool longLoopRuns;
+    };
+    for (const Case c : {Case{0, 0, true, true}, Case{std::size_t{1} << 20, 0, false, true},
+                         Case{0, 20000, true, false}, Case{std::size_t{1} << 20, 20000, false, false}}) {
+        LuaSetMemoryCeiling(c.memoryCeiling);
+        LuaSetMaxOpsCeiling(c.opsCeiling);
+        lua_State* L = LuaNewState(std::size_t{64} << 20);
+        ASSERT_EQ(LuaOpenDataViewHost(L, DataViewModules([](lua_State*) {}, [](lua_State*) {})), LUA_OK);
+        ASSERT_EQ(LuaRunText(L, "config.setmaxop(1000000)"), LUA_OK) << LuaErrorText(L);
+        EXPECT_EQ(LuaRunText(L, "local s = ('x'):rep(4 << 20)") == LUA_OK, c.bigStringFits)
+            << c.memoryCeiling << ": " << LuaErrorText(L);
+        lua_settop(L, 0);
+        EXPECT_EQ(LuaRunText(L, "for i = 1, 500000 do end") == LUA_OK, c.longLoopRuns)
+            << c.opsCeiling << ": " << LuaErrorText(L);
+        lua_close(L);
+        LuaSetMemoryCeiling(0);
+        LuaSetMaxOpsCeiling(0);
+        LuaSetMaxOps(DefaultMaxOps);
+    }
+}

@@ -20,7 +20,7 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 #include "views/data/core/CsvRowFormat.h"
 #include "views/data/core/DataFinder.h"
 #include "views/data/core/ExportThread.h"

@@ -24,7 +24,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 #include "viewer/frame/core/EventNavigator.h"
 #include "views/event/core/EventCells.h"
 #include "views/event/core/ReportListModel.h"

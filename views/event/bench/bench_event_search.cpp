@@ -14,7 +14,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 #include "views/event/core/CsvExport.h"
 #include "views/event/core/QvxFinder.h"
 #include "views/event/core/SearchRuleParser.h"

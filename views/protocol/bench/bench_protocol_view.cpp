@@ -15,7 +15,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "tools/bench/ProcessUsage.h"
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 #include "views/protocol/bench/BenchTraffic.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/TelegramSplitter.h"

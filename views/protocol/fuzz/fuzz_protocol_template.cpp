@@ -3,6 +3,7 @@
 // are fine (every failure is a value); crashes, hangs and host faults are not.
 
 #include "viewer/lua/LuaDebugOutput.h"
+#include "viewer/lua/fuzz/FuzzLuaLimits.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/LuaProtocolModules.h"
 #include "views/protocol/core/Telegram.h"
@@ -53,6 +54,7 @@ VectorEventSource& Record()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetTemplateDebugOpener(qvx::app::LuaOpenDebug);
+    qvx::app::UseFuzzLuaLimits();
     return 0;
 }
 

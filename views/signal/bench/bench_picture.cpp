@@ -18,7 +18,7 @@
 // rebuild reads, the summary's bytes and the process's peak memory.
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 #include "views/signal/core/LineSummary.h"
 #include "views/signal/core/PictureBuilder.h"
 #include "views/signal/core/PictureCycle.h"

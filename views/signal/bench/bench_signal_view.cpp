@@ -20,8 +20,8 @@
 //                     record is 4 GiB, so /dev/shm or a disk with room)
 //   QVX_BENCH_OUTPUT  a folder for a picture of the canvas after each stage
 #include "libqvxcommon/files/FilePaths.h"
-#include "tools/bench/ProcessUsage.h"
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewStartup.h"
 #include "viewer/frame/gui/QvxToolbar.h"

@@ -1,4 +1,4 @@
-#include "tools/bench/ProcessUsage.h"
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/bench/RecordMix.h"
+#include "libqvxcommon/benchsupport/RecordMix.h"
 
 #include <charconv>
 

@@ -1,0 +1,196 @@
+// Records the stress scenario through the real qvx_serv and says how much of
+// the line it kept: qvx_serv runs with -a on the simulated analyzer (both
+// inputs at 20 Mbit/s 8N1, 4 M characters a second), this program follows its
+// shared record for the given seconds, then prints the events stored against
+// what the line brought over the recorded span, the gap events in the record
+// and the longest time the record did not grow (a stalled pump). Run under a
+// display (xvfb-run -a); scripts/measure-stress.sh also keeps the machine busy.
+//
+//   qvxserver_stress_record <qvx_serv> <project file> [seconds [server options...]]
+// The project sets the analyzer to the scenario's line (20 Mbit/s 8N1).
+#include "libqvxcommon/core/LogEvent.h"
+#include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/ipc/SharedType.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qvx::common::LogEvent;
+using qvx::common::LogInfo;
+
+// The stress scenario's line: two inputs, 20 Mbit/s, 10 bits a character.
+constexpr double kCharactersPerSecond = 2 * 20e6 / 10;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+pid_t StartServer(const std::string& program, const std::string& project, const std::vector<std::string>& options,
+                  const std::string& home, const std::string& temp)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("TMP=", 0) != 0 && entry.rfind("QVX_SIMULATOR=", 0) != 0)
+            environment.push_back(entry);
+    }
+    environment.push_back("HOME=" + home);
+    environment.push_back("TMP=" + temp);
+    environment.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+    environment.push_back("QVX_SIMULATOR=stress");
+    std::vector<char*> env;
+    for (std::string& e : environment)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> arguments{program, "-a", "--exit-without-saving", "--ignore-unsaved-data"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(project);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0)
+        return -1;
+    return pid;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <qvx_serv> <project file> [seconds]\n", argv[0]);
+        return 2;
+    }
+    const std::string program = std::filesystem::absolute(argv[1]).string();
+    const std::string project = std::filesystem::absolute(argv[2]).string();
+    const double seconds = argc > 3 ? std::atof(argv[3]) : 60.0;
+    const std::string base = std::filesystem::temp_directory_path().string() + "/qvx-stress-" + std::to_string(getpid());
+    const std::string home = base + "/home";
+    const std::string temp = base + "/tmp";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(temp);
+    std::filesystem::permissions(temp, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+
+    const std::vector<std::string> options(argv + std::min(argc, 4), argv + argc);
+    const pid_t server = StartServer(program, project, options, home, temp);
+    if (server < 0) {
+        std::fprintf(stderr, "cannot start %s\n", program.c_str());
+        return 1;
+    }
+    int status = 0;
+    auto end = [&](int code) {
+        kill(server, SIGTERM);
+        waitpid(server, &status, 0);
+        std::filesystem::remove_all(base);
+        return code;
+    };
+
+    // The server's record information, then its record.
+    qvx::ipc::SharedType<LogInfo> info(qvx::ipc::InfoBlockName(server), qvx::ipc::kSharedReader);
+    std::unique_ptr<qvx::ipc::SharedArray<LogEvent>> events;
+    const auto openBy = Clock::now() + std::chrono::seconds(120);
+    while (!events && Clock::now() < openBy) {
+        try {
+            if (info.Open()) {
+                auto array = std::make_unique<qvx::ipc::SharedArray<LogEvent>>(info.Get()->GetArrayFileName(),
+                                                                             qvx::ipc::kSharedReader);
+                if (array->Open())
+                    events = std::move(array);
+            }
+        } catch (const std::exception&) {
+        }
+        if (!events)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(server, &status, WNOHANG) == server) {
+            std::fprintf(stderr, "qvx_serv ended before it published its record\n");
+            return 1;
+        }
+    }
+    if (!events) {
+        std::fprintf(stderr, "no record of qvx_serv appeared\n");
+        return end(1);
+    }
+
+    // Follows the count: the longest time it stood still while recording.
+    const auto startBy = Clock::now() + std::chrono::seconds(120);
+    while (events->Count() == 0 && Clock::now() < startBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = Clock::now();
+    const std::uint32_t capacity = events->Capacity();
+    std::uint32_t last = events->Count();
+    auto lastChange = start;
+    Clock::duration longest{};
+    std::uint32_t longestAt = 0; // the count the longest stall stood at
+    bool full = false;
+    auto nextReport = start + std::chrono::seconds(5);
+    while (Seconds(Clock::now() - start) < seconds) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const std::uint32_t now = events->Count();
+        const auto t = Clock::now();
+        if (t >= nextReport) {
+            std::fprintf(stderr, "  %5.1f s: %u events\n", Seconds(t - start), now);
+            nextReport += std::chrono::seconds(5);
+        }
+        if (now != last) {
+            if (t - lastChange > longest)
+                longestAt = last;
+            longest = std::max(longest, t - lastChange);
+            lastChange = t;
+            last = now;
+        }
+        if (now >= capacity) {
+            full = true;
+            break;
+        }
+    }
+    const double followed = Seconds(Clock::now() - start);
+    const std::uint32_t count = events->Count();
+    if (count < 2) {
+        std::fprintf(stderr, "nothing was recorded\n");
+        return end(1);
+    }
+
+    // The record itself: its span in the analyzer's time and its gap events.
+    std::uint64_t gaps = 0;
+    std::vector<LogEvent> block(1 << 16);
+    for (std::uint32_t i = 0; i < count;) {
+        const std::uint32_t n = events->CopyOut(i, static_cast<std::uint32_t>(block.size()), block.data());
+        for (std::uint32_t k = 0; k < n; ++k)
+            gaps += block[k].Type() == qvx::common::EventGap;
+        i += n;
+    }
+    const std::uint64_t first = events->At(0)->Timestamp();
+    const std::uint64_t lastTime = events->At(count - 1)->Timestamp();
+    const double span = static_cast<double>(lastTime - first) * 1e-9;
+    const double expected = span * kCharactersPerSecond;
+    std::printf("followed        %.1f s%s\n", followed, full ? " (the record file is full)" : "");
+    std::printf("recorded span   %.2f s of analyzer time\n", span);
+    std::printf("events stored   %u\n", count);
+    std::printf("line brought    %.0f characters\n", expected);
+    std::printf("stored          %.1f %%\n", expected > 0 ? 100.0 * (count - gaps) / expected : 0.0);
+    std::printf("gap events      %llu\n", static_cast<unsigned long long>(gaps));
+    std::printf("longest stall   %.1f ms, at event %u\n", Seconds(longest) * 1e3, longestAt);
+    return end(0);
+}
