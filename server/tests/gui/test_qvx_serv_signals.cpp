@@ -89,7 +89,8 @@ TEST(QvxServSignals, AStopSignalWhileADialogIsOpenEndsTheDialogAndClosesInOrder)
             ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
             Reader reader(server.Pid());
             ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
-            view = qvx::testsupport::ConnectToLoopback(reader.info.Get()->SocketPort());
+            view = qvx::testsupport::ConnectToLoopback(reader.info.Get()->SocketPort(),
+                                                       reader.info.Get()->ControlToken());
             ASSERT_GE(view, 0);
             // Enough questions to keep one open for a long time, each one
             // answered by its countdown.
