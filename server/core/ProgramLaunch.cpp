@@ -36,10 +36,15 @@ common::ProgramStartResult ViewQueue::StartNext()
     return StartRequest(request);
 }
 
+bool ProgramAlive(pid_t pid)
+{
+    // The programs started here are not our children (they are adopted): alive while signal 0 reaches them.
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
 bool SingleRun::Running() const
 {
-    // The program is not our child (it is adopted): alive while signal 0 reaches it.
-    return pid_ > 0 && (::kill(pid_, 0) == 0 || errno == EPERM);
+    return ProgramAlive(pid_);
 }
 
 EditorChannel::~EditorChannel()
@@ -60,6 +65,11 @@ bool EditorChannel::Running()
 {
     if (pipe_ < 0)
         return false;
+    // A program the editor started may hold its standard input after the editor has gone.
+    if (!ProgramAlive(pid_)) {
+        Forget();
+        return false;
+    }
     pollfd p{pipe_, POLLOUT, 0};
     if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0) {
         Forget();
@@ -110,7 +120,7 @@ bool EditorChannel::Flush()
 EditorChannel::Result EditorChannel::Open(const app::LaunchRequest& startCommand, const std::string& path,
                                           std::string& error)
 {
-    if (pipe_ >= 0) {
+    if (Running()) {
         if (path.empty())
             return Result::Sent; // the editor is up; there is no name to give it
         pending_.append(path);

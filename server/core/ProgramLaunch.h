@@ -15,6 +15,10 @@ namespace qvx::server {
 common::ProgramStartResult StartRequest(const app::LaunchRequest& request,
                                         const common::ProgramStartOptions& options = {});
 
+// True while the program of that process id runs (a program started here, so
+// adopted: not our child).
+bool ProgramAlive(pid_t pid);
+
 // A program outside the tool chain that runs once at a time (the manual
 // reader): a new start is refused while the last one still runs.
 class SingleRun {
@@ -59,7 +63,7 @@ public:
     Result Open(const app::LaunchRequest& startCommand, const std::string& path, std::string& error);
     // Writes what is waiting; false when the editor has gone (it is forgotten).
     bool Flush();
-    // True while an editor started here reads its pipe.
+    // True while an editor started here runs and its pipe has a reader.
     bool Running();
     // Lets the editor go: the pipe is closed, the editor keeps running.
     void Forget();

@@ -12,6 +12,9 @@
 #include "server/core/SyncRelay.h"
 #include "server/settings/AnalyzerSettings.h"
 
+#include <cstdio>
+#include <string>
+
 #include <wx/intl.h>
 #include <wx/string.h>
 
@@ -26,9 +29,13 @@ device::BugTrace& Trace()
     return device::BugTrace::Global();
 }
 
-std::string Format(const char* format, long value)
+// Trace texts are built without a format string: a wx format whose argument type does not match asserts,
+// and an assertion box would stop the pump.
+std::string Hex(unsigned long value, int width = 2)
 {
-    return wxString::Format(format, value).utf8_string();
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*lx", width, value);
+    return text;
 }
 
 } // namespace
@@ -60,7 +67,7 @@ PumpCore::PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::An
             return;
         trace.DumpBytes(resync.buffer, resync.taken, static_cast<long long>(resync.position));
         trace.Flush();
-        trace.Write(Format("Receive (%i) incomplete/invalid data! Try to sync new!", resync.result));
+        trace.Write("Receive (" + std::to_string(resync.result) + ") incomplete/invalid data! Try to sync new!");
     });
 }
 
@@ -131,7 +138,7 @@ void PumpCore::CheckTimeOrder(const common::LogEvent& event)
 {
     if (lastStoredNumber_ != 0 &&
         static_cast<std::int64_t>(event.Timestamp()) < static_cast<std::int64_t>(previous_.Timestamp())) {
-        Trace().Write(Format("Negative time: %li", static_cast<long>(lastStoredNumber_)));
+        Trace().Write("Negative time: " + std::to_string(lastStoredNumber_));
         Trace().Flush();
     }
     previous_ = event;
@@ -144,20 +151,20 @@ void PumpCore::HandleMarker(const common::LogEvent& event)
         case common::EventMarkerRecordState:
             control_.SetRecordState(value);
             if (Trace().Enabled())
-                Trace().Write(Format("CHANGE Record state: %i", value));
+                Trace().Write("CHANGE Record state: " + std::to_string(value));
             store_.Info().SetBusWiring(settings_.GetWiring(settings_.Transmission()));
             break;
         case common::EventMarkerLinkState:
             if (Trace().Enabled())
-                Trace().Write(Format("New link state: %02x", value & 3));
+                Trace().Write("New link state: " + Hex(static_cast<unsigned long>(value & 3)));
             control_.SetLinkState(value & 3);
             break;
         case common::EventMarkerStartTime:
             if (Trace().Enabled())
-                Trace().Write(Format("UTC: %02x", value));
+                Trace().Write("UTC: " + Hex(static_cast<unsigned long>(value)));
             if (analyzer_.CollectNibble(static_cast<std::uint8_t>(value))) {
                 if (Trace().Enabled())
-                    Trace().Write(Format("Start time: %lx", static_cast<long>(analyzer_.CollectedValue())));
+                    Trace().Write("Start time: " + Hex(analyzer_.CollectedValue(), 1));
                 store_.Info().SetRecordStartTime(analyzer_.CollectedValue());
             }
             break;
@@ -188,7 +195,7 @@ void PumpCore::HandleCpuEvent(const common::LogEvent& event)
     if (event.Type() != common::EventCpu)
         return;
     if (Trace().Enabled())
-        Trace().Write(Format("CPU Event: %02x", event.Data()));
+        Trace().Write("CPU Event: " + Hex(static_cast<unsigned long>(event.Data())));
     ui_.ShowCpuValue(event.Data());
 }
 

@@ -1,8 +1,8 @@
 // The control server over real loopback sockets: the port choice, framing at
 // every NUL, the 64 KiB bound, lost connections, clients of another user; the
 // view messages it hands on; the view and editor launching.
-#include "server/core/ControlServer.h"
 #include "libqvxcommon/core/ControlToken.h"
+#include "server/core/ControlServer.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/ViewMessages.h"
 #include "server/settings/SettingsDocument.h"
@@ -386,6 +386,52 @@ TEST(ViewLaunch, TheEditorGetsFurtherNamesThroughItsStandardInputAndIsStartedAga
     std::signal(SIGPIPE, SIG_DFL);
     EXPECT_EQ(editor.Open({project.BuildEditorCommand("c.qvxtml")}, "c.qvxtml", error), EditorChannel::Result::Started);
     ASSERT_TRUE(WaitFor([&] { return Outputs(folder, "qvx_editor.args.").size() == 3; }));
+    editor.Forget();
+}
+
+TEST(ViewLaunch, AnEditorThatHasGoneStartsAgainEvenWhenAProgramItLeftHoldsItsInput)
+{
+    TempFolder folder("editor-gone");
+    const std::string path = folder.File("qvx_editor");
+    // The stand-in leaves a program behind that keeps its standard input open.
+    qvx::testsupport::WriteFile(path,
+                                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.$$\"\n"
+                                "exec 3<&0\nsleep 100000 <&3 >/dev/null 2>&1 &\necho $! > \"$0.holder.$$\"\n"
+                                "exec cat > \"$0.input.$$\"\n");
+    ::chmod(path.c_str(), 0755);
+    qvx::app::SettingsDocument project(nullptr, qvx::app::PropertyStore::Info, folder.Path() + "/");
+    struct Holders { // the programs left behind end with the test, whatever its result
+        const TempFolder& folder;
+        ~Holders()
+        {
+            for (const std::string& holder : Outputs(folder, "qvx_editor.holder.")) {
+                const std::string text = ReadFile(holder);
+                if (!text.empty() && text.back() == '\n')
+                    ::kill(std::stoi(text), SIGKILL);
+            }
+        }
+    } holders{folder};
+    EditorChannel editor;
+    std::string error;
+    ASSERT_EQ(editor.Open({project.BuildEditorCommand("")}, "", error), EditorChannel::Result::Started) << error;
+    std::size_t started = 1;
+    for (const std::string name : {"", "b.qvxtml"}) {
+        const pid_t gone = editor.Pid();
+        // Killed once it has left its holder behind (and so written its arguments).
+        ASSERT_TRUE(WaitFor([&] { return Outputs(folder, "qvx_editor.holder.").size() == started; }));
+        ++started;
+        ASSERT_EQ(::kill(gone, SIGKILL), 0);
+        ASSERT_TRUE(WaitFor([&] { return !ProgramAlive(gone); }));
+        EXPECT_EQ(editor.Open({project.BuildEditorCommand(name)}, name, error), EditorChannel::Result::Started)
+            << "with \"" << name << "\"";
+    }
+    ASSERT_TRUE(WaitFor([&] { return Outputs(folder, "qvx_editor.args.").size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto args = Outputs(folder, "qvx_editor.args.");
+        return std::any_of(args.begin(), args.end(),
+                           [](const std::string& f) { return ReadFile(f).find("b.qvxtml") != std::string::npos; });
+    })) << "the second start names the script";
+    ASSERT_TRUE(WaitFor([&] { return Outputs(folder, "qvx_editor.holder.").size() == 3; }));
     editor.Forget();
 }
 

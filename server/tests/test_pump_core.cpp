@@ -5,7 +5,11 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/PumpCore.h"
 
+#include "device/BugTrace.h"
+#include "libqvxcommon/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 
 #include <unistd.h>
 
@@ -306,6 +310,39 @@ TEST(PumpCore, RecordStateMarkersKeepTheirSteps)
     p.Run();
     EXPECT_EQ(StoredData(*p.record.events), "ab");
     EXPECT_EQ(p.record.events->At(0)->Number(), 0u);
+}
+
+// The trace of QVX_DEBUG_LEVEL=2: every marker of a recording writes its line, and none of them asserts
+// (an assertion box would hold the pump while it is open).
+TEST(PumpCore, TheTraceWritesEveryMarkerLineWithoutAnAssertion)
+{
+    static int assertions = 0;
+    assertions = 0;
+    wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++assertions; });
+    qvx::testsupport::TempFolder folder;
+    dev::BugTrace& trace = dev::BugTrace::Global();
+    trace.SetFileName(folder.File("trace.txt"));
+    trace.SetLevel(2);
+    {
+        Pump p;
+        p.Feed(Recording());
+        std::vector<std::uint8_t> b;
+        test::AppendItem(b, dev::kItemControl, dev::kControlLinkBase | 3, 0);
+        const std::uint8_t nibbles[8] = {0x1, 0x2, 0x3, 0x4, 0xA, 0xB, 0xC, 0xD};
+        for (std::uint8_t i = 0; i < 8; ++i)
+            test::AppendItem(b, dev::kItemStartNibble, static_cast<std::uint8_t>(i << 4 | nibbles[i]), 0);
+        test::AppendItem(b, dev::kItemCpu, 0x5A, 1);
+        p.Feed(b);
+        p.Drain();
+    }
+    trace.SetLevel(0);
+    trace.SetFileName({});
+    wxSetDefaultAssertHandler();
+    EXPECT_EQ(assertions, 0);
+    const std::string text = qvx::testsupport::ReadFile(folder.File("trace.txt"));
+    for (const char* line : {"CHANGE Record state: ", "New link state: 03\n", "UTC: 01\n", "UTC: 7d\n",
+                             "Start time: 1234abcd\n", "CPU Event: 5a\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing in:\n" << text;
 }
 
 } // namespace
