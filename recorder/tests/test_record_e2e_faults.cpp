@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +25,26 @@ constexpr int kError = 255;
 int Count(const std::vector<std::string>& commands, const std::string& c)
 {
     return static_cast<int>(std::count(commands.begin(), commands.end(), c));
+}
+
+// A busy machine may take long before the recorder has filled the pipe: wait
+// until a writer of the fifo finds no room, as the recorder then does, rather
+// than for a time.
+bool WaitUntilPipeIsFull(const std::string& fifo, std::chrono::seconds timeout)
+{
+    const int probe = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (probe < 0)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    bool full = false;
+    while (!full && std::chrono::steady_clock::now() < end) {
+        pollfd room{probe, POLLOUT, 0};
+        full = poll(&room, 1, 0) == 0;
+        if (!full)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(probe);
+    return full;
 }
 
 std::string DataOf(const RecordStream& stream)
@@ -124,7 +145,7 @@ TEST(RecorderFaults, StopSignalReachesARecorderWhoseReaderTakesNothing)
     ASSERT_GE(held, 0);
     Process recorder(sandbox, Pipeline{"exec qvx_record -b 19200 -p 8N1 > stream.fifo"});
     ASSERT_TRUE(sandbox.WaitForCommandCount("5w", 1, std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // the pipe is full long before
+    ASSERT_TRUE(WaitUntilPipeIsFull(fifo, std::chrono::seconds(60))) << "the recorder wrote nothing";
     recorder.Signal(SIGTERM);
     const int status = recorder.Wait(std::chrono::seconds(15));
     std::string bytes;
