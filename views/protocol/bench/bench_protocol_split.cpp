@@ -5,8 +5,10 @@
 // telegram list only, 8 bytes a telegram).
 //
 //   qvxprotocol_bench_split [events of the shared record, default 178956970] [events in memory, default 4000000]
+//                           [folder of the templates, default the shipped ones]
 //   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder)
 
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
@@ -36,6 +38,7 @@ namespace {
 
 struct Figures {
     double seconds = 0;
+    double processorSeconds = 0; // on a loaded machine far less than the wall time
     std::uint32_t events = 0;
     std::size_t telegrams = 0;
 };
@@ -56,6 +59,7 @@ Figures Split(EventSource& events, const std::string& text, const std::string& f
     splitter.SetViewMask(2);
     splitter.ResetSplitting();
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = qvx::bench::ThreadProcessorMs();
     for (;;) {
         const auto r = splitter.Feed(1 << 16);
         if (r.failed) {
@@ -67,6 +71,7 @@ Figures Split(EventSource& events, const std::string& text, const std::string& f
     }
     Figures f;
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.processorSeconds = (qvx::bench::ThreadProcessorMs() - processorStart) / 1000.0;
     f.events = splitter.FeedPosition();
     f.telegrams = splitter.Sequences().entries.size();
     return f;
@@ -74,16 +79,17 @@ Figures Split(EventSource& events, const std::string& text, const std::string& f
 
 void Report(const char* what, const Figures& f)
 {
-    std::printf("%-40s %10u events  %9zu telegrams  %6.2f s  %8.3f M events/s  peak %ld KiB\n", what, f.events,
-                f.telegrams, f.seconds, f.events / f.seconds / 1e6, PeakKilobytes());
+    std::printf("%-28s %10u events  %9zu telegrams  %6.2f s  %7.3f M events/s  (processor %6.2f s, %7.3f M "
+                "events/s)  peak %ld KiB\n",
+                what, f.events, f.telegrams, f.seconds, f.events / f.seconds / 1e6, f.processorSeconds,
+                f.events / f.processorSeconds / 1e6, PeakKilobytes());
 }
 
-// Every template in the shipped folder, in name order.
-std::vector<std::filesystem::path> ShippedTemplates()
+// Every template in the folder, in name order.
+std::vector<std::filesystem::path> TemplatesIn(const std::string& folder)
 {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView"))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".qvxtml")
             paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
@@ -123,7 +129,9 @@ int main(int argc, char** argv)
         for (std::uint32_t n = 0; n < inMemory; ++n)
             list.push_back(Traffic(n));
         VectorEventSource events(std::move(list));
-        for (const auto& path : ShippedTemplates()) {
+        const std::string folder =
+            argc > 3 ? argv[3] : std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView";
+        for (const auto& path : TemplatesIn(folder)) {
             const std::string text = ReadTemplate(path.string());
             for (const std::string& filter : FiltersOf(text)) {
                 const std::string what = path.stem().string() + (filter.empty() ? "" : ", " + filter);

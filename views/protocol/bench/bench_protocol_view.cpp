@@ -97,6 +97,7 @@ int main(int argc, char** argv)
 
     Clock::duration longest{};
     double longestProcessorMs = 0.0;
+    double cyclesProcessorMs = 0.0; // the cycles' processor time, what a quiet machine would take
     Clock::duration lookups{};
     std::uint64_t lookupCount = 0;
     std::uint64_t cycles = 0;
@@ -109,10 +110,10 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const SequenceList& list = splitter.Sequences();
         std::printf(
-            "%-10s %6.1f s  %10u events split  %9zu telegrams  %7.3f M events/s  longest cycle %7.2f ms (processor %7.2f ms)  "
+            "%-10s %6.1f s (cycles' processor %6.1f s)  %10u events split  %9zu telegrams  %7.3f M events/s  longest cycle %7.2f ms (processor %7.2f ms)  "
             "lookup %5.2f us  cycles %llu  peak resident %ld KiB  own peak %ld KiB  "
             "list+index %zu KiB\n",
-            what, seconds, splitter.FeedPosition(), list.entries.size(), splitter.FeedPosition() / seconds / 1e6, Ms(longest),
+            what, seconds, cyclesProcessorMs / 1000.0, splitter.FeedPosition(), list.entries.size(), splitter.FeedPosition() / seconds / 1e6, Ms(longest),
             longestProcessorMs, lookupCount > 0 ? Ms(lookups) * 1000.0 / static_cast<double>(lookupCount) : 0.0,
             static_cast<unsigned long long>(cycles), qvx::bench::ReadProcessMemory().peakKiB, own.KiB(),
             (list.entries.size() * sizeof(Sequence) + index.Size() * sizeof(std::uint32_t)) / 1024);
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
         const auto cycleTime = Clock::now() - cycleStart;
         longest = std::max(longest, cycleTime);
         longestProcessorMs = std::max(longestProcessorMs, qvx::bench::ThreadProcessorMs() - processorStart);
+        cyclesProcessorMs += qvx::bench::ThreadProcessorMs() - processorStart;
         if (cycleTime > std::chrono::milliseconds(100))
             std::printf("long cycle at %u events: %.1f ms (feed %.1f ms, index %.1f ms, processor %.1f ms)\n",
                         splitter.FeedPosition(), Ms(cycleTime), Ms(fedAt - cycleStart), Ms(Clock::now() - fedAt),

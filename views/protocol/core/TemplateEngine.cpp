@@ -308,10 +308,12 @@ int SplitRunBody(lua_State* L)
     if (run == nullptr) {
         return 0;
     }
+    TemplateEngine& engine = *run->engine;
     lua_pushliteral(L, "split");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // The filter stays the same through the run: made a Lua string once.
+    lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
     const int base = lua_gettop(L);
-    TemplateEngine& engine = *run->engine;
     while (run->Begin()) {
         qvx::app::LuaRenewBudget(L);
         qvx::app::LuaSetCurrentEvent(L, run->item.e);
@@ -324,7 +326,7 @@ int SplitRunBody(lua_State* L)
         if (arguments >= 4)
             lua_pushlstring(L, engine.Bytes().data(), engine.Bytes().size());
         if (arguments >= 5)
-            lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+            lua_pushvalue(L, 3);
         lua_call(L, std::max(arguments, 3), 1);
         const int r = ResultOf(L, -1);
         lua_settop(L, base);
