@@ -56,6 +56,14 @@ void BudgetHook(lua_State* L, lua_Debug*)
     LuaRaiseBudgetError(L, 0);
 }
 
+void Renew(LuaStateRecord& record)
+{
+    record.remaining = LuaMaxOps();
+    record.spent = false;
+    record.limitReached = false;
+    lua_sethook(record.mainThread, BudgetHook, LUA_MASKCOUNT, NextStep(record.remaining));
+}
+
 } // namespace
 
 void LuaSetMaxOps(int limit)
@@ -101,16 +109,20 @@ int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh)
         return LUA_ERRRUN;
     }
     if (record->depth == 0) {
-        record->remaining = LuaMaxOps();
-        record->spent = false;
-        record->limitReached = false;
-        lua_sethook(record->mainThread, BudgetHook, LUA_MASKCOUNT, NextStep(record->remaining));
+        Renew(*record);
     }
     // A host function that calls back into Lua while a script runs gets no fresh budget.
     ++record->depth;
     const int status = lua_pcall(L, nargs, nresults, msgh); // catches every error: depth stays right
     --record->depth;
     return LuaExplainMemoryError(L, status);
+}
+
+void LuaRenewBudget(lua_State* L)
+{
+    if (LuaStateRecord* record = LuaRecordOf(L)) {
+        Renew(*record);
+    }
 }
 
 bool LuaChargeBudget(lua_State* L, long long count)

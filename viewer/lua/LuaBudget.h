@@ -38,6 +38,11 @@ void LuaBudgetNewThread(lua_State* thread);
 // callbacks and coroutines; once spent it stays spent until this call returns.
 int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh = 0);
 
+// Inside a host's own body run by LuaCallWithBudget that calls a script function once
+// per item (a split per event): gives the next of those calls the fresh budget a call
+// of its own would get, so a loop over many items needs one protected call only.
+void LuaRenewBudget(lua_State* L);
+
 // Work that C functions do for a script (pattern matching, moving elements) is paid
 // for from the same budget: charges count instructions; false, with the budget spent,
 // when it cannot pay them.

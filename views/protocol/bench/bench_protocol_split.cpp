@@ -1,11 +1,14 @@
-// The default template splitting mixed A/B traffic: events per second through the feed
-// loop (a telegram of 8 bytes, then the answer of 12 on the other input), over events
-// in memory and over a filled shared record of any size, with the peak resident memory
-// (which grows with the telegram list only, 8 bytes a telegram).
+// The feed loop splitting mixed A/B traffic (Modbus rounds: a request of 8 bytes, then
+// the answer of 12 on the other input): events per second with every shipped template
+// and each of its filters over events in memory, then with the default template over a
+// filled shared record of any size, with the peak resident memory (which grows with the
+// telegram list only, 8 bytes a telegram).
 //
-//   qvxprotocol_bench_split [events of the shared record, default 178956970]
+//   qvxprotocol_bench_split [events of the shared record, default 178956970] [events in memory, default 4000000]
+//                           [folder of the templates, default the shipped ones]
 //   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder)
 
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
@@ -16,15 +19,18 @@
 
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using qvx::common::LogEvent;
 using namespace qvx::protocol;
+using qvx::protocol::bench::LoadAverage;
 using qvx::protocol::bench::PeakKilobytes;
 using qvx::protocol::bench::Traffic;
 
@@ -32,20 +38,28 @@ namespace {
 
 struct Figures {
     double seconds = 0;
+    double processorSeconds = 0; // on a loaded machine far less than the wall time
     std::uint32_t events = 0;
     std::size_t telegrams = 0;
 };
 
-Figures Split(EventSource& events, const std::string& text)
+std::string ReadTemplate(const std::string& path)
+{
+    return qvx::common::ReadWholeFile(path, 1 << 20).bytes;
+}
+
+Figures Split(EventSource& events, const std::string& text, const std::string& filter = std::string())
 {
     TelegramSplitter splitter(events);
     if (!splitter.Load(text)) {
         std::fprintf(stderr, "template: %s\n", splitter.EngineError().c_str());
         std::exit(1);
     }
+    splitter.SetFilter(filter);
     splitter.SetViewMask(2);
     splitter.ResetSplitting();
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = qvx::bench::ThreadProcessorMs();
     for (;;) {
         const auto r = splitter.Feed(1 << 16);
         if (r.failed) {
@@ -57,6 +71,7 @@ Figures Split(EventSource& events, const std::string& text)
     }
     Figures f;
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.processorSeconds = (qvx::bench::ThreadProcessorMs() - processorStart) / 1000.0;
     f.events = splitter.FeedPosition();
     f.telegrams = splitter.Sequences().entries.size();
     return f;
@@ -64,8 +79,40 @@ Figures Split(EventSource& events, const std::string& text)
 
 void Report(const char* what, const Figures& f)
 {
-    std::printf("%-28s %10u events  %9zu telegrams  %6.2f s  %8.3f M events/s  peak %ld KiB\n", what, f.events,
-                f.telegrams, f.seconds, f.events / f.seconds / 1e6, PeakKilobytes());
+    std::printf("%-28s %10u events  %9zu telegrams  %6.2f s  %7.3f M events/s  (processor %6.2f s, %7.3f M "
+                "events/s)  peak %ld KiB\n",
+                what, f.events, f.telegrams, f.seconds, f.events / f.seconds / 1e6, f.processorSeconds,
+                f.events / f.processorSeconds / 1e6, PeakKilobytes());
+}
+
+// Every template in the folder, in name order.
+std::vector<std::filesystem::path> TemplatesIn(const std::string& folder)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".qvxtml")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The filters a template offers ("All,Errors only"), or the one empty filter.
+std::vector<std::string> FiltersOf(const std::string& text)
+{
+    VectorEventSource none(std::vector<LogEvent>{});
+    TelegramSplitter splitter(none);
+    std::vector<std::string> filters;
+    if (splitter.Load(text)) {
+        std::string all = splitter.Filters();
+        for (std::size_t start = 0; !all.empty() && start <= all.size();) {
+            const std::size_t comma = std::min(all.find(',', start), all.size());
+            filters.push_back(all.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    if (filters.empty())
+        filters.emplace_back();
+    return filters;
 }
 
 } // namespace
@@ -74,19 +121,26 @@ int main(int argc, char** argv)
 {
     wxInitializer wx;
     const std::uint32_t shared = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 178956970u;
-    const std::string text =
-        qvx::common::ReadWholeFile(
-            std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml", 1 << 20)
-            .bytes;
-
+    const std::uint32_t inMemory = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 4000000u;
+    std::printf("load average at the start: %s\n", LoadAverage().c_str());
     {
         std::vector<LogEvent> list;
-        for (std::uint32_t n = 0; n < 2000000; ++n)
+        list.reserve(inMemory);
+        for (std::uint32_t n = 0; n < inMemory; ++n)
             list.push_back(Traffic(n));
         VectorEventSource events(std::move(list));
-        Report("in memory, 2 M events", Split(events, text));
+        const std::string folder =
+            argc > 3 ? argv[3] : std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView";
+        for (const auto& path : TemplatesIn(folder)) {
+            const std::string text = ReadTemplate(path.string());
+            for (const std::string& filter : FiltersOf(text)) {
+                const std::string what = path.stem().string() + (filter.empty() ? "" : ", " + filter);
+                Report(what.c_str(), Split(events, text, filter));
+            }
+        }
     }
-
+    const std::string text =
+        ReadTemplate(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml");
     const char* folder = std::getenv("QVX_BENCH_FOLDER");
     const wxString where = folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder();
     const wxString path = wxString::Format("%s/qvx-bench-protocol-%d", where, static_cast<int>(getpid()));
@@ -105,5 +159,6 @@ int main(int argc, char** argv)
         Report("shared record", Split(events, text));
     }
     std::filesystem::remove(path.utf8_string());
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return 0;
 }

@@ -8,7 +8,11 @@
 // the process's own memory, which should grow by the telegram list and index only
 // (the bytes a telegram is the growth between the two reports over the telegrams added).
 //
+// With 0 events added per cycle the record is full before the view starts, as when a
+// full record file is opened: the bench then reports the time to reach its end.
+//
 //   qvxprotocol_bench_view [events of the record, default 178956970] [events added per cycle, default 250000]
+//                          [template, default ChangeDirWithSimpleHex] [filter]
 //   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder; a
 //   full record is 4 GiB, so /dev/shm or a disk with room)
 
@@ -51,10 +55,14 @@ int main(int argc, char** argv)
     wxInitializer wx;
     const std::uint32_t total = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 178956970u;
     const std::uint32_t perCycle = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 250000u;
+    const std::string name = argc > 3 ? argv[3] : "ChangeDirWithSimpleHex";
+    const std::string filter = argc > 4 ? argv[4] : "";
     const std::string text =
-        qvx::common::ReadWholeFile(
-            std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml", 1 << 20)
+        qvx::common::ReadWholeFile(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml",
+                                   1 << 20)
             .bytes;
+    std::printf("%s%s%s, load average at the start: %s\n", name.c_str(), filter.empty() ? "" : ", ", filter.c_str(),
+                bench::LoadAverage().c_str());
     const char* folder = std::getenv("QVX_BENCH_FOLDER");
     const wxString where = folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder();
     const wxString path = wxString::Format("%s/qvx-bench-protocol-view-%d", where, static_cast<int>(getpid()));
@@ -72,15 +80,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "template: %s\n", splitter.EngineError().c_str());
         return 1;
     }
+    splitter.SetFilter(filter);
     splitter.SetViewMask(2);
     splitter.ResetSplitting();
     TelegramIndex index;
+    std::uint32_t written = 0;
+    if (perCycle == 0) {
+        const auto fillStart = Clock::now();
+        for (; written < total; ++written)
+            writer.Append(bench::Traffic(written));
+        std::printf("filled the record before the view started: %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - fillStart).count());
+    }
     const FeedBudget budget;
     std::mt19937 random(1);
 
-    std::uint32_t written = 0;
     Clock::duration longest{};
     double longestProcessorMs = 0.0;
+    double cyclesProcessorMs = 0.0; // the cycles' processor time, what a quiet machine would take
     Clock::duration lookups{};
     std::uint64_t lookupCount = 0;
     std::uint64_t cycles = 0;
@@ -93,10 +110,10 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const SequenceList& list = splitter.Sequences();
         std::printf(
-            "%-10s %10u events split  %9zu telegrams  %7.3f M events/s  longest cycle %7.2f ms (processor %7.2f ms)  "
+            "%-10s %6.1f s (cycles' processor %6.1f s)  %10u events split  %9zu telegrams  %7.3f M events/s  longest cycle %7.2f ms (processor %7.2f ms)  "
             "lookup %5.2f us  cycles %llu  peak resident %ld KiB  own peak %ld KiB  "
             "list+index %zu KiB\n",
-            what, splitter.FeedPosition(), list.entries.size(), splitter.FeedPosition() / seconds / 1e6, Ms(longest),
+            what, seconds, cyclesProcessorMs / 1000.0, splitter.FeedPosition(), list.entries.size(), splitter.FeedPosition() / seconds / 1e6, Ms(longest),
             longestProcessorMs, lookupCount > 0 ? Ms(lookups) * 1000.0 / static_cast<double>(lookupCount) : 0.0,
             static_cast<unsigned long long>(cycles), qvx::bench::ReadProcessMemory().peakKiB, own.KiB(),
             (list.entries.size() * sizeof(Sequence) + index.Size() * sizeof(std::uint32_t)) / 1024);
@@ -122,6 +139,7 @@ int main(int argc, char** argv)
         const auto cycleTime = Clock::now() - cycleStart;
         longest = std::max(longest, cycleTime);
         longestProcessorMs = std::max(longestProcessorMs, qvx::bench::ThreadProcessorMs() - processorStart);
+        cyclesProcessorMs += qvx::bench::ThreadProcessorMs() - processorStart;
         if (cycleTime > std::chrono::milliseconds(100))
             std::printf("long cycle at %u events: %.1f ms (feed %.1f ms, index %.1f ms, processor %.1f ms)\n",
                         splitter.FeedPosition(), Ms(cycleTime), Ms(fedAt - cycleStart), Ms(Clock::now() - fedAt),
@@ -159,6 +177,7 @@ int main(int argc, char** argv)
     if (reportedMillion && added > 0)
         std::printf("own memory from 1 M to the end: %+ld KiB, %.1f bytes a telegram added\n", own.KiB() - ownAtMillion,
                     static_cast<double>(own.KiB() - ownAtMillion) * 1024.0 / static_cast<double>(added));
+    std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
     std::filesystem::remove(path.utf8_string());
     return 0;
 }

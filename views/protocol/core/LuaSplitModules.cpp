@@ -73,7 +73,9 @@ struct SequenceFacts {
 bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, SequenceFacts& facts) noexcept
 {
     try {
-        const Telegram t(events, list.entries[i].first, list.entries[i].last, static_cast<std::int32_t>(i), 0.0);
+        // Its input, bytes and start are all it gives: no line walk.
+        const Telegram t(events, list.entries[i].first, list.entries[i].last, static_cast<std::int32_t>(i), 0.0,
+                         false);
         facts.input = t.Input() + 1;
         facts.start = t.StartSeconds();
         ScratchText() = t.String();

@@ -20,7 +20,7 @@ constexpr std::int64_t kLineWalk = 50;
 } // namespace
 
 Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, std::int32_t number,
-                   double characterTime)
+                   double characterTime, bool lineExtent)
     : number_(number), characterTime_(characterTime)
 {
     if (first < 0 || last < first || first > 0xFFFFFFFFLL) {
@@ -51,7 +51,7 @@ Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, s
     }
     lineStart_ = StartSeconds();
     lineEnd_ = EventSeconds(last_);
-    if (!ended && !entries_.empty() && !HasCharacterTime()) {
+    if (lineExtent && !ended && !entries_.empty() && !HasCharacterTime()) {
         // The direction line of the input of the event read last.
         const int line = lastRead.Type() == qvx::common::EventDataB ? kDirectionLineB : kDirectionLineA;
         FindLineExtent(events, static_cast<std::uint32_t>(first), line);

@@ -24,8 +24,11 @@ public:
     // The empty telegram (the predecessor of the first one).
     Telegram() = default;
     // Events first..last of the source (both included); number is 1-based. Reading past
-    // the end of the source ends the building: the telegram keeps what it read.
-    Telegram(EventSource& events, std::int64_t first, std::int64_t last, std::int32_t number, double characterTime);
+    // the end of the source ends the building: the telegram keeps what it read. Without
+    // lineExtent the line start and end stay those of the first and last event (for a
+    // reader of its bytes only: the walk reads up to a hundred events more).
+    Telegram(EventSource& events, std::int64_t first, std::int64_t last, std::int32_t number, double characterTime,
+             bool lineExtent = true);
 
     std::int32_t Number() const { return number_; }
     double CharacterTime() const { return characterTime_; }

@@ -69,6 +69,50 @@ void TelegramSplitter::ResetSplitting()
     ResetLineChangeCounts();
 }
 
+// The events of one engine's input in a row, handed to the engine as one run: line
+// states and events out of view are taken in passing, the run ends before an event
+// of the other input, at the slice's end and at the end of the record.
+struct TelegramSplitter::Run final : SplitFeed {
+    TelegramSplitter& splitter;
+    const int input;
+    const std::uint32_t slice;
+    const std::uint32_t count;
+    FeedResult& result;
+    LogEvent current;
+    bool held; // current is the run's first event, read by Feed
+    bool stopped = false; // ended by a read that failed
+    bool failed = false; // the list could not take split's line state
+
+    Run(TelegramSplitter& owner, int in, std::uint32_t sl, std::uint32_t n, FeedResult& r, const LogEvent& first)
+        : splitter(owner), input(in), slice(sl), count(n), result(r), current(first), held(true)
+    {
+    }
+
+    bool Next(Item& item) noexcept override
+    {
+        if (held) {
+            held = false;
+        } else if (!splitter.ReadNext(current, input, slice, count, result, stopped)) {
+            return false;
+        }
+        item.e = &current;
+        item.s = &splitter.previous_[input];
+        item.p = &splitter.previousData_;
+        return true;
+    }
+
+    bool Applied(const LogEvent& e, int r) noexcept override
+    {
+        if (!splitter.Applied(e, r)) {
+            failed = true;
+            return false;
+        }
+        ++result.read;
+        ++splitter.feed_;
+        return true;
+    }
+};
+
 TelegramSplitter::FeedResult TelegramSplitter::Feed(std::uint32_t slice)
 {
     FeedResult result;
@@ -80,45 +124,67 @@ TelegramSplitter::FeedResult TelegramSplitter::Feed(std::uint32_t slice)
     }
     const std::uint32_t count = events_.Count();
     LogEvent e;
-    while (feed_ < count) {
-        if (result.read >= slice) {
-            result.more = true;
-            break;
+    bool stopped = false;
+    // Each engine's events in a row are one run of split calls (one protected call):
+    // the costs of a call into Lua are paid once a run, not once an event.
+    while (ReadNext(e, -1, slice, count, result, stopped)) {
+        const int input = e.Type();
+        Run run(*this, input, slice, count, result, e);
+        if (engines_[input].SplitRun(run) == kSplitFailed || run.failed) {
+            ReportError(engines_[input].GetError());
+            result.failed = true;
+            return result;
         }
-        if (!events_.Read(feed_, e)) {
+        if (run.stopped)
             break;
+    }
+    result.more = !stopped && feed_ < count && result.read >= slice;
+    return result;
+}
+
+bool TelegramSplitter::ReadNext(LogEvent& e, int input, std::uint32_t slice, std::uint32_t count, FeedResult& result,
+                                bool& stopped) noexcept
+{
+    while (feed_ < count && result.read < slice) {
+        if (!events_.Read(feed_, e)) {
+            stopped = true;
+            return false;
+        }
+        if (e.Type() <= qvx::common::EventDataB && ((viewMask_ + 1) & (e.Type() + 1)) != 0) {
+            // The event of another engine is read again by its own run.
+            return input < 0 || e.Type() == input;
         }
         if (e.Type() == qvx::common::EventLineState) {
             CountLineChanges(lineState_, e);
             lineState_ = e;
-        } else if (e.Type() <= qvx::common::EventDataB && ((viewMask_ + 1) & (e.Type() + 1)) != 0) {
-            if (!FeedEvent(e)) {
-                result.failed = true;
-                break;
-            }
         }
         ++result.read;
         ++feed_;
     }
-    return result;
+    return false;
 }
 
-bool TelegramSplitter::FeedEvent(const LogEvent& e)
+bool TelegramSplitter::Applied(const LogEvent& e, int r) noexcept
 {
     const int input = e.Type();
-    const int r = engines_[input].ApplyLineState(e, previous_[input], previousData_, list_);
-    switch (r) {
-        case kStarted:
-        case kStarted | kMarked: StartSequence(input); break;
-        case kModified: UpdateSequence(input); break;
-        case kCompleted: CloseSequence(input); break;
-        case kRemoved: DropSequence(input); break;
-        case kStarted | kCompleted:
-            StartSequence(input);
-            CloseSequence(input);
-            break;
-        case kSplitFailed: ReportError(engines_[input].GetError()); return false;
-        default: break;
+    try {
+        switch (r) {
+            case kStarted:
+            case kStarted | kMarked: StartSequence(input); break;
+            case kModified: UpdateSequence(input); break;
+            case kCompleted: CloseSequence(input); break;
+            case kRemoved: DropSequence(input); break;
+            case kStarted | kCompleted:
+                StartSequence(input);
+                CloseSequence(input);
+                break;
+            case kSplitFailed: return false;
+            default: break;
+        }
+    } catch (...) {
+        // The list could not grow: feeding stops here, with what is cut so far.
+        engines_[input].SetError("not enough memory for the telegram list");
+        return false;
     }
     previous_[input] = e;
     previousData_ = e;
@@ -155,8 +221,7 @@ void TelegramSplitter::StartSequence(int input)
         return;
     }
     // Checked by the engine: 0 <= first <= last < the entry just opened.
-    list_.entries.erase(list_.entries.begin() + first, list_.entries.begin() + last + 1);
-    ++list_.removals;
+    list_.Erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
     const std::int64_t removed = last - first + 1;
     for (std::int32_t& o : list_.open) {
         if (o >= first && o <= last) {
@@ -194,8 +259,7 @@ void TelegramSplitter::DropSequence(int input)
     if (other != -1 && other > open) {
         --other;
     }
-    list_.entries.erase(list_.entries.begin() + open);
-    ++list_.removals;
+    list_.Erase(static_cast<std::size_t>(open), 1);
     open = -1;
 }
 

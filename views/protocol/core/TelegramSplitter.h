@@ -53,7 +53,13 @@ public:
     TemplateEngine& Engine(int input) { return engines_[input & 1]; }
 
 private:
-    bool FeedEvent(const qvx::common::LogEvent& e);
+    struct Run;
+    // The next event to split from the feed position on (of `input` only, when it is
+    // 0 or 1), taking line states and events out of view in passing.
+    bool ReadNext(qvx::common::LogEvent& e, int input, std::uint32_t slice, std::uint32_t count, FeedResult& result,
+                  bool& stopped) noexcept;
+    // The sequence list after the engine of e's input applied r.
+    bool Applied(const qvx::common::LogEvent& e, int r) noexcept;
     void StartSequence(int input);
     bool UpdateSequence(int input);
     void CloseSequence(int input);

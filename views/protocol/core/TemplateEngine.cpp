@@ -187,6 +187,12 @@ int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const L
     bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
     const int r = CallSplit(e, s, p, bytes_, list);
     bytes_.pop_back();
+    ApplyResult(e, r);
+    return r;
+}
+
+void TemplateEngine::ApplyResult(const LogEvent& e, int r)
+{
     switch (r) {
         case kStarted:
         case kStarted | kCompleted:
@@ -218,17 +224,152 @@ int TemplateEngine::ApplyLineState(const LogEvent& e, const LogEvent& s, const L
             break;
         default: break;
     }
-    return r;
+}
+
+bool TemplateEngine::Runnable()
+{
+    if (state_ != nullptr && loaded_)
+        return true;
+    // The load's own message stays (a budget or syntax error), not Lua's word on the
+    // split that a half-run template never defined.
+    if (error_.empty())
+        error_ = "No template loaded";
+    return false;
+}
+
+// One run of SplitRun: what the body inside the protected call works with. The steps
+// between two Lua calls are functions of their own, so no C++ object lives across a
+// call that may raise, and none of them throws into Lua.
+struct SplitRunState {
+    TemplateEngine* engine = nullptr;
+    SplitFeed* feed = nullptr;
+    SplitFeed::Item item;
+    SplitCall call{};
+    bool bytePushed = false; // bytes_ holds the event's byte for the running call
+    bool outOfMemory = false;
+    int last = kUnchanged;
+
+    // The event's byte appended and the arguments of its call; false when the feed
+    // has no more or memory ran out.
+    bool Begin() noexcept
+    {
+        if (!feed->Next(item))
+            return false;
+        try {
+            engine->bytes_.push_back(static_cast<char>(item.e->Data() & 0xFF));
+        } catch (...) {
+            outOfMemory = true;
+            return false;
+        }
+        bytePushed = true;
+        const LogEvent& e = *item.e;
+        const LogEvent& s = *item.s;
+        call.value = e.Data();
+        call.dt = (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9;
+        call.dirchange = !item.p->IsValid() || item.p->Type() != e.Type();
+        return true;
+    }
+
+    // The result applied and handed to the feed; false ends the run.
+    bool Finish(int r) noexcept
+    {
+        engine->bytes_.pop_back();
+        bytePushed = false;
+        last = r;
+        try {
+            engine->ApplyResult(*item.e, r);
+        } catch (...) {
+            outOfMemory = true;
+            return false;
+        }
+        return feed->Applied(*item.e, r);
+    }
+};
+
+namespace {
+
+int ResultOf(lua_State* L, int index)
+{
+    int isnum = 0;
+    const lua_Integer r = lua_tointegerx(L, index, &isnum);
+    if (!isnum || r < INT32_MIN || r > INT32_MAX) {
+        return kUnchanged;
+    }
+    return static_cast<int>(r);
+}
+
+// Runs inside LuaCallWithBudget: split for every event of the run, each call with a
+// budget of its own. The global is looked up for every call (a template may replace
+// its split), by a key and a globals table kept on the stack.
+int SplitRunBody(lua_State* L)
+{
+    auto* run = static_cast<SplitRunState*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (run == nullptr) {
+        return 0;
+    }
+    TemplateEngine& engine = *run->engine;
+    lua_pushliteral(L, "split");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // The filter stays the same through the run: made a Lua string once.
+    lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+    const int base = lua_gettop(L);
+    while (run->Begin()) {
+        qvx::app::LuaRenewBudget(L);
+        qvx::app::LuaSetCurrentEvent(L, run->item.e);
+        lua_pushvalue(L, 1);
+        lua_gettable(L, 2);
+        const int arguments = SplitArguments(L, engine);
+        lua_pushinteger(L, run->call.value);
+        lua_pushnumber(L, run->call.dt);
+        lua_pushboolean(L, run->call.dirchange);
+        if (arguments >= 4)
+            lua_pushlstring(L, engine.Bytes().data(), engine.Bytes().size());
+        if (arguments >= 5)
+            lua_pushvalue(L, 3);
+        lua_call(L, std::max(arguments, 3), 1);
+        const int r = ResultOf(L, -1);
+        lua_settop(L, base);
+        if (!run->Finish(r))
+            break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int TemplateEngine::SplitRun(SplitFeed& feed)
+{
+    if (!Runnable()) {
+        return kSplitFailed;
+    }
+    SplitRunState run;
+    run.engine = this;
+    run.feed = &feed;
+    lua_settop(state_, 0);
+    lua_pushcfunction(state_, SplitRunBody);
+    lua_pushlightuserdata(state_, &run);
+    const int status = qvx::app::LuaCallWithBudget(state_, 1, 0);
+    if (run.bytePushed) {
+        bytes_.pop_back();
+    }
+    if (status != LUA_OK) {
+        error_ = qvx::app::LuaErrorText(state_);
+        lua_settop(state_, 0);
+        return kSplitFailed;
+    }
+    lua_settop(state_, 0);
+    if (run.outOfMemory) {
+        error_ = "not enough memory";
+        return kSplitFailed;
+    }
+    return run.last;
 }
 
 int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEvent& p, const std::string& bytes,
                               const SequenceList& list)
 {
-    if (state_ == nullptr || !loaded_) {
-        // The load's own message stays (a budget or syntax error), not Lua's word on
-        // the split that a half-run template never defined.
-        if (error_.empty())
-            error_ = "No template loaded";
+    if (!Runnable()) {
         return kSplitFailed;
     }
     (void)list;
@@ -251,13 +392,9 @@ int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEve
         lua_settop(state_, 0);
         return kSplitFailed;
     }
-    int isnum = 0;
-    const lua_Integer r = lua_tointegerx(state_, -1, &isnum);
+    const int r = ResultOf(state_, -1);
     lua_settop(state_, 0);
-    if (!isnum || r < INT32_MIN || r > INT32_MAX) {
-        return kUnchanged;
-    }
-    return static_cast<int>(r);
+    return r;
 }
 
 bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list, EventSource& events,
@@ -268,12 +405,15 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     }
     qvx::app::LuaSetCurrentEvent(state_, nullptr);
     SetSequenceSource(state_, &list, &events);
-    lua_settop(state_, 0);
+    // Also called from within a split run (a telegram opened): the run's stack stays,
+    // and split_complete gets a budget of its own there too.
+    const int base = lua_gettop(state_);
     lua_pushcfunction(state_, SplitCompleteBody);
     lua_pushinteger(state_, n);
+    qvx::app::LuaRenewBudget(state_);
     if (qvx::app::LuaCallWithBudget(state_, 1, 1) != LUA_OK) {
         error_ = qvx::app::LuaErrorText(state_);
-        lua_settop(state_, 0);
+        lua_settop(state_, base);
         return false;
     }
     bool ok = true;
@@ -289,7 +429,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
             ok = false;
         }
     }
-    lua_settop(state_, 0);
+    lua_settop(state_, base);
     if (!ok) {
         error_ =
             "split_complete must return {first, last} with whole numbers 0 <= first <= last <= " + std::to_string(n);

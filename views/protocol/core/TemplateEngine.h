@@ -15,6 +15,25 @@ namespace qvx::protocol {
 
 class EventSource;
 
+// What hands an engine a run of events that it splits within one protected call: the
+// feed loop. Neither function may throw; both run between two calls of split.
+class SplitFeed {
+public:
+    struct Item {
+        const qvx::common::LogEvent* e = nullptr; // the event to split
+        const qvx::common::LogEvent* s = nullptr; // the previous event of its input
+        const qvx::common::LogEvent* p = nullptr; // the previous data event of either input
+    };
+    // The next event for this engine; false ends the run.
+    virtual bool Next(Item& item) noexcept = 0;
+    // split's line state for the event, already applied to the telegram; false ends
+    // the run.
+    virtual bool Applied(const qvx::common::LogEvent& e, int r) noexcept = 0;
+
+protected:
+    ~SplitFeed() = default;
+};
+
 class TemplateEngine {
 public:
     TemplateEngine();
@@ -34,6 +53,11 @@ public:
     // returned to the telegram under construction. kSplitFailed when the call failed.
     int ApplyLineState(const qvx::common::LogEvent& e, const qvx::common::LogEvent& s, const qvx::common::LogEvent& p,
                        const SequenceList& list);
+    // ApplyLineState for every event the feed hands over, all in one protected call:
+    // the template sees the same calls, each with a budget of its own. kSplitFailed
+    // when a call failed (the feed had every event before it), else the last line
+    // state (kUnchanged for an empty run).
+    int SplitRun(SplitFeed& feed);
     int CallSplit(const qvx::common::LogEvent& e, const qvx::common::LogEvent& s, const qvx::common::LogEvent& p,
                   const std::string& bytes, const SequenceList& list);
 
@@ -64,6 +88,11 @@ public:
 private:
     friend struct SplitCall;
     friend int SplitArguments(lua_State* L, TemplateEngine& engine);
+    friend struct SplitRunState;
+
+    // The telegram after split returned r for e (bytes_ without e's byte).
+    void ApplyResult(const qvx::common::LogEvent& e, int r);
+    bool Runnable();
 
     std::int32_t first_ = -1;
     std::int32_t last_ = -1;

@@ -146,6 +146,13 @@ void ProtocolFrame::BuildWindow()
 
 void ProtocolFrame::BindCommands()
 {
+    // A backlog (a long record opened, a fast line) is fed cycle after cycle while the
+    // window is idle: fed one budget a tick, it got about a third of a core.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (backlog_)
+            event.RequestMore();
+    });
     Bind(wxEVT_MENU, &ProtocolFrame::OnDropCommand, this, qvx::app::FileDropTarget::kDropCommand);
     Bind(wxEVT_COMBOBOX, &ProtocolFrame::OnTemplateChosen, this, kTemplateChoice);
     Bind(wxEVT_BUTTON, &ProtocolFrame::OnTemplateSetup, this, kTemplateSetup);
@@ -230,6 +237,7 @@ void ProtocolFrame::OnNewEvents()
     splitter_->SetViewMask(viewMask_);
     const BudgetedFeed fed = FeedWithinBudget(*splitter_, budget_);
     index_.Sync(splitter_->Sequences(), *events_);
+    backlog_ = fed.more;
     if (fed.more)
         RequestRefresh();
     if (syncMode_ == 1)

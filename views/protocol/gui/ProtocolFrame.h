@@ -158,6 +158,7 @@ private:
     std::optional<std::string> shownError_;
     int ticks_ = 0;
     std::size_t lastSeenCount_ = 0;
+    bool backlog_ = false; // the last cycle left events to split
     TelegramExport export_;
 };
 

@@ -84,6 +84,31 @@ TEST(TelegramSplitter, AFailingSplitStopsAtItsEventUntilTheTemplateChanges)
     EXPECT_EQ(splitter.Sequences().entries.size(), 10u);
 }
 
+TEST(TelegramSplitter, EverySplitOfARunHasABudgetOfItsOwn)
+{
+    // One input's events are one run; each split and split_complete spends most of
+    // the 10000 instructions a call may run, and the byte '6' runs forever.
+    VectorEventSource events(MakeEvents(TextBytes('A', "0123456789", 0, 1000)));
+    TelegramSplitter splitter(events);
+    std::vector<std::string> errors;
+    splitter.OnScriptError([&](const std::string& e) { errors.push_back(e); });
+    ASSERT_TRUE(splitter.Load(R"(
+        local function spend() local x = 0 for i = 1, 3500 do x = x + i end return x end
+        function split(v)
+          spend()
+          while v == 54 do end
+          return STARTED
+        end
+        function split_complete() spend() end)"));
+    splitter.ResetSplitting();
+    const auto r = splitter.Feed(100);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(splitter.FeedPosition(), 6u);
+    EXPECT_EQ(splitter.Sequences().entries.size(), 6u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "template:5: overrun of allowed executions");
+}
+
 TEST(TelegramSplitter, SequenceListFollowsTheLineStates)
 {
     struct Case {

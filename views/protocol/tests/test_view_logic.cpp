@@ -108,6 +108,59 @@ TEST(TelegramIndex, FollowsTheListAsItGrowsShrinksAndFillsIn)
     EXPECT_EQ(index.Find(list, 0, 0), std::nullopt);
 }
 
+TEST(TelegramIndex, FollowsRemovalsWithoutStartingOver)
+{
+    // Runs of five A bytes and three B bytes; the template drops telegrams (REMOVED) and
+    // removes finished ones (split_complete, one or two at a time) as the list grows.
+    std::vector<Byte> bytes;
+    for (int i = 0; i < 800; ++i)
+        bytes.push_back({i % 8 < 5 ? 'A' : 'B', 1000u * static_cast<std::uint64_t>(i), static_cast<std::uint16_t>(i)});
+    VectorEventSource events(MakeEvents(bytes));
+    TelegramSplitter splitter(events);
+    ASSERT_TRUE(splitter.Load(R"(
+        local n, calls = 0, 0
+        function split()
+          n = n + 1
+          if n % 11 == 0 then return REMOVED end
+          if n % 4 == 1 then return STARTED end
+          return MODIFIED
+        end
+        function split_complete(k)
+          calls = calls + 1
+          if calls % 3 == 0 then return {k, k} end
+          if calls % 7 == 0 and k > 0 then return {k - 1, k} end
+        end)"))
+        << splitter.EngineError();
+    splitter.SetViewMask(2);
+    splitter.ResetSplitting();
+    TelegramIndex index;
+    const std::uint32_t slices[] = {1, 3, 7, 2, 40, 5};
+    std::size_t step = 0;
+    for (bool more = true; more; ++step) {
+        const TelegramSplitter::FeedResult fed = splitter.Feed(slices[step % std::size(slices)]);
+        ASSERT_FALSE(fed.failed);
+        more = fed.more;
+        const SequenceList& list = splitter.Sequences();
+        index.Sync(list, events);
+        TelegramIndex fresh;
+        fresh.Sync(list, events);
+        ASSERT_EQ(index.Size(), fresh.Size()) << "step " << step;
+        for (std::uint32_t n = 0; n < splitter.FeedPosition(); ++n) {
+            const int input = events.Events()[n].Type();
+            ASSERT_EQ(index.Find(list, input, n), fresh.Find(list, input, n)) << "step " << step << " event " << n;
+        }
+    }
+    EXPECT_GT(splitter.Sequences().removals, 100u);
+    EXPECT_EQ(index.Rebuilds(), 0u);
+
+    // A clear is no logged removal: the index starts over, once.
+    SequenceList list = splitter.Sequences();
+    list.Clear();
+    index.Sync(list, events);
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Rebuilds(), 1u);
+}
+
 TEST(TelegramIndex, AgreesWithTheSplitterOverAMixedRecord)
 {
     std::vector<Byte> bytes;

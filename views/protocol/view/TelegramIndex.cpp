@@ -12,6 +12,7 @@ void TelegramIndex::Clear()
     byInput_[1].clear();
     pending_.clear();
     indexed_ = 0;
+    ascending_[0] = ascending_[1] = true;
 }
 
 int TelegramIndex::InputOf(const Sequence& entry, EventSource& events)
@@ -35,14 +36,66 @@ void TelegramIndex::Add(const SequenceList& list, std::uint32_t position, int in
     // A telegram that starts before one opened earlier (the engine moved its range back).
     const auto at = std::upper_bound(positions.begin(), positions.end(), first,
                                      [&](std::int32_t f, std::uint32_t p) { return f < list.entries[p].first; });
+    if ((at != positions.begin() && *(at - 1) > position) || (at != positions.end() && *at < position))
+        ascending_[input] = false;
     positions.insert(at, position);
+}
+
+bool TelegramIndex::ApplyRemoval(const SequenceRemoval& removal)
+{
+    const std::uint32_t from = removal.position;
+    const std::uint32_t to = removal.position + removal.count; // first position kept
+    if (from >= indexed_)
+        return true; // only entries the index has not seen yet
+    const auto move = [&](auto begin, auto end) {
+        // Drops the removed positions, moves those behind them down; returns the new end.
+        auto out = begin;
+        for (auto in = begin; in != end; ++in) {
+            if (*in >= to)
+                *out++ = *in - removal.count;
+            else if (*in < from)
+                *out++ = *in;
+        }
+        return out;
+    };
+    for (int input = 0; input < 2; ++input) {
+        if (!ascending_[input])
+            return false;
+        std::deque<std::uint32_t>& positions = byInput_[input];
+        auto tail = positions.end();
+        while (tail != positions.begin() && *(tail - 1) >= from)
+            --tail;
+        positions.erase(move(tail, positions.end()), positions.end());
+    }
+    pending_.erase(move(pending_.begin(), pending_.end()), pending_.end());
+    indexed_ -= std::min<std::size_t>(to, indexed_) - from;
+    return true;
+}
+
+bool TelegramIndex::ApplyRemovals(const SequenceList& list)
+{
+    const std::deque<SequenceRemoval>& log = list.removed;
+    if (log.empty() || log.back().number != list.removals || log.front().number > removals_ + 1)
+        return false;
+    for (auto at = log.begin() + static_cast<std::ptrdiff_t>(removals_ + 1 - log.front().number); at != log.end();
+         ++at)
+        if (!ApplyRemoval(*at))
+            return false;
+    return true;
 }
 
 void TelegramIndex::Sync(const SequenceList& list, EventSource& events)
 {
-    if (list.removals != removals_ || indexed_ > list.entries.size()) {
-        Clear();
+    if (list.removals != removals_) {
+        if (!ApplyRemovals(list) && indexed_ > 0) {
+            Clear();
+            ++rebuilds_;
+        }
         removals_ = list.removals;
+    }
+    if (indexed_ > list.entries.size()) {
+        Clear();
+        ++rebuilds_;
     }
     std::vector<std::uint32_t> waiting;
     waiting.swap(pending_);

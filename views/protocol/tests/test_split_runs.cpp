@@ -1,0 +1,163 @@
+// The splitter hands each engine its input's events in runs: the telegrams over the
+// example record and a generated one, with the shipped templates (each filter) and a
+// template that returns every line state, are those of the splitter that called split
+// once an event (their fingerprints below), whatever the slice size.
+#include "libqvxcommon/stream/RecordReader.h"
+#include "views/protocol/core/TelegramSplitter.h"
+#include "views/protocol/tests/ProtocolFixtures.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace qvx::protocol;
+using namespace qvx::protocol::testing;
+
+namespace {
+
+VectorEventSource ExampleRecord()
+{
+    VectorEventSource events;
+    qvx::common::RecordReader reader;
+    qvx::common::StreamResult result;
+    const std::string path = std::string(QVX_SOURCE_DATA_DIR) + "/examples/ModbusDemo.qvxlog";
+    EXPECT_TRUE(reader.Open(path, result)) << path;
+    EXPECT_TRUE(reader.ReadHeader().IsOk());
+    qvx::common::LogEvent e;
+    while (reader.Next(e) == qvx::common::RecordReader::Status::Event)
+        events.Events().push_back(e);
+    return events;
+}
+
+// Runs of 1..24 bytes on A or B with line errors, pauses, ninth bits and line
+// states between them, the same on every run of the test.
+VectorEventSource GeneratedRecord()
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    std::vector<Byte> bytes;
+    std::uint64_t t = 1000;
+    while (bytes.size() < 60000) {
+        const char input = next(2) == 0 ? 'A' : 'B';
+        for (std::uint32_t n = 1 + next(24); n > 0; --n) {
+            t += next(10) == 0 ? 1000000 + next(9000000) : 1040000;
+            if (next(40) == 0)
+                bytes.push_back({'L', t, static_cast<std::uint16_t>(next(0x10000))});
+            const auto error = static_cast<std::uint16_t>(next(30) == 0 ? 1 + next(3) : 0);
+            bytes.push_back({input, t, static_cast<std::uint16_t>(next(512)), error});
+        }
+        t += next(3) * 3000000;
+    }
+    return VectorEventSource(MakeEvents(bytes));
+}
+
+// Every line state, chosen by the byte, and split_complete removing one entry or two.
+const char* const kEveryLineState = R"(
+    local calls = 0
+    function split(value, dt, dirchange, bytes, filter)
+      local k = value % 16
+      if dirchange or k == 0 then return STARTED end
+      if k == 1 then return COMPLETED end
+      if k == 2 then return REMOVED end
+      if k == 3 then return MARKED end
+      if k == 4 then return STARTED + MARKED end
+      if k == 5 then return STARTED + COMPLETED end
+      if k == 6 then return UNCHANGED end
+      if k == 7 and #bytes > 3 then return STARTED end
+      return MODIFIED
+    end
+    function split_complete(n)
+      calls = calls + 1
+      if calls % 5 == 0 then return {n, n} end
+      if calls % 13 == 0 and n > 2 then return {n - 2, n - 1} end
+    end)";
+
+struct Fingerprint {
+    std::size_t telegrams = 0;
+    std::uint64_t hash = 0;
+    friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+
+// FNV-1a over the entries and the open ones.
+Fingerprint FingerprintOf(const SequenceList& list)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](std::int32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Sequence& s : list.entries) {
+        add(s.first);
+        add(s.last);
+    }
+    add(list.open[0]);
+    add(list.open[1]);
+    return {list.entries.size(), h};
+}
+
+Fingerprint Split(EventSource& events, const std::string& text, const std::string& filter, int viewMask,
+                  std::uint32_t slice)
+{
+    TelegramSplitter splitter(events);
+    std::vector<std::string> errors;
+    splitter.OnScriptError([&](const std::string& e) { errors.push_back(e); });
+    EXPECT_TRUE(splitter.Load(text)) << splitter.EngineError();
+    splitter.SetFilter(filter);
+    splitter.SetViewMask(viewMask);
+    splitter.ResetSplitting();
+    for (;;) {
+        const TelegramSplitter::FeedResult r = splitter.Feed(slice);
+        EXPECT_FALSE(r.failed);
+        if (r.failed || !r.more)
+            break;
+    }
+    EXPECT_EQ(splitter.FeedPosition(), events.Count());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return FingerprintOf(splitter.Sequences());
+}
+
+struct Case {
+    const char* record;
+    const char* templateName; // a shipped one, or empty for kEveryLineState
+    const char* filter;
+    int viewMask;
+    Fingerprint expected;
+};
+
+} // namespace
+
+TEST(SplitRuns, GiveTheTelegramsOfOneCallAnEvent)
+{
+    VectorEventSource example = ExampleRecord();
+    VectorEventSource generated = GeneratedRecord();
+    ASSERT_GT(example.Count(), 1000u);
+    const Case cases[] = {
+        {"example", "ChangeDirWithSimpleHex", "", 2, {527, 0x930d19c1cf8ea752ull}},
+        {"example", "ModbusRtu", "All", 2, {527, 0xa8c500c654edd583ull}},
+        {"example", "ModbusRtu", "Errors only", 2, {227, 0xf16389fb960c8a60ull}},
+        {"example", "", "", 2, {1380, 0xb8b52a893d413be0ull}},
+        {"example", "", "", 1, {513, 0x9e4d3fc6a5102aa0ull}},
+        {"generated", "ChangeDirWithSimpleHex", "", 2, {6133, 0x06c25d7c16152e25ull}},
+        {"generated", "ModbusRtu", "All", 2, {9894, 0x8f19493d660f1623ull}},
+        {"generated", "ModbusRtu", "Errors only", 2, {9894, 0x8f19493d660f1623ull}},
+        {"generated", "ModbusRtu", "Errors only", 0, {5068, 0x062575463dae2909ull}},
+        {"generated", "", "", 2, {7771, 0x1467e3403af52d98ull}},
+        {"generated", "", "", 1, {3263, 0x5be18aaa418811fbull}},
+    };
+    for (const Case& c : cases) {
+        EventSource& events = std::string(c.record) == "example" ? static_cast<EventSource&>(example) : generated;
+        const std::string text =
+            *c.templateName != 0 ? ShippedTemplate(c.templateName) : kEveryLineState;
+        const std::string what = std::string(c.record) + " " + c.templateName + " " + c.filter + " mask " +
+                                 std::to_string(c.viewMask);
+        const Fingerprint f = Split(events, text, c.filter, c.viewMask, 1000);
+        EXPECT_GT(f.telegrams, 0u) << what;
+        EXPECT_EQ(f, c.expected) << what << ": " << f.telegrams << " telegrams, hash " << std::hex << f.hash;
+        for (const std::uint32_t slice : {1u, 7u, 65536u})
+            EXPECT_EQ(Split(events, text, c.filter, c.viewMask, slice), f) << what << " slice " << slice;
+    }
+}
