@@ -1,8 +1,10 @@
 #include "viewer/frame/gui/SettingsBookDialog.h"
 
+#include "viewer/frame/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/accel.h>
+#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -47,6 +49,9 @@ void SettingsBookDialog::FinishLayout(int bookBorder, int rowBorder)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book_, 1, wxEXPAND | (bookBorder > 0 ? wxALL : 0), bookBorder);
     column->Add(settings::CreateHelpCloseRow(this, helpId_), 0, wxEXPAND | wxALL, rowBorder);
+    // Our own words in the program's language, also for a stock id.
+    for (int id : {helpId_, static_cast<int>(wxID_OK)})
+        ShowOwnLabel(dynamic_cast<wxButton*>(FindWindow(id)));
     SetSizerAndFit(column);
     SetMinSize(GetSize());
 }
