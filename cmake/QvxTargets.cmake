@@ -30,10 +30,8 @@ set(QVX_TEST_TIMEOUT 1800 CACHE STRING "Least timeout of a test program, in seco
 #                                         window places drift at each save
 #   qvxeventapp_test_event_frame          auto mode keeps one row too many above
 #                                         the page's end after a resize
-#   qvxframe_gui_test_goto_dialog_base    the chosen entry does not get the
-#                                         keyboard when the dialog appears
 set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files
-  qvxeventapp_test_event_frame qvxframe_gui_test_goto_dialog_base)
+  qvxeventapp_test_event_frame)
 if(QVX_TSAN)
   add_custom_target(qvx_tsan_tests)
 endif()

@@ -39,11 +39,19 @@ bool FocusComesTo(wxWindow* window)
     return WaitUntil([window] { return wxWindow::FindFocus() == window; });
 }
 
+// The frame the dialog opens over is mapped and active, as a view's frame is
+// when the user asks for the dialog: a window manager that maps a new frame
+// after the dialog hands the keyboard to the frame, away from the dialog.
+// (Without a window manager nothing activates the frame; the wait just ends.)
+struct ActiveFrame : TestFrame {
+    ActiveFrame() : TestFrame("goto", wxSize(200, 100)) { WaitUntil([this] { return Get()->IsActive(); }); }
+};
+
 } // namespace
 
 TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears)
 {
-    TestFrame frame("goto", wxSize(200, 100));
+    ActiveFrame frame;
     struct Case {
         bool byNumber;
         int entry;
@@ -63,7 +71,7 @@ TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears
 
 TEST(GotoDialogBase, MovingIntoAnEntryOrClickingARadioChoosesItsKind)
 {
-    TestFrame frame("goto", wxSize(200, 100));
+    ActiveFrame frame;
     TestGoto dialog(frame.Get());
     dialog.Show();
     ASSERT_TRUE(FocusComesTo(dialog.NumberEntry()));
