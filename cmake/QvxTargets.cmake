@@ -28,10 +28,7 @@ set(QVX_TEST_TIMEOUT 1800 CACHE STRING "Least timeout of a test program, in seco
 #   qvxserver_gui_test_main_window_files  the main window reads back its client
 #                                         origin (11,40 for 10,20): a project's
 #                                         window places drift at each save
-#   qvxeventapp_test_event_frame          auto mode keeps one row too many above
-#                                         the page's end after a resize
-set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files
-  qvxeventapp_test_event_frame)
+set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files)
 if(QVX_TSAN)
   add_custom_target(qvx_tsan_tests)
 endif()
