@@ -1,6 +1,8 @@
 #include "viewer/frame/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/stockitem.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -33,7 +35,37 @@ wxString GtkMnemonics(const wxString& label)
     return text;
 }
 
+// Our word for a standard button made without a label. Not the toolkit's own
+// "&Yes" and so on: a catalogue entry for those would make every button with
+// that label a stock button again.
+wxString OwnWordFor(int id)
+{
+    switch (id) {
+        case wxID_YES: return _("Yes");
+        case wxID_NO: return _("No");
+        case wxID_CANCEL: return _("Cancel");
+        case wxID_OK: return _("OK");
+        default: return {};
+    }
+}
+
 } // namespace
+
+void ShowOwnLabels(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            const wxString word = OwnWordFor(button->GetId());
+            if (!word.empty() && button->GetLabel() == wxGetStockLabel(button->GetId()))
+                button->SetLabel(word);
+            ShowOwnLabel(button);
+        } else if (!child->IsTopLevel()) {
+            ShowOwnLabels(child);
+        }
+    }
+}
 
 void ShowOwnLabel(wxButton* button)
 {

@@ -4,7 +4,6 @@
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/accel.h>
-#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -50,8 +49,7 @@ void SettingsBookDialog::FinishLayout(int bookBorder, int rowBorder)
     column->Add(book_, 1, wxEXPAND | (bookBorder > 0 ? wxALL : 0), bookBorder);
     column->Add(settings::CreateHelpCloseRow(this, helpId_), 0, wxEXPAND | wxALL, rowBorder);
     // Our own words in the program's language, also for a stock id.
-    for (int id : {helpId_, static_cast<int>(wxID_OK)})
-        ShowOwnLabel(dynamic_cast<wxButton*>(FindWindow(id)));
+    ShowOwnLabels(this);
     SetSizerAndFit(column);
     SetMinSize(GetSize());
 }
