@@ -28,14 +28,7 @@ set(QVX_TEST_TIMEOUT 1800 CACHE STRING "Least timeout of a test program, in seco
 #   qvxserver_gui_test_main_window_files  the main window reads back its client
 #                                         origin (11,40 for 10,20): a project's
 #                                         window places drift at each save
-#   qvxdataview_gui_test_data_scripts     the "Lua debug output" window lands at
-#                                         x -1 over its view
-#   qvxeventapp_test_event_frame          auto mode keeps one row too many above
-#                                         the page's end after a resize
-#   qvxframe_gui_test_goto_dialog_base    the chosen entry does not get the
-#                                         keyboard when the dialog appears
-set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files qvxdataview_gui_test_data_scripts
-  qvxeventapp_test_event_frame qvxframe_gui_test_goto_dialog_base)
+set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files)
 if(QVX_TSAN)
   add_custom_target(qvx_tsan_tests)
 endif()

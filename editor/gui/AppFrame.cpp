@@ -651,8 +651,8 @@ void AppFrame::UpdateStatus()
     const int caret = page->GetCurrentPos();
     const int line = page->LineFromPosition(caret);
     const int column = caret - page->PositionFromLine(line);
-    status_->SetStatusText(wxString::Format("Line % -6d, Col % -6d", line + 1, column + 1) +
-                           (page->GetOvertype() ? "OVER" : "INS"));
+    status_->SetStatusText(wxString::Format(_("Line % -6d, Col % -6d"), line + 1, column + 1) +
+                           (page->GetOvertype() ? _("OVER") : _("INS")));
     MarkPageModified(static_cast<std::size_t>(notebook_->GetSelection()), page->IsModified());
 }
 

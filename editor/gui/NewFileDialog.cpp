@@ -1,6 +1,7 @@
 #include "editor/gui/NewFileDialog.h"
 
 #include "editor/core/ScriptPaths.h"
+#include "viewer/frame/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -30,6 +31,7 @@ NewFileDialog::NewFileDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     top->Add(grid, 0, wxEXPAND | wxALL, 5);
     top->Add(new wxStaticLine(this, kLineId, wxDefaultPosition, wxSize(20, -1)), 0, wxEXPAND | wxALL, 5);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    qvx::app::ShowOwnLabels(this);
     SetSizerAndFit(top);
     name_->SetValue(wxString::FromUTF8(UniqueName()));
     Bind(wxEVT_BUTTON, &NewFileDialog::OnOk, this, wxID_OK);

@@ -4,6 +4,7 @@
 #include "libqvxcommon/gui/WarningPicture.h"
 
 #include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -31,8 +32,8 @@ wxSizer* ButtonRow(wxWindow* parent, const wxString& withoutSaving)
     row->AddGrowableCol(0);
     row->Add(20, 20, 0, wxALL, 5);
     row->Add(new wxButton(parent, kWithoutSavingId, withoutSaving), 0, wxALL, 5);
-    row->Add(new wxButton(parent, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    auto* save = new wxButton(parent, kSaveId, "Save");
+    row->Add(new wxButton(parent, wxID_CANCEL, _("Cancel")), 0, wxALL, 5);
+    auto* save = new wxButton(parent, kSaveId, _("Save"));
     save->SetDefault();
     row->Add(save, 0, wxALL, 5);
     return row;

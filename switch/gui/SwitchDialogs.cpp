@@ -1,6 +1,7 @@
 #include "switch/gui/SwitchDialogs.h"
 
 #include "libqvxcommon/gui/WarningPicture.h"
+#include "viewer/frame/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -155,6 +156,7 @@ DialogVeto::DialogVeto(wxWindow* parent, wxWindowID id, const wxString& title)
     content->Add(grid, 0, wxEXPAND);
     top->Add(content, 0, wxEXPAND | wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxYES | wxNO | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+    ShowOwnLabels(this);
     SetSizerAndFit(top);
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_BUTTON, &DialogVeto::OnButton, this);

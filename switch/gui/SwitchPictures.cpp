@@ -75,13 +75,18 @@ wxBitmap PalettePicture(int itemId)
         switch (itemId) {
             case palette::kDataIn:
             case palette::kDataOut: {
-                const double k = 0.7;
+                const double k = 0.6;
                 gc.Translate(m * (1 - k), middle - m * k);
                 gc.Scale(k, k);
                 break;
             }
             case palette::kSwitch:
-            case palette::kKey: gc.Translate(0, middle - (m + 4)); break;
+            case palette::kKey: {
+                const double k = 0.8;
+                gc.Translate(m * (1 - k), middle - (m + 4) * k);
+                gc.Scale(k, k);
+                break;
+            }
             default: gc.Translate(0, middle - m); break;
         }
         gc.SetPen(wxPen(wxColour(40, 40, 40), 1));

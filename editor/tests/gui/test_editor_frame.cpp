@@ -654,6 +654,8 @@ TEST(EditorFrame, GermanTextsInTheMenusToolsAndDialogs)
         ASSERT_NE(tools, nullptr);
         EXPECT_EQ(tools->GetToolShortHelp(AppFrame::kSave).utf8_string(), "Das aktuelle Skript speichern (Strg+S)");
         EXPECT_EQ(tools->GetToolShortHelp(AppFrame::kColour).utf8_string(), "Farbcode einf\xC3\xBCgen");
+        editor->UpdateStatus();
+        EXPECT_EQ(editor->StatusText().utf8_string(), "Zeile  1    , Spalte  1    EINF");
         Shot("german");
 
         // The settings dialog and its pages.

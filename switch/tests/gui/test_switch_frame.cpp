@@ -545,10 +545,8 @@ TEST(SwitchFrame, TheWheelMovesThePaletteByOneItemANotch)
     Shot("palette-scrolled");
 }
 
-// Disabled: under ctest the frame's client area is 25 px lower than in a plain
-// xvfb-run (528 against 553 px), so the bar has 494 px instead of 519; the items
-// need 510. Passes when the binary runs on its own.
-TEST(SwitchFrame, DISABLED_ThePaletteFitsTheDefaultWindow)
+// 900 x 600 with a window manager's title bar: every item shows, down to "Off".
+TEST(SwitchFrame, ThePaletteFitsTheDefaultWindow)
 {
     qvx::testing::TestServer server;
     SwitchFrame frame(server);

@@ -20,6 +20,16 @@ GotoDialogBase::GotoDialogBase(wxWindow* parent, wxWindowID id, const wxString& 
     });
 }
 
+bool GotoDialogBase::Show(bool show)
+{
+    // Set before the toolkit maps the window: it would give the keyboard to
+    // the first radio button, and keys typed before the show event's focus
+    // (a busy machine, a window manager's late map) would go there.
+    if (show && !IsShown() && number_ != nullptr)
+        (ByNumber() ? number_ : time_)->SetFocus();
+    return wxDialog::Show(show);
+}
+
 bool GotoDialogBase::ByNumber() const
 {
     return numberRadio_ == nullptr || numberRadio_->GetValue();

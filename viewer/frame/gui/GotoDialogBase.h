@@ -24,6 +24,10 @@ public:
         wxString tip;
     };
 
+    // The entry of the chosen kind takes the keyboard before the window is
+    // mapped, so keys typed the moment the dialog appears reach it.
+    bool Show(bool show = true) override;
+
     bool ByNumber() const;
     kvwTextEntry* NumberEntry() const { return number_; }
     kvwTextEntry* TimeEntry() const { return time_; }

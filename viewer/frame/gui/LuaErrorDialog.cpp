@@ -1,5 +1,6 @@
 #include "viewer/frame/gui/LuaErrorDialog.h"
 
+#include "viewer/frame/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/ToolPictures.h"
 
 #include <wx/brush.h>
@@ -49,6 +50,7 @@ LuaErrorDialog::LuaErrorDialog(wxWindow* parent, const wxString& message, const 
     column->Add(check_, 0, wxEXPAND | wxALL, 10);
     if (wxSizer* buttonRow = CreateStdDialogButtonSizer(buttons))
         column->Add(buttonRow, 0, wxEXPAND | wxALL, 10);
+    ShowOwnLabels(this);
     SetSizerAndFit(column);
     const wxSize size = GetSize();
     if (size.x * 2 < size.y * 3)

@@ -1,5 +1,6 @@
 #include "viewer/frame/gui/SettingsBookDialog.h"
 
+#include "viewer/frame/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/accel.h>
@@ -47,6 +48,8 @@ void SettingsBookDialog::FinishLayout(int bookBorder, int rowBorder)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book_, 1, wxEXPAND | (bookBorder > 0 ? wxALL : 0), bookBorder);
     column->Add(settings::CreateHelpCloseRow(this, helpId_), 0, wxEXPAND | wxALL, rowBorder);
+    // Our own words in the program's language, also for a stock id.
+    ShowOwnLabels(this);
     SetSizerAndFit(column);
     SetMinSize(GetSize());
 }

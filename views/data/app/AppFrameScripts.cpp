@@ -9,6 +9,7 @@
 #include "viewer/frame/core/WindowPlacement.h"
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/FileDropTarget.h"
+#include "viewer/frame/gui/FramePlacement.h"
 #include "viewer/frame/gui/LuaLogSink.h"
 #include "viewer/frame/gui/ViewScripts.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
@@ -249,13 +250,17 @@ void AppFrame::ShowLuaDebugOutput()
     wxFrame* logFrame = luaLog_->GetFrame();
     if (logFrame != nullptr && !logFrame->IsShown() && !luaLogPlaced_) {
         // Beside this view, not at the display's top-left over the server's window.
+        // A window manager places a new window by its own rule unless the position
+        // is set again once the window is mapped.
         const wxRect view = GetRect();
         const wxSize display = wxGetDisplaySize();
         const qvx::common::GeometryRect placed =
             PlaceBeside({view.x, view.y, view.width, view.height}, logFrame->GetSize().x, logFrame->GetSize().y,
                         display.x, display.y);
-        logFrame->SetSize(placed.x, placed.y, placed.width, placed.height);
+        logFrame->SetSize(placed.width, placed.height);
         luaLogPlaced_ = true;
+        ShowAtPosition(logFrame, wxPoint(placed.x, placed.y));
+        return;
     }
     luaLog_->Show();
 }

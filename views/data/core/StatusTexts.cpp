@@ -4,16 +4,27 @@
 #include "views/data/core/AddressFormat.h"
 #include "views/data/core/Selection.h"
 
+#include <wx/intl.h>
+
 namespace qvx::app::dataview {
+
+namespace {
+
+std::string Translated(const char* text)
+{
+    return wxGetTranslation(text).utf8_string();
+}
+
+} // namespace
 
 std::string PositionStatusText(const qvx::common::LogEvent& event, std::uint32_t address, int addressFormat)
 {
     if (!event.IsValid())
-        return kInvalidPosition;
+        return Translated(kInvalidPosition);
     AddressFormat format(addressFormat != 0);
-    std::string text = "Pos: ";
+    std::string text = Translated("Pos: ");
     text += format.Format(address);
-    text += " Time: ";
+    text += Translated(" Time: ");
     qvx::common::TimeSpanNs span(0, static_cast<std::int64_t>(event.Timestamp()));
     text += span.ToText();
     return text;
@@ -26,9 +37,9 @@ std::string SelectionStatusText(const Selection& selection, int view)
     const std::int64_t start = static_cast<std::int64_t>(selection.Start().Timestamp());
     const std::int64_t end = static_cast<std::int64_t>(selection.End().Timestamp());
     qvx::common::TimeSpanNs span(0, end - start);
-    std::string text = "Selected time: ";
+    std::string text = Translated("Selected time: ");
     text += span.ToText();
-    text += ", Count: ";
+    text += Translated(", Count: ");
     text += std::to_string(SelectedCount(selection, view));
     return text;
 }

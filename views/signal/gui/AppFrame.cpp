@@ -95,8 +95,16 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     canvas_ = new wxSignals(this, wxID_ANY, &pictures_.Shown().picture, rows_, &liveRuler_);
     marker_ = new wxMarker(this, wxID_ANY);
     ruler_ = new wxRuler(this, wxID_ANY);
-    column->Add(marker_, 0, wxEXPAND | wxLEFT, kLabelWidth);
-    column->Add(ruler_, 0, wxEXPAND | wxLEFT, kLabelWidth);
+    // The strips span the wave area: the canvas's border and label cell to
+    // their left, its border and the row scroll bar (while it shows) to their right.
+    auto* strips = new wxBoxSizer(wxVERTICAL);
+    strips->Add(marker_, 0, wxEXPAND);
+    strips->Add(ruler_, 0, wxEXPAND);
+    auto* stripsRow = new wxBoxSizer(wxHORIZONTAL);
+    stripsRow->Add(strips, 1, wxLEFT | wxRIGHT, 1);
+    stripsGap_ = stripsRow->Add(0, 0);
+    stripsGap_->Show(false);
+    column->Add(stripsRow, 0, wxEXPAND | wxLEFT, kLabelWidth);
     // The rows that do not fit the height are scrolled to.
     rowScrollBar_ = new wxScrollBar(this, kRowScrollBar, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
                                     wxDefaultValidator, "rowScrollBar");
@@ -699,6 +707,8 @@ void AppFrame::ShowRowScrollBar(const RowLayout& layout)
                                     std::max(layout.rowsLaidOut, 1));
     if (needed != rowScrollBar_->IsShown()) {
         rowScrollBar_->Show(needed);
+        stripsGap_->AssignSpacer(wxSize(rowScrollBar_->GetEffectiveMinSize().x, 0));
+        stripsGap_->Show(needed);
         Layout();
         TakeWidth();
         RedrawView();

@@ -23,6 +23,7 @@
 class wxButton;
 class wxChoice;
 class wxScrollBar;
+class wxSizerItem;
 class wxScrollEvent;
 class wxSlider;
 class wxStaticText;
@@ -92,6 +93,8 @@ public:
     wxSignals* Canvas() const { return canvas_; }
     // Shown while not every visible row fits the canvas.
     wxScrollBar* RowScrollBar() const { return rowScrollBar_; }
+    wxRuler* Ruler() const { return ruler_; }
+    wxMarker* Marker() const { return marker_; }
     const SignalScene& Shown() const { return pictures_.Shown(); }
     int SyncMode() const { return syncMode_; }
     // The longest update cycle so far, in microseconds (for the benchmarks).
@@ -172,6 +175,7 @@ private:
     wxSignals* canvas_ = nullptr;
     wxScrollBar* scrollBar_ = nullptr;
     wxScrollBar* rowScrollBar_ = nullptr;
+    wxSizerItem* stripsGap_ = nullptr; // beside the strips, as wide as the row scroll bar while it shows
     wxSlider* slider_ = nullptr;
     wxStaticText* lineSettings_ = nullptr;
     wxChoice* rulerChoice_ = nullptr;

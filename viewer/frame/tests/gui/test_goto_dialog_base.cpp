@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <gtk/gtk.h>
+
 using namespace qvx::app;
 using namespace qvx::guitest;
 
@@ -34,16 +36,26 @@ private:
     void OnKindChosen(bool byNumber) override { chosen.push_back(byNumber); }
 };
 
+// The keyboard itself, not only the toolkit's note of a focus still to come:
+// the window's widget has the focus of a toplevel that has the keyboard.
 bool FocusComesTo(wxWindow* window)
 {
-    return WaitUntil([window] { return wxWindow::FindFocus() == window; });
+    return WaitUntil([window] { return wxWindow::FindFocus() == window && gtk_widget_has_focus(window->GetHandle()); });
 }
+
+// The frame the dialog opens over is mapped and active, as a view's frame is
+// when the user asks for the dialog: a window manager that maps a new frame
+// after the dialog hands the keyboard to the frame, away from the dialog.
+// (Without a window manager nothing activates the frame; the wait just ends.)
+struct ActiveFrame : TestFrame {
+    ActiveFrame() : TestFrame("goto", wxSize(200, 100)) { WaitUntil([this] { return Get()->IsActive(); }); }
+};
 
 } // namespace
 
 TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears)
 {
-    TestFrame frame("goto", wxSize(200, 100));
+    ActiveFrame frame;
     struct Case {
         bool byNumber;
         int entry;
@@ -53,6 +65,9 @@ TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears
         dialog.Radio(c.byNumber ? GotoDialogBase::kNumberRadio : GotoDialogBase::kTimeRadio)->SetValue(true);
         EXPECT_EQ(dialog.ByNumber(), c.byNumber);
         dialog.Show();
+        // Before any event: keys typed the moment the dialog appears go to the entry.
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle())), dialog.FindWindow(c.entry)->GetHandle())
+            << "by number: " << c.byNumber;
         EXPECT_TRUE(FocusComesTo(dialog.FindWindow(c.entry))) << "by number: " << c.byNumber;
         SettleWindows();
         CaptureScreen(c.byNumber ? "goto-base-number" : "goto-base-time");
@@ -63,7 +78,7 @@ TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears
 
 TEST(GotoDialogBase, MovingIntoAnEntryOrClickingARadioChoosesItsKind)
 {
-    TestFrame frame("goto", wxSize(200, 100));
+    ActiveFrame frame;
     TestGoto dialog(frame.Get());
     dialog.Show();
     ASSERT_TRUE(FocusComesTo(dialog.NumberEntry()));

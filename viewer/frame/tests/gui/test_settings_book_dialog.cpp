@@ -1,6 +1,7 @@
 // The settings dialog the views derive theirs from, over pages that count their
 // transfers: what "&Close", the close box, "&Help" and F1 do, and the width.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/frame/gui/SettingsBookDialog.h"
 #include "viewer/frame/gui/SettingsPage.h"
@@ -11,6 +12,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
+
+#include <gtk/gtk.h>
 
 using namespace qvx::app;
 using namespace qvx::guitest;
@@ -178,4 +181,28 @@ TEST_F(SettingsBook, WideEnoughForEveryToolAndForTheWidestPage)
                 << c.what << ", page " << i;
         dialog.Hide();
     }
+}
+
+// The help id is the stock wxID_HELP, and GTK draws a button of a stock id with
+// a stock label as its own stock button, in English under -l 2: the dialog
+// shows our German words.
+TEST_F(SettingsBook, HelpAndCloseShowTheProgramsWordsUnderMinusL2)
+{
+    ASSERT_TRUE(LoadViewTexts(true));
+    {
+        TestDialog dialog(top_.Get(), kThreePages);
+        Open(dialog);
+        struct Button {
+            int id;
+            const char* shown; // as GTK holds it, with its mnemonic
+        };
+        for (const Button& b : {Button{SettingsBookDialog::kHelpId, "_Hilfe"}, Button{wxID_OK, "_Schlie\xC3\x9F" "en"}}) {
+            wxWindow* button = dialog.FindWindow(b.id);
+            ASSERT_NE(button, nullptr) << b.id;
+            EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button->GetHandle())), b.shown) << b.id;
+        }
+        CaptureScreen("settings-book-german");
+        dialog.Hide();
+    }
+    ASSERT_TRUE(LoadViewTexts(false));
 }

@@ -1,3 +1,4 @@
+#include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "views/data/core/Selection.h"
 #include "views/data/core/SelectionRegion.h"
@@ -5,6 +6,7 @@
 #include "views/data/core/ViewBytes.h"
 
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 using namespace qvx::app::dataview;
 using qvx::common::LogEvent;
@@ -126,4 +128,23 @@ TEST(Selection, StatusTexts)
     s.SetEnd(c);
     EXPECT_EQ(SelectionStatusText(s, 0), "Selected time: 2.5us, Count: 2");
     EXPECT_EQ(SelectionStatusText(s, 2), "Selected time: 2.5us, Count: 3");
+}
+
+// -l 2: the status line of a German window speaks German.
+TEST(Selection, StatusTextsInGerman)
+{
+    wxInitializer toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    LogEvent e = Event(3, 1500000000);
+    e.SetType(0);
+    EXPECT_EQ(PositionStatusText(e, 1234, 0), "Pos: 0000:04D2 Zeit: 1.5s");
+    e.SetType(qvx::common::EventNone);
+    EXPECT_EQ(PositionStatusText(e, 1234, 0), "Ung\xC3\xBCltig");
+    TestServer server;
+    Selection s;
+    s.SetStart(server.AppendData(0, 'x', 1000));
+    s.SetEnd(server.AppendData(0, 'x', 3500));
+    EXPECT_EQ(SelectionStatusText(s, 0), "Gew\xC3\xA4hlte Zeit: 2.5us, Anzahl: 2");
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }

@@ -297,12 +297,17 @@ TEST(DataScripts, DebugPrintWritesToTheLuaDebugOutput)
     SendCommand(frame.frame, wxEVT_MENU, qvx::app::dataview::kLuaDebugOutput);
     ProcessEvents();
     EXPECT_TRUE(frame->GetLuaLog()->GetFrame()->IsShown());
-    // Beside its view, never over the server's window at the display's top-left.
-    const wxRect output = frame->GetLuaLog()->GetFrame()->GetRect();
+    // Beside its view, never over the server's window at the display's top-left
+    // (a window manager places it by its own rule first).
     const wxRect view = frame->GetRect();
-    EXPECT_TRUE(output.x >= view.GetRight() || output.GetRight() <= view.x || output.y >= view.GetBottom())
-        << "beside the view: " << output.x << "," << output.y << " view " << view.x << "," << view.y << " "
-        << view.width << "x" << view.height;
+    const auto beside = [&] {
+        const wxRect output = frame->GetLuaLog()->GetFrame()->GetRect();
+        return output.x >= view.GetRight() || output.GetRight() <= view.x || output.y >= view.GetBottom();
+    };
+    const bool placed = WaitUntil(beside);
+    const wxRect output = frame->GetLuaLog()->GetFrame()->GetRect();
+    EXPECT_TRUE(placed) << "beside the view: " << output.x << "," << output.y << " view " << view.x << "," << view.y
+                        << " " << view.width << "x" << view.height;
     EXPECT_NE(output.GetTopLeft(), wxPoint(0, 0));
     EXPECT_EQ(frame->GetLuaLog()->GetFrame()->GetStatusBar()->GetStatusText(),
               "For Lua output use: debug.print(arg1,arg2,...)");

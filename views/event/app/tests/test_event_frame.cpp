@@ -40,6 +40,10 @@ struct Frame {
             startup.arguments.Set(key, value);
         frame = new AppFrame(&startup, " QVX Logmonitor", wxPoint(20, 20), wxSize(900, 500));
         frame->Show();
+        // Mapped and laid out as the user first sees it: a window manager may
+        // size the window well after the show, and until then the page has no
+        // rows (the newest row then stands alone at the top).
+        WaitUntil([this] { return frame->Report()->GetRowsPerPage() > 1; });
         SettleWindows();
     }
     ~Frame()

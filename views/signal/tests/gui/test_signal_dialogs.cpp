@@ -15,6 +15,7 @@
 #include "views/signal/gui/SettingsDialog.h"
 #include "views/signal/gui/SignalControlDialog.h"
 #include "views/signal/gui/SignalEvents.h"
+#include "views/signal/gui/TimeStrips.h"
 #include "views/signal/gui/wxSignals.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,22 @@ TEST(SignalViewDialogs, TheFrameRulerDialogShowsItsFieldsAndTitleWhole)
     dialog.Hide();
 }
 
+namespace {
+
+// The marker bar and the ruler span the canvas's wave area exactly, whether
+// the row scroll bar shows or not.
+void ExpectStripsOverTheWaves(AppFrame* frame)
+{
+    const wxRect canvas = frame->Canvas()->GetRect();
+    for (const wxWindow* strip : {static_cast<wxWindow*>(frame->Marker()), static_cast<wxWindow*>(frame->Ruler())}) {
+        const wxRect rect = strip->GetRect();
+        EXPECT_EQ(rect.x, canvas.x + kLabelWidth) << strip->GetClassInfo()->GetClassName();
+        EXPECT_EQ(rect.GetRight(), canvas.GetRight()) << strip->GetClassInfo()->GetClassName();
+    }
+}
+
+} // namespace
+
 // At 420 pixels the eight rows do not fit at their least height: a vertical
 // scroll bar reaches the last of them, and goes once they fit again.
 TEST(SignalViewDialogs, RowsThatDoNotFitAreReachedWithTheVerticalScrollBar)
@@ -509,6 +526,7 @@ TEST(SignalViewDialogs, RowsThatDoNotFitAreReachedWithTheVerticalScrollBar)
     ASSERT_GT(layout.rowsHidden, 0);
     EXPECT_EQ(bar->GetRange(), layout.rowsLaidOut + layout.rowsHidden);
     EXPECT_EQ(bar->GetThumbSize(), layout.rowsLaidOut);
+    ExpectStripsOverTheWaves(view.frame);
     Shot("signal-rows-top");
 
     // To the bottom: the last visible row is drawn in the last place.
@@ -523,4 +541,6 @@ TEST(SignalViewDialogs, RowsThatDoNotFitAreReachedWithTheVerticalScrollBar)
 
     view.frame->SetSize(wxSize(900, 800));
     EXPECT_TRUE(WaitUntil([&] { return !bar->IsShown(); })) << "every row fits again";
+    SettleWindows();
+    ExpectStripsOverTheWaves(view.frame);
 }
