@@ -163,8 +163,12 @@ TEST(QvxLog, AutoFollowsTheGrowingRecordLockKeepsItsRowsAndShowsEveryKindOfRow)
     EXPECT_GT(page, rows - 60);
     for (int i = 0; i < 20000; ++i)
         server.AppendData(1, 'y', 300000000ull + i * 1000ull);
-    const int followed = autoView.WaitForRow("-o", [&](int row) { return row == page + 20000; });
-    EXPECT_EQ(followed, page + 20000) << "the last row stays at the bottom";
+    // The window manager may still change the page's height, so the top row
+    // is checked against the record's end, not against the first page.
+    const int grown = static_cast<int>(server.Events().Count());
+    const int followed = autoView.WaitForRow("-o", [&](int row) { return row > grown - 60 && row < grown; });
+    EXPECT_GT(followed, grown - 60) << "the last row stays at the bottom";
+    EXPECT_LT(followed, grown);
     EXPECT_FALSE(CaptureWindow(autoView.window, OutputPath("auto")).empty());
 }
 
