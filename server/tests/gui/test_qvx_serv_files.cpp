@@ -255,7 +255,7 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
               (std::vector<std::string>{qvx::server::testing::ArgumentsOf(restarted)[0], "-o", "QVX-RS485", file}));
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0)
         << "the first server ends: " << server.process->ErrorText();
-    const std::string window = WaitForWindowOf(restarted, "qvx_serv");
+    const std::string window = qvx::testing::WaitForMainWindowOf(restarted);
     ASSERT_FALSE(window.empty());
     Reader reader(restarted);
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open() && reader.Count() == 10; }))

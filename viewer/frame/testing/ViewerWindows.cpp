@@ -60,6 +60,21 @@ std::string WaitForWindowOf(pid_t pid, const std::string& name, std::chrono::mil
     return {};
 }
 
+std::string WaitForMainWindowOf(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& window : VisibleWindowsOf(pid)) {
+            // The toolkit marks its dialogs and message boxes; a frame is a normal window.
+            const std::string type = Run("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"}).out;
+            if (type.find("_NET_WM_WINDOW_TYPE_NORMAL") != std::string::npos)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
 bool SendKeysTo(const std::string& window, const std::string& keys)
 {
     if (Run("xdotool", {"windowfocus", "--sync", window}).status != 0)

@@ -17,6 +17,10 @@ std::vector<std::string> VisibleWindowsOf(pid_t pid);
 // window when empty); its id, or empty on timeout.
 std::string WaitForWindowOf(pid_t pid, const std::string& name = {},
                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Waits until the process shows its main window: a visible window of the
+// process that is no dialog (the title is the program's to choose); its id,
+// or empty on timeout.
+std::string WaitForMainWindowOf(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 std::string WindowName(const std::string& window);
 // Focuses the window and types the keys ("ctrl+q", "Return").
 bool SendKeysTo(const std::string& window, const std::string& keys);
