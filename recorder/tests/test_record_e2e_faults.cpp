@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -124,7 +125,15 @@ TEST(RecorderFaults, StopSignalReachesARecorderWhoseReaderTakesNothing)
     ASSERT_GE(held, 0);
     Process recorder(sandbox, Pipeline{"exec qvx_record -b 19200 -p 8N1 > stream.fifo"});
     ASSERT_TRUE(sandbox.WaitForCommandCount("5w", 1, std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // the pipe is full long before
+    // The signal comes once the pipe is full (all but its last page; the
+    // recorder then waits for room with events in hand), however long that takes.
+    const int capacity = fcntl(held, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 4096);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int unread = 0;
+    while ((ioctl(held, FIONREAD, &unread) != 0 || unread < capacity - 4096) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(unread, capacity - 4096) << "the pipe fills";
     recorder.Signal(SIGTERM);
     const int status = recorder.Wait(std::chrono::seconds(15));
     std::string bytes;
