@@ -59,6 +59,8 @@ if [ -n "$window_manager" ]; then
     cat "$work/openbox.log" >&2
     exit 2
   fi
+  # The harness's own test holds the manager for a while, as a busy machine does.
+  export QVX_WINDOW_MANAGER_PID=$manager
 fi
 
 "$@"

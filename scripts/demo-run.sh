@@ -63,13 +63,19 @@ echo "demo: qvx_serv records the simulated analyzer's Modbus demo for $seconds s
 server=$!
 # The server starts the views of the project; each window goes where the
 # layout wants it, whatever the window manager chose.
+move() { # window x y [width height]
+  [ $# -lt 5 ] || xdotool windowsize "$1" "$4" "$5"
+  xdotool windowmove "$1" "$2" "$3"
+}
 place() { # program x y [width height]
   local id
   id=$(wait_window "$1") || fail "the window of $1 did not appear"
-  [ $# -lt 5 ] || xdotool windowsize "$id" "$4" "$5"
-  xdotool windowmove "$id" "$2" "$3"
+  move "$id" "${@:2}"
 }
-place qvx_serv 0 0
+# The server's window by its process id (its title names the analyzer and
+# the project); the views it starts by their programs' names.
+id=$(wait_main_window "$server") || fail "the window of qvx_serv did not appear"
+move "$id" 0 0
 place qvx_log 0 110 1280 330
 place qvx_signal 0 475 1280 400
 sleep "$seconds"

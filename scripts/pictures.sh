@@ -75,7 +75,7 @@ snap() { # name window [keys...]
 cp "$root/data/examples/ModbusDemo.qvxprj" "$root/data/examples/ModbusDemo.qvxlog" "$work/"
 "$bin/qvx_serv" "$work/ModbusDemo.qvxprj" >"$work/qvx_serv.log" 2>&1 &
 server=$!
-id=$(wait_window qvx_serv)
+id=$(wait_main_window "$server")
 sleep 4
 ! wanted qvx_serv || snap qvx_serv "$id"
 
@@ -89,7 +89,7 @@ open_window() { # program options...
   [ -x "$bin/$program" ] || { echo "$0: $bin/$program is missing" >&2; return 1; }
   "$bin/$program" -x "$server" "$@" </dev/null >>"$work/windows.log" 2>&1 &
   pid=$!
-  id=$(wait_window "$program")
+  id=$(wait_main_window "$pid")
   xdotool windowmove "$id" 20 20
   sleep 3
   # shellcheck disable=SC2086 # one key a word
@@ -112,7 +112,7 @@ if wanted qvx_check; then
   wait "$server" || true
   "$bin/qvx_serv" -a --exit-without-saving "$work/ModbusDemo.qvxprj" >>"$work/qvx_serv.log" 2>&1 &
   server=$!
-  wait_window qvx_serv >/dev/null
+  wait_main_window "$server" >/dev/null
   sleep 2
   open_window qvx_check -s 1
 fi

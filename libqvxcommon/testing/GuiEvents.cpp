@@ -3,8 +3,16 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <gtest/gtest.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include <string>
 #include <thread>
 
 namespace qvx::guitest {
@@ -34,14 +42,104 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
+namespace {
+
+#ifdef __WXGTK__
+// The toolkit gives the children the sizes wx set at its next layout pass;
+// until then a child shows its old size (1 x 1 when new) and a late size
+// event would give wx that size back.
+bool ChildrenAllocated(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        GtkWidget* widget = child->GetHandle();
+        const wxSize size = child->GetSize();
+        if (widget && gtk_widget_get_mapped(widget) && size.x > 0 && size.y > 0) {
+            GtkAllocation allocation;
+            gtk_widget_get_allocation(widget, &allocation);
+            if (allocation.width != size.x || allocation.height != size.y)
+                return false;
+        }
+        if (!ChildrenAllocated(child))
+            return false;
+    }
+    return true;
+}
+
+// A shown window is settled when the X server shows it (the window manager
+// has mapped it: wx holds back a frame's first show until the manager has told
+// its frame extents) and the toolkit has laid it out for the size it got.
+bool IsSettled(wxTopLevelWindow* window)
+{
+    if (!window->IsShown() || window->IsIconized() || window->IsBeingDeleted())
+        return true;
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdkWindow || !gdk_window_is_viewable(gdkWindow))
+        return false;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    // Before its first size a window holds the toolkit's 1 x 1.
+    if (!gtk_widget_get_mapped(widget) || allocation.width <= 1 || allocation.height <= 1 ||
+        allocation.width != gdk_window_get_width(gdkWindow) || allocation.height != gdk_window_get_height(gdkWindow))
+        return false;
+    // A size asked for (SetSize) and not yet given: wx holds the new client
+    // size, the client area still has the old one.
+    GdkWindow* client = window->GTKGetDrawingWindow();
+    const wxSize size = window->GetClientSize();
+    if (client && (gdk_window_get_width(client) != size.x || gdk_window_get_height(client) != size.y))
+        return false;
+    return ChildrenAllocated(window);
+}
+
+// Every request sent and answered, every event the server has for us queued.
+void SyncWithDisplay()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
+}
+#endif
+
+bool AllSettled()
+{
+#ifdef __WXGTK__
+    SyncWithDisplay();
+    ProcessEvents();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* top = wxDynamicCast(window, wxTopLevelWindow); top && !IsSettled(top))
+            return false;
+#endif
+    return true;
+}
+
+const char* UnsettledTitle()
+{
+    static std::string title;
+#ifdef __WXGTK__
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* top = wxDynamicCast(window, wxTopLevelWindow); top && !IsSettled(top))
+            return (title = top->GetTitle().utf8_string()).c_str();
+#endif
+    return "";
+}
+
+} // namespace
+
 void SettleWindows()
 {
-    // The X server maps and exposes asynchronously; give it a moment of rounds.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Mapping and sizing are the X server's and the window manager's, in their
+    // own time: wait for them, however busy the machine is.
+    if (!WaitUntil(AllSettled, std::chrono::seconds(60)))
+        ADD_FAILURE() << "the window \"" << UnsettledTitle() << "\" was not shown and sized in 60 s";
+    // The size events laid the windows out; paint them now, so that what a test
+    // reads or captures is drawn.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShownOnScreen())
+            window->Update();
+#ifdef __WXGTK__
+    SyncWithDisplay();
+#endif
     ProcessEvents();
 }
 
@@ -145,7 +243,7 @@ TestFrame::TestFrame(const wxString& title, wxSize size)
     : frame_(new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), size))
 {
     frame_->Show();
-    ProcessEvents();
+    SettleWindows();
 }
 
 TestFrame::~TestFrame()
@@ -156,6 +254,8 @@ TestFrame::~TestFrame()
 
 void TestFrame::Layout()
 {
+    SettleWindows();
+    // Laid out again for the size the frame has been given.
     if (frame_->GetSizer())
         frame_->GetSizer()->Layout();
     frame_->Layout();

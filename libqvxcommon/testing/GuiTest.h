@@ -49,7 +49,9 @@ void ProcessEvents();
 // Processes events until `done` holds or the timeout ends; returns `done()`.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// Lets the toolkit map and paint what is shown (a few rounds of event handling).
+// Waits until every shown top-level window is on the screen (mapped by the X
+// server and the window manager) with the size it was given, and every child
+// holds the size wx gave it; then paints them. However long that takes.
 void SettleWindows();
 
 // Mouse events, delivered to `window` at client position `pos`.
@@ -79,7 +81,8 @@ public:
 
     wxFrame* Get() const { return frame_; }
     wxFrame* operator->() const { return frame_; }
-    // Lays out with a sizer if one is set, then settles the windows.
+    // Settles the windows, lays out with a sizer if one is set (for the size
+    // the frame was given), then settles them again.
     void Layout();
 
 private:

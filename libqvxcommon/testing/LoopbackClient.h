@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace qvx::testsupport {
@@ -9,5 +10,8 @@ namespace qvx::testsupport {
 // the server as a view does (the hello with the token goes first).
 int ConnectToLoopback(int port);
 int ConnectToLoopback(int port, std::uint64_t token);
+// Waits until the peer of the connection has read all that was sent on it
+// (nothing in flight, nothing unread on its end); false after the timeout.
+bool WaitUntilPeerRead(int fd, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 } // namespace qvx::testsupport

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,18 @@ void Process::WriteStdin(const std::string& bytes)
     const auto end = Clock::now() + std::chrono::seconds(120);
     while (!pendingInput_.empty() && stdinFd_ >= 0 && Clock::now() < end)
         Pump(20);
+}
+
+bool Process::WaitForStdinRead(std::chrono::milliseconds timeout)
+{
+    const auto end = Clock::now() + timeout;
+    do {
+        Pump(10);
+        int unread = 0;
+        if (stdinFd_ < 0 || (pendingInput_.empty() && ioctl(stdinFd_, FIONREAD, &unread) == 0 && unread == 0))
+            return true;
+    } while (Clock::now() < end);
+    return false;
 }
 
 void Process::CloseStdin()

@@ -54,6 +54,9 @@ public:
     // stops early when it no longer reads. CloseStdin gives it the end of input.
     void WriteStdin(const std::string& bytes);
     void CloseStdin();
+    // Waits until the program has read all that was written to its standard
+    // input (the pipe holds nothing more); false when it did not in time.
+    bool WaitForStdinRead(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Stops reading its standard output (a reader that went away).
     void CloseStdout();
 

@@ -78,4 +78,10 @@ std::string BarcodeSerial(const std::string& serial, int modelCode)
     return out;
 }
 
+std::string WindowTitle(const std::string& model, const std::string& serial, const std::string& name,
+                        const std::string& emptyName)
+{
+    return model + " S/N " + serial + " - " + (name.empty() ? emptyName : name);
+}
+
 } // namespace qvx::server

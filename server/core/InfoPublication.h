@@ -32,6 +32,10 @@ std::uint32_t ReadAheadBytes(int kibibytes);
 
 // The serial number for the barcode dialog: "QVX" becomes the model's six
 // barcode digits; the offline analyzer's "QVX00000" stays as it is.
+// The main window's title: model, " S/N ", serial, " - " and the name (`emptyName` when the name is empty).
+std::string WindowTitle(const std::string& model, const std::string& serial, const std::string& name,
+                        const std::string& emptyName);
+
 std::string BarcodeSerial(const std::string& serial, int modelCode);
 inline constexpr const char* kOfflineSerial = "QVX00000";
 

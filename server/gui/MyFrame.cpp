@@ -244,7 +244,8 @@ MyFrame::~MyFrame()
 
 void MyFrame::SetTitle(const wxString& name)
 {
-    wxFrame::SetTitle(name + " - qvx_serv " + wxString::FromUTF8(device_.description + " S/N:" + device_.serialNumber));
+    wxFrame::SetTitle(wxString::FromUTF8(
+        WindowTitle(device_.description, device_.serialNumber, name.utf8_string(), _("New project").utf8_string())));
     PublishProjectName();
 }
 

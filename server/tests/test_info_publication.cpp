@@ -21,6 +21,17 @@ std::unique_ptr<LogInfo> NewInfo()
     return info;
 }
 
+TEST(WindowTitle, ModelAndSerialComeFirstThenTheName)
+{
+    struct Case {
+        std::string name, title;
+    };
+    for (const Case& c :
+         {Case{"first", "QVX-RS232 S/N QVX00021 - first"}, Case{"", "QVX-RS232 S/N QVX00021 - New project"},
+          Case{"a - b", "QVX-RS232 S/N QVX00021 - a - b"}})
+        EXPECT_EQ(WindowTitle("QVX-RS232", "QVX00021", c.name, "New project"), c.title) << c.name;
+}
+
 } // namespace
 
 TEST(PublishTransmission, EachKindPublishesItsOwnRateAndFraming)

@@ -58,6 +58,9 @@ struct Editor {
         return !window.empty();
     }
     void SendName(const std::string& name) { process->WriteStdin(name + std::string(1, '\0')); }
+    // The editor reads its channel on the window's thread and opens what it
+    // read there: once the pipe is empty, the page is open for the keys.
+    bool TookNames() { return process->WaitForStdinRead(); }
     bool Keys(const std::string& keys) { return SendKeysTo(window, keys); }
     // Every window of the editor into the test output folder, and the screen.
     void Shots(const std::string& name)
@@ -102,7 +105,8 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
     std::filesystem::create_directories(marks);
     const std::string demo = templates + "/DataView/demo.qvxtml";
     WriteFile(demo, "local greeting = 'hello'\nlocal f = io.open('" + marks + "/demo', 'w')\nf:write(greeting)\n");
-    WriteFile(templates + "/DataView/loop.qvxtml", "print('looping')\nwhile true do pcall(function() end) end\n");
+    WriteFile(templates + "/DataView/loop.qvxtml", "print('looping')\nlocal f = io.open('" + marks +
+                                                       "/loop', 'w')\nf:close()\nwhile true do pcall(function() end) end\n");
     WriteFile(templates + "/DataView/after.qvxtml",
               "print('still here')\nlocal f = io.open('" + marks +
                   "/after', 'w')\nf:write(tostring(io.read('l')))\n"
@@ -114,9 +118,9 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
             << editor.process->ErrorText();
         ASSERT_TRUE(editor.WaitForWindow());
         editor.SendName("DataView/demo.qvxtml");
+        ASSERT_TRUE(editor.TookNames());
 
         // Edit: a line at the end, closing the file; save.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_TRUE(editor.Keys("ctrl+End"));
         ASSERT_TRUE(TypeTextTo(editor.window, "f:close()\n"));
         ASSERT_TRUE(editor.Keys("ctrl+s"));
@@ -148,12 +152,14 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
 
         // An endless loop ends with the budget; the editor goes on.
         editor.SendName("DataView/loop.qvxtml");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(editor.TookNames());
         ASSERT_TRUE(editor.Keys("F5"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        editor.Shots("budget");
+        ASSERT_TRUE(WaitForFile(marks + "/loop", [](const std::string&) { return true; })) << "the loop runs";
+        // The run holds the window until its budget ends; the next name is
+        // taken after it, the budget's message still in the output.
         editor.SendName("DataView/after.qvxtml");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(editor.TookNames());
+        editor.Shots("budget");
         ASSERT_TRUE(editor.Keys("F5"));
         ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }))
             << "a script reads nothing from the editor's standard input: " << ReadFile(marks + "/after");
@@ -169,8 +175,8 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
     // The next start shows the same pages, the last one selected, in the dark theme.
     std::filesystem::remove(marks + "/after");
     Editor again(server, {"--theme=1"});
+    // The pages come back before the window shows.
     ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(again.Keys("F5"));
     ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }));
     again.Shots("dark");

@@ -8,7 +8,15 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 using namespace qvx::guitest;
 
@@ -79,4 +87,38 @@ TEST(GuiHarness, UnexpectedDialogFailsInsteadOfHanging)
             EXPECT_EQ(box.ShowModal(), wxID_CANCEL);
         },
         "unexpected modal dialog");
+}
+
+// A window manager that answers late (a busy machine): the frame is only
+// shown once the manager has mapped it, and the harness waits for that and for
+// the layout at the size the window got, however long it takes.
+TEST(GuiHarness, LayoutWaitsForAWindowManagerThatAnswersLate)
+{
+    const char* manager = std::getenv("QVX_WINDOW_MANAGER_PID");
+    if (!manager)
+        GTEST_SKIP() << "no window manager on this display";
+    const pid_t pid = static_cast<pid_t>(std::atol(manager));
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // The manager is held, not the test: it goes on after a while on its own,
+    // whenever the test reads the frame.
+    std::thread resume([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::kill(pid, SIGCONT);
+    });
+    {
+        TestFrame frame{"late", wxSize(500, 300)};
+        auto* panel = new wxPanel(frame.Get());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame.Layout();
+        GtkWidget* widget = frame->GetHandle();
+        ASSERT_NE(gtk_widget_get_window(widget), nullptr);
+        EXPECT_TRUE(gdk_window_is_viewable(gtk_widget_get_window(widget))) << "the frame is on the screen";
+        GtkAllocation shown;
+        gtk_widget_get_allocation(panel->GetHandle(), &shown);
+        EXPECT_EQ(wxSize(shown.width, shown.height), frame->GetClientSize()) << "the panel fills the frame as shown";
+        EXPECT_GT(shown.height, 100);
+    }
+    resume.join();
 }

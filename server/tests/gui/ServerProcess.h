@@ -60,7 +60,7 @@ struct ServerProcess {
     pid_t Pid() const { return process->Pid(); }
     bool WaitForWindow()
     {
-        window = qvx::testing::WaitForWindowOf(Pid(), "qvx_serv");
+        window = qvx::testing::WaitForMainWindowOf(Pid());
         return !window.empty();
     }
     bool WaitForCommand(const std::string& command, int count = 1)

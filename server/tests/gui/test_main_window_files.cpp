@@ -122,7 +122,7 @@ TEST(MainWindowFiles, ARecordSavedOnTheSaveThreadOpensAgainWithItsEventsAndRegio
     ASSERT_TRUE(window.WaitForSaved());
     ASSERT_EQ(window.script.asked, std::vector<FileKind>{FileKind::SaveRecord});
     EXPECT_EQ(fs::file_size(file), RecordFileSize(count));
-    EXPECT_EQ(window.Title().find("first"), 0u) << window.Title();
+    EXPECT_EQ(window.Title().substr(window.Title().find(" - ")), " - first") << window.Title();
     SettleWindows();
     CaptureScreen("files-saved-record");
 
@@ -138,7 +138,7 @@ TEST(MainWindowFiles, ARecordSavedOnTheSaveThreadOpensAgainWithItsEventsAndRegio
     EXPECT_FALSE(window->HasUnsavedData()) << "a record just opened is saved";
     EXPECT_TRUE(window->Shared().Info().Region(0).IsDefined()) << "the region comes back in its slot";
     EXPECT_EQ(window->Shared().Info().Region(0).Start(), 1'000'000);
-    EXPECT_EQ(window.Title().find("first"), 0u) << window.Title();
+    EXPECT_EQ(window.Title().substr(window.Title().find(" - ")), " - first") << window.Title();
     SettleWindows();
     CaptureScreen("files-opened-record");
 }

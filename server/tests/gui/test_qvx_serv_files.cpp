@@ -76,7 +76,8 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     ASSERT_GE(view, 0);
     const std::string report = qvx::common::ControlMessage(1, 0x1234, "qvx_dump", " -a1").ToText();
     ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The server handles what it reads at once: read, the report is kept.
+    ASSERT_TRUE(qvx::testsupport::WaitUntilPeerRead(view));
 
     // The view does not answer the state request: the close waits at most 5 s.
     server.process->Signal(SIGTERM);
@@ -122,7 +123,7 @@ TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
     ASSERT_TRUE(qvx::guitest::WaitUntil(
         [&] { return reader.Open() && reader.info.Get()->GetTypeCounter(LogInfo::KindDataAB) == 500; },
         std::chrono::seconds(30)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The line change at the scenario's end may still come in after this.
     const std::uint32_t count = reader.events->Count();
     reader.events.reset();
     server.process->Signal(SIGTERM);
@@ -130,7 +131,9 @@ TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
     const auto saved = server.FilesEndingWith(".qvxlog");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_NE(fs::path(saved[0]).filename().string().find("QVX00031-"), std::string::npos) << saved[0];
-    EXPECT_EQ(fs::file_size(saved[0]), 3072u + 24u * count);
+    const auto size = fs::file_size(saved[0]);
+    EXPECT_GE(size, 3072u + 24u * count) << "every event the reader saw is saved";
+    EXPECT_EQ((size - 3072u) % 24u, 0u) << "whole events";
 }
 
 // Sends one control message as a view would, NUL included.
@@ -184,17 +187,23 @@ TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughIts
     ASSERT_TRUE(SendMessage(client, 40, "DataView/first.qvxtml"));
     const pid_t editor = WaitForEditorOf(server.Pid());
     ASSERT_GT(editor, 0) << server.process->ErrorText();
+    // The editor opens the name it is started with before its window shows.
     std::string window = WaitForWindowOf(editor, "QVX Editor");
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(SendKeysTo(window, "F5"));
     ASSERT_TRUE(WaitForMark(marks + "/first")) << "the editor opened the name it was started with";
 
     // The next name goes through the editor's standard input: no second editor.
+    // When it has come, F5 runs its page (until then the first page runs again).
     ASSERT_TRUE(SendMessage(client, 40, "DataView/second.qvxtml"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(SendKeysTo(window, "F5"));
-    ASSERT_TRUE(WaitForMark(marks + "/second")) << "the name came through the pipe";
+    ASSERT_TRUE(qvx::testsupport::WaitUntilPeerRead(client));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool second = false;
+    while (!second && std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(SendKeysTo(window, "F5"));
+        second = qvx::guitest::WaitUntil([&] { return fs::exists(marks + "/second"); }, std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(second) << "the name came through the pipe";
     EXPECT_EQ(WaitForEditorOf(server.Pid(), editor, std::chrono::seconds(1)), -1) << "one editor only";
     CaptureWindow(window, OutputPath("files-script-editor"));
 
@@ -221,27 +230,9 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
     ASSERT_TRUE(SendKeysTo(server.window, "ctrl+o"));
     const std::string chooser = WaitForWindowOf(server.Pid(), "Open a record file");
     ASSERT_FALSE(chooser.empty());
-    // A chooser that is still filling itself can drop keys: while it stays
-    // open the path is typed again over what its location field holds.
-    const auto chooserOpen = [&] {
-        const auto windows = qvx::testing::VisibleWindowsOf(server.Pid());
-        return std::find(windows.begin(), windows.end(), chooser) != windows.end();
-    };
-    std::string question;
-    for (int attempt = 0; attempt < 5 && question.empty(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (attempt > 0) {
-            if (!chooserOpen())
-                break;
-            ASSERT_TRUE(SendKeysTo(chooser, "ctrl+a"));
-        }
-        ASSERT_TRUE(qvx::testing::TypeTextTo(chooser, file));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(SendKeysTo(chooser, "Return"));
-        question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!", std::chrono::seconds(10));
-    }
-    if (question.empty())
-        question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
+    CaptureWindow(chooser, OutputPath("files-chooser"));
+    ASSERT_TRUE(qvx::testing::AnswerFileChooser(server.Pid(), chooser, file));
+    const std::string question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
     ASSERT_FALSE(question.empty()) << server.process->ErrorText();
     CaptureWindow(question, OutputPath("files-restart-question"));
     ASSERT_TRUE(SendKeysTo(question, "Return"));
@@ -255,7 +246,7 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
               (std::vector<std::string>{qvx::server::testing::ArgumentsOf(restarted)[0], "-o", "QVX-RS485", file}));
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0)
         << "the first server ends: " << server.process->ErrorText();
-    const std::string window = WaitForWindowOf(restarted, "qvx_serv");
+    const std::string window = qvx::testing::WaitForMainWindowOf(restarted);
     ASSERT_FALSE(window.empty());
     Reader reader(restarted);
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open() && reader.Count() == 10; }))

@@ -76,8 +76,9 @@ TEST(QvxServSwitch, TheSwitchEditorTheServerStartsSendsItsCircuitToTheAnalyzer)
     ASSERT_GT(editor, 0) << server.process->ErrorText();
     const std::string window = WaitForWindowOf(editor, "Switch Editor", std::chrono::seconds(60));
     ASSERT_FALSE(window.empty());
-    // Its report to the server comes before the window; give the link a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The editor connects and greets the server before its window shows, and
+    // restores the circuit before: the key's commands follow the greeting on
+    // the same connection.
     const std::size_t before = server.sandbox.Commands().size();
 
     ASSERT_TRUE(SendKeysTo(window, "F4"));

@@ -3,6 +3,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/Process.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -60,6 +61,31 @@ std::string WaitForWindowOf(pid_t pid, const std::string& name, std::chrono::mil
     return {};
 }
 
+std::string WaitForWindowOfType(pid_t pid, const std::string& type, std::chrono::milliseconds timeout)
+{
+    const std::string wanted = "_NET_WM_WINDOW_TYPE_" + type;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& window : VisibleWindowsOf(pid)) {
+            // The toolkit marks its windows: frames are normal, dialogs and menus say so.
+            std::string types = Run("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"}).out;
+            for (char& c : types)
+                if (c == ',' || c == '\n')
+                    c = ' ';
+            for (const auto& word : Words(types))
+                if (word == wanted)
+                    return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+std::string WaitForMainWindowOf(pid_t pid, std::chrono::milliseconds timeout)
+{
+    return WaitForWindowOfType(pid, "NORMAL", timeout);
+}
+
 bool SendKeysTo(const std::string& window, const std::string& keys)
 {
     if (Run("xdotool", {"windowfocus", "--sync", window}).status != 0)
@@ -72,6 +98,33 @@ bool TypeTextTo(const std::string& window, const std::string& text)
     if (Run("xdotool", {"windowfocus", "--sync", window}).status != 0)
         return false;
     return Run("xdotool", {"type", "--clearmodifiers", "--delay", "20", text}).status == 0;
+}
+
+bool AnswerFileChooser(pid_t pid, const std::string& chooser, const std::string& path)
+{
+    const auto open = [&] {
+        const auto windows = VisibleWindowsOf(pid);
+        return std::find(windows.begin(), windows.end(), chooser) != windows.end();
+    };
+    // The chooser completes what is typed from the folders it reads meanwhile;
+    // a completion that comes in while the path is typed can leave the field
+    // short of it, and the chooser stays open. Then the field gets the path
+    // again, over what it holds, until the chooser takes it: a slow chooser
+    // costs rounds, not the answer.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (open()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        // Ctrl+A selects what a save chooser's name field holds (an open
+        // chooser's files, the first round); the first key of the path then
+        // opens an open chooser's location field.
+        if (!SendKeysTo(chooser, "ctrl+a") || !TypeTextTo(chooser, path) || !SendKeysTo(chooser, "Return"))
+            return !open();
+        const auto round = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (open() && std::chrono::steady_clock::now() < round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 std::string CaptureWindow(const std::string& window, const std::string& path)

@@ -17,11 +17,22 @@ std::vector<std::string> VisibleWindowsOf(pid_t pid);
 // window when empty); its id, or empty on timeout.
 std::string WaitForWindowOf(pid_t pid, const std::string& name = {},
                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Waits until the process shows its main window: a visible window of the
+// process that is no dialog (the title is the program's to choose); its id,
+// or empty on timeout.
+std::string WaitForMainWindowOf(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// Waits until the process shows a window of the desktop type ("NORMAL",
+// "DIALOG", "POPUP_MENU": _NET_WM_WINDOW_TYPE_ and the type); its id, or empty.
+std::string WaitForWindowOfType(pid_t pid, const std::string& type,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(60));
 std::string WindowName(const std::string& window);
 // Focuses the window and types the keys ("ctrl+q", "Return").
 bool SendKeysTo(const std::string& window, const std::string& keys);
 // Focuses the window and types the text as the keyboard would.
 bool TypeTextTo(const std::string& window, const std::string& text);
+// Gives a GTK file chooser of the process a path and accepts it; true once
+// the chooser has closed.
+bool AnswerFileChooser(pid_t pid, const std::string& chooser, const std::string& path);
 // A PNG of the window alone; the path, or empty when the capture failed.
 std::string CaptureWindow(const std::string& window, const std::string& path);
 

@@ -96,30 +96,9 @@ bool ClipboardHasRtf()
     return !!locker && wxTheClipboard->IsSupported(wxDataFormat("text/rtf"));
 }
 
-bool IsOpen(pid_t pid, const std::string& window)
-{
-    const auto windows = VisibleWindowsOf(pid);
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-// Types `path` into a GTK file chooser's name field over what it holds and
-// accepts it. A chooser that is still filling itself can drop keys: while it
-// stays open, the path is typed again. True when the chooser has closed.
 bool AnswerChooser(pid_t pid, const std::string& chooser, const std::string& path)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (!IsOpen(pid, chooser))
-            return true;
-        if (!SendKeysTo(chooser, "ctrl+a") || !TypeTextTo(chooser, path))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!SendKeysTo(chooser, "Return"))
-            return false;
-        if (qvx::guitest::WaitUntil([&] { return !IsOpen(pid, chooser); }, std::chrono::seconds(10)))
-            return true;
-    }
-    return !IsOpen(pid, chooser);
+    return qvx::testing::AnswerFileChooser(pid, chooser, path);
 }
 
 std::string ReadFile(const std::string& path)
@@ -322,10 +301,8 @@ TEST_F(QvxDump, SavesAndExportsTheSelectionToFilesChosenInTheFileChooser)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+e"));
     const std::string csvDialog = WaitForWindowOf(viewer.Pid(), "Export as CSV");
     ASSERT_FALSE(csvDialog.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (const char* key : {"Down", "Down", "Down", "Tab", "space"})
         ASSERT_TRUE(SendKeysTo(csvDialog, key));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Focus goes round the available list, the add arrow and the export
     // list to the file field, then the browse button.
     for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Tab", "space"})

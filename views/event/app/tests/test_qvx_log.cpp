@@ -158,7 +158,17 @@ TEST(QvxLog, AutoFollowsTheGrowingRecordLockKeepsItsRowsAndShowsEveryKindOfRow)
     ASSERT_EQ(view.process->Wait(std::chrono::seconds(20)), 0);
     Viewer autoView(server, {"-s", "1"});
     ASSERT_TRUE(autoView.Start()) << autoView.process->ErrorText();
-    const int page = autoView.WaitForRow("-o", [](int row) { return row > 0; });
+    // The window manager may still size the window it shows, and the page
+    // with it: the page counts once the view holds the geometry it was given.
+    std::map<std::string, std::string> shown;
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            shown = autoView.Report();
+            return shown["-g"] == "1000x600+0+0" && std::stoi("0" + shown["-o"]) > 0;
+        },
+        std::chrono::seconds(60)))
+        << shown["-g"];
+    const int page = std::stoi(shown["-o"]);
     const int rows = static_cast<int>(server.Events().Count());
     EXPECT_GT(page, rows - 60);
     for (int i = 0; i < 20000; ++i)
@@ -213,8 +223,8 @@ TEST(QvxLog, GotoByNumberAndTimeAndBackToTheTimeMarker)
     // The time marker on the cursor row through the keyboard's context menu,
     // the cursor elsewhere, then "Goto time marker" (Ctrl+T).
     ASSERT_TRUE(SendKeysTo(view.window, "Menu"));
-    // The menu holds the keyboard: the keys go to it, not to a window.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The menu holds the keyboard once it shows: the keys go to it, not to a window.
+    ASSERT_FALSE(qvx::testing::WaitForWindowOfType(view.Pid(), "POPUP_MENU").empty()) << "the context menu";
     ASSERT_TRUE(Keys({"Down", "Down", "Down", "Down", "Down", "Return"}));
     ASSERT_TRUE(SendKeysTo(view.window, "Home"));
     EXPECT_EQ(view.WaitForRow("-i", [](int row) { return row == 0; }), 0);

@@ -63,13 +63,12 @@ protected:
     static void SetUpTestSuite() { wxInitAllImageHandlers(); }
 };
 
+// The keys one after another: the display hands them to the window in order.
 bool Keys(const std::string& window, const std::vector<std::string>& keys)
 {
-    for (const std::string& key : keys) {
+    for (const std::string& key : keys)
         if (!SendKeysTo(window, key))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
     return true;
 }
 

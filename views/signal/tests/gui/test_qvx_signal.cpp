@@ -177,10 +177,16 @@ TEST_F(QvxSignal, ZoomsScrollsSetsRegionsAndKeepsLinkedCursorsAcrossARestart)
         EXPECT_EQ(o["-b"], "100");
         EXPECT_EQ(o["--cursor-linked="], "1");
         EXPECT_EQ(o["--cursor1="], "150000");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::string fine = viewer.Capture("zoom-100ns");
-        // The trace of line 0 in its palette colour, in the wave area of row 0.
-        EXPECT_GT(CountColour(fine, wxColour(255, 255, 103), 60, 160, 71), 50) << fine;
+        // The trace of line 0 in its palette colour, in the wave area of row 0,
+        // once the view has drawn it.
+        std::string fine;
+        EXPECT_TRUE(qvx::guitest::WaitUntil(
+            [&] {
+                fine = viewer.Capture("zoom-100ns");
+                return CountColour(fine, wxColour(255, 255, 103), 60, 160, 71) > 50;
+            },
+            std::chrono::seconds(30)))
+            << fine;
 
         // Zoom out twice with the menu's key, then in once.
         ASSERT_TRUE(viewer.Keys("ctrl+minus"));
