@@ -28,7 +28,17 @@ public:
     //   newest line-state number; other types are not counted;
     // - the last event time := the event's time;
     // - the data index (LogInfo::IndexDataEvent).
-    void CountEvent(LogEvent& event, std::uint32_t stored);
+    void CountEvent(LogEvent& event, std::uint32_t stored)
+    {
+        Stamp(event, stored);
+        Tally(event);
+    }
+    // The two halves: the number and counts the event gets (nothing else
+    // changes), and the counting of a stamped event. A record file shown
+    // where it lies is taken event by event as long as its events are
+    // stamped as they would be.
+    void Stamp(LogEvent& event, std::uint32_t stored) const;
+    void Tally(const LogEvent& event);
 
     // Eight times the data values of the gap events of this record.
     std::int64_t GapFigure() const { return gapFigure_; }

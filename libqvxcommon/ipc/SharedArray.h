@@ -39,7 +39,10 @@ public:
     // count, and never beyond the file whatever the count says.
     T* At(std::uint32_t i)
     {
-        if (i >= LoadCount() || i >= capacity_)
+        const std::uint32_t count = LoadCount();
+        if (PlaceChanged())
+            FollowPlace();
+        if (i >= count || i >= capacity_)
             throw std::out_of_range(kSharedArrayRangeError);
         if (i < readyFirst_ || i >= readyEnd_) {
             Reach(i);
@@ -58,6 +61,8 @@ public:
     std::uint32_t CopyOut(std::uint32_t first, std::uint32_t n, T* out)
     {
         const std::uint32_t count = LoadCount();
+        if (PlaceChanged())
+            FollowPlace();
         if (first >= count || first >= capacity_ || n == 0)
             throw std::out_of_range(kSharedArrayRangeError);
         n = std::min({n, count - first, capacity_ - first});
@@ -88,7 +93,15 @@ public:
     bool CanAppend()
     {
         const bool faulted = faultMark_ != nullptr && faultMark_->load(std::memory_order_relaxed);
-        return (!faulted && appended_ - windowFirst_ < writeSpan_) || PrepareWrite(appended_);
+        if (!faulted && appended_ - windowFirst_ < writeSpan_)
+            return true;
+        // A record shown in place goes on in a copy in the own file.
+        if (inPlace_) {
+            if (!LeaveInPlace(Count()))
+                return false;
+            appended_ = Count();
+        }
+        return PrepareWrite(appended_);
     }
 
     // Writer: item number Appended() := event, then the count follows.

@@ -1,5 +1,6 @@
 #include "libqvxcommon/ipc/SharedArrayBase.h"
 
+#include "libqvxcommon/files/KernelCopy.h"
 #include "libqvxcommon/ipc/ChunkPreparer.h"
 #include "libqvxcommon/ipc/MappingFaultGuard.h"
 #include "libqvxcommon/ipc/PageAdvice.h"
@@ -15,7 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -43,13 +47,33 @@ std::string ErrorText(int error)
     return std::strerror(error);
 }
 
+// A reader that finds the writer changing the place waits this many turns
+// for it (a change is a few stores) before it gives up until the next look.
+constexpr int kPlaceReadTries = 1000;
+
+// The items of a file of `fileBytes` behind `itemOffset`, within the 4 GiB of items.
+std::uint64_t ItemsBehind(std::uint64_t fileBytes, std::uint64_t itemOffset, std::uint32_t itemBytes)
+{
+    if (itemBytes == 0 || fileBytes <= itemOffset)
+        return 0;
+    return std::min(fileBytes - itemOffset, SharedArrayBase::kMaxFileBytes) / itemBytes;
+}
+
 } // namespace
 
 struct SharedArrayImpl {
     int mode = kSharedReader;
     wxString path;
     std::string systemPath;
+    // The file the items are mapped from: the own one, or the one in place.
     int fd = -1;
+    // Writer in place: its own file (and its lock) while fd is the one in place.
+    int ownFd = -1;
+    std::uint64_t ownFileBytes = 0;
+    // Byte offset of item 0 in fd's file.
+    std::uint64_t itemOffset = 0;
+    // The file in place (empty: the own file).
+    wxString placePath;
     bool createdHere = false; // this instance made the file: it may delete it again
     std::uint32_t createdItems = 0;
     void* mapping = nullptr; // page-aligned start of the window's mapping
@@ -73,6 +97,8 @@ struct SharedArrayImpl {
     std::vector<std::uint64_t> takenBlocks;
 
     bool Writer() const { return mode == kSharedWriter; }
+    // The mapping may be written: a writer in its own file.
+    bool DataWritable() const { return Writer() && ownFd < 0; }
 
     void Unmap()
     {
@@ -81,7 +107,7 @@ struct SharedArrayImpl {
                 preparer->SetWriterMapping(nullptr, 0, 0);
             MappingFaultGuard::Release(guardSlot);
             guardSlot = -1;
-            if (Writer())
+            if (DataWritable())
                 msync(mapping, mappingBytes, MS_ASYNC);
             munmap(mapping, mappingBytes);
         }
@@ -118,6 +144,11 @@ struct SharedArrayImpl {
         if (fd >= 0)
             close(fd);
         fd = -1;
+        if (ownFd >= 0)
+            close(ownFd);
+        ownFd = -1;
+        itemOffset = 0;
+        placePath.clear();
     }
 
     // Opens the record file as it must be: ours, a plain file, and for a
@@ -147,6 +178,22 @@ struct SharedArrayImpl {
     }
 
     bool Allocate(std::uint64_t from, std::uint64_t to) { return ReserveFileRange(fd, from, to); }
+
+    // Writer in place: the file in place is closed, the own one maps again.
+    void BackToOwnFile()
+    {
+        if (ownFd < 0)
+            return;
+        Unmap();
+        if (fd >= 0)
+            close(fd);
+        fd = ownFd;
+        ownFd = -1;
+        fileBytes = ownFileBytes;
+        itemOffset = 0;
+        placePath.clear();
+        shrunk = false;
+    }
 
     // Reserves disk space so that the first `bytes` of the file may be written,
     // from what the thread ahead has readied, chunk by chunk; when it is
@@ -215,6 +262,7 @@ bool SharedArrayBase::Create(std::uint32_t items, std::uint32_t itemSize)
     impl_->Unmap();
     impl_->preparer.reset();
     impl_->CloseFile();
+    inPlace_ = false;
     try {
         impl_->OpenFile(true);
     } catch (const SharedException&) {
@@ -244,6 +292,10 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
         capacity_ = windowLength_ = windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
         if (itemSize == 0)
             throw SharedException("no item size");
+        if (inPlace_) {
+            impl_->BackToOwnFile(); // opened again: the own file, as after Clear
+            inPlace_ = false;
+        }
         if (impl_->fd < 0)
             impl_->OpenFile(false);
         if (items == 0)
@@ -257,7 +309,15 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
         // Opened again, never replaced: readers keep following this writer's count.
         if (!impl_->count)
             impl_->count = std::make_unique<SharedTypeBase>(CountObjectName(impl_->path), impl_->mode);
-        impl_->count->Open(sizeof(std::uint32_t));
+        header_ = nullptr;
+        try {
+            impl_->count->Open(sizeof(SharedArrayHeader));
+            header_ = static_cast<SharedArrayHeader*>(impl_->count->GetAddress());
+        } catch (const SharedException&) {
+            if (impl_->Writer())
+                throw;
+            impl_->count->Open(sizeof(std::uint32_t)); // an older writer's bare count
+        }
         countAddress_ = static_cast<std::uint32_t*>(impl_->count->GetAddress());
         if (impl_->Writer()) {
             // Holding the file's lock, the writer is the record's only one: a
@@ -265,9 +325,23 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
             // goes with this one (readers that follow it keep following).
             impl_->count->TakeOverName();
             StoreCount(0);
+            WriteItemPlace(*header_, ItemPlace{});
+            sequence_ = HeaderSequence(*header_);
             if (!impl_->preparer)
                 impl_->preparer = std::make_unique<ChunkPreparer>(impl_->fd, impl_->fileBytes);
             impl_->preparer->WriterAt(0); // the first chunks are ready before the first event comes
+        } else if (header_ != nullptr) {
+            ItemPlace place;
+            std::uint32_t sequence = 0;
+            int tries = 0;
+            while (!ReadItemPlace(*header_, place, sequence)) {
+                if (++tries == kPlaceReadTries)
+                    throw SharedException("the writer does not say where the items lie");
+                sched_yield();
+            }
+            if (!place.IsOwnFile() || place.itemOffset != 0)
+                BindPlace(place);
+            sequence_ = sequence;
         }
 
         MoveWindow(0);
@@ -277,6 +351,8 @@ bool SharedArrayBase::Open(std::uint32_t itemSize)
         impl_->preparer.reset();
         impl_->count.reset();
         countAddress_ = nullptr;
+        header_ = nullptr;
+        inPlace_ = false;
         windowAddress_ = nullptr;
         capacity_ = windowLength_ = windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
         const bool deleteFile = impl_->Writer() && impl_->createdHere;
@@ -304,11 +380,12 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
 
     const std::uint32_t length = std::min(windowLength_, capacity_ - first);
     // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes_;
+    const std::uint64_t offset = impl_->itemOffset + static_cast<std::uint64_t>(first) * itemBytes_;
     const std::uint64_t aligned = offset - offset % kPageBytes;
     const std::size_t bytes =
         static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes_);
-    const int protection = impl_->Writer() ? PROT_READ | PROT_WRITE : PROT_READ;
+    const bool writable = impl_->DataWritable();
+    const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
     void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl_->fd, static_cast<off_t>(aligned));
     if (mapping == MAP_FAILED)
         throw SharedException("Cannot map the record file: " + ErrorText(errno));
@@ -317,17 +394,17 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     impl_->mappingBytes = bytes;
     impl_->guardSlot = MappingFaultGuard::Guard(mapping, bytes);
     faultMark_ = impl_->guardSlot >= 0 ? &MappingFaultGuard::Mark(impl_->guardSlot) : &kNeverFaulted;
-    if (impl_->preparer)
+    if (impl_->preparer && writable)
         impl_->preparer->SetWriterMapping(mapping, aligned, bytes); // its ready part is taken in there
-    else if (impl_->Writer())
+    else if (writable)
         impl_->PopulateWritable(0, impl_->reservedBytes);
     windowAddress_ = static_cast<unsigned char*>(mapping) + (offset - aligned);
     windowFirst_ = first;
     windowEnd_ = first + length;
     // The writer's window is taken in as it is reserved; a reader's block by block.
     std::fill(impl_->takenBlocks.begin(), impl_->takenBlocks.end(), 0);
-    readyFirst_ = impl_->Writer() ? windowFirst_ : 0;
-    readyEnd_ = impl_->Writer() ? windowEnd_ : 0;
+    readyFirst_ = writable ? windowFirst_ : 0;
+    readyEnd_ = writable ? windowEnd_ : 0;
     UpdateWriteSpan();
 }
 
@@ -337,7 +414,7 @@ void SharedArrayBase::Reach(std::uint32_t i)
         const std::uint32_t half = windowLength_ / 2;
         MoveWindow(i > half ? i - half : 0);
     }
-    if (!impl_->Writer())
+    if (!impl_->DataWritable())
         TakeInAround(i);
 }
 
@@ -370,8 +447,9 @@ void SharedArrayBase::TakeInAround(std::uint32_t i)
         // a block the count does not cover yet is taken in again when it is reached again.
         const std::uint64_t end = std::min<std::uint64_t>(windowFirst_ + std::uint64_t{endBlock} * blockItems, count);
         if (end > first) {
-            const std::uint64_t from = (first * itemBytes_ - impl_->mappingOffset) / kPageBytes * kPageBytes;
-            const std::uint64_t to = end * itemBytes_ - impl_->mappingOffset;
+            const std::uint64_t base = impl_->itemOffset - impl_->mappingOffset;
+            const std::uint64_t from = (base + first * itemBytes_) / kPageBytes * kPageBytes;
+            const std::uint64_t to = base + end * itemBytes_;
             // A hint: failure costs only speed, unless the pages are gone with the file's end.
             if (madvise(static_cast<char*>(impl_->mapping) + from, static_cast<std::size_t>(to - from),
                         kPopulateRead) != 0 &&
@@ -400,7 +478,7 @@ std::uint32_t SharedArrayBase::ReadFromFile(std::uint32_t first, std::uint32_t n
     if (impl_->fd < 0 || itemBytes_ == 0)
         return 0;
     const std::size_t wanted = static_cast<std::size_t>(n) * itemBytes_;
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * itemBytes_;
+    const std::uint64_t offset = impl_->itemOffset + static_cast<std::uint64_t>(first) * itemBytes_;
     std::size_t done = 0;
     while (done < wanted) {
         const ssize_t got =
@@ -417,7 +495,7 @@ std::uint32_t SharedArrayBase::ReadFromFile(std::uint32_t first, std::uint32_t n
 void SharedArrayBase::UpdateWriteSpan()
 {
     writeSpan_ = 0;
-    if (!impl_->Writer() || windowAddress_ == nullptr)
+    if (!impl_->DataWritable() || windowAddress_ == nullptr)
         return;
     const std::uint64_t reservedItems = impl_->reservedBytes / itemBytes_;
     const std::uint64_t limit = std::min<std::uint64_t>(windowEnd_, reservedItems);
@@ -426,7 +504,7 @@ void SharedArrayBase::UpdateWriteSpan()
 
 bool SharedArrayBase::PrepareWrite(std::uint32_t i)
 {
-    if (!impl_->Writer() || impl_->fd < 0 || CheckShrink() || i >= capacity_)
+    if (!impl_->DataWritable() || impl_->fd < 0 || CheckShrink() || i >= capacity_)
         return false;
     const std::uint64_t reservedBefore = impl_->reservedBytes;
     bool byThread = false;
@@ -448,13 +526,19 @@ void SharedArrayBase::Clear()
 {
     if (impl_->Writer() && countAddress_ != nullptr)
         StoreCount(0);
+    if (inPlace_)
+        LeaveInPlace(0);
     if (capacity_ > 0)
         MoveWindow(0);
 }
 
 std::uint32_t SharedArrayBase::Count() const
 {
-    return std::min(LoadCount(), capacity_);
+    const std::uint32_t count = LoadCount();
+    // Each thread has its own instance: following the writer here changes only this one's view.
+    if (PlaceChanged())
+        const_cast<SharedArrayBase*>(this)->FollowPlace();
+    return std::min(count, capacity_);
 }
 
 std::uint32_t SharedArrayBase::Capacity() const
@@ -464,6 +548,8 @@ std::uint32_t SharedArrayBase::Capacity() const
 
 bool SharedArrayBase::HasNewItems()
 {
+    if (PlaceChanged())
+        FollowPlace();
     CheckShrink();
     const std::uint32_t now = Count();
     const bool changed = now != impl_->lastSeenCount;
@@ -529,13 +615,201 @@ bool SharedArrayBase::CheckShrink()
     // What is left of the file is the record now; a writer's count comes down
     // to it, so its readers stop there too.
     impl_->shrunk = true;
-    capacity_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity_, now / itemBytes_));
+    capacity_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(capacity_, ItemsBehind(now, impl_->itemOffset, itemBytes_)));
     readyFirst_ = std::min(readyFirst_, capacity_);
     readyEnd_ = std::min(readyEnd_, capacity_);
     writeSpan_ = 0;
     if (impl_->Writer() && countAddress_ != nullptr && LoadCount() > capacity_)
         StoreCount(capacity_);
     return true;
+}
+
+void SharedArrayBase::ResetWindow()
+{
+    impl_->Unmap();
+    faultMark_ = &kNeverFaulted;
+    windowAddress_ = nullptr;
+    windowLength_ = windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
+    std::fill(impl_->takenBlocks.begin(), impl_->takenBlocks.end(), 0);
+}
+
+void SharedArrayBase::BindPlace(const ItemPlace& place)
+{
+    ResetWindow();
+    capacity_ = 0;
+    int handle = -1;
+    if (place.IsOwnFile()) {
+        impl_->CloseFile();
+        impl_->OpenFile(false);
+    } else {
+        // The writer's file in place: not ours perhaps (an example of the
+        // installation), but the very file it names, or nothing.
+        struct stat info {};
+        const auto openIdentical = [&place, &info](const std::string& path, int flags) {
+            const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+            if (opened >= 0 && (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode) ||
+                                static_cast<std::uint64_t>(info.st_dev) != place.device ||
+                                static_cast<std::uint64_t>(info.st_ino) != place.inode)) {
+                close(opened);
+                return -1;
+            }
+            return opened;
+        };
+        handle = openIdentical(place.path, O_NOFOLLOW);
+        if (handle < 0 && place.writerPid != 0 && place.writerFd >= 0)
+            handle = openIdentical("/proc/" + std::to_string(place.writerPid) + "/fd/" +
+                                       std::to_string(place.writerFd),
+                                   0);
+        if (handle < 0)
+            throw SharedException(place.path + ": not the record file the server shows");
+        impl_->CloseFile();
+        impl_->fd = handle;
+        impl_->fileBytes = static_cast<std::uint64_t>(info.st_size);
+        impl_->placePath = wxString::FromUTF8(place.path);
+    }
+    impl_->itemOffset = place.itemOffset;
+    impl_->shrunk = false;
+    capacity_ = static_cast<std::uint32_t>(ItemsBehind(impl_->fileBytes, impl_->itemOffset, itemBytes_));
+    windowLength_ = std::min(capacity_, impl_->windowItems);
+}
+
+void SharedArrayBase::FollowPlace()
+{
+    if (header_ == nullptr || impl_->Writer())
+        return;
+    ItemPlace place;
+    std::uint32_t sequence = 0;
+    for (int tries = 0; !ReadItemPlace(*header_, place, sequence); ++tries) {
+        if (tries == kPlaceReadTries) {
+            ResetWindow();
+            capacity_ = 0; // nothing to show until the writer is done
+            return;
+        }
+        sched_yield();
+    }
+    sequence_ = sequence;
+    try {
+        BindPlace(place);
+    } catch (const SharedException&) {
+        ResetWindow();
+        capacity_ = 0;
+    }
+}
+
+bool SharedArrayBase::OpenInPlace(const wxString& path, std::uint64_t itemOffset)
+{
+    if (!impl_->Writer() || header_ == nullptr || itemBytes_ == 0)
+        return false;
+    const std::string systemPath = path.utf8_string();
+    const int handle = open(systemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0)
+        throw SharedException("Cannot open " + systemPath + ": " + ErrorText(errno));
+    struct stat info {};
+    char resolved[PATH_MAX];
+    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || realpath(systemPath.c_str(), resolved) == nullptr ||
+        std::strlen(resolved) > SharedArrayHeader::kMaxPathBytes) {
+        close(handle);
+        throw SharedException("Cannot open " + systemPath + ": not a plain file");
+    }
+    const std::uint64_t items = ItemsBehind(static_cast<std::uint64_t>(info.st_size), itemOffset, itemBytes_);
+    if (items == 0) {
+        close(handle);
+        return false;
+    }
+    // Readers see no item until the new place is theirs too.
+    StoreCount(0);
+    ResetWindow();
+    if (inPlace_) {
+        close(impl_->fd);
+    } else {
+        impl_->ownFd = impl_->fd;
+        impl_->ownFileBytes = impl_->fileBytes;
+    }
+    impl_->fd = handle;
+    impl_->fileBytes = static_cast<std::uint64_t>(info.st_size);
+    impl_->itemOffset = itemOffset;
+    impl_->placePath = wxString::FromUTF8(resolved);
+    impl_->shrunk = false;
+    inPlace_ = true;
+    capacity_ = static_cast<std::uint32_t>(items);
+    windowLength_ = std::min(capacity_, impl_->windowItems);
+    impl_->lastSeenCount = 0;
+    WriteItemPlace(*header_, ItemPlace{itemOffset, static_cast<std::uint64_t>(info.st_dev),
+                                       static_cast<std::uint64_t>(info.st_ino), resolved,
+                                       static_cast<std::uint32_t>(getpid()), handle});
+    sequence_ = HeaderSequence(*header_);
+    try {
+        MoveWindow(0);
+    } catch (const SharedException&) {
+        LeaveInPlace(0);
+        throw;
+    }
+    return true;
+}
+
+bool SharedArrayBase::LeaveInPlace(std::uint32_t keep)
+{
+    if (!inPlace_)
+        return true;
+    keep = std::min(keep, Count());
+    if (keep > impl_->createdItems)
+        return false; // the own file cannot hold the record
+    const std::uint64_t bytes = static_cast<std::uint64_t>(keep) * itemBytes_;
+    if (bytes > 0) {
+        const common::KernelCopyResult copied =
+            common::CopyFileBytes(impl_->fd, impl_->itemOffset, impl_->ownFd, 0, bytes);
+        if (copied.bytes < bytes) {
+            impl_->diskFull = copied.error == ENOSPC || copied.error == EDQUOT;
+            return false;
+        }
+    }
+    // Readers stop at what the own file holds before they are sent there.
+    StoreCount(std::min(LoadCount(), keep));
+    impl_->BackToOwnFile();
+    inPlace_ = false;
+    ResetWindow();
+    capacity_ = impl_->createdItems;
+    windowLength_ = std::min(capacity_, impl_->windowItems);
+    // The copied part is written, so it has its disk space.
+    impl_->reservedBytes = std::max(impl_->reservedBytes, bytes);
+    if (impl_->preparer)
+        impl_->preparer->WriterAt(bytes);
+    WriteItemPlace(*header_, ItemPlace{});
+    sequence_ = HeaderSequence(*header_);
+    StoreCount(keep);
+    MoveWindow(keep < capacity_ ? keep : 0);
+    return true;
+}
+
+wxString SharedArrayBase::ItemFileName() const
+{
+    return impl_->placePath.empty() ? impl_->path : impl_->placePath;
+}
+
+std::uint64_t SharedArrayBase::ItemOffset() const
+{
+    return impl_->itemOffset;
+}
+
+std::uint32_t SharedArrayBase::CopyItemsTo(int fd, std::uint64_t outOffset, std::uint32_t first, std::uint32_t n)
+{
+    const std::uint32_t count = LoadCount();
+    if (PlaceChanged()) {
+        errno = ESTALE;
+        return 0; // a copy begun in one file does not go on in another
+    }
+    if (impl_->fd < 0 || itemBytes_ == 0 || first >= std::min(count, capacity_))
+        return 0;
+    n = std::min(n, std::min(count, capacity_) - first);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(n) * itemBytes_;
+    const common::KernelCopyResult copied = common::CopyFileBytes(
+        impl_->fd, impl_->itemOffset + static_cast<std::uint64_t>(first) * itemBytes_, fd, outOffset, bytes);
+    if (copied.bytes < bytes && copied.error == 0)
+        errno = ENODATA; // the file ended before the count: it shrank
+    else if (copied.error != 0)
+        errno = copied.error;
+    return static_cast<std::uint32_t>(copied.bytes / itemBytes_);
 }
 
 } // namespace qvx::ipc

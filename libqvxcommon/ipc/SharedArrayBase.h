@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libqvxcommon/ipc/SharedArrayHeader.h"
 #include "libqvxcommon/ipc/SharedTypeBase.h"
 
 #include <wx/string.h>
@@ -21,6 +22,12 @@ struct SharedArrayImpl;
 // a record file whose lock is free belongs to no one. Disk space is reserved
 // ahead of the writer in chunks; when a reservation fails the array is full,
 // as at its capacity, so a full disk never faults a mapped page.
+//
+// The writer may also show a record file where it lies (OpenInPlace): the
+// items are then read from that file behind its header, mapped read-only and
+// never written, and every reader follows there by itself (the count object
+// says where the items lie, SharedArrayHeader). The first append, or Clear,
+// brings the array back into its own file.
 class SharedArrayBase {
 public:
     // Items mapped at a time. On virtual machines small mappings cost far more
@@ -76,6 +83,29 @@ public:
     // because the thread ahead had not got there yet.
     std::uint32_t OwnReservations() const;
 
+    // Writer: the items are from now on those of the file `path` from byte
+    // `itemOffset` on (the whole items behind it are the capacity), read where
+    // they lie; the count is 0 and the caller raises it. False (nothing
+    // changed) for a reader, or a file that holds no item behind the offset;
+    // SharedException when the file cannot be opened or mapped (the array is
+    // then back in its own file, empty).
+    bool OpenInPlace(const wxString& path, std::uint64_t itemOffset);
+    bool IsInPlace() const { return inPlace_; }
+    // Writer in place: the first `keep` items (at most the count and the own
+    // file's capacity) are copied into the own file by the kernel, and the
+    // array goes on there, writable, with that count. False when the copy
+    // failed (a full disk): the array stays where it is.
+    bool LeaveInPlace(std::uint32_t keep);
+    // The file the items are read from now (the own one, or the one in place).
+    wxString ItemFileName() const;
+    // Byte offset of item 0 in that file.
+    std::uint64_t ItemOffset() const;
+    // Copies up to `n` items from item `first` on (never at or beyond the
+    // count) into the file `fd` at byte `outOffset` by the kernel's copy,
+    // reading the file the items lie in; the items copied, 0 on a failure
+    // (errno set) or when the items moved to another file meanwhile.
+    std::uint32_t CopyItemsTo(int fd, std::uint64_t outOffset, std::uint32_t first, std::uint32_t n);
+
 protected:
     std::uint32_t LoadCount() const
     {
@@ -86,6 +116,12 @@ protected:
     {
         std::atomic_ref<std::uint32_t>(*countAddress_).store(count, std::memory_order_release);
     }
+    // The writer has put the items elsewhere since this instance looked (read
+    // after the count: a count that holds for the new place is seen with it).
+    bool PlaceChanged() const { return header_ != nullptr && HeaderSequence(*header_) != sequence_; }
+    // Maps the items where the writer now says they lie; on a failure the
+    // array holds nothing (Capacity() 0) until the next change.
+    void FollowPlace();
 
     // Makes item i readable at once: inside the window a span of pages around
     // it is taken in; outside, the window centres on it first (readers
@@ -114,6 +150,12 @@ protected:
     std::uint32_t writeSpan_ = 0;
     // Set from the bus-error handler when a page of the window went with the file's end.
     const std::atomic<bool>* faultMark_ = nullptr;
+    // The count object with the place of the items (null: an older writer's bare count).
+    SharedArrayHeader* header_ = nullptr;
+    // The place's sequence number this instance maps.
+    std::uint32_t sequence_ = 0;
+    // Writer: the items are read in place, none may be written.
+    bool inPlace_ = false;
 
 private:
     void MoveWindow(std::uint32_t first);
@@ -121,6 +163,9 @@ private:
     // and makes the ready part that block or span.
     void TakeInAround(std::uint32_t i);
     void UpdateWriteSpan();
+    // Maps the file of `place` (a reader's view of the items); throws SharedException.
+    void BindPlace(const ItemPlace& place);
+    void ResetWindow();
 
     std::unique_ptr<SharedArrayImpl> impl_;
 };

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/ipc/SharedException.h"
 #include "libqvxcommon/stream/RecordReader.h"
 #include "server/core/RecordStore.h"
 
@@ -122,6 +123,17 @@ LoadOutcome LoadRecordFile(const std::string& path, bool hasHeader, RecordStore&
     }
 
     store.ClearRecord();
+    // A record of the current layout is shown where it lies as long as its
+    // events are those a load would store; from the first that is not, the
+    // record goes on in a copy (the kernel's) of what was taken so far.
+    bool inPlace = false;
+    if (hasHeader && outcome.header.HighRes() == 1) {
+        try {
+            inPlace = store.Array().OpenInPlace(wxString::FromUTF8(path), common::RecordHeaderSize);
+        } catch (const qvx::ipc::SharedException&) {
+            inPlace = false; // it is read into the own file instead
+        }
+    }
     constexpr std::uint64_t kEventsPerStep = 5120;
     std::uint64_t read = 0;
     common::LogEvent event;
@@ -141,7 +153,8 @@ LoadOutcome LoadRecordFile(const std::string& path, bool hasHeader, RecordStore&
             outcome.status = LoadOutcome::Status::Damaged;
             break;
         }
-        if (!store.StoreEvent(event)) {
+        inPlace = inPlace && store.AdoptEvent(event);
+        if (!inPlace && !store.StoreEvent(event)) {
             outcome.status = LoadOutcome::Status::RecordFull;
             break;
         }
@@ -184,6 +197,12 @@ std::string LoadFailureText(const LoadOutcome& outcome, const std::string& path)
             return "The record file " + path + " cannot be read: " + outcome.error + ". " + loaded + ".";
     }
     return {};
+}
+
+std::string ShrunkRecordText(const std::string& path, std::uint32_t left)
+{
+    return "The record file " + path + " became shorter while it was shown: the record ends with the " +
+        std::to_string(left) + " events that are left.";
 }
 
 } // namespace qvx::server

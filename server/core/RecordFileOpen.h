@@ -75,4 +75,8 @@ void ApplyHeaderRegions(const common::RecordHeader& header, common::LogInfo& inf
 // The text of a failed load for the user.
 std::string LoadFailureText(const LoadOutcome& outcome, const std::string& path);
 
+// The text for a record file shown where it lies that became shorter: the
+// record ends with the `left` events that are still there.
+std::string ShrunkRecordText(const std::string& path, std::uint32_t left);
+
 } // namespace qvx::server

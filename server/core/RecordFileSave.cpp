@@ -1,11 +1,12 @@
 #include "server/core/RecordFileSave.h"
 
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/files/AtomicFile.h"
 #include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
-#include "libqvxcommon/stream/RecordWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,43 +32,76 @@ bool BuildSaveHeader(const common::RecordHeader& recordHeader, const common::Log
     return header.WriteBlock(block, namesShortened);
 }
 
+namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 SaveOutcome WriteRecordFile(const std::string& path, const common::RecordHeaderBlock& header,
                             qvx::ipc::SharedArray<common::LogEvent>& events, std::uint32_t eventsPerWrite,
                             const SaveProgress& progress)
 {
     SaveOutcome outcome;
     outcome.path = path;
-    common::RecordWriter writer(common::ReaderGonePolicy::IsAnError, eventsPerWrite * sizeof(common::LogEvent));
-    if (!writer.SaveAtomically(path)) {
-        outcome.error = common::StreamReasonText(writer.Result());
+    common::AtomicFile file;
+    std::string error;
+    if (!file.Open(path, error)) {
+        outcome.error = error;
         return outcome;
     }
-    writer.WriteHeader(header);
+    if (!WriteAll(file.Fd(), header.data(), header.size(), 0)) {
+        outcome.error = std::strerror(errno);
+        file.Abort();
+        return outcome;
+    }
+    // The events go from the record file into this one by the kernel's copy:
+    // they never pass through this process.
     std::uint32_t i = 0;
-    try {
-        for (;;) {
-            const std::uint32_t count = events.Count();
-            if (count < i)
-                throw std::out_of_range("cleared");
-            if (i >= count || writer.Broken())
-                break;
-            writer.WriteEvent(*events.At(i));
-            ++i;
-            if (i % eventsPerWrite == 0 && progress && !progress(i, events.Count())) {
-                writer.Abandon();
-                outcome.status = SaveOutcome::Status::Aborted;
-                outcome.eventsWritten = i;
-                return outcome;
-            }
+    for (;;) {
+        const std::uint32_t count = events.Count();
+        if (count < i) {
+            file.Abort();
+            outcome.error = "the record was changed while it was saved";
+            return outcome;
         }
-    } catch (const std::out_of_range&) {
-        writer.Abandon();
-        outcome.error = "the record was changed while it was saved";
-        return outcome;
+        if (i >= count)
+            break;
+        const std::uint32_t copied = events.CopyItemsTo(
+            file.Fd(), header.size() + static_cast<std::uint64_t>(i) * sizeof(common::LogEvent), i,
+            std::min(eventsPerWrite, count - i));
+        if (copied == 0) {
+            const int why = errno;
+            file.Abort();
+            outcome.error = why == ESTALE || why == ENODATA ? "the record was changed while it was saved"
+                                                             : std::strerror(why);
+            return outcome;
+        }
+        i += copied;
+        if (progress && !progress(i, events.Count())) {
+            file.Abort();
+            outcome.status = SaveOutcome::Status::Aborted;
+            outcome.eventsWritten = i;
+            return outcome;
+        }
     }
-    const common::StreamResult result = writer.Finish();
-    if (!result.IsOk()) {
-        outcome.error = common::StreamReasonText(result);
+    if (!file.Commit(error)) {
+        outcome.error = error;
         return outcome;
     }
     outcome.status = SaveOutcome::Status::Saved;

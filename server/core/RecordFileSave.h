@@ -54,7 +54,8 @@ using SaveProgress = std::function<bool(std::uint32_t written, std::uint32_t cou
 
 // Writes a record file: the header block, then every event of the array in
 // record order, reading the count anew as it goes (events that arrive while it
-// writes are saved too). Every write is checked. The file is written beside
+// writes are saved too), `eventsPerWrite` at a time by the kernel's copy out
+// of the record file (no pass through the process). Every write is checked. The file is written beside
 // the target and renamed over it only when all of it was written, so a failed
 // or stopped save leaves the file it would replace as it was.
 SaveOutcome WriteRecordFile(const std::string& path, const common::RecordHeaderBlock& header,

@@ -4,6 +4,7 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace qvx::server {
@@ -34,8 +35,31 @@ bool RecordStore::StoreEvent(common::LogEvent& event)
     return true;
 }
 
+bool RecordStore::AdoptEvent(const common::LogEvent& event)
+{
+    const std::uint32_t stored = events_.Count();
+    if (!events_.IsInPlace() || stored >= events_.Capacity())
+        return false;
+    common::LogEvent stamped = event;
+    counter_.Stamp(stamped, stored);
+    if (std::memcmp(&stamped, &event, sizeof event) != 0)
+        return false;
+    counter_.Tally(stamped);
+    events_.SetCount(stored + 1);
+    return true;
+}
+
+bool RecordStore::InPlaceFileShrank()
+{
+    if (!events_.IsInPlace() || shrinkReported_ || !events_.CheckShrink())
+        return false;
+    shrinkReported_ = true;
+    return true;
+}
+
 void RecordStore::ClearRecord()
 {
+    shrinkReported_ = false;
     info_.ResetRecordInfo();
     events_.Clear();
     counter_.Reset();

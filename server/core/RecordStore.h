@@ -40,6 +40,15 @@ public:
     // when the event could not be kept (the record file is full).
     bool StoreEvent(common::LogEvent& event);
 
+    // A record file shown where it lies (the array OpenInPlace): the event
+    // the file holds at the count's place is taken, counted as StoreEvent
+    // counts it, when it is just what StoreEvent would have stored; false,
+    // nothing counted, when it differs (or the file holds no more).
+    bool AdoptEvent(const common::LogEvent& event);
+    // True once when the file shown in place has become shorter: the record
+    // then ends with the events left (the array's count came down to them).
+    bool InPlaceFileShrank();
+
     // A new record: counters, last event time and data index to 0 (record-reset
     // counter + 1), the array empty, gap figure and carry 0, nothing unsaved.
     void ClearRecord();
@@ -71,6 +80,7 @@ private:
     std::uint64_t carry_ = 0;
     std::uint32_t savedCount_ = 0;
     bool normalizing_ = false;
+    bool shrinkReported_ = false;
 };
 
 } // namespace qvx::server

@@ -4,6 +4,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/WclString.h"
 #include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/files/KernelCopy.h"
 #include "libqvxcommon/files/RecordFiles.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <cstdio>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qvx::server {
@@ -150,6 +152,7 @@ void SharedRecord::ReleaseSharedObjects()
     // The relay points into the information block: it goes with it.
     relay_.reset();
     info_.reset();
+    NoteShownFile();
     events_.reset();
 }
 
@@ -160,17 +163,41 @@ bool SharedRecord::RemoveRecordFile()
 
 bool SharedRecord::KeepRecordFileAs(const std::string& path, std::uint32_t count)
 {
+    NoteShownFile();
     const std::string from = file_.path;
     file_.path.clear();
     if (from.empty())
         return false;
     const off_t bytes = static_cast<off_t>(count) * static_cast<off_t>(sizeof(common::LogEvent));
+    if (!shownFile_.empty() && !CopyShownEvents(from, static_cast<std::uint64_t>(bytes)))
+        std::cerr << "qvx_serv: the record shown from " << shownFile_ << " cannot be copied into " << from << '\n';
     if (::truncate(from.c_str(), bytes) != 0)
         std::cerr << "qvx_serv: " << from << " keeps its unused space: " << std::strerror(errno) << '\n';
     if (::rename(from.c_str(), path.c_str()) == 0)
         return true;
     std::cerr << "qvx_serv: " << from << " cannot be renamed to " << path << ": " << std::strerror(errno) << '\n';
     return false;
+}
+
+void SharedRecord::NoteShownFile()
+{
+    if (events_ && events_->IsInPlace()) {
+        shownFile_ = events_->ItemFileName().utf8_string();
+        shownOffset_ = events_->ItemOffset();
+    }
+}
+
+bool SharedRecord::CopyShownEvents(const std::string& to, std::uint64_t bytes) const
+{
+    // The events of a record shown in place lie in that file, not in the own one.
+    const int in = ::open(shownFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool copied = in >= 0 && out >= 0 && common::CopyFileBytes(in, shownOffset_, out, 0, bytes).bytes == bytes;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    return copied;
 }
 
 } // namespace qvx::server

@@ -63,12 +63,16 @@ public:
     void ReleaseSharedObjects();
     bool RemoveRecordFile();
     // After ReleaseSharedObjects: the record file is cut to its `count`
-    // events and renamed to `path`, where no start-up clean-up removes it;
-    // it is never removed then. False (the file stays where it is, kept as
+    // events (those of a record shown in place copied into it first) and
+    // renamed to `path`, where no start-up clean-up removes it; it is never
+    // removed then. False (the file stays where it is, kept as
     // well) when the rename failed.
     bool KeepRecordFileAs(const std::string& path, std::uint32_t count);
 
 private:
+    void NoteShownFile();
+    bool CopyShownEvents(const std::string& to, std::uint64_t bytes) const;
+
     struct FileGuard {
         std::string path;
         ~FileGuard();
@@ -80,6 +84,9 @@ private:
     FileGuard file_;
     std::unique_ptr<qvx::ipc::SharedArray<common::LogEvent>> events_;
     std::string recordFile_;
+    // A record shown in place when the array went: where its events lie.
+    std::string shownFile_;
+    std::uint64_t shownOffset_ = 0;
 };
 
 // The texts the information block keeps in 254-byte slots: a text too long

@@ -16,6 +16,7 @@
 #include "server/core/ManualLaunch.h"
 #include "server/core/MenuRules.h"
 #include "server/core/ProtocolScanner.h"
+#include "server/core/RecordFileOpen.h"
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
 #include "server/core/SyncRelay.h"
@@ -34,6 +35,7 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include <iostream>
 #include <thread>
 #include <unistd.h>
 
@@ -270,6 +272,14 @@ PumpRun MyFrame::RunPump()
         timer_->Start(std::max(1, settings_.GuiIdleTime()));
     if (run.recordFull)
         ReportFullRecord();
+    if (store_->InPlaceFileShrank()) {
+        const auto& events = shared_->Events();
+        lastFullMessage_ = ShrunkRecordText(events.ItemFileName().utf8_string(), events.Count());
+        std::cerr << "qvx_serv: " << lastFullMessage_ << '\n';
+        CallAfter([this] {
+            wxMessageBox(wxString::FromUTF8(lastFullMessage_), _("Record file"), wxOK | wxICON_WARNING, this);
+        });
+    }
     return run;
 }
 

@@ -28,6 +28,7 @@
 #include <wx/progdlg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fcntl.h>
 #include <iostream>
@@ -359,9 +360,18 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
     const int total = sizeError ? 1 : static_cast<int>(std::min<std::uintmax_t>(bytes / 24 + 1, 1u << 30));
     wxProgressDialog progress(_("Open file progress"), _("loading recorded data..."), total, &frame_,
                               wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME);
-    const LoadOutcome outcome =
-        LoadRecordFile(path, check.hasHeader, *frame_.store_, [&progress, total](std::uint64_t read, std::uint64_t) {
-            return progress.Update(static_cast<int>(std::min<std::uint64_t>(read, static_cast<std::uint64_t>(total))));
+    // The dialog is redrawn a few times a second, not for every block: a
+    // record read where it lies comes in faster than a dialog draws.
+    auto shown = std::chrono::steady_clock::now();
+    bool going = true;
+    const LoadOutcome outcome = LoadRecordFile(
+        path, check.hasHeader, *frame_.store_, [&progress, &shown, &going, total](std::uint64_t read, std::uint64_t) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - shown < std::chrono::milliseconds(100))
+                return going;
+            shown = now;
+            going = progress.Update(static_cast<int>(std::min<std::uint64_t>(read, static_cast<std::uint64_t>(total))));
+            return going;
         });
     progress.Hide();
     common::LogInfo& info = frame_.shared_->Info();

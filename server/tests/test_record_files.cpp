@@ -8,12 +8,15 @@
 #include "server/core/RecordFileOpen.h"
 #include "server/core/RecordFileSave.h"
 #include "server/core/SaveControl.h"
+#include "libqvxcommon/ipc/SharedArray.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -57,13 +60,29 @@ class FakeSaveUi : public SaveUi {
 public:
     std::vector<std::string> calls;
     bool abortOnProgress = false;
+    // The save thread waits until its first call (a progress) has run on the
+    // test's "GUI thread", so the answer comes before it writes on.
+    bool waitForGui = false;
     SaveOutcome last;
 
     void PostToGui(std::function<void()> call) override
     {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(call));
+        std::unique_lock lock(mutex_);
+        if (!waitForGui) {
+            queue_.push_back(std::move(call));
+            cv_.notify_all();
+            return;
+        }
+        waitForGui = false;
+        auto done = std::make_shared<bool>(false);
+        queue_.push_back([this, call = std::move(call), done] {
+            call();
+            std::lock_guard doneLock(mutex_);
+            *done = true;
+            cv_.notify_all();
+        });
         cv_.notify_all();
+        cv_.wait(lock, [&done] { return *done; });
     }
     void SaveBegins() override { calls.push_back("begins"); }
     bool SaveProgress(int) override { return !abortOnProgress; }
@@ -141,6 +160,62 @@ TEST(RecordFiles, ASavedRecordLoadsBackWithItsEventsRegionsAndStartTime)
     EXPECT_EQ(back.info->Region(3).Name(), "Region4");
 }
 
+TEST(RecordFiles, ARecordFileIsShownWhereItLiesAsLongAsItsEventsAreThoseALoadWouldStore)
+{
+    test::Record r(10000);
+    Fill(r, 5000);
+    const std::string saved = r.folder.File("saved.qvxlog");
+    ASSERT_TRUE(WriteRecordFile(saved, Header(r), *r.events, 4096, {}).IsSaved());
+    const std::string bytes = ReadFile(saved);
+    // The same record with event `at` numbered `number`, as a filter passes events on.
+    const auto renumbered = [&bytes](std::uint32_t at, std::uint32_t number) {
+        std::string changed = bytes;
+        LogEvent e;
+        const std::size_t offset = 3072 + std::size_t{at} * sizeof e;
+        std::memcpy(&e, changed.data() + offset, sizeof e);
+        e.SetNumber(number);
+        std::memcpy(changed.data() + offset, &e, sizeof e);
+        return changed;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"saved by the server", bytes, true},
+        {"another event from 3000 on", renumbered(3000, 77), false},
+        {"another event at the start", renumbered(0, 9), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Record back(10000);
+        const std::string path = back.folder.File("shown.qvxlog");
+        WriteFile(path, c.file);
+        const LoadOutcome loaded = LoadRecordFile(path, true, *back.store, {});
+        ASSERT_TRUE(loaded.IsComplete()) << LoadFailureText(loaded, path);
+        EXPECT_EQ(back.events->IsInPlace(), c.inPlace);
+        if (c.inPlace) {
+            EXPECT_EQ(back.events->ItemFileName().utf8_string(), path);
+            const std::string own = ReadFile(back.folder.File("record.qvxlog"));
+            EXPECT_EQ(own.find_first_not_of('\0'), std::string::npos) << "nothing was copied";
+        }
+        // The events and what the record information counts are those of the record saved.
+        qvx::ipc::SharedArray<LogEvent> view(*back.events);
+        ASSERT_TRUE(view.Open());
+        ASSERT_EQ(view.Count(), 5000u);
+        for (std::uint32_t i = 0; i < 5000; ++i)
+            ASSERT_EQ(std::memcmp(view.At(i), r.events->At(i), sizeof(LogEvent)), 0) << i;
+        for (int kind = 0; kind < 4; ++kind) {
+            EXPECT_EQ(back.info->GetTypeCounter(kind), r.info->GetTypeCounter(kind)) << kind;
+            EXPECT_EQ(back.info->GetLatestEventNumber(kind), r.info->GetLatestEventNumber(kind)) << kind;
+        }
+        EXPECT_EQ(back.info->GetRunTime(), r.info->GetRunTime());
+        EXPECT_FALSE(back.store->HasUnsavedEvents());
+        EXPECT_TRUE(ReadFile(path) == c.file) << "the file opened is never written";
+    }
+}
+
 TEST(RecordFiles, AFailedOrAbortedSaveLeavesTheFileItWouldReplace)
 {
     test::Record r(10000);
@@ -203,6 +278,7 @@ TEST(RecordFiles, AnAbortedSaveRunsNoFollowUpAndItsThreadIsJoined)
     Fill(r, 200000);
     FakeSaveUi ui;
     ui.abortOnProgress = true;
+    ui.waitForGui = true;
     const std::string path = r.folder.File("abort.qvxlog");
     WriteFile(path, "old");
     {

@@ -112,6 +112,34 @@ TEST(SharedRecord, ARecordThatCouldNotBeSavedIsKeptAsARecordFileNoCleanUpRemoves
     }
 }
 
+TEST(SharedRecord, ARecordShownInPlaceIsKeptWithItsEvents)
+{
+    qvx::testsupport::TempFolder folder;
+    std::string bytes(3072, 'h');
+    for (std::uint32_t i = 0; i < 500; ++i) {
+        qvx::common::LogEvent e;
+        e.SetTimestamp(7000 + i);
+        e.SetNumber(i);
+        bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+    }
+    const std::string shown = folder.Write("shown.qvxlog", bytes);
+    for (const bool releasedFirst : {false, true}) {
+        SCOPED_TRACE(releasedFirst);
+        std::string kept;
+        {
+            SharedRecord record(MakeSetup(folder));
+            ASSERT_TRUE(record.Events().OpenInPlace(wxString::FromUTF8(shown), 3072));
+            record.Events().SetCount(300); // a load that stopped early
+            kept = record.RecordFile() + ".qvxlog";
+            if (releasedFirst)
+                record.ReleaseSharedObjects();
+            EXPECT_TRUE(record.KeepRecordFileAs(kept, 300));
+        }
+        EXPECT_TRUE(qvx::testsupport::ReadFile(kept) == bytes.substr(3072, 300 * 24)) << "the events shown";
+        fs::remove(kept);
+    }
+}
+
 TEST(SharedRecord, AFailedStartLeavesNothingBehind)
 {
     struct Case {

@@ -5,6 +5,7 @@
 // port, the script editor it starts and feeds through its pipe, the autosave
 // of an autostart close and the session written at the end.
 #include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/LoopbackClient.h"
@@ -14,8 +15,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using qvx::common::LogEvent;
@@ -87,6 +92,70 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     ASSERT_EQ(projects.size(), 1u);
     const std::string session = qvx::testsupport::ReadFile(projects[0]);
     EXPECT_NE(session.find("qvx_dump:00001234"), std::string::npos) << session;
+}
+
+// A record file as the server saves it: its events numbered and counted.
+std::string SavedRecordFile(int n)
+{
+    auto info = std::make_unique<LogInfo>();
+    info->Clear();
+    qvx::common::EventCounter counter(*info);
+    std::vector<LogEvent> events;
+    for (int i = 0; i < n; ++i) {
+        LogEvent e = qvx::testsupport::MakeEvent(static_cast<std::uint8_t>(i % 3), 1000ull * (i + 1),
+                                                 static_cast<std::uint16_t>(i & 0xFF));
+        counter.CountEvent(e, static_cast<std::uint32_t>(i));
+        events.push_back(e);
+    }
+    return qvx::testsupport::StandardHeader(1700000000, "analyzer:2\nhighres:1\n") +
+        qvx::testsupport::EventBytes(events);
+}
+
+// The process maps the file of this inode.
+bool ProcessMaps(pid_t pid, const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = std::to_string(info.st_ino);
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, rights, offset, device, number;
+        fields >> range >> rights >> offset >> device >> number;
+        if (number == inode)
+            return true;
+    }
+    return false;
+}
+
+TEST(QvxServFiles, ASavedRecordIsShownWhereItLiesWithoutACopy)
+{
+    constexpr int kEvents = 300000;
+    Server server(kPlus);
+    const std::string bytes = SavedRecordFile(kEvents);
+    const std::string file = fs::canonical(server.sandbox.WriteFile("shown.qvxlog", bytes)).string();
+    server.Start({file});
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    Reader reader(server.process->Pid());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open() && reader.events->Count() == kEvents; },
+                                        std::chrono::seconds(60)));
+    EXPECT_EQ(reader.events->ItemFileName().utf8_string(), file);
+    EXPECT_TRUE(ProcessMaps(server.process->Pid(), file)) << "the server maps the file itself";
+    for (int i = 0; i < kEvents; i += 997)
+        ASSERT_EQ(std::memcmp(reader.events->At(static_cast<std::uint32_t>(i)), bytes.data() + 3072 + 24 * i, 24), 0)
+            << i;
+    // The server's own record file took none of it.
+    const std::string own = reader.info.Get()->GetArrayFileName().utf8_string();
+    std::ifstream in(own, std::ios::binary);
+    std::string head(24 * kEvents, '\1');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head.find_first_not_of('\0'), std::string::npos) << "events were copied into " << own;
+    EXPECT_TRUE(qvx::testsupport::ReadFile(file) == bytes) << "the file shown is never written";
+    CaptureWindow(server.window, OutputPath("files-shown-in-place"));
+    reader.events.reset();
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
 }
 
 TEST(QvxServFiles, ARecordOfAnotherModelIsNotOpenedAtStartUpAndTheMessageNamesIt)
