@@ -56,6 +56,10 @@ function(qvx_program name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_build_flags)
+  # A program of a build tree finds its German texts in the tree's "locale".
+  if(A_GUI AND TARGET qvx_catalogue)
+    add_dependencies(${name} qvx_catalogue)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 

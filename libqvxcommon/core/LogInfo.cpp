@@ -46,7 +46,7 @@ void LogInfo::Clear()
     std::memset(static_cast<void*>(this), 0, sizeof(LogInfo));
 }
 
-void LogInfo::ResetRecordInfo()
+void LogInfo::ClearRecordCounts()
 {
     for (auto& c : eventCounters_)
         Atomic(c).store(0, std::memory_order_relaxed);
@@ -54,6 +54,11 @@ void LogInfo::ResetRecordInfo()
     for (auto& row : dataIndex_)
         for (auto& cell : row)
             Atomic(cell).store(0, std::memory_order_relaxed);
+}
+
+void LogInfo::ResetRecordInfo()
+{
+    ClearRecordCounts();
     Raise(resetCounter_);
 }
 

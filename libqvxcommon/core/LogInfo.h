@@ -36,6 +36,9 @@ public:
     void Clear();
     // A new record: counters, run time and data index zero, record-reset counter +1.
     void ResetRecordInfo();
+    // The counters, run time and data index of ResetRecordInfo, without a new
+    // record (the record-reset counter stays): for counting a record again.
+    void ClearRecordCounts();
 
     // Change counters: each stores the current counter into the caller's cached copy
     // and tells whether it differed.

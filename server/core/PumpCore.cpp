@@ -71,7 +71,7 @@ PumpCore::PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::An
     });
 }
 
-PumpRun PumpCore::Run()
+PumpRun PumpCore::Run(int periods)
 {
     PumpRun run;
     if (running_ || store_.IsNormalizing())
@@ -103,7 +103,8 @@ PumpRun PumpCore::Run()
 
     const int idle = settings_.GuiIdleTime() < 1 ? 1 : settings_.GuiIdleTime();
     const int refreshRuns = settings_.GuiDisplayRefreshTime() / idle;
-    if (++runCounter_ >= refreshRuns) {
+    runCounter_ += periods < 1 ? 1 : periods;
+    if (runCounter_ >= refreshRuns) {
         runCounter_ = 0;
         Refresh();
     }

@@ -77,7 +77,9 @@ public:
     // them full (1: one buffer, as the run's own limit).
     void SetBuffersPerRun(int n) { buffersPerRun_ = n < 1 ? 1 : n; }
 
-    PumpRun Run();
+    // `periods`: the idle periods since the last run (more than one when the
+    // pump runs at its slow pace); the status refresh counts them.
+    PumpRun Run(int periods = 1);
 
     std::uint64_t SkippedBytes() const { return items_.SkippedBytes(); }
 

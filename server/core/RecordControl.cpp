@@ -96,7 +96,11 @@ void RecordControl::StartNewRecord()
 {
     const bool timeSent = analyzer_.SendStartTime(NowSeconds());
     const bool startSent = analyzer_.SendStart();
-    if (timeSent || startSent)
+    // The panel's meter forgets its value at a new record; a meter that is on
+    // measures the line of this one.
+    const int meter = settings_.MeterSource() & 3;
+    const bool meterSent = meter != 0 && analyzer_.SendMeterStart((meter & 1) != 0, (meter & 2) != 0);
+    if (timeSent || startSent || meterSent)
         FlushCommandLog();
 }
 

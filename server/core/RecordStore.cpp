@@ -24,12 +24,15 @@ bool RecordStore::StoreEvent(common::LogEvent& event)
     }
     // Counted only when it will be stored, so the counters never count an
     // event that a full file refused.
-    if (!events_.CanAppend())
+    if (!events_.CanAppend()) {
+        RecountAfterShrink();
         return false;
+    }
     CountEvent(event);
     try {
         events_.Append(event);
     } catch (const std::out_of_range&) {
+        RecountAfterShrink();
         return false;
     }
     return true;
@@ -57,6 +60,26 @@ bool RecordStore::InPlaceFileShrank()
     return true;
 }
 
+void RecordStore::RecountAfterShrink()
+{
+    if (recounted_ || !events_.HasShrunk())
+        return;
+    recounted_ = true;
+    // Without a record reset: the views keep what is left of the record.
+    info_.ClearRecordCounts();
+    counter_.Reset();
+    const std::uint32_t left = events_.Count();
+    for (std::uint32_t i = 0; i < left; ++i) {
+        common::LogEvent event;
+        try {
+            event = *events_.At(i);
+        } catch (const std::out_of_range&) {
+            break; // the file went shorter still
+        }
+        counter_.CountEvent(event, i);
+    }
+}
+
 void RecordStore::ClearRecord()
 {
     shrinkReported_ = false;
@@ -65,6 +88,7 @@ void RecordStore::ClearRecord()
     counter_.Reset();
     carry_ = 0;
     savedCount_ = 0;
+    recounted_ = false;
 }
 
 void RecordStore::ClearRegions()

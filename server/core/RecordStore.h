@@ -37,7 +37,9 @@ public:
     // Numbers and counts the event as the next item of the array.
     void CountEvent(common::LogEvent& event);
     // CountEvent, then the tape loop when it is active, else the array; false
-    // when the event could not be kept (the record file is full).
+    // when the event could not be kept (the record file is full). A record
+    // file that was cut short is counted again, so the counters and the index
+    // show what is left of it.
     bool StoreEvent(common::LogEvent& event);
 
     // A record file shown where it lies (the array OpenInPlace): the event
@@ -73,6 +75,8 @@ public:
     bool HasUnsavedEvents() const;
 
 private:
+    void RecountAfterShrink();
+
     common::LogInfo& info_;
     Events& events_;
     common::EventCounter counter_;
@@ -81,6 +85,7 @@ private:
     std::uint32_t savedCount_ = 0;
     bool normalizing_ = false;
     bool shrinkReported_ = false;
+    bool recounted_ = false; // the cut-short record was counted again
 };
 
 } // namespace qvx::server

@@ -73,9 +73,14 @@ void ViewMessages::Handle(const std::string& text)
     const std::string viewKey = "OpenViews." + name + ":" + message.PidText();
     switch (message.GetCode()) {
         case kViewState:
+            ++stateReports_; // an answer to the server's report command, kept or not
+            if (viewCheck_ && !viewCheck_(message.GetPid(), name)) {
+                std::cerr << "qvx_serv: a view state of process " << message.GetPid()
+                          << " was not kept: it is no view of this server (" << name << ")\n";
+                break;
+            }
             if (name != kEditorName)
                 project_.PutString(viewKey + ".args", arguments);
-            ++stateReports_;
             break;
         case kViewClosed:
             project_.ListChildren("OpenViews");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qvx::app {
@@ -42,6 +43,11 @@ public:
 
     ViewMessages(app::SettingsDocument& project, ViewMessageUi& ui) : project_(project), ui_(ui) {}
 
+    // Whether a state report's process (id, program name) is a view of this
+    // server; a report of any other process is not kept. None: every report is.
+    using ViewCheck = std::function<bool(long pid, const std::string& program)>;
+    void SetViewCheck(ViewCheck check) { viewCheck_ = std::move(check); }
+
     // One message; malformed texts and unknown codes are ignored.
     void Handle(const std::string& text);
     // Code-1 messages since start-up (the views' state reports).
@@ -56,6 +62,7 @@ public:
 private:
     app::SettingsDocument& project_;
     ViewMessageUi& ui_;
+    ViewCheck viewCheck_;
     int stateReports_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "device/BugTrace.h"
 #include "device/FtdiPort.h"
 #include "libqvxcommon/core/StopSignals.h"
+#include "libqvxcommon/files/Catalogue.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
@@ -126,7 +127,7 @@ bool MyApp::Start()
         options.workFolder = wxGetCwd().utf8_string();
     options.debugLevel = debugLevel;
     options.debugMenu = debugLevel > 0;
-    ChooseLanguage(options.language, options.programFolder);
+    ChooseLanguage(options.language);
     options.tempFolder = ChooseTempFolder(launch.tempFolderOption);
     CleanTempFolder(options.tempFolder);
     // What killed servers, viewers and recorders of ours left in shared memory.
@@ -188,18 +189,14 @@ bool MyApp::Start()
     return true;
 }
 
-void MyApp::ChooseLanguage(int& language, const std::string& programFolder)
+void MyApp::ChooseLanguage(int& language)
 {
     if (language == 0 && IsGermanLanguage(wxLocale::GetSystemLanguage()))
         language = 2;
-    if (language != 2)
-        return;
-    locale_ = std::make_unique<wxLocale>();
-    // A missing system locale shows no error box; the catalogue still loads.
-    wxLogNull quiet;
-    locale_->Init(wxLANGUAGE_GERMAN, wxLOCALE_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(wxString::FromUTF8(programFolder));
-    locale_->AddCatalog("qvxa");
+    // The catalogue is found as every program of the tool chain finds it: in
+    // the installed data or in the build tree. No system locale is needed.
+    if (language == 2 && !common::LoadProgramTexts(true))
+        std::cerr << "qvx_serv: the German catalogue was not found: the texts stay English\n";
 }
 
 bool MyApp::OnExceptionInMainLoop()

@@ -40,10 +40,9 @@ public:
 
 private:
     bool Start();
-    void ChooseLanguage(int& language, const std::string& programFolder);
+    void ChooseLanguage(int& language);
     void OnStopCheck(wxTimerEvent& event);
 
-    std::unique_ptr<wxLocale> locale_;
     std::unique_ptr<device::FtdiPort> port_;
     wxDialog* boot_ = nullptr; // while the boot dialog asks
     wxTimer stopCheck_;

@@ -267,9 +267,13 @@ PumpRun MyFrame::RunPump()
     // No run starts while this one works; the next period counts from its end.
     const bool wasRunning = timer_->IsRunning();
     timer_->Stop();
-    const PumpRun run = pump_->Run();
+    pace_.SetPeriods(settings_.GuiIdleTime(), settings_.GuiDisplayRefreshTime());
+    const PumpRun run = pump_->Run(pace_.Periods());
+    // Quick while a recording runs or the analyzer sends; a stopped, quiet
+    // server ticks once a refresh period and costs next to nothing.
+    const int interval = pace_.AfterRun(control_->RecordState() == kRecording, run.taken > 0);
     if (wasRunning || run.ran)
-        timer_->Start(std::max(1, settings_.GuiIdleTime()));
+        timer_->Start(interval);
     if (run.recordFull)
         ReportFullRecord();
     if (store_->InPlaceFileShrank()) {
@@ -281,6 +285,13 @@ PumpRun MyFrame::RunPump()
         });
     }
     return run;
+}
+
+void MyFrame::WakePump()
+{
+    pace_.Wake();
+    if (timer_ && timer_->IsRunning() && timer_->GetInterval() != pace_.Interval())
+        timer_->Start(pace_.Interval());
 }
 
 void MyFrame::OnUpdateUi(wxUpdateUIEvent&)
@@ -310,6 +321,7 @@ void MyFrame::RecordCommand(int command)
         return;
     }
     control_->OnRecordControl(command);
+    WakePump();
 }
 
 void MyFrame::OnCommand(wxCommandEvent& event)

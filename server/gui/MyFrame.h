@@ -5,6 +5,7 @@
 #include "device/RawEventDecoder.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/PumpCore.h"
+#include "server/core/PumpPace.h"
 #include "server/core/RecordControl.h"
 #include "server/core/StartupOptions.h"
 #include "server/settings/AnalyzerSettings.h"
@@ -68,6 +69,10 @@ public:
 
     // One pump run, as the timer and the idle update events make them.
     PumpRun RunPump();
+    // The pump's pace: quick while a recording runs or data comes, slow otherwise.
+    const PumpPace& Pace() const { return pace_; }
+    // A command went to the analyzer: the pump takes its answer at the quick pace.
+    void WakePump();
     // A record command: Stop 6003, Pause 6004, Start 6005.
     void RecordCommand(int command);
 
@@ -182,6 +187,7 @@ private:
     zrb::Fifo fifo_;
     device::RawEventDecoder decoder_;
     std::unique_ptr<PumpTimer> timer_;
+    PumpPace pace_{1, 100};
     std::unique_ptr<SharedRecord> shared_;
     std::unique_ptr<RecordStore> store_;
     std::unique_ptr<RecordControl> control_;

@@ -271,8 +271,10 @@ void MyFrame::OnAnalyzerRequest(wxCommandEvent& event)
         case kScanStopMeter: sent = analyzer_->SendCommandText("0800h"); break;
         default: break;
     }
-    if (sent)
+    if (sent) {
         FlushCommandLog();
+        WakePump();
+    }
 }
 
 // --- manual and serial number ----------------------------------------------

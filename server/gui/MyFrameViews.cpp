@@ -9,6 +9,7 @@
 #include "libqvxcommon/core/StopSignals.h"
 #include "server/core/AnalyzerSetup.h"
 #include "server/core/SharedRecord.h"
+#include "server/core/ViewProcessCheck.h"
 #include "server/dialogs/ErrorDialog.h"
 #include "server/dialogs/qvxProgressDialog.h"
 #include "server/settings/DesktopFolder.h"
@@ -64,6 +65,10 @@ MyFrame::ViewLink::~ViewLink()
 void MyFrame::ViewLink::StartSocketServer(int option)
 {
     messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
+    // Only views of ours are kept in the project (and started again later).
+    messages_->SetViewCheck([](long pid, const std::string& program) {
+        return IsViewOfServer(static_cast<pid_t>(pid), program, getpid());
+    });
     const int port = server_.Start(option);
     frame_.shared_->Info().SetControlToken(server_.Token());
     frame_.shared_->Info().SetSocketPort(port);

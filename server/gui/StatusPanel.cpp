@@ -183,8 +183,26 @@ void wxControlPanel::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
+std::string wxControlPanel::ShownState()
+{
+    model_.UpdateTexts(Seconds());
+    std::string state;
+    for (int i = 0; i < PanelModel::kItemCount; ++i)
+        state.append(model_.ItemText(i)).push_back('\n');
+    const PanelRect& bar = items_.back().rect;
+    state += std::to_string(model_.RecordState()) + ' ' + std::to_string(model_.LinkState()) + ' ' +
+        std::to_string(model_.MeterIsGrey()) + ' ' + std::to_string(FillMarkerX(bar, model_.FillLevel()));
+    return state;
+}
+
 void wxControlPanel::OnTimer(wxTimerEvent&)
 {
+    // A stopped server whose figures stand still draws nothing; a recording
+    // turns the spinner on every tick.
+    std::string state = ShownState();
+    if (state == drawnState_ && model_.RecordState() != 3)
+        return;
+    drawnState_ = std::move(state);
     Redraw();
 }
 

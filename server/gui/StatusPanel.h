@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace qvx::server {
@@ -55,6 +56,7 @@ private:
     };
 
     void Render();
+    std::string ShownState();
     void PlaceItems(const wxSize& size);
     std::array<PanelRect, PanelModel::kItemCount> Rects() const;
     int Seconds() const;
@@ -71,6 +73,8 @@ private:
     std::array<wxBitmap, 8> spinner_;
     wxBitmap still_;
     int spinnerFrame_ = 0;
+    // What the last render showed: an unchanged panel is not drawn again.
+    std::string drawnState_;
     std::array<Item, PanelModel::kItemCount> items_;
     std::array<PanelRect, PanelModel::kItemCount> drawn_{};
     wxTimer timer_;

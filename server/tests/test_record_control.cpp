@@ -50,16 +50,22 @@ TEST(RecordControl, CommandsSendWhatTheStateAsksFor)
         int state; // the state the analyzer reported before
         int command;
         std::vector<std::string> sent;
+        int meterSource = 3; // "Connection.MeterSource": bit 0 data A, bit 1 data B
     };
     const Case cases[] = {
         {"stop", kRecording, kCommandStop, {"6w"}},
         {"pause while recording", kRecording, kCommandPause, {"7w"}},
         {"pause again continues", kPaused, kCommandPause, {"5w"}},
         {"start after a pause only continues", kPaused, kCommandStart, {"5w"}},
-        {"start while stopped", kStopped, kCommandStart, {"START-TIME", "5w"}},
+        // A new record measures its line when the meter is on.
+        {"start while stopped", kStopped, kCommandStart, {"START-TIME", "5w", "0830h"}},
+        {"start with the meter on A", kStopped, kCommandStart, {"START-TIME", "5w", "0810h"}, 1},
+        {"start with the meter on B", kStopped, kCommandStart, {"START-TIME", "5w", "0820h"}, 2},
+        {"start with the meter off", kStopped, kCommandStart, {"START-TIME", "5w"}, 0},
     };
     for (const Case& c : cases) {
         Control t;
+        ASSERT_TRUE(t.settings.SetMeterSource(c.meterSource));
         t.control->SetRecordState(c.state == kPaused ? kRecording : c.state);
         if (c.state == kPaused)
             t.control->SetRecordState(kPaused);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace qvx::server;
 using qvx::common::LogInfo;
 using qvx::testsupport::MakeEvent;
@@ -36,6 +38,33 @@ TEST(RecordStore, AFullArrayRefusesTheEventAndKeepsWhatItHolds)
     auto e = MakeEvent(0, 3);
     EXPECT_FALSE(r.store->StoreEvent(e));
     EXPECT_EQ(r.events->Count(), 3u);
+}
+
+TEST(RecordStore, ARecordFileCutShortIsCountedAgainWithWhatIsLeft)
+{
+    test::Record r(100000);
+    for (std::uint64_t i = 0; i < 300; ++i) {
+        auto e = MakeEvent(static_cast<std::uint8_t>(i % 2), 1000 * i, 0x41);
+        ASSERT_TRUE(r.store->StoreEvent(e));
+    }
+    ASSERT_EQ(r.info->GetTypeCounter(LogInfo::KindDataAB), 300);
+    const std::uint32_t resets = r.info->RecordResetCounter();
+    const std::string file = r.events->GetFileName().utf8_string();
+    ASSERT_EQ(truncate(file.c_str(), 3072), 0); // what is left: 128 events
+    bool refused = false;
+    for (std::uint64_t i = 300; i < 20000 && !refused; ++i) {
+        auto e = MakeEvent(0, 1000 * i, 0x42);
+        refused = !r.store->StoreEvent(e);
+    }
+    ASSERT_TRUE(refused) << "a file cut short takes no more";
+    ASSERT_TRUE(r.events->HasShrunk());
+    ASSERT_EQ(r.events->Count(), 128u);
+    // The counters tell what the record holds now, not what it held before the cut.
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataAB), 128);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataA), 64);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataB), 64);
+    EXPECT_EQ(r.info->GetLastEventTime(), 127000);
+    EXPECT_EQ(r.info->RecordResetCounter(), resets) << "no new record: the views keep what is left";
 }
 
 TEST(RecordStore, ClearRecordStartsAgain)

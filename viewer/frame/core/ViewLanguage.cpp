@@ -1,21 +1,11 @@
 #include "viewer/frame/core/ViewLanguage.h"
 
-#include "libqvxcommon/files/FilePaths.h"
-
-#include <wx/filename.h>
-#include <wx/intl.h>
+#include "libqvxcommon/files/Catalogue.h"
 
 #include <cstdlib>
 #include <string>
-#include <wx/translation.h>
 
 namespace qvx::app {
-
-namespace {
-
-constexpr const char* kCatalogue = "qvxa";
-
-} // namespace
 
 bool UseGermanTexts(long languageOption, bool systemIsGerman)
 {
@@ -36,36 +26,9 @@ bool SystemLanguageIsGerman()
     return false;
 }
 
-std::vector<wxString> CatalogueFolders()
-{
-    std::vector<wxString> folders;
-    const wxString data = qvx::common::GetInstalledDataFolder();
-    if (!data.empty())
-        folders.push_back(wxFileName(data, "").GetPath() + "/locale");
-#ifdef QVX_BUILD_CATALOGUE_DIR
-    folders.push_back(wxString::FromUTF8(QVX_BUILD_CATALOGUE_DIR));
-#endif
-    return folders;
-}
-
 bool LoadViewTexts(bool german)
 {
-    if (!german) {
-        wxTranslations::Set(nullptr);
-        return true;
-    }
-    static bool prefixesAdded = false;
-    if (!prefixesAdded) {
-        for (const wxString& folder : CatalogueFolders())
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
-        prefixesAdded = true;
-    }
-    auto* translations = new wxTranslations;
-    translations->SetLanguage(wxLANGUAGE_GERMAN);
-    const bool found = translations->AddCatalog(kCatalogue);
-    translations->AddStdCatalog();
-    wxTranslations::Set(translations);
-    return found;
+    return qvx::common::LoadProgramTexts(german);
 }
 
 } // namespace qvx::app

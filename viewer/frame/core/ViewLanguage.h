@@ -14,14 +14,8 @@ bool UseGermanTexts(long languageOption, bool systemIsGerman);
 // Whether the language of the environment (LC_ALL, LC_MESSAGES, LANG) is German.
 bool SystemLanguageIsGerman();
 
-// Where the catalogue is looked for: "locale" in the installed data folder,
-// then the build tree's compiled catalogues.
-std::vector<wxString> CatalogueFolders();
-
-// Installs the texts: the German catalogue through wxTranslations (no system
-// locale needed, so a machine without a German locale shows no error), or
-// nothing for English. False when German was asked for and no catalogue was
-// found (the texts then stay English).
+// Installs the texts as every program does (LoadProgramTexts in
+// libqvxcommon/files/Catalogue.h): German from the catalogue, or English.
 bool LoadViewTexts(bool german);
 
 } // namespace qvx::app

@@ -1,5 +1,6 @@
 #include "viewer/frame/gui/App.h"
 
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
@@ -9,7 +10,6 @@
 #include <wx/msgout.h>
 #include <wx/utils.h>
 
-#include <csignal>
 
 namespace qvx::app {
 
@@ -37,8 +37,13 @@ void App::AddSharedOptions(wxCmdLineParser& parser)
 
 bool App::OnInit()
 {
-    // A server that goes away makes sends fail; it never ends the view.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A server that goes away makes sends fail; it never ends the view (the
+    // stop handlers ignore SIGPIPE). A stop signal is noted and closes the
+    // frame from the event loop.
+    qvx::common::InstallStopSignals(qvx::common::StopRule::StopAtFirst);
+    stopCheck_.SetOwner(this);
+    Bind(wxEVT_TIMER, &App::OnStopCheck, this, stopCheck_.GetId());
+    stopCheck_.Start(qvx::common::kStopCheckIntervalMs);
     // Usage and option errors go to standard error, as for every program here.
     delete wxMessageOutput::Set(new wxMessageOutputStderr);
 
@@ -79,6 +84,22 @@ bool App::OnInit()
     }
     ShowAtPosition(frame, position);
     return true;
+}
+
+void App::OnStopCheck(wxTimerEvent&)
+{
+    if (!qvx::common::IsStopRequested())
+        return;
+    stopCheck_.Stop();
+    bool closing = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* frame = dynamic_cast<QvxFrame*>(window)) {
+            frame->RequestClose();
+            closing = true;
+        }
+    }
+    if (!closing)
+        ExitMainLoop();
 }
 
 } // namespace qvx::app

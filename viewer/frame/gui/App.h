@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
+#include <wx/timer.h>
 
 namespace qvx::app {
 
@@ -27,6 +28,8 @@ struct AppPaths {
 //   4. the texts: German for -l 2, or for -l 0 / no -l on a German system;
 //   5. the frame; it is shown only when it attached, and the program ends when
 //      it did not (after the frame's error box).
+// A stop signal closes the frame the way the server's close command does, so
+// the view reports its last settings on the way out.
 class App : public wxApp {
 public:
     App() = default;
@@ -54,6 +57,11 @@ protected:
     virtual QvxFrame* CreateFrame(ViewStartup* startup, const wxPoint& position, const wxSize& size) = 0;
 
 private:
+    // A stop signal (SIGTERM, SIGHUP, SIGINT) closes the view as the server's
+    // close command does, from the event loop.
+    void OnStopCheck(wxTimerEvent& event);
+
+    wxTimer stopCheck_;
     AppPaths paths_;
     ViewStartup startup_;
 };

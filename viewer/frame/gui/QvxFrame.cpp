@@ -195,6 +195,7 @@ void QvxFrame::UpdateCycle()
         OnServerEnded();
     }
     cycle_->Run(*this, Events()->Count());
+    KeepShrinkLine();
     if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
 }
@@ -206,8 +207,32 @@ void QvxFrame::ReportRecordShrank()
     const wxString text = wxString::Format(_("The record file %s was cut short: the record ends with its %u events."),
                                            Events()->GetFileName(), static_cast<unsigned>(Events()->Capacity()));
     std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
+    shrinkLine_ = text;
+    shrinkResets_ = (*Info())->RecordResetCounter();
     if (wxStatusBar* bar = GetStatusBar())
         bar->SetStatusText(text, 0);
+}
+
+void QvxFrame::SetStatusText(const wxString& text, int number)
+{
+    if (number == 0 && !shrinkLine_.empty())
+        KeepShrinkLine();
+    if (number == 0 && !shrinkLine_.empty())
+        return;
+    wxFrame::SetStatusText(text, number);
+}
+
+void QvxFrame::KeepShrinkLine()
+{
+    if (shrinkLine_.empty() || Info() == nullptr)
+        return;
+    if ((*Info())->RecordResetCounter() != shrinkResets_) {
+        shrinkLine_.clear(); // a new record: the view's own texts again
+        return;
+    }
+    wxStatusBar* bar = GetStatusBar();
+    if (bar != nullptr && bar->GetFieldsCount() > 0 && bar->GetStatusText(0) != shrinkLine_)
+        bar->SetStatusText(shrinkLine_, 0);
 }
 
 void QvxFrame::TickerControl(bool run)
@@ -238,13 +263,18 @@ void QvxFrame::OnServerCommand(ServerCommand command)
         case ServerCommand::Minimise: Iconize(true); break;
         case ServerCommand::Restore: Iconize(false); break;
         case ServerCommand::ReportState: ReportState(1); break;
-        case ServerCommand::Close:
-            closeRequested_ = true;
-            common::ModalDialogs::Instance().EndAll();
-            CloseWhenNoDialogIsOpen();
-            break;
+        case ServerCommand::Close: RequestClose(); break;
         case ServerCommand::None: break;
     }
+}
+
+void QvxFrame::RequestClose()
+{
+    closeRequested_ = true;
+    common::ModalDialogs::Instance().EndAll();
+    CloseWhenNoDialogIsOpen();
+    // The next idle event closes when a dialog's loop was still running.
+    wxWakeUpIdle();
 }
 
 wxString QvxFrame::ServerEndedText(long pid)

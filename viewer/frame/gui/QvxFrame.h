@@ -110,8 +110,11 @@ public:
     // Kind 1: control message 1 (the view is open with these arguments), any
     // other kind: 3 (store them as the defaults of this kind of view).
     virtual void ReportState(int kind);
-    // Once, when the record file was cut short under the view.
+    // Once, when the record file was cut short under the view. The line it
+    // puts into the status bar's first field stays there until a new record,
+    // whatever the view writes into that field meanwhile.
     void ReportRecordShrank();
+    void SetStatusText(const wxString& text, int number = 0) override;
     // A further instance of this view's program, from the folder this one was
     // started from, with the server's id, the view's arguments and `extra`.
     virtual void OpenAsNewWindow(const wxString& extra);
@@ -128,6 +131,11 @@ public:
     // The server's commands (minimise, restore, close, report); views rarely
     // need more.
     void OnServerCommand(ServerCommand command) override;
+    // The close the server's command and a stop signal (SIGTERM, SIGHUP,
+    // SIGINT) ask for: open dialogs end first, then the frame closes as the
+    // system closes it, reporting its state (message 1), so that the server
+    // starts it again with its last settings.
+    void RequestClose();
     // Called once when the server has gone; says so in the status bar and a box.
     virtual void OnServerEnded();
     bool HasServerEnded() const { return serverEnded_; }
@@ -146,6 +154,9 @@ private:
     void OnStoreDefaults(wxCommandEvent& event);
     void OnStarted(wxCommandEvent& event);
     void CloseWhenNoDialogIsOpen();
+    // The cut-short line back into the status bar (a view wrote over it
+    // through the bar itself), or forgotten once a new record began.
+    void KeepShrinkLine();
 
     ViewStartup* startup_;
     ViewAttachment attachment_;
@@ -159,6 +170,8 @@ private:
     bool closeRequested_ = false;
     bool destroying_ = false;
     bool shrinkReported_ = false;
+    wxString shrinkLine_; // shown until the record-reset counter moves on from shrinkResets_
+    std::uint32_t shrinkResets_ = 0;
     bool serverEnded_ = false;
 };
 

@@ -1,0 +1,80 @@
+// The server's main window in this process on the simulated analyzer, over a
+// recording: the bit-rate meter measures the line of every new record, and
+// the pump runs quickly only while there is something to take.
+#include "libqvxcommon/testing/GuiTest.h"
+#include "server/core/MenuRules.h"
+#include "server/core/RecordControl.h"
+#include "server/core/RecordStore.h"
+#include "libqvxcommon/ipc/SharedArray.h"
+#include "server/gui/MyFrame.h"
+#include "server/gui/StatusPanel.h"
+#include "server/tests/gui/ServerWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace qvx::server;
+using qvx::guitest::CaptureScreen;
+using qvx::guitest::SettleWindows;
+using qvx::guitest::WaitUntil;
+using qvx::server::testing::ServerWindow;
+
+namespace {
+
+constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
+                                  "  send A 55\n  wait 2ms\nend\n";
+
+std::string MeterText(ServerWindow& window)
+{
+    return window->Panel()->Model().ItemText(2);
+}
+
+} // namespace
+
+TEST(MainWindowRecording, TheMeterShowsTheLinesRateInEveryNewRecord)
+{
+    ServerWindow window(kLine9600);
+    window->Control().SetIgnoreUnsavedData(true); // the second record follows the first without a question
+    window->Panel()->Redraw();
+    EXPECT_EQ(MeterText(window), "Mete: < ? >") << "nothing measured before a recording";
+    for (int record = 1; record <= 2; ++record) {
+        SCOPED_TRACE("record " + std::to_string(record));
+        window.Command(kCmdStart);
+        ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kRecording; }));
+        // The record starts with its meter: the simulated line's 9600 comes back.
+        ASSERT_TRUE(WaitUntil([&] {
+            window->Panel()->Redraw();
+            return MeterText(window).find("9600") != std::string::npos;
+        })) << MeterText(window);
+        const auto commands = window.Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "0830h"), record) << "one meter start a record";
+        SettleWindows();
+        CaptureScreen("main-window-meter-record-" + std::to_string(record));
+        window.Command(kCmdStop);
+        ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kStopped; }));
+    }
+}
+
+TEST(MainWindowRecording, ThePumpRunsQuicklyOnlyWhileItHasSomethingToTake)
+{
+    ServerWindow window(kLine9600);
+    // Stopped, and the analyzer sends nothing: the pump ticks once a refresh period.
+    ASSERT_TRUE(WaitUntil([&] { return window->Pace().IsSlow(); }));
+    EXPECT_EQ(window->Pace().Interval(), window->Settings().GuiDisplayRefreshTime());
+    EXPECT_GT(window->Pace().Interval(), window->Settings().GuiIdleTime());
+
+    // A start wakes it: the analyzer's answer and the record come at the quick pace.
+    window.Command(kCmdStart);
+    EXPECT_FALSE(window->Pace().IsSlow()) << "the command woke the pump";
+    ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Store().Array().Count() > 10; }));
+    EXPECT_FALSE(window->Pace().IsSlow()) << "a recording runs at the quick pace";
+    // The status still follows the record at its cadence.
+    ASSERT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(3) != "Data A: 0"; }));
+
+    window.Command(kCmdStop);
+    ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kStopped; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Pace().IsSlow(); })) << "quiet again after the stop";
+}
