@@ -4,6 +4,7 @@
 #   qvx_library(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_program(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_test(name [GUI [BARE_DISPLAY]] [NO_GTEST_MAIN] SOURCES ... [LIBS ...] [ENV k=v ...] [LABELS ...] [TIMEOUT s])
+#   qvx_test_library(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_benchmark(name SOURCES ... [LIBS ...])
 #   qvx_fuzzer(name SOURCES ... [LIBS ...] [RUNS n])
 #
@@ -36,6 +37,71 @@ if(QVX_FUZZ)
   add_custom_target(qvx_fuzzers)
 endif()
 
+# Precompiled headers: the system headers that most of our files include and
+# that cost the most to parse, compiled once per tree and kind of target by a
+# target of their own (qvx_pch_<kind>) and reused by every target of that kind.
+# A precompiled header only serves compiles of the same flags: libraries (-fPIC)
+# and programs (-fPIE) need one each, the GUI ones add wxWidgets' windows, the
+# tests GoogleTest. No header here defines a macro that our code tests. Boost
+# and Lua stay out: Boost is included by three files, Lua's headers parse in
+# milliseconds. QVX_PCH=OFF builds without them (every header then has to name
+# what it uses, which the precompiled headers would hide).
+option(QVX_PCH "Precompile the heavy system headers" ON)
+if(QVX_PCH AND QVX_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The compiler cache then sees which precompiled header a compile used.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+set(QVX_PCH_HEADLESS <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+  <memory> <optional> <stdexcept> <string> <string_view> <unordered_map> <utility> <vector> <wx/string.h>)
+set(QVX_PCH_GUI ${QVX_PCH_HEADLESS} <wx/wx.h>)
+set(QVX_PCH_TEST <gtest/gtest.h> <chrono> <filesystem> <fstream> <thread>)
+
+# kind: lib, exe, test, each also as <kind>_gui.
+function(qvx_pch_owner kind)
+  set(name qvx_pch_${kind})
+  set(headers ${QVX_PCH_HEADLESS})
+  set(libs qvx::wxbase)
+  if(kind MATCHES "_gui$")
+    set(headers ${QVX_PCH_GUI})
+    list(APPEND libs qvx::wxgui)
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+  if(kind MATCHES "^lib")
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the precompiled header of the libraries.\n")
+    add_library(${name} STATIC ${source})
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} ${source})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  endif()
+  if(kind MATCHES "^test")
+    list(APPEND headers ${QVX_PCH_TEST})
+    list(APPEND libs GTest::gtest GTest::gmock)
+  endif()
+  target_link_libraries(${name} PRIVATE ${libs} qvx_build_flags)
+  target_precompile_headers(${name} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QVX_CCACHE)
+    # Without it the header records its build time, and no compile that uses
+    # it is ever found in the compiler cache.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# Makes target use the precompiled header of its kind (lib, exe, test; the GUI
+# one when gui is true), declaring its owner on first use.
+function(qvx_use_pch target kind gui)
+  if(NOT QVX_PCH)
+    return()
+  endif()
+  if(gui)
+    string(APPEND kind _gui)
+  endif()
+  if(NOT TARGET qvx_pch_${kind})
+    qvx_pch_owner(${kind})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qvx_pch_${kind})
+endfunction()
+
 function(qvx_library name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
@@ -49,6 +115,10 @@ function(qvx_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE qvx_build_flags)
   target_compile_definitions(${name} PUBLIC QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
+  # A library that links nothing sees no toolkit header.
+  if(A_LIBS)
+    qvx_use_pch(${name} lib "${A_GUI}")
+  endif()
 endfunction()
 
 function(qvx_program name)
@@ -56,6 +126,7 @@ function(qvx_program name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_build_flags)
+  qvx_use_pch(${name} exe "${A_GUI}")
   # A program of a build tree finds its German texts in the tree's "locale".
   if(A_GUI AND TARGET qvx_catalogue)
     add_dependencies(${name} qvx_catalogue)
@@ -87,6 +158,7 @@ function(qvx_test name)
     QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  qvx_use_pch(${name} test "${A_GUI}")
   if(NOT run_test)
     return()
   endif()
@@ -119,6 +191,22 @@ function(qvx_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
+# The fixtures that several test programs share: compiled once, as the tests are.
+function(qvx_test_library name)
+  if(NOT QVX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  set(gui)
+  if(A_GUI)
+    set(gui GUI)
+  endif()
+  qvx_library(${name} ${gui} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+endfunction()
+
 function(qvx_benchmark name)
   if(NOT QVX_BENCHMARKS)
     return()
@@ -131,6 +219,7 @@ function(qvx_benchmark name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  qvx_use_pch(${name} exe OFF)
 endfunction()
 
 function(qvx_fuzzer name)
@@ -145,6 +234,7 @@ function(qvx_fuzzer name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  qvx_use_pch(${name} exe OFF)
   add_dependencies(qvx_fuzzers ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
