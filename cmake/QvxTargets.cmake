@@ -13,6 +13,11 @@
 #
 # Include paths start at the source root: #include "libqvxcommon/core/LogEvent.h".
 #
+# The folders of the tree are known to the tests and benchmarks (QVX_BIN_DIR,
+# QVX_TEST_OUTPUT_DIR, QVX_SOURCE_DATA_DIR) and to the one file of a library
+# that looks for them: an absolute path on a compile's command line keeps the
+# compiler cache from serving that compile to another clone of the tree.
+#
 # A ThreadSanitizer tree (QVX_TSAN) runs only the tests whose names match
 # QVX_TSAN_TESTS: the ones over the lock-free code (fifo, reader threads, shared
 # counters) and the programs they start. The target qvx_tsan_tests builds just
@@ -114,7 +119,6 @@ function(qvx_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE qvx_build_flags)
-  target_compile_definitions(${name} PUBLIC QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
   # A library that links nothing sees no toolkit header.
   if(A_LIBS)
     qvx_use_pch(${name} lib "${A_GUI}")
@@ -156,7 +160,8 @@ function(qvx_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
+    QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   qvx_use_pch(${name} test "${A_GUI}")
   if(NOT run_test)
@@ -204,7 +209,8 @@ function(qvx_test_library name)
   qvx_library(${name} ${gui} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
     QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
+    QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
 endfunction()
 
 function(qvx_benchmark name)
@@ -215,6 +221,7 @@ function(qvx_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_build_flags)
+  target_compile_definitions(${name} PRIVATE QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
   if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()
