@@ -87,7 +87,8 @@ function(qvx_pch_owner kind)
   target_precompile_headers(${name} PRIVATE ${headers})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QVX_CCACHE)
     # Without it the header records its build time, and no compile that uses
-    # it is ever found in the compiler cache.
+    # it is ever found in the compiler cache. clang's header also records the
+    # folders it was built in: only a build in the same folder hits.
     target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endfunction()
