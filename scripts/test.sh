@@ -16,6 +16,9 @@ jobs=${JOBS:-$(nproc)}
 export QVX_WERROR=ON
 
 work=$(mktemp -d)
+# The compiler cache (when installed) logs each compile of this run, so that
+# the summary tells how many it served.
+export CCACHE_STATSLOG="$work/ccache.log"
 # The times so far, also when a stage failed, then one closing line over the
 # tests of every tree.
 finish() {
@@ -23,6 +26,9 @@ finish() {
   cat "$work"/*.ctest 2>/dev/null | awk '
     /tests passed, [0-9]+ tests failed out of [0-9]+/ { failed += $(NF - 5); total += $NF }
     END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
+  if [ -s "$work/ccache.log" ]; then
+    ccache --show-log-stats 2>/dev/null | awk '$1 == "Hits:" { printf "compiler cache: %d of %d compiles served\n", $2, $4 }'
+  fi
   rm -rf "$work"
 }
 trap finish EXIT
