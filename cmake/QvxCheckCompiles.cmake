@@ -1,0 +1,23 @@
+# Fails when a tree compiles one source file more than once (a fixture listed
+# in the sources of several test programs instead of a qvx_test_library).
+#   cmake -DCOMMANDS=<tree>/compile_commands.json -P QvxCheckCompiles.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${COMMANDS}" json)
+string(JSON count LENGTH "${json}")
+math(EXPR last "${count} - 1")
+set(seen "")
+set(twice "")
+foreach(i RANGE ${last})
+  string(JSON file GET "${json}" ${i} file)
+  if(file IN_LIST seen)
+    list(APPEND twice "${file}")
+  else()
+    list(APPEND seen "${file}")
+  endif()
+endforeach()
+if(twice)
+  list(REMOVE_DUPLICATES twice)
+  list(JOIN twice "\n  " lines)
+  message(FATAL_ERROR "compiled more than once (make each a qvx_test_library or a library of its own):\n  ${lines}")
+endif()
+message(STATUS "${count} compiles, each of its own file")
