@@ -61,6 +61,15 @@ set(QVX_PCH_HEADLESS <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> 
 set(QVX_PCH_GUI ${QVX_PCH_HEADLESS} <wx/wx.h>)
 set(QVX_PCH_TEST <gtest/gtest.h> <chrono> <filesystem> <fstream> <thread>)
 
+# The compile flags that every precompiled header was built with (wxWidgets'
+# defines and -pthread): a target that links no toolkit gets them too, or the
+# compiler refuses the header. Where a linked library brings them already they
+# are the same flags and change nothing.
+add_library(qvx_pch_flags INTERFACE)
+target_compile_definitions(qvx_pch_flags INTERFACE $<TARGET_PROPERTY:qvx_wxbase,INTERFACE_COMPILE_DEFINITIONS>)
+target_compile_options(qvx_pch_flags INTERFACE $<TARGET_PROPERTY:qvx_wxbase,INTERFACE_COMPILE_OPTIONS>)
+target_include_directories(qvx_pch_flags SYSTEM INTERFACE $<TARGET_PROPERTY:qvx_wxbase,INTERFACE_INCLUDE_DIRECTORIES>)
+
 # kind: lib, exe, test, each also as <kind>_gui.
 function(qvx_pch_owner kind)
   set(name qvx_pch_${kind})
@@ -106,6 +115,7 @@ function(qvx_use_pch target kind gui)
     qvx_pch_owner(${kind})
   endif()
   target_precompile_headers(${target} REUSE_FROM qvx_pch_${kind})
+  target_link_libraries(${target} PRIVATE qvx_pch_flags)
 endfunction()
 
 function(qvx_library name)
