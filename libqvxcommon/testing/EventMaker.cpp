@@ -21,6 +21,22 @@ LogEvent MakeEvent(uint8_t type, uint64_t ns, uint16_t data, uint8_t logic, uint
     return e;
 }
 
+LogEvent NumberedEvent(uint32_t n)
+{
+    LogEvent e;
+    e.SetTimestamp(uint64_t{n} * 100 + 1);
+    e.SetType(static_cast<uint8_t>(n % 2));
+    e.SetData(static_cast<uint16_t>(n & 0xFF));
+    e.SetNumber(n);
+    return e;
+}
+
+bool IsNumberedEvent(const LogEvent* stored, uint32_t n)
+{
+    const LogEvent expected = NumberedEvent(n);
+    return std::memcmp(stored, &expected, sizeof expected) == 0;
+}
+
 std::string HeaderBlock(const std::string& text)
 {
     qvx::common::RecordHeaderBlock block{};

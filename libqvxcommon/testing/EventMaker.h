@@ -16,6 +16,11 @@ using qvx::common::LogEvent;
 LogEvent MakeEvent(uint8_t type, uint64_t ns, uint16_t data = 0, uint8_t logic = 0, uint8_t valid = 0,
                    uint32_t number = 0, uint16_t error = 0);
 
+// Event n of a record whose fields all follow from its number, and whether a
+// stored item is that event: for tests of the shared array's storage.
+LogEvent NumberedEvent(uint32_t n);
+bool IsNumberedEvent(const LogEvent* stored, uint32_t n);
+
 // A header block made of the given text, zero-padded to 3072 bytes.
 std::string HeaderBlock(const std::string& text);
 // The usual header of the tests: version, highres 1, the given start time and extra lines.

@@ -6,6 +6,7 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
 #include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,33 +26,19 @@
 
 using qvx::common::LogEvent;
 using namespace qvx::ipc;
+using qvx::testsupport::IsNumberedEvent;
+using qvx::testsupport::NumberedEvent;
 
 namespace {
 
 constexpr std::uint64_t kHeaderBytes = 3072;
-
-LogEvent MakeEvent(std::uint32_t n)
-{
-    LogEvent e;
-    e.SetTimestamp(std::uint64_t{n} * 100 + 1);
-    e.SetType(static_cast<std::uint8_t>(n % 2));
-    e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-    e.SetNumber(n);
-    return e;
-}
-
-bool Same(const LogEvent* a, std::uint32_t n)
-{
-    const LogEvent b = MakeEvent(n);
-    return std::memcmp(a, &b, sizeof b) == 0;
-}
 
 // A record file: a header block, then `n` events numbered from `first` on.
 std::string RecordBytes(std::uint32_t n, std::uint32_t first = 0)
 {
     std::string bytes(kHeaderBytes, 'h');
     for (std::uint32_t i = 0; i < n; ++i) {
-        const LogEvent e = MakeEvent(first + i);
+        const LogEvent e = NumberedEvent(first + i);
         bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
     }
     return bytes;
@@ -117,10 +104,10 @@ TEST(SharedArrayInPlaceTest, ARecordFileIsReadWhereItLiesByTheWriterAndEveryRead
     for (SharedArray<LogEvent>* array : {&a.writer, &before, &after}) {
         ASSERT_EQ(array->Count(), 5000u);
         for (std::uint32_t i : {0u, 1u, 2047u, 4999u})
-            EXPECT_TRUE(Same(array->At(i), i)) << i;
+            EXPECT_TRUE(IsNumberedEvent(array->At(i), i)) << i;
         LogEvent copied[3];
         ASSERT_EQ(array->CopyOut(4997, 3, copied), 3u);
-        EXPECT_TRUE(Same(&copied[2], 4999));
+        EXPECT_TRUE(IsNumberedEvent(&copied[2], 4999));
         EXPECT_THROW(array->At(5000), std::out_of_range);
         EXPECT_EQ(array->ItemFileName().utf8_string(), file);
         EXPECT_EQ(array->ItemOffset(), kHeaderBytes);
@@ -147,17 +134,17 @@ TEST(SharedArrayInPlaceTest, TheRecordGoesOnInACopyAndANewRecordInTheOwnFile)
         ASSERT_TRUE(reader.Open());
         ASSERT_TRUE(a.writer.OpenInPlace(wxString::FromUTF8(file), kHeaderBytes));
         a.writer.SetCount(3000);
-        ASSERT_TRUE(Same(reader.At(2999), 2999));
+        ASSERT_TRUE(IsNumberedEvent(reader.At(2999), 2999));
 
         const std::uint32_t kept = c.clear ? 0 : 3000;
         if (c.clear)
             a.writer.Clear();
-        a.writer.Append(MakeEvent(kept));
+        a.writer.Append(NumberedEvent(kept));
         EXPECT_FALSE(a.writer.IsInPlace());
         ASSERT_EQ(reader.Count(), kept + 1);
         for (std::uint32_t i = 0; i <= kept; i += 1 + kept / 7)
-            EXPECT_TRUE(Same(reader.At(i), i)) << i;
-        EXPECT_TRUE(Same(reader.At(kept), kept));
+            EXPECT_TRUE(IsNumberedEvent(reader.At(i), i)) << i;
+        EXPECT_TRUE(IsNumberedEvent(reader.At(kept), kept));
         EXPECT_EQ(reader.ItemFileName().utf8_string(), a.own);
         EXPECT_EQ(reader.ItemOffset(), 0u);
         EXPECT_TRUE(Contents(file) == original) << "the file shown is never written";
@@ -178,8 +165,8 @@ TEST(SharedArrayInPlaceTest, AReaderFindsTheFileShownAfterItsPathWasSavedOver)
     SharedArray<LogEvent> reader(a.writer);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Count(), 1000u);
-    EXPECT_TRUE(Same(reader.At(0), 0));
-    EXPECT_TRUE(Same(reader.At(999), 999));
+    EXPECT_TRUE(IsNumberedEvent(reader.At(0), 0));
+    EXPECT_TRUE(IsNumberedEvent(reader.At(999), 999));
 }
 
 TEST(SharedArrayInPlaceTest, AFileCutUnderTheMappingEndsTheRecordWithWhatIsLeft)
@@ -210,7 +197,7 @@ TEST(SharedArrayInPlaceTest, AFileCutUnderTheMappingEndsTheRecordWithWhatIsLeft)
             reader.HasNewItems();
             if (!a.writer.CheckShrink() || a.writer.Count() != 100)
                 _exit(5);
-            if (!reader.HasShrunk() || reader.Count() != 100 || !Same(reader.At(99), 99))
+            if (!reader.HasShrunk() || reader.Count() != 100 || !IsNumberedEvent(reader.At(99), 99))
                 _exit(6);
             try {
                 reader.At(100);
@@ -232,7 +219,7 @@ TEST(SharedArrayInPlaceTest, AFileWithoutWholeEventsBehindTheOffsetIsNotShown)
 {
     qvx::testsupport::TempFolder folder;
     Arrays a(folder);
-    a.writer.Append(MakeEvent(0));
+    a.writer.Append(NumberedEvent(0));
     const std::string headerOnly = folder.Write("empty.qvxlog", RecordBytes(0) + "part");
     EXPECT_FALSE(a.writer.OpenInPlace(wxString::FromUTF8(headerOnly), kHeaderBytes));
     EXPECT_THROW(a.writer.OpenInPlace(wxString::FromUTF8(folder.File("missing.qvxlog")), kHeaderBytes),
@@ -240,7 +227,7 @@ TEST(SharedArrayInPlaceTest, AFileWithoutWholeEventsBehindTheOffsetIsNotShown)
     EXPECT_THROW(a.writer.OpenInPlace(wxString::FromUTF8(folder.Path()), kHeaderBytes), SharedException);
     EXPECT_FALSE(a.writer.IsInPlace());
     ASSERT_EQ(a.writer.Count(), 1u) << "nothing changed";
-    EXPECT_TRUE(Same(a.writer.At(0), 0));
+    EXPECT_TRUE(IsNumberedEvent(a.writer.At(0), 0));
 }
 
 TEST(KernelCopyTest, TheKernelsCopyAndTheFallbackCopyTheSameBytes)

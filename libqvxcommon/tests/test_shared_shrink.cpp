@@ -1,6 +1,7 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 using qvx::common::LogEvent;
 using namespace qvx::ipc;
+using qvx::testsupport::IsNumberedEvent;
+using qvx::testsupport::NumberedEvent;
 
 // A record file cut short under its mappings (by another program of the user,
 // or a full disk's clean-up): the writer and its readers end the record with
@@ -27,22 +30,6 @@ namespace {
 constexpr std::uint32_t kItems = 200000;
 constexpr std::uint32_t kRecorded = 150000;
 constexpr off_t kCutTo = 3072; // the size of a record header: 128 events are left
-
-LogEvent MakeEvent(std::uint32_t n)
-{
-    LogEvent e;
-    e.SetTimestamp(std::uint64_t{n} * 100 + 1);
-    e.SetType(static_cast<std::uint8_t>(n % 2));
-    e.SetData(static_cast<std::uint16_t>(n & 0xFF));
-    e.SetNumber(n);
-    return e;
-}
-
-bool Same(const LogEvent* a, std::uint32_t n)
-{
-    const LogEvent b = MakeEvent(n);
-    return std::memcmp(a, &b, sizeof b) == 0;
-}
 
 enum class Who { Reader, Writer, ReaderWithoutNotice };
 
@@ -56,7 +43,7 @@ int CutUnder(const std::string& path, Who who)
         if (!writer.Create(kItems) || !writer.Open())
             return 2;
         for (std::uint32_t n = 0; n < kRecorded; ++n)
-            writer.Append(MakeEvent(n));
+            writer.Append(NumberedEvent(n));
         SharedArray<LogEvent> reader(writer);
         reader.SetWindowItems(65536);
         if (!reader.Open())
@@ -70,12 +57,12 @@ int CutUnder(const std::string& path, Who who)
         if (who == Who::Writer) {
             std::uint32_t n = kRecorded;
             while (n < kItems && writer.CanAppend())
-                writer.Append(MakeEvent(n++));
+                writer.Append(NumberedEvent(n++));
             if (n == kItems)
                 return 10; // wrote on to the file's old end
             if (!writer.HasShrunk() || writer.Count() != 128 || reader.Count() != 128)
                 return 11;
-            if (!Same(writer.At(127), 127))
+            if (!IsNumberedEvent(writer.At(127), 127))
                 return 12;
             return 0;
         }
@@ -93,7 +80,7 @@ int CutUnder(const std::string& path, Who who)
             return 21;
         if (!reader.HasShrunk() || reader.Count() != 128 || reader.Capacity() != 128)
             return 22;
-        if (!Same(reader.At(127), 127))
+        if (!IsNumberedEvent(reader.At(127), 127))
             return 23;
         try {
             reader.At(128);
@@ -151,7 +138,7 @@ TEST(SharedArrayShrinkTest, ABusErrorOutsideTheRecordStillEndsTheProcess)
         SharedArray<LogEvent> writer(wxString::FromUTF8(record), kSharedWriter);
         if (!writer.Create(1000) || !writer.Open())
             _exit(2);
-        writer.Append(MakeEvent(0)); // the guard is in place
+        writer.Append(NumberedEvent(0)); // the guard is in place
         const int fd = open(other.c_str(), O_RDWR | O_CREAT, 0600);
         if (fd < 0 || ftruncate(fd, 65536) != 0)
             _exit(3);
