@@ -59,6 +59,25 @@ int MaxLineBitRate(int model)
     return IsRs485PlusModel(model) ? 20000000 : 1000000;
 }
 
+std::optional<int> ParseBitRate(std::string_view text, int max)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > max)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 int TransmissionPanelCount(int model)
 {
     return IsRs485PlusModel(model) ? 3 : 2;
