@@ -2,7 +2,10 @@
 
 #include "libqvxcommon/gui/AppBitmap.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -135,7 +138,16 @@ void AboutDialog::FillInformation()
     GetSizer()->SetSizeHints(this);
     Layout();
     if (notice != nullptr) {
-        notice->Wrap(GetClientSize().x - 40);
+        // Wrapped to the width the notice was given; then it keeps room for
+        // its longest line. Without that the dialog shrinks below that line
+        // once the notice is wrapped, the toolkit wraps it once more and the
+        // last line falls below the notice's height.
+        notice->Wrap(std::max(100, notice->GetSize().x - 8));
+        wxClientDC dc(notice);
+        dc.SetFont(notice->GetFont());
+        wxCoord textWidth = 0, textHeight = 0;
+        dc.GetMultiLineTextExtent(notice->GetLabel(), &textWidth, &textHeight);
+        notice->SetMinSize(wxSize(textWidth + 2, textHeight));
         GetSizer()->SetSizeHints(this);
         Layout();
     }

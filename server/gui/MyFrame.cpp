@@ -23,6 +23,7 @@
 #include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
 #include "server/gui/MyFrameLinks.h"
+#include "server/gui/ServerDropTarget.h"
 #include "server/gui/ServerMenus.h"
 #include "server/gui/StatusPanel.h"
 #include "server/settings/DesktopFolder.h"
@@ -185,6 +186,8 @@ void MyFrame::CreateWindow()
     SetAutoLayout(true);
     SetSizerAndFit(sizer);
     regions_ = new BookmarksDialog(this, wxID_ANY, _("Your regions"));
+    // A record or project dropped anywhere on the window opens.
+    SetDropTarget(new ServerDropTarget(this));
     // GTK menus take no accelerator without a modifier: R, P and S for the
     // record items come through the frame.
     wxAcceleratorEntry keys[] = {
@@ -370,6 +373,8 @@ void MyFrame::ShowLinkState(int recordState, int linkState)
 void MyFrame::ShowRecordDisplay(int recordState, int linkState)
 {
     UpdateRecordButtons(toolbar_, recordState, linkState, IsOffline());
+    if (files_ && files_->SaveRunning())
+        EnableRecordButtons(toolbar_, false);
     UpdateRecordMenu(GetMenuBar(), recordState, linkState, IsOffline());
     panel_->SetLinkState(linkState);
 }

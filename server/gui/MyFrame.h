@@ -117,8 +117,12 @@ public:
     // The regions dialog from the record information (after a record load too).
     void RefillRegions();
     void ShowRegions();
-    // The manual at a named destination (the callers' quotes are taken off).
+    // The manual at a named destination (the callers' quotes are taken off);
+    // a manual that is not installed is said in a box.
     void ShowManual(const wxString& destination);
+    // The data folder whose "manual" folder holds the manuals (empty: the
+    // installed data folder; tests put their own).
+    void SetManualDataFolder(const std::string& folder) { manualDataFolder_ = folder; }
     // The serial number as stored, or with the model's barcode digits.
     wxString GetSerialText(bool barcode) const;
     void ScanProtocol();
@@ -199,6 +203,7 @@ private:
     ConsoleDialog* console_ = nullptr;
     std::unique_ptr<wxProgressDialog> normalizeProgress_;
     SingleRun manualReader_;
+    std::string manualDataFolder_;
     std::string firmwareVersionText_;
     std::string lastFullMessage_;
     bool connected_ = false;

@@ -32,6 +32,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -293,9 +294,21 @@ void MyFrame::ShowManual(const wxString& destination)
         return;
     }
     const std::string file =
-        common::NormalizePath(wxString::FromUTF8(ManualFilePath(common::GetInstalledDataFolder().utf8_string(),
-                                                                shared_->Info().ModelCode(), options_.language)))
+        common::NormalizePath(
+            wxString::FromUTF8(ManualFilePath(manualDataFolder_.empty() ? common::GetInstalledDataFolder().utf8_string()
+                                                                        : manualDataFolder_,
+                                              shared_->Info().ModelCode(), options_.language)))
             .utf8_string();
+    // The manuals do not ship with the programs: say which file is missing
+    // and where it goes rather than start a reader on nothing.
+    if (!wxFileExists(wxString::FromUTF8(file))) {
+        trace.Write("SHOW PDF refused: no manual " + file);
+        wxString text = _("The manual is not installed. This file is missing:\n%FILE%\nPut the analyzer's manual "
+                          "(a PDF file from the maker) there under this name to read it here.");
+        text.Replace("%FILE%", wxString::FromUTF8(file));
+        wxMessageBox(text, _("Manual not installed"), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
     // One reader at a time, however many views ask.
     if (manualReader_.Running()) {
         trace.Write("SHOW PDF refused: the reader is still open");

@@ -4,6 +4,7 @@
 // MyFrameRecordFiles.cpp) and for the control server, the views and the script
 // editor (ViewLink, MyFrameViews.cpp). Private to the window's sources.
 
+#include "libqvxcommon/gui/RecentFileMenu.h"
 #include "server/core/ControlServer.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/RecordActions.h"
@@ -20,9 +21,9 @@
 #include <string>
 #include <vector>
 
-class wxProgressDialog;
-
 namespace qvx::server {
+
+class qvxProgressDialog;
 
 // Command identifiers of the file and view commands.
 enum FrameCommandId {
@@ -47,6 +48,7 @@ enum FrameCommandId {
     kErrorReportId = 6052,
     kRecentMenuId = 6064, // entries 6065..6080
 };
+inline constexpr int kRecentFileCount = 16;
 
 class MyFrame::FileLink : public SaveUi, public RecordActionsUi {
 public:
@@ -56,8 +58,11 @@ public:
     RecordActions& Actions() { return actions_; }
     SaveControl& Saves() { return saves_; }
     void SetDialogs(std::unique_ptr<FileDialogFactory> dialogs) { dialogs_ = std::move(dialogs); }
-    const std::vector<std::string>& RecentFiles() const { return recentFiles_; }
+    // The "Recent Records/Projects" entries, newest first.
+    std::vector<std::string> RecentFiles() const;
     void AddRecentFile(const std::string& path);
+    // The path of a recent-file entry's command identifier, or empty.
+    std::string RecentFileOf(int command) const;
     // Where the record file goes at the end instead of being removed (empty:
     // it is removed).
     const std::string& KeptRecordFile() const { return keptRecordFile_; }
@@ -107,6 +112,7 @@ public:
     void StopRecordForSave() override;
 
 private:
+    void EndSaveProgress();
     void ApplyHeader(const common::RecordHeader& header, const std::string& path);
     void RestartForRecordType(const std::string& modelName, const std::string& path);
     std::string ExamplesFolder() const;
@@ -115,9 +121,10 @@ private:
     SaveControl saves_;
     RecordActions actions_;
     std::unique_ptr<FileDialogFactory> dialogs_;
-    std::unique_ptr<wxProgressDialog> progress_;
+    // The save's progress window (destroyed, not deleted: a top-level window).
+    qvxProgressDialog* progress_ = nullptr;
     app::SettingsDocument defaults_{nullptr};
-    std::vector<std::string> recentFiles_;
+    common::RecentFileMenu recent_;
     std::string projectName_;
     std::string savedNowTo_;
     std::string savedNowError_;

@@ -3,6 +3,7 @@
 // and the session.
 #include "server/gui/MyFrame.h"
 #include "server/gui/MyFrameLinks.h"
+#include "server/gui/ServerMenus.h"
 
 #include "device/Analyzer.h"
 #include "device/AnalyzerModels.h"
@@ -20,10 +21,12 @@
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
 #include "server/dialogs/BookmarksDialog.h"
+#include "server/dialogs/qvxProgressDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
 #include "server/settings/SignalNamePublisher.h"
 
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
@@ -82,11 +85,16 @@ void PlaceWindow(wxWindow& window, const std::string& text)
 } // namespace
 
 MyFrame::FileLink::FileLink(MyFrame& frame)
-    : frame_(frame), saves_(*frame.store_, *this), actions_(*this), dialogs_(MakeFileDialogFactory())
+    : frame_(frame), saves_(*frame.store_, *this), actions_(*this), dialogs_(MakeFileDialogFactory()),
+      recent_(frame.GetMenuBar() ? frame.GetMenuBar()->GetMenu(0) : nullptr, _("Recent Records/Projects"),
+              kRecentMenuId, kRecentFileCount)
 {
 }
 
-MyFrame::FileLink::~FileLink() = default;
+MyFrame::FileLink::~FileLink()
+{
+    EndSaveProgress();
+}
 
 std::string MyFrame::FileLink::ExamplesFolder() const
 {
@@ -103,18 +111,31 @@ void MyFrame::FileLink::PostToGui(std::function<void()> call)
 
 void MyFrame::FileLink::SaveBegins()
 {
-    progress_ = std::make_unique<wxProgressDialog>(_("Save recorded data"), _("Data storage in progress..."), 100,
-                                                   &frame_, wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    EndSaveProgress();
+    progress_ = new qvxProgressDialog(_("Save recorded data"), _("Data storage in progress..."), 100);
+    // No recording starts, pauses or stops under a running save.
+    EnableRecordButtons(frame_.toolbar_, false);
 }
 
 bool MyFrame::FileLink::SaveProgress(int percent)
 {
-    return !progress_ || progress_->Update(std::min(percent, 99));
+    return progress_ == nullptr || progress_->Update(std::min(percent, 99));
 }
 
 void MyFrame::FileLink::SaveEnds()
 {
-    progress_.reset();
+    EndSaveProgress();
+    UpdateRecordButtons(frame_.toolbar_, frame_.control_->RecordState(), frame_.control_->LinkState(),
+                        frame_.IsOffline());
+}
+
+void MyFrame::FileLink::EndSaveProgress()
+{
+    if (progress_ == nullptr)
+        return;
+    progress_->Hide();
+    progress_->Destroy();
+    progress_ = nullptr;
 }
 
 void MyFrame::FileLink::SaveCompleted(const SaveRequest& request, const SaveOutcome& outcome)
@@ -288,16 +309,26 @@ bool MyFrame::FileLink::AskRemoveRecentFile(const std::string& path)
 
 void MyFrame::FileLink::RemoveRecentFile(const std::string& path)
 {
-    auto& files = recentFiles_;
-    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    recent_.Remove(wxString::FromUTF8(path));
 }
 
 void MyFrame::FileLink::AddRecentFile(const std::string& path)
 {
-    RemoveRecentFile(path);
-    recentFiles_.insert(recentFiles_.begin(), path);
-    if (recentFiles_.size() > 16)
-        recentFiles_.resize(16);
+    // A listed path keeps its place.
+    recent_.Add(wxString::FromUTF8(path));
+}
+
+std::vector<std::string> MyFrame::FileLink::RecentFiles() const
+{
+    std::vector<std::string> files;
+    for (const wxString& path : recent_.GetPaths())
+        files.push_back(path.utf8_string());
+    return files;
+}
+
+std::string MyFrame::FileLink::RecentFileOf(int command) const
+{
+    return recent_.PathOfId(command).utf8_string();
 }
 
 void MyFrame::FileLink::ShowMessage(const std::string& text)
@@ -452,7 +483,9 @@ bool MyFrame::FileLink::LoadProject(const std::string& path, bool addToRecentFil
     if (!frame_.project_->Load(path))
         return false;
     frame_.settings_.ReadFrom(*frame_.project_, "ControlSettings");
-    for (auto it = frame_.settings_.RecentFiles().rbegin(); it != frame_.settings_.RecentFiles().rend(); ++it)
+    // Oldest first, so the list keeps its order from session to session.
+    const std::vector<std::string> stored = frame_.settings_.RecentFiles();
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it)
         AddRecentFile(*it);
     if (addToRecentFiles) {
         std::string extension;
@@ -478,7 +511,7 @@ bool MyFrame::FileLink::LoadProject(const std::string& path, bool addToRecentFil
 
 void MyFrame::FileLink::SaveSessionSettings()
 {
-    frame_.settings_.SetRecentFiles(recentFiles_);
+    frame_.settings_.SetRecentFiles(RecentFiles());
     frame_.settings_.WriteTo(*frame_.project_, "ControlSettings");
     frame_.project_->PutString(kMainGeometryKey, GeometryText(frame_));
     frame_.project_->PutString(kRegionsGeometryKey, GeometryText(*frame_.regions_));
@@ -507,6 +540,10 @@ bool MyFrame::FileLink::SaveSession(bool showMessage)
 
 void MyFrame::FileLink::OpenAtStartup(const std::string& fileParameter)
 {
+    // -e: an empty session, without the globals, the default project (and
+    // its views) or the file named on the command line.
+    if (frame_.options_.startEmpty)
+        return;
     const std::string globals = UserDataFolder() + "/Defaults/globals.qvxprj";
     if (FileExists(globals))
         defaults_.Load(globals);
@@ -658,10 +695,10 @@ void MyFrame::OpenDroppedFile(const wxString& path)
 void MyFrame::OnFileCommand(int command)
 {
     RecordActions& actions = files_->Actions();
-    if (command > kRecentMenuId && command <= kRecentMenuId + 16) {
-        const std::size_t entry = static_cast<std::size_t>(command - kRecentMenuId - 1);
-        if (entry < files_->RecentFiles().size())
-            actions.OpenRecentFile(files_->RecentFiles()[entry]);
+    if (command > kRecentMenuId && command <= kRecentMenuId + kRecentFileCount) {
+        const std::string path = files_->RecentFileOf(command);
+        if (!path.empty())
+            actions.OpenRecentFile(path);
         return;
     }
     switch (command) {

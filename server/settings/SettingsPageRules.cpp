@@ -4,25 +4,28 @@
 #include "server/settings/AnalyzerSettings.h"
 #include "server/settings/SignalNameTable.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <limits>
 
 namespace qvx::app {
 
+// The labels are shown translated: marked here for the catalogue.
 std::vector<SettingsPageEntry> SettingsPagesFor(int model, bool showTuning)
 {
     std::vector<SettingsPageEntry> pages;
-    pages.push_back({SettingsPageKind::Transmission, "Transmission", 0, "Control Program - Connection"});
+    pages.push_back({SettingsPageKind::Transmission, wxTRANSLATE("Transmission"), 0, "Control Program - Connection"});
     if (IsRs485Model(model))
-        pages.push_back({SettingsPageKind::Wiring, "Wiring", 4, "Control Program - Bus wiring"});
+        pages.push_back({SettingsPageKind::Wiring, wxTRANSLATE("Wiring"), 4, "Control Program - Bus wiring"});
     else if (model == 2)
-        pages.push_back({SettingsPageKind::Wiring232, "Wiring", 4, "Control Program - Bus wiring"});
-    pages.push_back({SettingsPageKind::Signals, "Signals", 1, "Control Program - Signal names"});
-    pages.push_back({SettingsPageKind::Record, "Record", 2, "Control Program - Record mode"});
-    pages.push_back({SettingsPageKind::Autosave, "Autosave", 5, "Control Program - Autosave"});
+        pages.push_back({SettingsPageKind::Wiring232, wxTRANSLATE("Wiring"), 4, "Control Program - Bus wiring"});
+    pages.push_back({SettingsPageKind::Signals, wxTRANSLATE("Signals"), 1, "Control Program - Signal names"});
+    pages.push_back({SettingsPageKind::Record, wxTRANSLATE("Record"), 2, "Control Program - Record mode"});
+    pages.push_back({SettingsPageKind::Autosave, wxTRANSLATE("Autosave"), 5, "Control Program - Autosave"});
     if (showTuning)
-        pages.push_back({SettingsPageKind::Tuning, "Tuning", 6, ""});
-    pages.push_back({SettingsPageKind::General, "General", 3, "Control Program - General"});
+        pages.push_back({SettingsPageKind::Tuning, wxTRANSLATE("Tuning"), 6, ""});
+    pages.push_back({SettingsPageKind::General, wxTRANSLATE("General"), 3, "Control Program - General"});
     return pages;
 }
 
@@ -57,6 +60,25 @@ std::size_t OfferedStandardRateCount(int model, int transmission)
 int MaxLineBitRate(int model)
 {
     return IsRs485PlusModel(model) ? 20000000 : 1000000;
+}
+
+std::optional<int> ParseBitRate(std::string_view text, int max)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > max)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 int TransmissionPanelCount(int model)
@@ -105,21 +127,22 @@ std::vector<std::string> WiringChannelTexts(int kind, int wiring)
     return texts;
 }
 
+// The page shows these translated: marked here for the catalogue.
 std::vector<std::string> AuxiliaryFunctions(int model, bool synchronous)
 {
     const bool plus = IsRs485PlusModel(model);
     if (synchronous) {
-        std::vector<std::string> list{"Output: Data Error", "Output: 5V/50mA"};
+        std::vector<std::string> list{wxTRANSLATE("Output: Data Error"), wxTRANSLATE("Output: 5V/50mA")};
         if (plus)
-            list.push_back("Output: Data Frame");
+            list.push_back(wxTRANSLATE("Output: Data Frame"));
         return list;
     }
-    std::vector<std::string> list{"Input with pull down", "Input with pull up",    "Output: Static 0",
-                                  "Output: Static 1",     "Output: Bus-Direction", "Output: Bus-Valid",
-                                  "Output: CH1 valid",    "Output: CH2 valid",     "Output: CH3 valid",
-                                  "Output: CH4 valid",    "Output: Data Error"};
+    std::vector<std::string> list{wxTRANSLATE("Input with pull down"), wxTRANSLATE("Input with pull up"),    wxTRANSLATE("Output: Static 0"),
+                                  wxTRANSLATE("Output: Static 1"),     wxTRANSLATE("Output: Bus-Direction"), wxTRANSLATE("Output: Bus-Valid"),
+                                  wxTRANSLATE("Output: CH1 valid"),    wxTRANSLATE("Output: CH2 valid"),     wxTRANSLATE("Output: CH3 valid"),
+                                  wxTRANSLATE("Output: CH4 valid"),    wxTRANSLATE("Output: Data Error")};
     if (plus)
-        list.push_back("Output: 5V/50mA");
+        list.push_back(wxTRANSLATE("Output: 5V/50mA"));
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvx::app {
@@ -54,6 +55,10 @@ std::size_t OfferedStandardRateCount(int model, int transmission);
 // Upper end of the UART and SSI bit-rate fields.
 int MaxLineBitRate(int model);
 constexpr int MaxManchesterBitRate = 4000000;
+// The bit rate a field's text gives: a whole decimal number from 1 to `max`
+// (blanks around it allowed); nullopt for any other text, which the page
+// refuses rather than store a rate nobody typed.
+std::optional<int> ParseBitRate(std::string_view text, int max);
 // Panels of the transmission book: UART, SSI, and Manchester on RS-485 PLUS.
 int TransmissionPanelCount(int model);
 // Entry of the data-bits choice ("9" .. "5") for stored data bits, clamped.

@@ -6,6 +6,7 @@
 #include "server/settings/gui/SettingsEvents.h"
 #include "server/settings/pages/DialogState.h"
 #include "server/settings/pages/PageLayout.h"
+#include "server/settings/pages/TypedNumber.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -14,6 +15,7 @@
 #include <wx/choicebk.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -67,6 +69,10 @@ ConnectionPage::ConnectionPage(wxWindow* book, AnalyzerSettings* settings)
         book_->AddPage(CreateManchesterPanel(book_), _("Manchester"));
         manchesterBitRate_->SetRange(1, MaxManchesterBitRate);
     }
+    typedRates_.push_back(std::make_unique<TypedNumber>(uartBitRate_));
+    typedRates_.push_back(std::make_unique<TypedNumber>(ssiBitRate_));
+    if (manchesterBitRate_)
+        typedRates_.push_back(std::make_unique<TypedNumber>(manchesterBitRate_));
     // The standard models know only UART: they show the stored kind's panel.
     book_->GetChoiceCtrl()->Enable(IsPlusModel(model));
 
@@ -250,6 +256,9 @@ void ConnectionPage::FillControls()
         msbFirst_->SetValue(manchester.msbFirst);
     }
 
+    for (const auto& typed : typedRates_)
+        typed->Reset();
+
     meterSource_->SetSelection(OfferedSelection(settings_->MeterSource(), static_cast<int>(meterSource_->GetCount())));
     if (settings_->LogicMode() == 1)
         logicLevel_->SetValue(true);
@@ -257,12 +266,23 @@ void ConnectionPage::FillControls()
         rs232Level_->SetValue(true);
 }
 
+namespace {
+
+// The typed rate where it is one the field takes, else the field's value.
+int RateOf(const TypedNumber& typed, int max)
+{
+    return ParseBitRate(typed.Text().utf8_string(), max).value_or(typed.Field()->GetValue());
+}
+
+} // namespace
+
 void ConnectionPage::StoreValues()
 {
     settings_->SetTransmission(book_->GetSelection());
+    const int lineMax = MaxLineBitRate(settings_->Model());
 
     UartParameters uart = settings_->GetUart();
-    uart.bitrate = uartBitRate_->GetValue();
+    uart.bitrate = RateOf(*typedRates_[0], lineMax);
     uart.dataBits = 9 - SelectionOr(dataBits_, 9 - uart.dataBits);
     uart.parity = SelectionOr(parity_, uart.parity);
     uart.invert = invert_->GetValue();
@@ -271,7 +291,7 @@ void ConnectionPage::StoreValues()
 
     SsiParameters ssi = settings_->GetSsi();
     ssi.bits = ssiBits_->GetValue();
-    ssi.bitrate = ssiBitRate_->GetValue();
+    ssi.bitrate = RateOf(*typedRates_[1], lineMax);
     ssi.delay = ssiDelay_->GetValue() ? 1 : 0;
     ssi.doubleTransmission = ssiDouble_->GetValue();
     settings_->SetParameters(AnalyzerSettings::TransmissionSsi, &ssi);
@@ -279,7 +299,7 @@ void ConnectionPage::StoreValues()
     if (manchesterType_) {
         ManchesterParameters manchester = settings_->GetManchester();
         manchester.type = SelectionOr(manchesterType_, manchester.type);
-        manchester.bitrate = manchesterBitRate_->GetValue();
+        manchester.bitrate = RateOf(*typedRates_[2], MaxManchesterBitRate);
         manchester.msbFirst = msbFirst_->GetValue();
         settings_->SetParameters(AnalyzerSettings::TransmissionManchester, &manchester);
     }
@@ -323,8 +343,43 @@ void ConnectionPage::OnStandardRateChosen(wxCommandEvent& event)
         uartBitRate_->SetValue(std::stoi(rates[static_cast<std::size_t>(index)]));
 }
 
+int ConnectionPage::BitRateMax(const TypedNumber& typed) const
+{
+    return typed.Field() == manchesterBitRate_ ? MaxManchesterBitRate : MaxLineBitRate(settings_->Model());
+}
+
+int ConnectionPage::FirstRefusedBitRate() const
+{
+    for (std::size_t panel = 0; panel < typedRates_.size(); ++panel)
+        if (!ParseBitRate(typedRates_[panel]->Text().utf8_string(), BitRateMax(*typedRates_[panel])))
+            return static_cast<int>(panel);
+    return -1;
+}
+
+bool ConnectionPage::CheckBitRates()
+{
+    const int panel = FirstRefusedBitRate();
+    if (panel < 0)
+        return true;
+    TypedNumber& typed = *typedRates_[static_cast<std::size_t>(panel)];
+    const wxString text = typed.Text();
+    // Shown as chosen: the panel of the field is the transmission now.
+    if (book_->GetSelection() != panel)
+        book_->SetSelection(static_cast<std::size_t>(panel));
+    typed.ShowTyped();
+    wxString message = _("The bit rate \"%TEXT%\" cannot be used.\nEnter a whole number from 1 to %MAX%.");
+    message.Replace("%TEXT%", text);
+    message.Replace("%MAX%", wxString::Format("%d", BitRateMax(typed)));
+    wxMessageBox(message, _("Invalid bit rate"), wxOK | wxICON_WARNING, this);
+    typed.Field()->SetFocus();
+    typed.Field()->SetSelection(-1, -1);
+    return false;
+}
+
 void ConnectionPage::OnAutodetect(wxCommandEvent&)
 {
+    if (!CheckBitRates())
+        return;
     // The scan runs on the analyzer set up from the record: what the user
     // set on this page goes into it first.
     StoreValues();

@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include <memory>
+#include <vector>
 
 class wxBookCtrlEvent;
 class wxCheckBox;
@@ -18,6 +19,8 @@ class AnalyzerSettings;
 }
 
 namespace qvx::app::settings {
+
+class TypedNumber;
 
 // "Transmission": the transmission kind (one panel per kind in a choice book),
 // the parameters of each kind, the bit-rate meter's source and the RS-232
@@ -56,6 +59,13 @@ public:
     // The standard-rate menu the bit-rate button pops up, for the panel shown now.
     std::unique_ptr<wxMenu> BuildStandardRateMenu() const;
 
+    // False, after a message that gives the field's range, when a bit-rate
+    // field holds a text the analyzer cannot take; that field is shown again
+    // with the text as typed.
+    bool CheckBitRates();
+    // The panel (UART 0, SSI 1, Manchester 2) of the first refused field, or -1.
+    int FirstRefusedBitRate() const;
+
 private:
     wxWindow* CreateUartPanel(wxWindow* parent);
     wxWindow* CreateSsiPanel(wxWindow* parent);
@@ -64,6 +74,7 @@ private:
     void FillControls();
     void StoreValues();
     void UpdateParity(int dataBits);
+    int BitRateMax(const TypedNumber& typed) const;
 
     void OnStandardRates(wxCommandEvent& event);
     void OnStandardRateChosen(wxCommandEvent& event);
@@ -90,6 +101,8 @@ private:
     wxChoice* meterSource_ = nullptr;
     wxRadioButton* rs232Level_ = nullptr;
     wxRadioButton* logicLevel_ = nullptr;
+    // The bit-rate fields as typed: UART, SSI and (RS-485 PLUS) Manchester.
+    std::vector<std::unique_ptr<TypedNumber>> typedRates_;
 };
 
 } // namespace qvx::app::settings

@@ -74,11 +74,46 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, AnalyzerSettings
     Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, IdHelp);
     Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, IdHelp);
     Bind(wxEVT_SETTINGS_NOTIFY, &SettingsDialog::OnSettingsNotify, this);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        CallAfter(&SettingsDialog::FocusPage);
+    });
+    book_->Bind(wxEVT_TOOLBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        CallAfter(&SettingsDialog::FocusPage);
+    });
 }
 
 void SettingsDialog::SetRecordStateSource(std::function<int()> source)
 {
     recordStateSource_ = std::move(source);
+}
+
+bool SettingsDialog::Validate()
+{
+    auto* connection = dynamic_cast<ConnectionPage*>(Page(SettingsPageKind::Transmission));
+    if (connection != nullptr && connection->IsEnabled() && connection->FirstRefusedBitRate() >= 0) {
+        const int at = book_->FindPage(connection);
+        if (at != wxNOT_FOUND && book_->GetSelection() != at)
+            book_->SetSelection(static_cast<std::size_t>(at));
+        connection->CheckBitRates();
+        return false;
+    }
+    return wxDialog::Validate();
+}
+
+void SettingsDialog::FocusPage()
+{
+    wxWindow* page = book_->GetCurrentPage();
+    if (page != nullptr && page->IsEnabled()) {
+        page->SetFocus(); // a panel hands it to its first control
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const wxWindow* w = focus; w != nullptr; w = w->GetParent())
+            if (w == page)
+                return;
+    }
+    if (wxWindow* close = FindWindow(IdClose))
+        close->SetFocus();
 }
 
 bool SettingsDialog::TransferDataToWindow()

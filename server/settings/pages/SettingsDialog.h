@@ -36,6 +36,8 @@ public:
     // one, the state it was built with.
     void SetRecordStateSource(std::function<int()> source);
 
+    // Close is refused while a page holds a value it cannot store.
+    bool Validate() override;
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
 
@@ -51,6 +53,9 @@ private:
     void OnSettingsNotify(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
+    // Keys reach the dialog (Escape) only from a window of its own: the focus
+    // goes into the page shown, or to Close when that page takes none.
+    void FocusPage();
 
     AnalyzerSettings* settings_;
     int recordState_;

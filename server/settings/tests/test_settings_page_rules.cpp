@@ -86,6 +86,34 @@ TEST(SettingsPageRules, StoredValuesFromADocumentBecomeSelectionsTheListsHave)
         EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
+TEST(SettingsPageRules, ABitRateIsAWholeNumberInTheFieldsRangeAndNothingElse)
+{
+    struct Case {
+        const char* text;
+        int max;
+        std::optional<int> rate;
+    };
+    const Case cases[] = {
+        {"9600", 1000000, 9600},
+        {" 115200 ", 1000000, 115200},
+        {"1", 1000000, 1},
+        {"1000000", 1000000, 1000000},
+        {"20000000", 20000000, 20000000},
+        {"abc", 1000000, std::nullopt},
+        {"", 1000000, std::nullopt},
+        {"0", 1000000, std::nullopt},
+        {"-9600", 1000000, std::nullopt},
+        {"25000000", 1000000, std::nullopt},
+        {"25,000,000", 20000000, std::nullopt},
+        {"9600x", 1000000, std::nullopt},
+        {"96 00", 1000000, std::nullopt},
+        {"1e6", 1000000, std::nullopt},
+        {"99999999999999999999", 20000000, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseBitRate(c.text, c.max), c.rate) << '"' << c.text << '"';
+}
+
 TEST(SettingsPageRules, NamingSchemeChoice)
 {
     struct Case {

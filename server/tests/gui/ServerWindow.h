@@ -32,10 +32,13 @@ public:
     // maxUsedMemory: the --max-used-memory limit (0: none).
     // prepare: runs with the window's configuration folder set, before the
     // window is built (files the start-up reads, such as a default project).
+    // adjust: changes the start-up options before the window is built.
     using Prepare = std::function<void(ServerWindow&)>;
+    using Adjust = std::function<void(StartupOptions&)>;
 
     explicit ServerWindow(const std::string& scenario, int debugLevel = 0, const char* displayWidth = "1280",
-                          bool pickFirstListed = false, std::int64_t maxUsedMemory = 0, const Prepare& prepare = {})
+                          bool pickFirstListed = false, std::int64_t maxUsedMemory = 0, const Prepare& prepare = {},
+                          const Adjust& adjust = {})
         : folder_("mainwindow")
     {
         env_.Set("XDG_CONFIG_HOME", folder_.File("config"));
@@ -67,6 +70,8 @@ public:
         options.workFolder = folder_.Path();
         options.fifoSize = 1 << 20;
         options.maxUsedMemory = maxUsedMemory;
+        if (adjust)
+            adjust(options);
         frame_ = new MyFrame(options, finder.SelectedDevice(), port_.get(), std::move(analyzer), "");
         std::string buildError;
         EXPECT_TRUE(frame_->Build(buildError)) << buildError;

@@ -33,6 +33,8 @@
 #include <csignal>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/stattext.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -83,6 +85,17 @@ void ExpectButtons(ServerWindow& window, Buttons expected, int pressed, const st
 
 constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
                                   "  send A 55\n  wait 2ms\nend\n";
+
+// The window's manuals come from a data folder of the test, with one manual
+// in it: the model's English one.
+std::string InstallManual(ServerWindow& window)
+{
+    const std::string data = window.File("data");
+    std::filesystem::create_directories(data + "/manual");
+    std::ofstream(data + "/manual/qvx-rs232-plus-en.pdf") << "%PDF-1.4\n";
+    window->SetManualDataFolder(data);
+    return data + "/manual/qvx-rs232-plus-en.pdf";
+}
 
 } // namespace
 
@@ -495,6 +508,7 @@ TEST(MainWindow, AClosedScanChangesNothingAndStillSetsUpTheAnalyzer)
 TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
 {
     ServerWindow window(kLine9600);
+    InstallManual(window);
     // A stub reader that writes its argument vector, one argument a line.
     const std::string argsFile = window.File("reader-args.txt");
     const std::string reader = window.File("reader.sh");
@@ -524,9 +538,44 @@ TEST(MainWindow, TheManualReaderGetsTheFileAndTheDestinationAsSeparateArguments)
         << qvx::testsupport::ReadFile(argsFile);
 }
 
+TEST(MainWindow, AManualThatIsNotInstalledIsSaidInABoxWithItsPathAndNoReaderStarts)
+{
+    ServerWindow window(kLine9600);
+    const std::string data = window.File("empty-data");
+    std::filesystem::create_directories(data);
+    window->SetManualDataFolder(data);
+    const std::string starts = window.File("reader-starts.txt");
+    const std::string reader = window.File("reader.sh");
+    std::ofstream(reader) << "#!/bin/sh\necho x >> " << starts << "\n";
+    chmod(reader.c_str(), 0755);
+    ASSERT_TRUE(qvx::common::WriteGlobalsFile(wxString::FromUTF8(window->GlobalsFilePath()),
+                                              wxString::FromUTF8(reader + " {FILE}")));
+
+    // F1 and a view's request for its chapter alike.
+    for (const wxString& destination : {wxString(), wxString("\"Protocol view\"")}) {
+        qvx::guitest::ModalDialogAnswerer answers;
+        answers.Answer([&](wxDialog* box) {
+            box->Show();
+            SettleWindows();
+            CaptureScreen("manual-not-installed");
+            box->Hide();
+            return wxID_OK;
+        });
+        window.Command(kCmdHelp, destination);
+        ASSERT_EQ(answers.Seen().size(), 1u) << "a box says the manual is missing";
+        EXPECT_EQ(answers.Seen()[0].title, "Manual not installed");
+        const wxString message = answers.Seen()[0].message;
+        EXPECT_NE(message.Find(wxString::FromUTF8(data + "/manual/qvx-rs232-plus-en.pdf")), wxNOT_FOUND) << message;
+    }
+    ProcessEvents();
+    EXPECT_FALSE(window->ManualReaderOpen());
+    EXPECT_FALSE(std::filesystem::exists(starts)) << "no reader for a manual that is not there";
+}
+
 TEST(MainWindow, ManyManualRequestsStartOneReaderAtATime)
 {
     ServerWindow window(kLine9600);
+    InstallManual(window);
     // A reader that stays open: it notes each start and its process id.
     const std::string starts = window.File("reader-starts.txt");
     const std::string pidFile = window.File("reader-pid.txt");
@@ -658,6 +707,21 @@ TEST(MainWindow, AboutBoxShowsTheRunningServer)
         EXPECT_EQ(about->ValueText(10016), wxString::Format("%d", int(getpid())));
         EXPECT_NE(window->ControlPort(), 0) << "the control server listens";
         EXPECT_EQ(about->ValueText(10015), wxString::Format("%d", window->ControlPort()));
+        // The legal notice is shown whole: its wrapped lines fit in its label.
+        auto* notice = dynamic_cast<wxStaticText*>(about->FindWindow(10017));
+        EXPECT_NE(notice, nullptr);
+        if (notice != nullptr) {
+            wxString joined = notice->GetLabel();
+            joined.Replace("\n", " ");
+            EXPECT_EQ(joined, "This program is protected by copyright law. Copying or distributing it, in whole or in "
+                              "part, without the permission of VORNIKA is not allowed.");
+            wxCoord width = 0, height = 0;
+            wxClientDC dc(notice);
+            dc.SetFont(notice->GetFont());
+            dc.GetMultiLineTextExtent(notice->GetLabel(), &width, &height);
+            EXPECT_LE(width, notice->GetSize().x) << "the longest line fits";
+            EXPECT_LE(height, notice->GetSize().y) << "every line fits";
+        }
         about->Hide();
         return wxID_CANCEL;
     });

@@ -1,0 +1,132 @@
+// The settings dialog under real input (keys and clicks through the X
+// server, as a user gives them): Escape right after the dialog opened, and
+// bit rates typed into the fields that the analyzer cannot take.
+#include "SettingsDialogDriver.h"
+
+#include "server/settings/pages/ConnectionPage.h"
+#include "server/settings/pages/DialogState.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choicebk.h>
+#include <wx/spinctrl.h>
+#include <wx/uiaction.h>
+
+using namespace qvx::app;
+using namespace qvx::app::settings;
+using namespace qvx::app::settings::testing;
+using namespace qvx::guitest;
+
+namespace {
+
+class SettingsTypedInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettingsDialogState();
+        FailOnAssertions();
+    }
+    void TearDown() override { wxSetDefaultAssertHandler(); }
+
+    MainWindow main;
+};
+
+bool WaitForActive(wxDialog& dialog)
+{
+    return WaitUntil([&] { return dialog.IsActive(); }, std::chrono::seconds(30));
+}
+
+// A real click into a window, `across` of the way from its left edge.
+void ClickOn(wxWindow* window, double across = 0.5)
+{
+    wxUIActionSimulator sim;
+    const wxRect rect = window->GetScreenRect();
+    sim.MouseMove(rect.x + static_cast<int>(rect.width * across), rect.y + rect.height / 2);
+    ProcessEvents();
+    sim.MouseClick();
+}
+
+// Types `text` into the field as a user does: click into it, select what it
+// holds, type.
+void TypeInto(wxSpinCtrl* field, const wxString& typed, const wxString& shown)
+{
+    ClickOn(field, 0.1); // into the text, left of the spin buttons
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == field; }, std::chrono::seconds(30)));
+    field->SetSelection(-1, -1);
+    wxUIActionSimulator sim;
+    sim.Text(typed.utf8_str());
+    ASSERT_TRUE(WaitUntil([&] { return field->GetTextValue() == shown; }, std::chrono::seconds(30)))
+        << field->GetTextValue();
+}
+
+} // namespace
+
+TEST_F(SettingsTypedInput, EscapeCancelsAsSoonAsTheDialogIsOpen)
+{
+    AnalyzerSettings settings = Record(3);
+    const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+        ASSERT_TRUE(WaitForActive(dialog));
+        wxUIActionSimulator sim;
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)))
+            << "Escape before any control was clicked";
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+TEST_F(SettingsTypedInput, ABitRateTheFieldCannotTakeIsRefusedWithItsRangeAndNothingIsStored)
+{
+    struct Case {
+        int model;
+        int field;
+        const char* typed;
+        const char* shown; // the field takes digits only: letters leave it empty
+        const char* range;
+    };
+    const Case cases[] = {
+        {2, ConnectionPage::IdUartBitRate, "abc", "", "from 1 to 1000000"},
+        {2, ConnectionPage::IdUartBitRate, "25000000", "25000000", "from 1 to 1000000"},
+        {3, ConnectionPage::IdUartBitRate, "25000000", "25000000", "from 1 to 20000000"},
+        {3, ConnectionPage::IdSsiBitRate, "0", "0", "from 1 to 20000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + std::string(" on model ") + std::to_string(c.model));
+        AnalyzerSettings settings = Record(c.model);
+        const int before = settings.GetUart().bitrate;
+        wxString said;
+        const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+            // From here on the message boxes are answered (not the dialog itself).
+            ModalDialogAnswerer answers;
+            answers.Answer([&](wxDialog*) { return wxID_OK; });
+            ASSERT_TRUE(WaitForActive(dialog));
+            auto* field = Find<wxSpinCtrl>(dialog, SettingsPageKind::Transmission, c.field);
+            ASSERT_NE(field, nullptr);
+            if (c.field == ConnectionPage::IdSsiBitRate) {
+                auto* book = Find<wxChoicebook>(dialog, SettingsPageKind::Transmission,
+                                                ConnectionPage::IdTransmissionBook);
+                book->SetSelection(1);
+                SettleWindows();
+            }
+            TypeInto(field, c.typed, c.shown);
+            // Close by a real click: the field loses the focus on the way.
+            ClickOn(dialog.FindWindow(SettingsDialog::IdClose));
+            ASSERT_TRUE(WaitUntil([&] { return answers.Pending() == 0; }, std::chrono::seconds(30)))
+                << "a message says why";
+            ProcessEvents();
+            EXPECT_TRUE(dialog.IsModal()) << "the dialog stays open";
+            EXPECT_EQ(field->GetTextValue(), c.shown) << "the field shows what was refused";
+            said = answers.Seen().empty() ? wxString() : answers.Seen()[0].message;
+            if (c.model == 3)
+                Screenshot("settings-bitrate-refused-field");
+            // A rate it takes is stored.
+            field->SetValue("9600");
+            PressClose(dialog);
+        });
+        EXPECT_NE(said.Find(wxString("\"") + c.shown + "\""), wxNOT_FOUND) << said;
+        EXPECT_NE(said.Find(c.range), wxNOT_FOUND) << said;
+        EXPECT_EQ(result, wxID_OK);
+        const int stored =
+            c.field == ConnectionPage::IdSsiBitRate ? settings.GetSsi().bitrate : settings.GetUart().bitrate;
+        EXPECT_EQ(stored, 9600) << "was " << before;
+    }
+}
