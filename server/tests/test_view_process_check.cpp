@@ -1,6 +1,7 @@
 // Which processes count as views of a server: only those a state report may
 // keep in the project, so another process cannot plant views to be started.
 #include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/testing/FakeProgram.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "server/core/ViewMessages.h"
 #include "server/core/ViewProcessCheck.h"
@@ -8,17 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace qvx::server;
 
@@ -26,49 +17,13 @@ namespace {
 
 constexpr pid_t kServer = 4242;
 
-// A process whose program file is named `name` (a copy of the shell that
-// waits), started with the arguments after its script.
-struct FakeView {
-    FakeView(const qvx::testsupport::TempFolder& folder, const std::string& name, std::vector<std::string> tail)
+// A view process as /proc shows it.
+struct FakeView : qvx::testsupport::FakeProgram {
+    FakeView(const qvx::testsupport::TempFolder& folder, const std::string& name, const std::vector<std::string>& tail)
+        : FakeProgram(folder.Path(), name, tail), pid(Pid())
     {
-        const std::string program = folder.File(name);
-        std::filesystem::copy_file("/bin/bash", program, std::filesystem::copy_options::overwrite_existing);
-        std::vector<std::string> arguments{program, "-c", "sleep 60; :"};
-        arguments.insert(arguments.end(), tail.begin(), tail.end());
-        std::vector<char*> argv;
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Its own process group, output to nowhere: its shell's child goes with it
-        // and holds no pipe of the test's.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
-        posix_spawnattr_destroy(&attributes);
-        // The start returns before the new program's arguments are in place:
-        // wait until /proc shows all of them.
-        const std::string proc = "/proc/" + std::to_string(pid);
-        for (int i = 0; i < 20000; ++i) {
-            std::ifstream in(proc + "/cmdline", std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (std::count(text.begin(), text.end(), '\0') == static_cast<long>(arguments.size()))
-                break;
-            usleep(1000);
-        }
     }
-    ~FakeView()
-    {
-        kill(-pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pid_t pid = -1;
+    pid_t pid;
 };
 
 class FakeViewUi : public ViewMessageUi {

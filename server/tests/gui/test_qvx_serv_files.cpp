@@ -7,6 +7,7 @@
 #include "libqvxcommon/core/ControlMessage.h"
 #include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/testing/EventMaker.h"
+#include "libqvxcommon/testing/FakeProgram.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/LoopbackClient.h"
 #include "server/tests/gui/ServerProcess.h"
@@ -79,7 +80,11 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     ASSERT_GT(port, 0);
     const int view = ConnectToLoopback(port, reader.info.Get()->ControlToken());
     ASSERT_GE(view, 0);
-    const std::string report = qvx::common::ControlMessage(1, 0x1234, "qvx_dump", " -a1").ToText();
+    // Only a live view of this server may be kept: one that looks so in /proc.
+    const qvx::testsupport::FakeProgram dump(server.sandbox.Path(""), "qvx_dump",
+                                             {"-x" + std::to_string(server.process->Pid())});
+    const qvx::common::ControlMessage reported(1, static_cast<std::int32_t>(dump.Pid()), "qvx_dump", " -a1");
+    const std::string report = reported.ToText();
     ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
     // The server handles what it reads at once: read, the report is kept.
     ASSERT_TRUE(qvx::testsupport::WaitUntilPeerRead(view));
@@ -91,7 +96,7 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     const auto projects = server.FilesEndingWith("QVX-RS232-PLUS-QVX00031.qvxprj");
     ASSERT_EQ(projects.size(), 1u);
     const std::string session = qvx::testsupport::ReadFile(projects[0]);
-    EXPECT_NE(session.find("qvx_dump:00001234"), std::string::npos) << session;
+    EXPECT_NE(session.find("qvx_dump:" + reported.PidText()), std::string::npos) << session;
 }
 
 // A record file as the server saves it: its events numbered and counted.
