@@ -148,7 +148,7 @@ TEST(MainWindowSession, OpenedRecordsAndProjectsAreListedInTheFileMenuAndAnEntry
     ASSERT_EQ(window.Count(), 0u);
     window.Command(kCmdRecentMenu + 4);
     EXPECT_EQ(window.Count(), first) << "entry 4 is " << a;
-    EXPECT_EQ(window->GetTitle().utf8_string().find("a - "), 0u) << window->GetTitle();
+    EXPECT_TRUE(window->GetTitle().EndsWith(" - a")) << window->GetTitle();
 
     // A file that has gone is said, and Yes takes it off the list.
     fs::remove(b);
@@ -195,7 +195,7 @@ TEST(MainWindowSession, ADroppedRecordOpensOnlyTheFirstOfSeveralAndAnEmptyDropIs
     EXPECT_TRUE(target->OnDropFiles(5, 5, files));
     ProcessEvents();
     EXPECT_EQ(window.Count(), count);
-    EXPECT_EQ(window->GetTitle().utf8_string().find("dropped - "), 0u) << window->GetTitle();
+    EXPECT_TRUE(window->GetTitle().EndsWith(" - dropped")) << window->GetTitle();
     EXPECT_EQ(window.RecentEntries(), std::vector<std::string>{"1 " + record});
 
     // While a recording runs a drop opens nothing.
