@@ -618,9 +618,11 @@ TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)
     window.Command(kCmdRegions);
     BookmarksDialog* dialog = window->Regions();
     ASSERT_TRUE(dialog->IsShown());
+    // Read where the window manager put it, not what the toolkit guessed
+    // before the window was mapped.
+    SettleWindows();
     EXPECT_GE(dialog->GetPosition().y, 0) << "the first show is not moved above the screen";
     wxBookmarks* tree = dialog->Tree();
-    SettleWindows();
     CaptureScreen("regions-dialog");
 
     wxTreeItemIdValue cookie;
