@@ -20,8 +20,11 @@ tree=$root/build/demo
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 # Its own tree: the release tree of the tests builds the benchmarks as well.
+# No precompiled headers: GCC reads the whole 170 MB image of the toolkit's
+# headers into every compile, which costs this tree more than it saves (the
+# four programs build in 100 s on 8 cores without, 178 s with).
 cmake -S "$root" -B "$tree" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DQVX_TESTS=OFF -DQVX_BENCHMARKS=OFF -DQVX_WERROR=OFF >/dev/null
+  -DQVX_TESTS=OFF -DQVX_BENCHMARKS=OFF -DQVX_WERROR=OFF -DQVX_PCH=OFF >/dev/null
 cmake --build "$tree" -j "${JOBS:-$(nproc)}" --target qvx_serv qvx_log qvx_signal qvx_format
 
 QVX_DEMO_BIN=$tree/bin QVX_DEMO_DATA=$root/data bash "$root/scripts/with-display.sh" --screen 1280x900x24 \
