@@ -97,8 +97,14 @@ function(qvx_pch_owner kind)
   target_precompile_headers(${name} PRIVATE ${headers})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QVX_CCACHE)
     # Without it the header records its build time, and no compile that uses
-    # it is ever found in the compiler cache. clang's header also records the
-    # folders it was built in: only a build in the same folder hits.
+    # it is ever found in the compiler cache. Only a build in the same folder
+    # hits all the same: CMake hands clang the header's paths behind -Xclang,
+    # which the cache takes as they stand (it makes only the compiler's own
+    # path options relative), and the header records the folder it was built
+    # in, which the cache hashes with each compile that uses it. No flag of
+    # clang 14 leaves that folder out (-relocatable-pch makes paths relative to
+    # the system root only), so the fuzz tree hits across clones only for its
+    # files without a precompiled header.
     target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endfunction()
