@@ -13,10 +13,11 @@
 #
 # Include paths start at the source root: #include "libqvxcommon/core/LogEvent.h".
 #
-# The folders of the tree are known to the tests and benchmarks (QVX_BIN_DIR,
-# QVX_TEST_OUTPUT_DIR, QVX_SOURCE_DATA_DIR) and to the one file of a library
-# that looks for them: an absolute path on a compile's command line keeps the
-# compiler cache from serving that compile to another clone of the tree.
+# No path of the source or build tree goes onto the command line of a test or
+# benchmark compile: the compiler cache would then serve none of them to another
+# clone of the tree. Tests and benchmarks link qvx_treefolders and ask
+# libqvxcommon/testing/TreeFolders.h for the tree's folders; its one file holds
+# the paths, as files/FilePaths.cpp does for the programs.
 #
 # A ThreadSanitizer tree (QVX_TSAN) runs only the tests whose names match
 # QVX_TSAN_TESTS: the ones over the lock-free code (fifo, reader threads, shared
@@ -96,8 +97,14 @@ function(qvx_pch_owner kind)
   target_precompile_headers(${name} PRIVATE ${headers})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QVX_CCACHE)
     # Without it the header records its build time, and no compile that uses
-    # it is ever found in the compiler cache. clang's header also records the
-    # folders it was built in: only a build in the same folder hits.
+    # it is ever found in the compiler cache. Only a build in the same folder
+    # hits all the same: CMake hands clang the header's paths behind -Xclang,
+    # which the cache takes as they stand (it makes only the compiler's own
+    # path options relative), and the header records the folder it was built
+    # in, which the cache hashes with each compile that uses it. No flag of
+    # clang 14 leaves that folder out (-relocatable-pch makes paths relative to
+    # the system root only), so the fuzz tree hits across clones only for its
+    # files without a precompiled header.
     target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
 endfunction()
@@ -165,14 +172,10 @@ function(qvx_test name)
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock qvx_build_flags)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_treefolders GTest::gtest GTest::gmock qvx_build_flags)
   if(NOT A_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
-    QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   qvx_use_pch(${name} test "${A_GUI}")
   if(NOT run_test)
@@ -217,11 +220,7 @@ function(qvx_test_library name)
   if(A_GUI)
     set(gui GUI)
   endif()
-  qvx_library(${name} ${gui} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    QVX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-    QVX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
-    QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
+  qvx_library(${name} ${gui} SOURCES ${A_SOURCES} LIBS ${A_LIBS} qvx_treefolders)
 endfunction()
 
 function(qvx_benchmark name)
@@ -231,8 +230,7 @@ function(qvx_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_build_flags)
-  target_compile_definitions(${name} PRIVATE QVX_SOURCE_DATA_DIR="${QVX_SOURCE_DATA_DIR}")
+  target_link_libraries(${name} PRIVATE ${A_LIBS} qvx_treefolders qvx_build_flags)
   if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
   endif()

@@ -2,6 +2,7 @@
 // share lives in a library below both. The rule over a table of cases, the
 // scan over a small tree of its own, and the scan over this source tree.
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "tests/ProgramIncludes.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(ProgramIncludes, TheScanFindsEveryCrossingIncludeOfATree)
 
 TEST(ProgramIncludes, NoProgramFolderOfThisTreeIncludesFromAnother)
 {
-    const fs::path root = fs::path(QVX_SOURCE_DATA_DIR).parent_path();
+    const fs::path root = fs::path(qvx::testsupport::SourceFolder());
     ASSERT_TRUE(fs::is_directory(root / "views")) << root;
     ASSERT_GE(ProgramFolders(root).size(), 10u) << "server, recorder, tools, switch, editor, ledtest and the views";
     std::ostringstream text;

@@ -37,11 +37,6 @@ int ExitStatus(int raw)
 
 } // namespace
 
-std::string ProgramFolder()
-{
-    return QVX_BIN_DIR;
-}
-
 std::string ProgramPath(const std::string& name)
 {
     return name.find('/') == std::string::npos ? ProgramFolder() + "/" + name : name;

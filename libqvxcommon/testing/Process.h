@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libqvxcommon/testing/Sandbox.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <sys/types.h>
 
@@ -11,8 +12,6 @@
 
 namespace qvx::testsupport {
 
-// The build tree's program folder, where every program of the tree lands.
-std::string ProgramFolder();
 // A bare name is a program of that folder; a path is taken as it is.
 std::string ProgramPath(const std::string& name);
 

@@ -1,6 +1,7 @@
 #include "libqvxcommon/testing/ScreenCapture.h"
 
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <wx/utils.h>
 
@@ -26,6 +27,11 @@ std::string CaptureScreenTo(const std::string& folder, const std::string& name)
     std::printf("screen capture: %s\n", path.c_str());
     std::fflush(stdout);
     return path;
+}
+
+std::string CaptureScreen(const std::string& name)
+{
+    return CaptureScreenTo(qvx::testsupport::TestOutputFolder(), name);
 }
 
 } // namespace qvx::guitest

@@ -10,12 +10,7 @@ namespace qvx::guitest {
 // Writes `<folder>/<name>.png` (the folder is created when missing).
 std::string CaptureScreenTo(const std::string& folder, const std::string& name);
 
-#ifdef QVX_TEST_OUTPUT_DIR
 // Into the build tree's test output folder.
-inline std::string CaptureScreen(const std::string& name)
-{
-    return CaptureScreenTo(QVX_TEST_OUTPUT_DIR, name);
-}
-#endif
+std::string CaptureScreen(const std::string& name);
 
 } // namespace qvx::guitest

@@ -38,11 +38,6 @@ bool RunningTestFailed()
 
 } // namespace
 
-std::string TestOutputFolder()
-{
-    return QVX_TEST_OUTPUT_DIR;
-}
-
 TempFolder::TempFolder(const std::string& tag)
 {
     static std::atomic<int> counter{0};

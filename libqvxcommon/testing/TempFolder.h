@@ -1,11 +1,10 @@
 #pragma once
 
+#include "libqvxcommon/testing/TreeFolders.h"
+
 #include <string>
 
 namespace qvx::testsupport {
-
-// The build tree's test output folder (screenshots, sandboxes, temporary folders).
-std::string TestOutputFolder();
 
 // A fresh, empty folder of its own under the test output folder, named after the
 // running test and unique per process, so that tests running in parallel never

@@ -3,6 +3,7 @@
 #include "libqvxcommon/testing/EnvironmentGuard.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -130,17 +131,17 @@ TEST(ProgramFolders, ProgramFolder)
 // none there and takes the source tree's data folder.
 TEST(ProgramFolders, InstalledDataInBothLayouts)
 {
-    ASSERT_TRUE(fs::is_directory(QVX_SOURCE_DATA_DIR));
+    ASSERT_TRUE(fs::is_directory(SourceDataFolder()));
     const RunResult built = RunProgram(ProgramPath("print_data_folder"), {});
     EXPECT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(built.out, std::string(QVX_SOURCE_DATA_DIR) + "\n");
+    EXPECT_EQ(built.out, SourceDataFolder() + "\n");
 
     const TempFolder prefix;
     fs::create_directories(prefix.File("bin"));
     fs::copy_file(ProgramPath("print_data_folder"), prefix.File("bin/print_data_folder"));
     // Not yet a folder: the source tree's data folder still.
     prefix.Write("share", "a file");
-    EXPECT_EQ(RunProgram(prefix.File("bin/print_data_folder"), {}).out, std::string(QVX_SOURCE_DATA_DIR) + "\n");
+    EXPECT_EQ(RunProgram(prefix.File("bin/print_data_folder"), {}).out, SourceDataFolder() + "\n");
     fs::remove(prefix.File("share"));
     fs::create_directories(prefix.File("share/qvx"));
     const RunResult installed = RunProgram(prefix.File("bin/print_data_folder"), {});

@@ -1,6 +1,7 @@
 #include "libqvxcommon/files/ProgramStart.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(ProgramStart, OnlyPlainToolChainNamesAreStarted)
                              "qvx_region",
                              "qvx_check;sh"};
     for (const char* name : refused) {
-        const ProgramStartResult result = StartToolChainProgramIn(QVX_BIN_DIR, name, {});
+        const ProgramStartResult result = StartToolChainProgramIn(qvx::testsupport::ProgramFolder(), name, {});
         EXPECT_FALSE(result.started) << name;
         EXPECT_NE(result.error.find("not a program of the tool chain"), std::string::npos) << result.error;
     }
@@ -79,7 +80,7 @@ TEST(ProgramStart, ArgumentsWithBlanksAndQuotesArriveAsGivenAndTheChildIsReaped)
     ProgramStartOptions options;
     options.standardInput = input.fd;
     const ProgramStartResult result =
-        StartToolChainProgramIn(QVX_BIN_DIR, "qvx_format", {"-o", output.string()}, options);
+        StartToolChainProgramIn(qvx::testsupport::ProgramFolder(), "qvx_format", {"-o", output.string()}, options);
     ASSERT_TRUE(result.started) << result.error;
     EXPECT_GT(result.pid, 0);
     EXPECT_TRUE(NoChildLeft()) << "the caller must not be left with a child to reap";

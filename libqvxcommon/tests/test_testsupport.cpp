@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TraceCapture.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,20 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "<unset>";
+}
+
+// The folders come from one compiled file: they must still be the ones of the
+// tree this test program was built in and from.
+TEST(TreeFolders, AreTheFoldersOfTheTreeThisProgramWasBuiltIn)
+{
+    namespace fs = std::filesystem;
+    const fs::path buildTree = fs::canonical("/proc/self/exe").parent_path().parent_path();
+    EXPECT_EQ(fs::canonical(ProgramFolder()).parent_path(), buildTree);
+    EXPECT_TRUE(fs::exists(fs::path(ProgramFolder()) / "qvx_filter"));
+    EXPECT_EQ(fs::weakly_canonical(TestOutputFolder()).parent_path(), buildTree);
+    EXPECT_TRUE(fs::exists(fs::path(SourceFolder()) / "libqvxcommon/tests/test_testsupport.cpp"));
+    EXPECT_EQ(fs::canonical(SourceDataFolder()), fs::canonical(fs::path(SourceFolder()) / "data"));
+    EXPECT_TRUE(fs::is_directory(fs::path(SourceDataFolder()) / "Defaults"));
 }
 
 TEST(EnvironmentGuard, RestoresEveryVariableAsItWas)

@@ -5,6 +5,7 @@
 // recorder's own threads apart from the simulator's thread.
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/RecordHeader.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +83,7 @@ pid_t StartRecorder(const std::string& output, int stdoutFd)
         if (stdoutFd >= 0) {
             dup2(stdoutFd, 1);
         }
-        const std::string program = std::string(QVX_BIN_DIR) + "/qvx_record";
+        const std::string program = qvx::testsupport::ProgramFolder() + "/qvx_record";
         std::vector<std::string> args = {program, "-b", "20000000", "-p", "8N1"};
         if (!output.empty()) {
             args.push_back("-o");

@@ -13,6 +13,7 @@
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/testing/TestServer.h"
 
@@ -119,7 +120,7 @@ std::string Script(TestServer& server, const std::string& name, const std::strin
 
 std::string Shot(const std::string& name)
 {
-    return CaptureScreenTo(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_editor", name);
+    return CaptureScreenTo(qvx::testsupport::TestOutputFolder() + "/qvx_editor", name);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kClosed = 2;
 
 std::string OutputFolder()
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_editor";
+    return qvx::testsupport::TestOutputFolder() + "/qvx_editor";
 }
 
 // A running qvx_editor; the server's close command ends it at the end.

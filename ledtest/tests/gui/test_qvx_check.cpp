@@ -4,6 +4,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -55,7 +56,7 @@ LedCount CountLit(const std::string& png)
 
 std::string OutputPath(const std::string& name)
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_check/" + name + ".png";
+    return qvx::testsupport::TestOutputFolder() + "/qvx_check/" + name + ".png";
 }
 
 // A running qvx_check, closed by the server's command at the end.

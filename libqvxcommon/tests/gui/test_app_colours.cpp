@@ -8,6 +8,7 @@
 #include "libqvxcommon/gui/ColourBlend.h"
 #include "libqvxcommon/gui/EventColourTable.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -141,8 +142,9 @@ TEST(AppBitmap, FiveSizes)
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    wxFileName::Mkdir(QVX_TEST_OUTPUT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    EXPECT_TRUE(CreateAppImage(4).SaveFile(wxString(QVX_TEST_OUTPUT_DIR) + "/app-picture-256.png", wxBITMAP_TYPE_PNG));
+    wxFileName::Mkdir(wxString::FromUTF8(qvx::testsupport::TestOutputFolder()), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(CreateAppImage(4).SaveFile(
+        wxString::FromUTF8(qvx::testsupport::TestOutputFolder()) + "/app-picture-256.png", wxBITMAP_TYPE_PNG));
 }
 
 TEST(WindowGeometry, ClampsToTheDisplay)

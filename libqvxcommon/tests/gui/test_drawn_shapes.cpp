@@ -5,6 +5,7 @@
 #include "libqvxcommon/gui/DrawnShapes.h"
 #include "libqvxcommon/gui/WarningPicture.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 #include <wx/brush.h>
@@ -49,9 +50,10 @@ void Save(const wxImage& image, const std::string& name)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    wxFileName::Mkdir(QVX_TEST_OUTPUT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(wxString::FromUTF8(qvx::testsupport::TestOutputFolder()), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(image.Scale(image.GetWidth() * 4, image.GetHeight() * 4)
-                    .SaveFile(wxString(QVX_TEST_OUTPUT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG));
+                    .SaveFile(wxString::FromUTF8(qvx::testsupport::TestOutputFolder()) + "/" + name + ".png",
+                              wxBITMAP_TYPE_PNG));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The settings page pictures of the signal view, which the switch editor
 // shows too; the three are written side by side to the test output folder.
-#include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/gui/SignalPageBitmap.h"
+#include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -14,7 +15,7 @@ namespace {
 
 std::filesystem::path OutputFolder()
 {
-    std::filesystem::path folder = std::filesystem::path(QVX_TEST_OUTPUT_DIR) / "qvxsignal_dialogs";
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_dialogs";
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -8,6 +8,7 @@
 #include "libqvxcommon/ipc/SharedType.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
 #include <chrono>
@@ -25,7 +26,7 @@ namespace qvx::server::testing {
 // A screenshot's path in the test output folder's "qvx_serv" folder.
 inline std::string ScreenshotPath(const std::string& name)
 {
-    const std::string folder = std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv";
+    const std::string folder = qvx::testsupport::TestOutputFolder() + "/qvx_serv";
     std::filesystem::create_directories(folder);
     return folder + "/" + name + ".png";
 }

@@ -2,6 +2,7 @@
 // windows on the Xvfb display, driven with keys through xdotool; a reader in
 // this process checks what it published.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ class QvxServ : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::filesystem::create_directories(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_serv");
+        std::filesystem::create_directories(qvx::testsupport::TestOutputFolder() + "/qvx_serv");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ScreenCapture.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "switch/gui/wxSchematic.h"
 #include "switch/model/ModelState.h"
 
@@ -152,7 +153,7 @@ std::string SwitchFrame::LogText() const
 std::string Shot(const std::string& name)
 {
     qvx::guitest::SettleWindows();
-    return qvx::guitest::CaptureScreenTo(std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_switch", name);
+    return qvx::guitest::CaptureScreenTo(qvx::testsupport::TestOutputFolder() + "/qvx_switch", name);
 }
 
 std::string ReadFile(const std::string& path)

@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "switch/model/DefaultCircuit.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
@@ -27,7 +28,7 @@ const std::string kDefaultCommands = "3000S030AS030BS0055S1055S0022S1022S0033S10
 
 std::string Shot(const std::string& window, const std::string& name)
 {
-    const std::string folder = std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_switch";
+    const std::string folder = qvx::testsupport::TestOutputFolder() + "/qvx_switch";
     std::filesystem::create_directories(folder);
     return CaptureWindow(window, folder + "/" + name + ".png");
 }

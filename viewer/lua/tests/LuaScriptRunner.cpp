@@ -10,6 +10,7 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/RecordHeader.h"
 #include "libqvxcommon/ipc/SharedType.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
         lua_setglobal(L, "HAS_INFO");
         lua_pushcfunction(L, SetEvent);
         lua_setglobal(L, "set_event");
-        const std::string dir = std::string(QVX_TEST_OUTPUT_DIR) + "/qvxlua";
+        const std::string dir = qvx::testsupport::TestOutputFolder() + "/qvxlua";
         std::filesystem::create_directories(dir);
         lua_pushstring(L, dir.c_str());
         lua_setglobal(L, "TEST_DIR");

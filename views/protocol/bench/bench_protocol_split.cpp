@@ -13,6 +13,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/bench/BenchTraffic.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/TelegramSplitter.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
             list.push_back(Traffic(n));
         VectorEventSource events(std::move(list));
         const std::string folder =
-            argc > 3 ? argv[3] : std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView";
+            argc > 3 ? argv[3] : qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView";
         for (const auto& path : TemplatesIn(folder)) {
             const std::string text = ReadTemplate(path.string());
             for (const std::string& filter : FiltersOf(text)) {
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
         }
     }
     const std::string text =
-        ReadTemplate(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml");
+        ReadTemplate(qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml");
     const char* folder = std::getenv("QVX_BENCH_FOLDER");
     const wxString where = folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder();
     const wxString path = wxString::Format("%s/qvx-bench-protocol-%d", where, static_cast<int>(getpid()));

@@ -16,10 +16,11 @@
 //   QVX_BENCH_FOLDER: where the record file goes (default: the temporary folder; a
 //   full record is 4 GiB, so /dev/shm or a disk with room)
 
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/ipc/SharedArray.h"
-#include "libqvxcommon/benchsupport/ProcessUsage.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/bench/BenchTraffic.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/TelegramSplitter.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const std::string name = argc > 3 ? argv[3] : "ChangeDirWithSimpleHex";
     const std::string filter = argc > 4 ? argv[4] : "";
     const std::string text =
-        qvx::common::ReadWholeFile(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml",
+        qvx::common::ReadWholeFile(qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/" + name + ".qvxtml",
                                    1 << 20)
             .bytes;
     std::printf("%s%s%s, load average at the start: %s\n", name.c_str(), filter.empty() ? "" : ", ", filter.c_str(),

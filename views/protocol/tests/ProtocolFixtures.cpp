@@ -1,6 +1,7 @@
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramSplitter.h"
 #include "views/protocol/core/TemplateRenderer.h"
@@ -99,7 +100,7 @@ std::string BoxTexts(const BoxList& boxes)
 std::string ShippedTemplate(const std::string& name)
 {
     const auto file = qvx::common::ReadWholeFile(
-        std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml", 1 << 20);
+        qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/" + name + ".qvxtml", 1 << 20);
     return file.bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/tests/ModbusFrame.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
@@ -18,7 +19,7 @@ using namespace qvx::protocol::testing;
 
 namespace {
 
-const std::string kProgram = std::string(QVX_BIN_DIR) + "/qvx_telegrams";
+const std::string kProgram = qvx::testsupport::ProgramFolder() + "/qvx_telegrams";
 
 // A Modbus exchange at 9600 bit/s 8N1: requests on A, answers on B, a character every
 // 1.1 ms, 20 ms between frames; the last answer has a bad CRC.
@@ -55,18 +56,20 @@ std::string ModbusRecord(const std::string& folder)
 
 std::string TemplatePath(const std::string& name)
 {
-    return std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml";
+    return qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/" + name + ".qvxtml";
 }
 
 std::string Golden(const std::string& name)
 {
-    return qvx::common::ReadWholeFile(std::string(QVX_SOURCE_DIR_FOR_TESTS) + "/golden/" + name, 1 << 20).bytes;
+    return qvx::common::ReadWholeFile(qvx::testsupport::SourceFolder() + "/views/protocol/tests/golden/" + name,
+                                      1 << 20)
+        .bytes;
 }
 
 TEST(TelegramDriver, ShippedTemplatesGiveTheirGoldens)
 {
     // The record stays in the test output folder, beside the goldens it makes.
-    const std::string output = std::string(QVX_TEST_OUTPUT_DIR) + "/protocol";
+    const std::string output = qvx::testsupport::TestOutputFolder() + "/protocol";
     std::filesystem::create_directories(output);
     const std::string record = ModbusRecord(output);
     // The CRC the template checks is the standard one.
@@ -83,7 +86,7 @@ TEST(TelegramDriver, ShippedTemplatesGiveTheirGoldens)
 
 // What the example record (the simulator's demo) shows: per round a parity error in
 // an answer on B, an exception answer and a break on A.
-const std::string kExample = std::string(QVX_SOURCE_DATA_DIR) + "/examples/ModbusDemo.qvxlog";
+const std::string kExample = qvx::testsupport::SourceDataFolder() + "/examples/ModbusDemo.qvxlog";
 
 std::size_t CountOf(const std::string& text, const std::string& part)
 {
@@ -95,7 +98,7 @@ std::size_t CountOf(const std::string& text, const std::string& part)
 
 TEST(TelegramDriver, TheNewTemplateSkeletonCutsAtEachChangeOfDirection)
 {
-    const std::string skeleton = std::string(QVX_SOURCE_DATA_DIR) + "/Defaults/ProtocolView.qvxtml";
+    const std::string skeleton = qvx::testsupport::SourceDataFolder() + "/Defaults/ProtocolView.qvxtml";
     const auto r = qvx::testsupport::RunProgram(kProgram, {skeleton, kExample});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;

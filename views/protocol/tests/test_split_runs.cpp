@@ -3,6 +3,7 @@
 // template that returns every line state, are those of the splitter that called split
 // once an event (their fingerprints below), whatever the slice size.
 #include "libqvxcommon/stream/RecordReader.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/core/TelegramSplitter.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
@@ -19,7 +20,7 @@ VectorEventSource ExampleRecord()
     VectorEventSource events;
     qvx::common::RecordReader reader;
     qvx::common::StreamResult result;
-    const std::string path = std::string(QVX_SOURCE_DATA_DIR) + "/examples/ModbusDemo.qvxlog";
+    const std::string path = qvx::testsupport::SourceDataFolder() + "/examples/ModbusDemo.qvxlog";
     EXPECT_TRUE(reader.Open(path, result)) << path;
     EXPECT_TRUE(reader.ReadHeader().IsOk());
     qvx::common::LogEvent e;

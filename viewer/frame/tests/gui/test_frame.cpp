@@ -2,6 +2,7 @@
 // with real event loops (modal dialogs included), the control link and the
 // server's commands.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/gui/LuaErrorDialog.h"
 #include "viewer/frame/gui/QvxFrame.h"
@@ -350,7 +351,7 @@ TEST(QvxFrame, OpenAsNewWindowStartsTheViewsOwnProgramWithItsArguments)
     {
         // Under its own name the test program is no program of the tool chain.
         View view(server);
-        view->Startup()->programFolder = QVX_BIN_DIR;
+        view->Startup()->programFolder = wxString::FromUTF8(qvx::testsupport::ProgramFolder());
         ModalDialogAnswerer answers;
         answers.Answer(wxID_OK);
         view->OpenAsNewWindow(" -l2");
@@ -360,7 +361,7 @@ TEST(QvxFrame, OpenAsNewWindowStartsTheViewsOwnProgramWithItsArguments)
     wxTheApp->SetAppName("qvx_check");
     View view(server);
     ASSERT_TRUE(WaitForMessage(server, kViewOpened, nullptr, 2)); // its start-up arguments are applied
-    view->Startup()->programFolder = QVX_BIN_DIR;
+    view->Startup()->programFolder = wxString::FromUTF8(qvx::testsupport::ProgramFolder());
     view->Startup()->arguments.Set("-g", "200x300+500+40");
     view->Startup()->arguments.Set("-s", "2");
     view->Startup()->arguments.Set("-m", "1");

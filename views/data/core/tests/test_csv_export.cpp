@@ -1,5 +1,6 @@
 #include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "views/data/core/ExportThread.h"
 
@@ -152,7 +153,7 @@ TEST(ExportThread, WritesTheGoldenFileThatPythonReadsBack)
     EXPECT_EQ(exported.messages.back().kind, JobMessage::Kind::Finished);
     for (const JobMessage& m : exported.messages)
         EXPECT_NE(m.kind, JobMessage::Kind::Failure) << m.error;
-    EXPECT_EQ(exported.text, ReadFile(QVX_DATA_TEST_DIR "/export.csv"));
+    EXPECT_EQ(exported.text, ReadFile(qvx::testsupport::SourceFolder() + "/views/data/core/tests/data/export.csv"));
     std::string error;
     const auto rows = qvx::testsupport::ReadCsvWithPython(path, &error);
     ASSERT_TRUE(rows) << error;

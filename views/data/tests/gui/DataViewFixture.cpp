@@ -1,6 +1,7 @@
 #include "views/data/tests/gui/DataViewFixture.h"
 
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "views/data/core/DataViewOptions.h"
 
@@ -83,7 +84,7 @@ qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t 
 
 std::string ShotFolder()
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_dump";
+    return qvx::testsupport::TestOutputFolder() + "/qvx_dump";
 }
 
 std::string Shot(const std::string& name)

@@ -5,6 +5,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/EventNavigator.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
@@ -28,7 +29,7 @@ constexpr std::int32_t kOpened = 1;
 
 std::string OutputPath(const std::string& name)
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_log/" + name + ".png";
+    return qvx::testsupport::TestOutputFolder() + "/qvx_log/" + name + ".png";
 }
 
 // The options of an argument text: " -o12 -i14 -s1" gives -o 12, -i 14, -s 1.

@@ -3,6 +3,7 @@
 // as its modal run shows it, and the user's clicks as the controls send them.
 
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -14,7 +15,8 @@ namespace qvx::protocol::testing {
 
 inline std::string Shot(const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(QVX_TEST_OUTPUT_DIR) / "qvxprotocol_dialogs";
+    const std::filesystem::path folder =
+        std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxprotocol_dialogs";
     std::filesystem::create_directories(folder);
     return qvx::guitest::CaptureScreenTo(folder.string(), name);
 }

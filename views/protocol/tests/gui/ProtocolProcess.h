@@ -5,6 +5,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -27,7 +28,7 @@ constexpr std::int32_t kRegion = 31;
 
 inline std::string ShotFolder()
 {
-    return std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_protocol";
+    return qvx::testsupport::TestOutputFolder() + "/qvx_protocol";
 }
 
 inline std::string WindowShot(const std::string& window, const std::string& name)
@@ -68,7 +69,7 @@ inline void CopyShippedTemplates(TestServer& server)
     std::filesystem::create_directories(TemplateFolder(server));
     for (const char* name : {"ChangeDirWithSimpleHex", "ModbusRtu"})
         WriteTemplate(server, name,
-                      ReadFile(std::string(QVX_SOURCE_DATA_DIR) + "/Templates/ProtocolView/" + name + ".qvxtml"));
+                      ReadFile(qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/" + name + ".qvxtml"));
 }
 
 // Modbus at 9600 bit/s 8N1: a character every 1.1 ms, 20 ms between frames.

@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
@@ -34,7 +35,7 @@ constexpr std::int32_t kAddRegion = 31;
 
 std::string OutputPath(const std::string& name)
 {
-    const std::string folder = std::string(QVX_TEST_OUTPUT_DIR) + "/qvx_signal";
+    const std::string folder = qvx::testsupport::TestOutputFolder() + "/qvx_signal";
     std::filesystem::create_directories(folder);
     return folder + "/" + name + ".png";
 }

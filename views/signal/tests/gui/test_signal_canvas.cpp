@@ -2,6 +2,7 @@
 // every shown row, two cursors in one column cancel out, and what is drawn over
 // the rows (a region) lies over the inverted columns.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/wxSignals.h"
 
@@ -106,7 +107,7 @@ TEST(SignalCanvas, CursorsInvertTheirColumnInEveryRowAndCancelInOne)
     EXPECT_TRUE(Same(regionPlain, regionCursor, x0 + 99, y)) << "beside the cursor nothing changes";
     EXPECT_FALSE(Same(regionPlain, regionCursor, x0 + 100, y)) << "the cursor shows through the region";
 
-    std::filesystem::path folder = std::filesystem::path(QVX_TEST_OUTPUT_DIR) / "qvxsignal_canvas";
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
     SettleWindows();
     CaptureScreenTo(folder.string(), "canvas-cursors-region");

@@ -5,6 +5,7 @@
 // Each dialog is shown and written to the test output folder.
 #include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewStartup.h"
 #include "viewer/frame/testing/TestServer.h"
@@ -39,7 +40,7 @@ namespace {
 
 std::filesystem::path OutputFolder()
 {
-    std::filesystem::path folder = std::filesystem::path(QVX_TEST_OUTPUT_DIR) / "qvxsignal_dialogs";
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_dialogs";
     std::filesystem::create_directories(folder);
     return folder;
 }
