@@ -146,4 +146,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, int debugL
     return parsed;
 }
 
+bool ClosingSavesSession(const StartupOptions& options)
+{
+    return !options.exitWithoutSaving && !options.startEmpty;
+}
+
 } // namespace qvx::server

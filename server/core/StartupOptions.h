@@ -50,6 +50,13 @@ struct ParsedCommandLine {
 // The firmware option is listed only for a debug level above 0.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, int debugLevel);
 
+// Whether a close (or a restart for another model) writes the session over
+// the default project. Not with --exit-without-saving, and not after -e: an
+// empty session never loaded the default project and must not replace the
+// user's saved views and settings with its own (the menu command "Save as
+// default project" still writes it).
+bool ClosingSavesSession(const StartupOptions& options);
+
 // "QVX_DEBUG_LEVEL": its decimal value when the whole text is a number above 0, else 0.
 int ReadDebugLevel(const char* text);
 

@@ -20,6 +20,7 @@
 #include "server/core/RecordFileOpen.h"
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
+#include "server/core/StartupOptions.h"
 #include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/qvxProgressDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
@@ -296,7 +297,7 @@ void MyFrame::FileLink::CloseFrame()
         return;
     closing_ = true;
     frame_.views_->CloseViews();
-    if (!frame_.options_.exitWithoutSaving)
+    if (ClosingSavesSession(frame_.options_))
         SaveSession(false);
     frame_.Destroy();
 }
@@ -459,7 +460,8 @@ void MyFrame::FileLink::ApplyHeader(const common::RecordHeader& header, const st
 void MyFrame::FileLink::RestartForRecordType(const std::string& modelName, const std::string& path)
 {
     frame_.views_->CloseViews();
-    SaveSession(false);
+    if (ClosingSavesSession(frame_.options_))
+        SaveSession(false);
     const common::ProgramStartResult started =
         common::StartToolChainProgram("qvx_serv", RestartArguments(modelName, path));
     if (!started.started) {

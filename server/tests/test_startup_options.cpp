@@ -117,4 +117,24 @@ TEST(StartupOptions, DebugLevelFromTheEnvironment)
         EXPECT_EQ(ReadDebugLevel(c.text), c.level) << (c.text ? c.text : "unset");
 }
 
+TEST(StartupOptions, OnlyASessionThatLoadedTheDefaultProjectWritesItAtTheClose)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool saves;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"-a"}, true},
+        {{"-e"}, false},
+        {{"--exit-without-saving"}, false},
+        {{"-e", "--exit-without-saving"}, false},
+    };
+    for (const Case& c : cases) {
+        const auto p = Parse(c.args);
+        ASSERT_TRUE(p.run);
+        EXPECT_EQ(ClosingSavesSession(p.options), c.saves) << ::testing::PrintToString(c.args);
+    }
+}
+
 } // namespace

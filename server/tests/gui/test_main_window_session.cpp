@@ -6,6 +6,7 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
+#include "libqvxcommon/testing/TempFolder.h"
 #include "server/core/MenuRules.h"
 #include "server/core/RecordControl.h"
 #include "server/core/RecordStore.h"
@@ -230,6 +231,45 @@ TEST(MainWindowSession, StartEmptyLoadsNeitherTheDefaultProjectNorItsViews)
         EXPECT_EQ(window->Settings().GetUart().bitrate, c.bitrate);
         EXPECT_EQ(window->Shared().Info().GetBitrate(), c.bitrate);
         EXPECT_EQ(window->Control().Header().Bitrate(), c.bitrate);
+    }
+}
+
+TEST(MainWindowSession, AnEmptySessionLeavesTheDefaultProjectAsItWasUnlessTheMenuSavesIt)
+{
+    // The user's default project with a line setting of theirs.
+    const std::string defaults = "ControlSettings\n{\n    Connection\n    {\n        UART\n        {\n"
+                                 "            Bitrate 19200\n        }\n    }\n}\n";
+    std::string path;
+    ServerWindow::Prepare prepare = [&](ServerWindow&) {
+        path = UserDataFolder() + "/Defaults/QVX-RS232-PLUS-QVX00031.qvxprj";
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << defaults;
+    };
+    struct Case {
+        const char* name;
+        bool empty;
+        bool savedByMenu;
+        bool written;
+    };
+    const Case cases[] = {
+        {"-e, closed", true, false, false},
+        {"-e, \"Save as default project\", closed", true, true, true},
+        {"without -e, closed", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionWindow window(prepare, [&](StartupOptions& options) { options.startEmpty = c.empty; });
+        if (c.empty)
+            qvx::guitest::CaptureScreen("session-empty");
+        if (c.savedByMenu) {
+            ModalDialogAnswerer answers;
+            answers.Answer(wxID_OK); // "Default settings are updated sucessfully"
+            window.Command(kCmdSaveDefault);
+            EXPECT_EQ(answers.Seen().size(), 1u);
+        }
+        window->Close();
+        ASSERT_TRUE(WaitUntil([&] { return !window.IsOpen(); }));
+        EXPECT_EQ(qvx::testsupport::ReadFile(path) != defaults, c.written);
     }
 }
 
