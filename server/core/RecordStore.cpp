@@ -57,6 +57,9 @@ bool RecordStore::InPlaceFileShrank()
     if (!events_.IsInPlace() || shrinkReported_ || !events_.CheckShrink())
         return false;
     shrinkReported_ = true;
+    // The counters counted the whole file when it was loaded: from now on
+    // they count what is left, as the array's count does.
+    RecountAfterShrink();
     return true;
 }
 

@@ -48,7 +48,8 @@ public:
     // nothing counted, when it differs (or the file holds no more).
     bool AdoptEvent(const common::LogEvent& event);
     // True once when the file shown in place has become shorter: the record
-    // then ends with the events left (the array's count came down to them).
+    // then ends with the events left (the array's count came down to them)
+    // and the counters and the index are counted again over those.
     bool InPlaceFileShrank();
 
     // A new record: counters, last event time and data index to 0 (record-reset

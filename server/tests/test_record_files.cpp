@@ -19,9 +19,11 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qvx::server;
 using qvx::common::LogEvent;
+using qvx::common::LogInfo;
 using qvx::common::RecordHeader;
 using qvx::common::RecordHeaderBlock;
 using qvx::testsupport::EventBytes;
@@ -214,6 +216,51 @@ TEST(RecordFiles, ARecordFileIsShownWhereItLiesAsLongAsItsEventsAreThoseALoadWou
         EXPECT_FALSE(back.store->HasUnsavedEvents());
         EXPECT_TRUE(ReadFile(path) == c.file) << "the file opened is never written";
     }
+}
+
+TEST(RecordFiles, ARecordShownInPlaceThatIsCutShortIsCountedWithWhatIsLeft)
+{
+    // Data on both inputs, line states and now and then a gap; enough events
+    // for rows of the data index on both sides of the cut.
+    const auto fill = [](test::Record& r, std::uint32_t n) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t type = i % 97 == 0 ? 6 : static_cast<std::uint8_t>(i % 3);
+            auto e = MakeEvent(type, 1000ull * i + 7, static_cast<std::uint16_t>(i % 5 + 1));
+            ASSERT_TRUE(r.store->StoreEvent(e));
+        }
+    };
+    constexpr std::uint32_t kSaved = 250000;
+    constexpr std::uint32_t kLeft = 120000;
+    test::Record r(kSaved);
+    fill(r, kSaved);
+    const std::string path = r.folder.File("shown.qvxlog");
+    ASSERT_TRUE(WriteRecordFile(path, Header(r), *r.events, 4096, {}).IsSaved());
+
+    test::Record shown(kSaved);
+    ASSERT_TRUE(LoadRecordFile(path, true, *shown.store, {}).IsComplete());
+    ASSERT_TRUE(shown.events->IsInPlace());
+    ASSERT_EQ(shown.info->GetTypeCounter(LogInfo::KindDataAB), r.info->GetTypeCounter(LogInfo::KindDataAB));
+    EXPECT_FALSE(shown.store->InPlaceFileShrank()) << "nothing changed yet";
+
+    ASSERT_EQ(truncate(path.c_str(), 3072 + off_t{kLeft} * 24), 0);
+    ASSERT_TRUE(shown.store->InPlaceFileShrank());
+    ASSERT_EQ(shown.events->Count(), kLeft);
+    EXPECT_FALSE(shown.store->InPlaceFileShrank()) << "told once";
+
+    // What the server shows and publishes is that of a record of the events left.
+    test::Record left(kSaved);
+    fill(left, kLeft);
+    for (int kind = 0; kind < 4; ++kind) {
+        EXPECT_EQ(shown.info->GetTypeCounter(kind), left.info->GetTypeCounter(kind)) << kind;
+        EXPECT_EQ(shown.info->GetLatestEventNumber(kind), left.info->GetLatestEventNumber(kind)) << kind;
+    }
+    EXPECT_EQ(shown.info->GetLastEventTime(), left.info->GetLastEventTime());
+    EXPECT_EQ(shown.store->GapFigure(), left.store->GapFigure());
+    for (std::uint32_t row = 0; row < 3; ++row)
+        for (int column = 0; column < LogInfo::DataIndexColumns; ++column)
+            EXPECT_EQ(shown.info->DataIndexEntry(row * LogInfo::DataIndexStep, column),
+                      left.info->DataIndexEntry(row * LogInfo::DataIndexStep, column))
+                << row << "," << column;
 }
 
 TEST(RecordFiles, AFailedOrAbortedSaveLeavesTheFileItWouldReplace)
