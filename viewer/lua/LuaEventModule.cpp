@@ -14,19 +14,19 @@ using qvx::common::LogEvent;
 
 namespace {
 
-const LuaHostPointerKey CurrentEventPointer{"current event"};
-
 constexpr std::uint16_t BreakError = 3; // the error code of a break
 
 // ---- event ---------------------------------------------------------------------------
 
+// The host's copy in the state's record (LuaSetCurrentEvent): a template asks once an
+// event, so no registry look-up.
 bool CurrentEvent(lua_State* L, LogEvent& event)
 {
-    const LogEvent* current = LuaHostPointerTo<LogEvent>(L, CurrentEventPointer);
-    if (current == nullptr) {
+    const LuaStateRecord* record = LuaRecordOf(L);
+    if (record == nullptr || !record->currentEventShown) {
         return false;
     }
-    event = *current;
+    event = record->currentEvent;
     return true;
 }
 
@@ -189,16 +189,9 @@ bool LuaSetCurrentEvent(lua_State* L, const LogEvent* event)
     if (event != nullptr) {
         record->currentEvent = *event;
     }
-    // The pointer only ever names the record's copy: a host that sets one event after
-    // another (a split per event) pays for the registry once.
-    const bool shown = event != nullptr;
-    if (shown == record->currentEventShown) {
-        return true;
-    }
-    if (!LuaSetHostPointer(L, CurrentEventPointer, shown ? &record->currentEvent : nullptr)) {
-        return false;
-    }
-    record->currentEventShown = shown;
+    // Outside the Lua heap, where no script reaches it: setting one event after another
+    // (a split per event) costs a copy, and nothing can fail.
+    record->currentEventShown = event != nullptr;
     return true;
 }
 

@@ -31,7 +31,7 @@ struct LuaStateRecord {
 
     // The event module's current event: the host's copy, valid while the host says so.
     qvx::common::LogEvent currentEvent;
-    bool currentEventShown = false; // the registry points at currentEvent
+    bool currentEventShown = false; // the event module reads currentEvent
 };
 
 // The record of a state made by LuaNewState (from any of its threads); null otherwise.

@@ -2,9 +2,18 @@
 
 #include "libqvxcommon/ipc/SharedArray.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qvx::protocol {
+
+std::uint32_t EventSource::ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out)
+{
+    std::uint32_t k = 0;
+    while (k < n && first + k >= first && Read(first + k, out[k]))
+        ++k;
+    return k;
+}
 
 std::uint32_t SharedArrayEventSource::Count()
 {
@@ -19,6 +28,28 @@ bool SharedArrayEventSource::Read(std::uint32_t i, qvx::common::LogEvent& event)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::uint32_t SharedArrayEventSource::ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out)
+{
+    if (n == 0)
+        return 0;
+    try {
+        // At brings the window to the first event, so the copy comes from its pages.
+        array_.At(first);
+        return array_.CopyOut(first, n, out);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::uint32_t VectorEventSource::ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out)
+{
+    if (first >= events_.size())
+        return 0;
+    const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(n, events_.size() - first));
+    std::copy_n(events_.begin() + first, k, out);
+    return k;
 }
 
 } // namespace qvx::protocol

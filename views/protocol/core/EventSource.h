@@ -21,6 +21,9 @@ public:
     virtual std::uint32_t Count() = 0;
     // Event i; false at or beyond the end (the source never throws).
     virtual bool Read(std::uint32_t i, qvx::common::LogEvent& event) = 0;
+    // Up to n events from first on into out; how many were copied (0 at or beyond the
+    // end). For readers that go through the record in order: one call for many events.
+    virtual std::uint32_t ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out);
 };
 
 // Over a mapped shared event array (the view's, or an export's own view of its file).
@@ -29,6 +32,7 @@ public:
     explicit SharedArrayEventSource(qvx::ipc::SharedArray<qvx::common::LogEvent>& array) : array_(array) {}
     std::uint32_t Count() override;
     bool Read(std::uint32_t i, qvx::common::LogEvent& event) override;
+    std::uint32_t ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out) override;
 
 private:
     qvx::ipc::SharedArray<qvx::common::LogEvent>& array_;
@@ -47,6 +51,7 @@ public:
         event = events_[i];
         return true;
     }
+    std::uint32_t ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out) override;
     std::vector<qvx::common::LogEvent>& Events() { return events_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "views/protocol/core/SequenceList.h"
 #include "views/protocol/core/Telegram.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -70,15 +71,34 @@ struct SequenceFacts {
     double start = 0;
 };
 
+// What a Telegram of the entry would give (its input, the bytes of its input's events,
+// its start) read straight from the events: a template asks for one at every telegram
+// it closes, so no entry or time lists are built for it.
 bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, SequenceFacts& facts) noexcept
 {
     try {
-        // Its input, bytes and start are all it gives: no line walk.
-        const Telegram t(events, list.entries[i].first, list.entries[i].last, static_cast<std::int32_t>(i), 0.0,
-                         false);
-        facts.input = t.Input() + 1;
-        facts.start = t.StartSeconds();
-        ScratchText() = t.String();
+        const std::int64_t first = list.entries[i].first;
+        std::int64_t last = list.entries[i].last;
+        std::string& bytes = ScratchText();
+        bytes.clear();
+        qvx::common::LogEvent firstEvent;
+        if (first >= 0 && last >= first && first <= 0xFFFFFFFFLL) {
+            last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + Telegram::kMaxTelegramSpan - 1});
+            qvx::common::LogEvent e;
+            for (std::int64_t k = first; k <= last; ++k) {
+                if (!events.Read(static_cast<std::uint32_t>(k), e))
+                    break;
+                if (k == first)
+                    firstEvent = e;
+                if (e.Type() == firstEvent.Type()) {
+                    bytes.push_back(static_cast<char>(e.Data() & 0xFF));
+                    if (bytes.size() == Telegram::kMaxTelegramEntries)
+                        break;
+                }
+            }
+        }
+        facts.input = firstEvent.Type() + 1;
+        facts.start = EventSeconds(firstEvent);
         return true;
     } catch (...) {
         return false;

@@ -60,6 +60,7 @@ void TelegramSplitter::ResetSplitting()
     previous_[0] = previous_[1] = previousData_ = NoEvent();
     list_.Clear();
     feed_ = 0;
+    readCount_ = 0;
     for (TemplateEngine& engine : engines_) {
         engine.Clear();
     }
@@ -123,6 +124,7 @@ TelegramSplitter::FeedResult TelegramSplitter::Feed(std::uint32_t slice)
         lineState_.SetLogicState(initialLineState_.logic);
     }
     const std::uint32_t count = events_.Count();
+    readCount_ = 0;
     LogEvent e;
     bool stopped = false;
     // Each engine's events in a row are one run of split calls (one protected call):
@@ -146,7 +148,7 @@ bool TelegramSplitter::ReadNext(LogEvent& e, int input, std::uint32_t slice, std
                                 bool& stopped) noexcept
 {
     while (feed_ < count && result.read < slice) {
-        if (!events_.Read(feed_, e)) {
+        if (!ReadEvent(feed_, count, e)) {
             stopped = true;
             return false;
         }
@@ -162,6 +164,18 @@ bool TelegramSplitter::ReadNext(LogEvent& e, int input, std::uint32_t slice, std
         ++feed_;
     }
     return false;
+}
+
+bool TelegramSplitter::ReadEvent(std::uint32_t i, std::uint32_t count, LogEvent& e) noexcept
+{
+    if (i - readFirst_ >= readCount_) {
+        readFirst_ = i;
+        readCount_ = events_.ReadSpan(i, std::min(kReadAhead, count - i), readAhead_.data());
+        if (readCount_ == 0)
+            return false;
+    }
+    e = readAhead_[i - readFirst_];
+    return true;
 }
 
 bool TelegramSplitter::Applied(const LogEvent& e, int r) noexcept

@@ -8,6 +8,7 @@
 #include "views/protocol/core/SequenceList.h"
 #include "views/protocol/core/TemplateEngine.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,6 +59,8 @@ private:
     // 0 or 1), taking line states and events out of view in passing.
     bool ReadNext(qvx::common::LogEvent& e, int input, std::uint32_t slice, std::uint32_t count, FeedResult& result,
                   bool& stopped) noexcept;
+    // Event i (below count) through the read-ahead: the record is read in spans.
+    bool ReadEvent(std::uint32_t i, std::uint32_t count, qvx::common::LogEvent& e) noexcept;
     // The sequence list after the engine of e's input applied r.
     bool Applied(const qvx::common::LogEvent& e, int r) noexcept;
     void StartSequence(int input);
@@ -76,6 +79,12 @@ private:
     qvx::common::LogEvent lineState_;
     qvx::common::LineState initialLineState_;
     std::function<void(const std::string&)> scriptError_;
+    // The events read ahead of the feed position, within one Feed call only (a new
+    // record may stand behind the same positions at the next call).
+    static constexpr std::uint32_t kReadAhead = 256;
+    std::array<qvx::common::LogEvent, kReadAhead> readAhead_;
+    std::uint32_t readFirst_ = 0;
+    std::uint32_t readCount_ = 0;
 };
 
 } // namespace qvx::protocol

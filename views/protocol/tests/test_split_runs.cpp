@@ -5,6 +5,7 @@
 #include "libqvxcommon/stream/RecordReader.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/protocol/core/TelegramSplitter.h"
+#include "views/protocol/tests/ModbusFrame.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,44 @@ VectorEventSource GeneratedRecord()
             bytes.push_back({input, t, static_cast<std::uint16_t>(next(512)), error});
         }
         t += next(3) * 3000000;
+    }
+    return VectorEventSource(MakeEvents(bytes));
+}
+
+// Modbus rounds, a request on A and its answer on B 5 ms apart, every kind of frame
+// the template tells apart: good, a bad CRC, an exception answer, a line error inside,
+// a break before it, too short, longer than a frame may be, and two back to back.
+VectorEventSource ModbusRecord()
+{
+    std::uint32_t seed = 777;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    std::vector<Byte> bytes;
+    std::uint64_t t = 1000;
+    const auto send = [&](char input, const std::string& frame, int errorAt, std::uint16_t error) {
+        for (std::size_t k = 0; k < frame.size(); ++k) {
+            const auto value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(frame[k]));
+            bytes.push_back({input, t, value, static_cast<int>(k) == errorAt ? error : std::uint16_t{0}});
+            t += 1040000;
+        }
+        t += next(4) == 0 ? 1000000 : 5000000; // now and then too short a silence
+    };
+    while (bytes.size() < 40000) {
+        const auto address = static_cast<std::uint8_t>(1 + next(247));
+        const std::uint32_t kind = next(10);
+        send('A', Frame({address, 3, 0, static_cast<std::uint8_t>(next(256)), 0, 2}, kind != 1), -1, 0);
+        if (kind == 2)
+            bytes.push_back({'B', t - 2000000, 0, 3}); // a break before the answer
+        std::vector<std::uint8_t> answer{address, static_cast<std::uint8_t>(kind == 3 ? 0x83 : 3), 4};
+        for (std::uint32_t k = kind == 6 ? 300 : 4; k > 0; --k)
+            answer.push_back(static_cast<std::uint8_t>(next(256)));
+        if (kind == 5)
+            answer.resize(1);
+        const bool lineError = kind == 4;
+        send('B', kind == 5 ? std::string(1, static_cast<char>(address)) : Frame(answer, kind != 7), lineError ? 3 : -1,
+             static_cast<std::uint16_t>(lineError ? 1 + next(2) : 0));
     }
     return VectorEventSource(MakeEvents(bytes));
 }
@@ -121,6 +160,26 @@ Fingerprint Split(EventSource& events, const std::string& text, const std::strin
     return FingerprintOf(splitter.Sequences());
 }
 
+// One template state through several filters in turn, as the view's filter box
+// switches them (each a restart from event 0): the fingerprint of every run.
+std::vector<Fingerprint> SplitSwitching(EventSource& events, const std::string& text,
+                                        const std::vector<std::string>& filters)
+{
+    TelegramSplitter splitter(events);
+    EXPECT_TRUE(splitter.Load(text)) << splitter.EngineError();
+    splitter.SetViewMask(2);
+    std::vector<Fingerprint> runs;
+    for (const std::string& filter : filters) {
+        splitter.SetFilter(filter);
+        splitter.ResetSplitting();
+        while (splitter.Feed(997).more) {
+        }
+        EXPECT_EQ(splitter.FeedPosition(), events.Count());
+        runs.push_back(FingerprintOf(splitter.Sequences()));
+    }
+    return runs;
+}
+
 struct Case {
     const char* record;
     const char* templateName; // a shipped one, or empty for kEveryLineState
@@ -135,6 +194,7 @@ TEST(SplitRuns, GiveTheTelegramsOfOneCallAnEvent)
 {
     VectorEventSource example = ExampleRecord();
     VectorEventSource generated = GeneratedRecord();
+    VectorEventSource modbus = ModbusRecord();
     ASSERT_GT(example.Count(), 1000u);
     const Case cases[] = {
         {"example", "ChangeDirWithSimpleHex", "", 2, {527, 0x930d19c1cf8ea752ull}},
@@ -148,9 +208,16 @@ TEST(SplitRuns, GiveTheTelegramsOfOneCallAnEvent)
         {"generated", "ModbusRtu", "Errors only", 0, {5068, 0x062575463dae2909ull}},
         {"generated", "", "", 2, {7771, 0x1467e3403af52d98ull}},
         {"generated", "", "", 1, {3263, 0x5be18aaa418811fbull}},
+        {"modbus", "ModbusRtu", "All", 2, {2041, 0x303036aa15610c0cull}},
+        {"modbus", "ModbusRtu", "Errors only", 2, {717, 0x90513756e98f2976ull}},
+        {"modbus", "ModbusRtu", "Errors only", 1, {624, 0xc8afdc7a5116f219ull}},
+        {"modbus", "ChangeDirWithSimpleHex", "", 2, {2186, 0x487f2d745a893bc4ull}},
     };
     for (const Case& c : cases) {
-        EventSource& events = std::string(c.record) == "example" ? static_cast<EventSource&>(example) : generated;
+        const std::string record = c.record;
+        EventSource& events = record == "example" ? static_cast<EventSource&>(example)
+            : record == "modbus"                  ? static_cast<EventSource&>(modbus)
+                                                  : generated;
         const std::string text =
             *c.templateName != 0 ? ShippedTemplate(c.templateName) : kEveryLineState;
         const std::string what = std::string(c.record) + " " + c.templateName + " " + c.filter + " mask " +
@@ -161,4 +228,18 @@ TEST(SplitRuns, GiveTheTelegramsOfOneCallAnEvent)
         for (const std::uint32_t slice : {1u, 7u, 65536u})
             EXPECT_EQ(Split(events, text, c.filter, c.viewMask, slice), f) << what << " slice " << slice;
     }
+}
+
+TEST(SplitRuns, ATemplateKeepsItsTelegramsWhenTheFilterChangesUnderIt)
+{
+    // The template's state lives on through every restart: the runs are those that
+    // its first version gave.
+    VectorEventSource modbus = ModbusRecord();
+    const std::vector<Fingerprint> runs =
+        SplitSwitching(modbus, ShippedTemplate("ModbusRtu"), {"Errors only", "All", "Errors only", "Errors only"});
+    const Fingerprint errorsOnly{717, 0x90513756e98f2976ull};
+    const std::vector<Fingerprint> expected = {errorsOnly, {2041, 0x303036aa15610c0cull}, errorsOnly, errorsOnly};
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k], expected[k]) << "run " << k << ": " << runs[k].telegrams << " telegrams, hash " << std::hex
+                                        << runs[k].hash;
 }
