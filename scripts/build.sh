@@ -20,7 +20,10 @@ target=()
 
 case "$kind" in
   release)
-    cmake -S . -B build/release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF >/dev/null ;;
+    # Optimised compiles gain nothing from GCC's precompiled headers: every
+    # compile reads the whole image of the toolkit's headers (170 MB) and
+    # the optimiser, not the parse, takes the time.
+    cmake -S . -B build/release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF -DQVX_PCH=OFF >/dev/null ;;
   test)
     cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
       -DQVX_SANITIZE=ON -DQVX_BENCHMARKS=OFF >/dev/null ;;
