@@ -208,7 +208,12 @@ TEST(DataSearch, AnAbortStopsASearchThatRunsBesideASave)
         server.AppendData(0, static_cast<std::uint16_t>(i & 0x7F), 1000u + 1000u * i);
     qvx::testsupport::TempFolder folder;
     DataFrame frame(server, {"-s", "0", "-m", "0"});
-    Menu(frame, dv::kSelectAll);
+    // The view takes in two million events over several cycles; on a busy
+    // machine Select all can come before it has read them all.
+    ASSERT_TRUE(WaitUntil([&] {
+        Menu(frame, dv::kSelectAll);
+        return frame->GetSelectedCount() == 2000000u;
+    }, std::chrono::seconds(120)));
     qvx::common::SetFileNamePicker(
         [&](const qvx::common::FileNameRequest&) { return wxString::FromUTF8(folder.Path() + "/beside.bin"); });
     Menu(frame, dv::kSaveSelection);
