@@ -30,15 +30,21 @@ VectorEventSource ExampleRecord()
     return events;
 }
 
+// The same numbers below a bound on every run of the test.
+struct SeededNumbers {
+    std::uint32_t seed;
+    std::uint32_t operator()(std::uint32_t below)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    }
+};
+
 // Runs of 1..24 bytes on A or B with line errors, pauses, ninth bits and line
 // states between them, the same on every run of the test.
 VectorEventSource GeneratedRecord()
 {
-    std::uint32_t seed = 12345;
-    const auto next = [&](std::uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % below;
-    };
+    SeededNumbers next{12345};
     std::vector<Byte> bytes;
     std::uint64_t t = 1000;
     while (bytes.size() < 60000) {
@@ -60,11 +66,7 @@ VectorEventSource GeneratedRecord()
 // a break before it, too short, longer than a frame may be, and two back to back.
 VectorEventSource ModbusRecord()
 {
-    std::uint32_t seed = 777;
-    const auto next = [&](std::uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % below;
-    };
+    SeededNumbers next{777};
     std::vector<Byte> bytes;
     std::uint64_t t = 1000;
     const auto send = [&](char input, const std::string& frame, int errorAt, std::uint16_t error) {
