@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -17,6 +18,15 @@ public:
     {
         // Toolkit log messages must not open boxes that nobody closes.
         delete wxLog::SetActiveTarget(new wxLogStderr);
+        // Nor may a failed toolkit assertion: its box would hold the test
+        // until CTest's timeout. It fails the running test instead; a test
+        // that expects assertions sets a handler of its own.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str().data(), line)
+                << "toolkit assertion \"" << cond.utf8_str().data() << "\" failed in " << func.utf8_str().data()
+                << "(): " << msg.utf8_str().data();
+        });
         return true;
     }
 

@@ -432,8 +432,12 @@ TEST(QvxFrame, ASendFromAHookRunsNoEventLoop)
     wxGUIEventLoop loop;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (view->newEvents == 1)
+        // Once only: a tick that came after the loop ended would exit a loop
+        // that no longer runs.
+        if (view->newEvents == 1 && loop.IsRunning()) {
+            watch.Stop();
             loop.Exit();
+        }
     });
     watch.Start(10);
     loop.Run();
