@@ -7,7 +7,7 @@ namespace qvx::app {
 
 namespace {
 
-constexpr double kNsPerSecond = 1e9;
+constexpr double kNsPerSecondAsDouble = 1e9;
 
 // The text of a time difference (seconds, nine decimals, "s"; "-1" for seconds
 // past 31 bits) straight into the row: these columns are written for every event.
@@ -109,7 +109,7 @@ ExportWriter& ExportObjectTimestamp::Write(ExportWriter& out)
 {
     const uint64_t t = Owner().Current().Timestamp();
     if (flags_ == 2) {
-        out.PutRaw(static_cast<double>(t) / kNsPerSecond);
+        out.PutRaw(static_cast<double>(t) / kNsPerSecondAsDouble);
         return out;
     }
     const uint64_t seconds = t / 1000000000u;
@@ -128,7 +128,7 @@ ExportWriter& ExportObjectTimestamp::Write(ExportWriter& out)
 ExportWriter& ExportObjectTimeToLastEvent::Write(ExportWriter& out)
 {
     if (Bit(2))
-        out.PutRaw(static_cast<double>(Owner().NanosecondsToLast()) / kNsPerSecond);
+        out.PutRaw(static_cast<double>(Owner().NanosecondsToLast()) / kNsPerSecondAsDouble);
     else
         PutSpanSeconds(out, Owner().NanosecondsToLast());
     return out;
@@ -137,7 +137,7 @@ ExportWriter& ExportObjectTimeToLastEvent::Write(ExportWriter& out)
 ExportWriter& ExportObjectTimeToSameLastEvent::Write(ExportWriter& out)
 {
     if (Bit(2))
-        out.PutRaw(static_cast<double>(Owner().NanosecondsToSameLast()) / kNsPerSecond);
+        out.PutRaw(static_cast<double>(Owner().NanosecondsToSameLast()) / kNsPerSecondAsDouble);
     else
         PutSpanSeconds(out, Owner().NanosecondsToSameLast());
     return out;

@@ -23,12 +23,6 @@ namespace {
 // The analyzers' images are a few hundred KB.
 constexpr std::size_t kMaxFirmwareFileBytes = std::size_t{16} << 20;
 
-void Error(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-}
-
 // -f: a file that was asked for and cannot be read is an error, never a
 // silent fall back to the built-in image.
 StepOutcome LoadFirmwareImage(const Args& args, std::vector<std::uint8_t>& image)
@@ -39,7 +33,7 @@ StepOutcome LoadFirmwareImage(const Args& args, std::vector<std::uint8_t>& image
     }
     const common::WholeFile file = common::ReadWholeFile(path, kMaxFirmwareFileBytes);
     if (!file.ok) {
-        Error("Cannot open/read the given firmware file!\n" + path + ": " + file.error);
+        PrintError("Cannot open/read the given firmware file!\n" + path + ": " + file.error);
         return -1;
     }
     image.assign(file.bytes.begin(), file.bytes.end());
@@ -57,11 +51,11 @@ StepOutcome SearchAnalyzer(const Args& args, device::AnalyzerFinder& finder)
         return 0;
     }
     if (found < 1) {
-        Error(serial.empty() ? "No analyzer found" : "No analyzer found with S/N:" + serial);
+        PrintError(serial.empty() ? "No analyzer found" : "No analyzer found with S/N:" + serial);
         return -1;
     }
     if (found > 1) {
-        Error("Found more than one analyzer. Please select one\nwith parameter --serno=QVXxxxxx or -nQVXxxxxx\n"
+        PrintError("Found more than one analyzer. Please select one\nwith parameter --serno=QVXxxxxx or -nQVXxxxxx\n"
               "Found analyzers:");
         std::fputs(FormatAnalyzerList(analyzers).c_str(), stderr);
         return -1;
@@ -84,12 +78,12 @@ int DownloadFirmware(device::AnalyzerFinder& finder)
         if (why == device::DownloadFailure::PlaceholderRefused) {
             text += ": give the maker's image with -f (the option exists with QVX_DEBUG_LEVEL above 0)";
         }
-        Error(text);
+        PrintError(text);
         return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!finder.CheckFirmwareState()) {
-        Error("Firmware transfer fails");
+        PrintError("Firmware transfer fails");
         return -1;
     }
     finder.SetHighSpeedMode();
@@ -101,7 +95,7 @@ StepOutcome OpenAnalyzer(const Args& args, device::AnalyzerFinder& finder, Conne
     c.selected = finder.SelectedDevice();
     c.analyzer = finder.CreateAnalyzer(&c.port);
     if (!c.analyzer || !c.port.IsOpen()) {
-        Error("Cannot open the analyzer " + c.selected.LogText());
+        PrintError("Cannot open the analyzer " + c.selected.LogText());
         return -1;
     }
     c.analyzer->SetDescription(finder.FirmwareVersion());
@@ -110,7 +104,7 @@ StepOutcome OpenAnalyzer(const Args& args, device::AnalyzerFinder& finder, Conne
     // Refused before the analyzer starts: a header that would not fit.
     if (BuildRecordHeader(c.analyzer->ModelCode(), c.selected.serialNumber, c.analyzer->Description(), args, UINT32_MAX)
             .empty()) {
-        Error("The record header cannot hold these settings (is the config file path too long?)");
+        PrintError("The record header cannot hold these settings (is the config file path too long?)");
         return -1;
     }
 
@@ -158,7 +152,7 @@ void Configure(device::Analyzer& analyzer, const Args& args)
         }
     }
     if (args.IsDebug()) {
-        Error(device::Analyzer::TakeCommandLog());
+        PrintError(device::Analyzer::TakeCommandLog());
     }
 }
 
@@ -185,7 +179,7 @@ StepOutcome ConnectAnalyzer(const Args& args, ConnectedAnalyzer& connected)
     }
     if (args.IsMemoryTest()) {
         const bool ok = connected.analyzer->TestMemory();
-        Error(std::string("Analyzer memory test: ") + (ok ? "OK" : "FAILED!"));
+        PrintError(std::string("Analyzer memory test: ") + (ok ? "OK" : "FAILED!"));
         return ok ? 0 : -1;
     }
     Configure(*connected.analyzer, args);

@@ -25,12 +25,6 @@ namespace {
 // How long a sender waits for a recorder to take its command.
 constexpr auto kRemoteAnswerTime = std::chrono::seconds(1);
 
-void Error(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-}
-
 void Answer(const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
@@ -76,12 +70,12 @@ StepOutcome TakeOptions(Args& args)
     }
     // The path goes into the record header as one line of its own.
     if (configPath.find_first_of("\r\n") != std::string::npos) {
-        Error("The config file path must not contain a line break");
+        PrintError("The config file path must not contain a line break");
         return -1;
     }
     std::string why;
     if (!ReadConfigFile(args.ConfigPath(), args, &why)) {
-        Error("Can't open " + configPath + ": " + why);
+        PrintError("Can't open " + configPath + ": " + why);
         return -1;
     }
     args.PrintWarnings();
@@ -97,7 +91,7 @@ int StartInBackground(int argc, char** argv)
     const common::ProgramStartResult started =
         common::StartToolChainProgram("qvx_record", BackgroundArguments(argc, argv), detached);
     if (!started.started) {
-        Error("Cannot start the recorder in the background: " + started.error);
+        PrintError("Cannot start the recorder in the background: " + started.error);
         return -1;
     }
     return 0;
@@ -107,7 +101,7 @@ int StartInBackground(int argc, char** argv)
 int SendRemoteCommand(const wxString& word)
 {
     if (RemoteChannel::CommandFromWord(word) == RemoteNone) {
-        Error("Wrong command: " + word.utf8_string());
+        PrintError("Wrong command: " + word.utf8_string());
         return -1;
     }
     RemoteChannel sender;
@@ -116,7 +110,7 @@ int SendRemoteCommand(const wxString& word)
     }
     sender.Post(word);
     if (!sender.WaitUntilTaken(kRemoteAnswerTime)) {
-        Error("No recorder took the command \"" + word.utf8_string() + "\": is one running (with the same " +
+        PrintError("No recorder took the command \"" + word.utf8_string() + "\": is one running (with the same " +
               "QVX_REMOTE_CHANNEL)?");
         return -1;
     }
@@ -136,7 +130,7 @@ StepOutcome OpenOutput(const Args& args, common::RecordWriter& output)
     long long taken = 0;
     if (!(args.IsUniqueFile() ? output.CreateNew(stem, extension, common::NameSuffixStyle::Dash, taken)
                               : output.OpenFileKeepingContents(path))) {
-        Error("Cannot open/access output file");
+        PrintError("Cannot open/access output file");
         return -1;
     }
     wxLogVerbose("Output file: %s", wxString::FromUTF8(output.Path()));
@@ -211,11 +205,17 @@ std::vector<std::string> BackgroundArguments(int argc, char** argv)
     return arguments;
 }
 
+void PrintError(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
 int RecorderMain(int argc, char** argv)
 {
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
-        Error("Cannot initialise the wx base library");
+        PrintError("Cannot initialise the wx base library");
         return -1;
     }
     return Run(argc, argv);

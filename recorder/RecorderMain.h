@@ -13,6 +13,9 @@ namespace qvx::app {
 // -1 on errors, 1 when the remote command channel cannot be opened.
 int RecorderMain(int argc, char** argv);
 
+// An error line on standard error, flushed at once.
+void PrintError(const std::string& text);
+
 // One line "Found <model> with S/N <serial>" per analyzer, in list order.
 std::string FormatAnalyzerList(const std::vector<device::DeviceDescriptor>& analyzers);
 

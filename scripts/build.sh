@@ -25,13 +25,16 @@ case "$kind" in
     # the optimiser, not the parse, takes the time.
     cmake -S . -B build/release "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF -DQVX_PCH=OFF >/dev/null ;;
   test)
-    cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    # -g1: line tables only, all that the sanitizers' reports need (file and
+    # line of every frame); full debug information costs a quarter more to
+    # compile and link.
+    cmake -S . -B build/test "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
       -DQVX_SANITIZE=ON -DQVX_BENCHMARKS=OFF >/dev/null ;;
   fuzz)
     CC=clang CXX=clang++ cmake -S . -B build/fuzz "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_FUZZ=ON >/dev/null
     target=(--target qvx_fuzzers) ;;
   tsan)
-    cmake -S . -B build/tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    cmake -S . -B build/tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
       -DQVX_TSAN=ON -DQVX_GUI=OFF -DQVX_BENCHMARKS=OFF >/dev/null
     target=(--target qvx_tsan_tests) ;;
   *) echo "usage: $0 release|test|fuzz|tsan" >&2; exit 2 ;;

@@ -13,7 +13,7 @@ namespace qvx::app::sw {
 
 namespace {
 
-constexpr int kTextId = 10000;
+constexpr int kSettingsTextId = 10000;
 constexpr int kLineId = 10001;
 const char* const kTappingTopic = "\"Switch Editor - Signal Probe\"";
 
@@ -24,7 +24,7 @@ TappingPage::TappingPage(wxWindow* book, std::int32_t* tapping)
       tapping_(tapping)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(this, kTextId,
+    column->Add(new wxStaticText(this, kSettingsTextId,
                                  _("Set the tap or probe for each line direct\nafter the input pin (before the "
                                    "signal was\nswitched) or straight in front of the output\n(after manipulating "
                                    "the signal)")),

@@ -1,6 +1,7 @@
 #include "views/signal/gui/SettingsDialog.h"
 
 #include "views/signal/core/SignalRows.h"
+#include "views/signal/gui/RowColour.h"
 #include "views/signal/gui/SignalEvents.h"
 #include "libqvxcommon/gui/SignalPageBitmap.h"
 
@@ -21,11 +22,6 @@ namespace qvx::app::signal {
 namespace {
 
 constexpr int kStaticTextId = 10000;
-
-wxColour ToColour(const Rgb& c)
-{
-    return wxColour(c.red, c.green, c.blue);
-}
 
 Rgb ToRgb(const wxColour& c)
 {

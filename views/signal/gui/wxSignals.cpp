@@ -4,6 +4,7 @@
 #include "libqvxcommon/gui/ColourBlend.h"
 #include "libqvxcommon/gui/ColourPrompt.h"
 #include "views/signal/gui/SignalControlDialog.h"
+#include "views/signal/gui/RowColour.h"
 #include "views/signal/gui/SignalEvents.h"
 
 #include <wx/app.h>
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int kTileSize = 100;
 constexpr int kGridSpacing = 10;
-
-wxColour ToColour(const Rgb& c)
-{
-    return wxColour(c.red, c.green, c.blue);
-}
 
 wxRect ToRect(const PixelRect& r)
 {

@@ -87,12 +87,16 @@ TEST(EventFrame, FollowsTheRecordAsItsSyncModeSays)
     AppendCharacters(server, 300);
     Frame frame(server, {{"-s", "1"}});
     EXPECT_EQ(frame->SyncMode(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 300; }));
-    const int page = frame->Report()->GetRowsPerPage();
-    EXPECT_EQ(frame->Report()->GetTopRow(), 300 - page) << "auto shows the last row at the bottom";
+    // The page is read at each check: the window manager may still size the
+    // frame meanwhile, and auto mode follows every size.
+    const auto newestAtTheBottom = [&](int rows) {
+        return frame->Report()->GetItemCount() == rows &&
+            frame->Report()->GetTopRow() == rows - frame->Report()->GetRowsPerPage();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return newestAtTheBottom(300); })) << "auto shows the last row at the bottom";
     AppendCharacters(server, 50, 400000);
-    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 350; }));
-    EXPECT_EQ(frame->Report()->GetTopRow(), 350 - page);
+    EXPECT_TRUE(WaitUntil([&] { return newestAtTheBottom(350); }))
+        << "top row " << frame->Report()->GetTopRow() << ", page " << frame->Report()->GetRowsPerPage();
 
     // Lock: new events leave the rows where they are.
     {
