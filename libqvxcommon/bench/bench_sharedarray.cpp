@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 using qvx::common::LogEvent;
 using EventArray = qvx::ipc::SharedArray<LogEvent>;
@@ -185,8 +186,60 @@ void AppendThenReadInSecondProcess(benchmark::State& state)
     state.counters["reader_peak_kB"] = static_cast<double>(readerPeakKb);
 }
 
+// The server's pump: appends at the stress scenario's line rate (4 M events a
+// second, a burst every millisecond) to a new record file, timing every
+// append. Reports the longest append at a window move and elsewhere, and how
+// often the writer had to map a window or reserve disk space itself.
+void AppendAtLineRate(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double kEventsPerSecond = 4e6;
+    const auto events = static_cast<std::uint32_t>(state.range(0));
+    const wxString path = BenchFile("linerate");
+    Clock::duration longestMove{}, longestOther{};
+    std::uint32_t moves = 0, ownMaps = 0, ownReservations = 0;
+    for (auto _ : state) {
+        EventArray writer(path, qvx::ipc::kSharedWriter);
+        ApplyWindow(writer);
+        writer.Create(events);
+        writer.Open();
+        writer.WaitPrepared(1);
+        LogEvent e = MakeEvent(0);
+        const auto start = Clock::now();
+        std::uint32_t n = 0;
+        while (n < events) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double owed = std::chrono::duration<double>(Clock::now() - start).count() * kEventsPerSecond;
+            const auto due = static_cast<std::uint32_t>(std::min<double>(owed, events));
+            for (; n < due; ++n) {
+                e.SetNumber(n);
+                const std::uint32_t windowBefore = writer.WindowFirst();
+                const auto t0 = Clock::now();
+                writer.Append(e);
+                const auto took = Clock::now() - t0;
+                if (writer.WindowFirst() != windowBefore) {
+                    ++moves;
+                    longestMove = std::max(longestMove, took);
+                } else {
+                    longestOther = std::max(longestOther, took);
+                }
+            }
+        }
+        ownMaps = writer.OwnWindowMaps();
+        ownReservations = writer.OwnReservations();
+    }
+    std::filesystem::remove(path.utf8_string());
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["window_moves"] = moves;
+    state.counters["longest_move_ms"] = ms(longestMove);
+    state.counters["longest_other_ms"] = ms(longestOther);
+    state.counters["own_window_maps"] = ownMaps;
+    state.counters["own_reservations"] = ownReservations;
+}
+
 } // namespace
 
+BENCHMARK(AppendAtLineRate)->Arg(24 << 20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Append)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendCached)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, sequential, false)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
