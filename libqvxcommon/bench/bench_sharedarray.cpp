@@ -1,5 +1,6 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/benchsupport/ProcessUsage.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 using qvx::common::LogEvent;
 using EventArray = qvx::ipc::SharedArray<LogEvent>;
@@ -185,8 +187,86 @@ void AppendThenReadInSecondProcess(benchmark::State& state)
     state.counters["reader_peak_kB"] = static_cast<double>(readerPeakKb);
 }
 
+// The server's pump: appends at the stress scenario's line rate (4 M events a
+// second, a burst every millisecond) to a new record file, timing every
+// append. Reports the longest append at a window move and elsewhere, the
+// processor time of the dearest move, and of the bursts the one that took
+// the longest: its time on a processor, waiting for one (a busy machine) and
+// blocked in the kernel (the rest). Then how often the writer had to map a
+// window or reserve disk space itself, and the most file pages the process
+// had mapped at a move (flat: the windows only).
+void AppendAtLineRate(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double kEventsPerSecond = 4e6;
+    const auto events = static_cast<std::uint32_t>(state.range(0));
+    const wxString path = BenchFile("linerate");
+    Clock::duration longestMove{}, longestOther{};
+    double longestMoveCpu = 0;
+    double burstMs = 0, burstCpuMs = 0, burstWaitMs = 0;
+    long mappedKiB = 0;
+    std::uint32_t moves = 0, ownMaps = 0, ownReservations = 0;
+    for (auto _ : state) {
+        EventArray writer(path, qvx::ipc::kSharedWriter);
+        ApplyWindow(writer);
+        writer.Create(events);
+        writer.Open();
+        writer.WaitPrepared(1);
+        LogEvent e = MakeEvent(0);
+        const auto start = Clock::now();
+        std::uint32_t n = 0;
+        while (n < events) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double owed = std::chrono::duration<double>(Clock::now() - start).count() * kEventsPerSecond;
+            const auto due = static_cast<std::uint32_t>(std::min<double>(owed, events));
+            const auto burstStart = Clock::now();
+            const double cpuStart = qvx::bench::ThreadProcessorMs();
+            const double waitStart = qvx::bench::ThreadWaitingMs();
+            for (; n < due; ++n) {
+                e.SetNumber(n);
+                if (n == writer.WindowEnd()) {
+                    mappedKiB = std::max(mappedKiB, qvx::bench::ReadProcessMemory().filesKiB);
+                    const double cpu0 = qvx::bench::ThreadProcessorMs();
+                    const auto t0 = Clock::now();
+                    writer.Append(e);
+                    const auto took = Clock::now() - t0;
+                    longestMoveCpu = std::max(longestMoveCpu, qvx::bench::ThreadProcessorMs() - cpu0);
+                    ++moves;
+                    longestMove = std::max(longestMove, took);
+                } else {
+                    const auto t0 = Clock::now();
+                    writer.Append(e);
+                    const auto took = Clock::now() - t0;
+                    longestOther = std::max(longestOther, took);
+                }
+            }
+            const double wall = std::chrono::duration<double, std::milli>(Clock::now() - burstStart).count();
+            if (wall > burstMs) {
+                burstMs = wall;
+                burstCpuMs = qvx::bench::ThreadProcessorMs() - cpuStart;
+                burstWaitMs = qvx::bench::ThreadWaitingMs() - waitStart;
+            }
+        }
+        ownMaps = writer.OwnWindowMaps();
+        ownReservations = writer.OwnReservations();
+    }
+    std::filesystem::remove(path.utf8_string());
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["window_moves"] = moves;
+    state.counters["longest_move_ms"] = ms(longestMove);
+    state.counters["longest_move_cpu_ms"] = longestMoveCpu;
+    state.counters["mapped_file_MiB"] = static_cast<double>(mappedKiB) / 1024;
+    state.counters["longest_other_ms"] = ms(longestOther);
+    state.counters["burst_ms"] = burstMs;
+    state.counters["burst_cpu_ms"] = burstCpuMs;
+    state.counters["burst_waiting_ms"] = burstWaitMs;
+    state.counters["own_window_maps"] = ownMaps;
+    state.counters["own_reservations"] = ownReservations;
+}
+
 } // namespace
 
+BENCHMARK(AppendAtLineRate)->Arg(24 << 20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Append)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendCached)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, sequential, false)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,17 @@ double ThreadProcessorMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double ThreadWaitingMs()
+{
+    FILE* stat = std::fopen("/proc/thread-self/schedstat", "r");
+    if (stat == nullptr)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    const bool read = std::fscanf(stat, "%llu %llu", &running, &waiting) == 2;
+    std::fclose(stat);
+    return read ? static_cast<double>(waiting) / 1e6 : 0;
+}
+
 ProcessMemory ReadProcessMemory(pid_t pid)
 {
     ProcessMemory memory;

@@ -19,6 +19,10 @@ struct ProcessMemory {
 // The calling thread's processor time in milliseconds: on a loaded machine a
 // step's wall time also holds the time it waited for a processor.
 double ThreadProcessorMs();
+// How long the calling thread waited for a processor while it could run, in
+// milliseconds (0 when the kernel does not say): the rest of a step's wall
+// time beyond this and its processor time, it was blocked in the kernel.
+double ThreadWaitingMs();
 
 // 0: this process. All zero when the process is gone.
 ProcessMemory ReadProcessMemory(pid_t pid = 0);

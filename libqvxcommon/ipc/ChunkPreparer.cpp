@@ -29,6 +29,16 @@ bool ReserveFileRange(int fd, std::uint64_t from, std::uint64_t to)
     return posix_fallocate(fd, offset, length) == 0;
 }
 
+namespace {
+
+// Pages are taken in and windows taken down in pieces: the kernel's lock of
+// the process's mappings is held for one piece at a time, so that no other
+// thread of the writer's process waits long for it, and a window the writer
+// leaves meanwhile is left alone soon.
+constexpr std::uint64_t kPieceBytes = 2u << 20;
+
+} // namespace
+
 ChunkPreparer::ChunkPreparer(int fd, std::uint64_t fileBytes) : fd_(fd), fileBytes_(fileBytes)
 {
     thread_ = std::thread([this] { Run(); });
@@ -43,6 +53,10 @@ ChunkPreparer::~ChunkPreparer()
     wake_.notify_all();
     progress_.notify_all();
     thread_.join();
+    for (const Window& window : leaving_)
+        Unmap(window);
+    Unmap(next_.window);
+    Unmap(current_.window);
 }
 
 void ChunkPreparer::WriterAt(std::uint64_t position)
@@ -62,23 +76,48 @@ bool ChunkPreparer::WaitReady(std::uint64_t bytes)
     bytes = std::min(bytes, fileBytes_);
     WriterAt(bytes > 0 ? bytes - 1 : 0);
     std::unique_lock lock(mutex_);
-    progress_.wait(lock, [&] { return Ready() >= bytes || Failed() || stop_; });
+    progress_.wait(lock,
+                   [&] { return stop_ || ((Ready() >= bytes || Failed()) && windowsDone_ == windowRequests_); });
     return Ready() >= bytes;
 }
 
-void ChunkPreparer::SetWriterMapping(void* address, std::uint64_t offset, std::size_t bytes)
+void* ChunkPreparer::TakeNextWindow(std::uint64_t offset, std::size_t bytes)
 {
-    {
-        std::lock_guard lock(mappingMutex_);
-        mapping_ = address;
-        mappingOffset_ = offset;
-        mappingBytes_ = address != nullptr ? bytes : 0;
-    }
-    if (address == nullptr)
-        return;
+    void* address = nullptr;
     {
         std::lock_guard lock(mutex_);
-        mappingChanged_ = true;
+        if (next_.window.address == nullptr || next_.window.offset != offset || next_.window.bytes != bytes)
+            return nullptr;
+        if (current_.window.address != nullptr)
+            leaving_.push_back(current_.window);
+        current_ = next_;
+        next_ = HeldWindow{};
+        nextBytes_ = 0; // until the writer says where it goes on to
+        address = current_.window.address;
+        ++windowRequests_;
+    }
+    wake_.notify_one();
+    return address;
+}
+
+void ChunkPreparer::SetWriterWindow(const Window& current, std::uint64_t nextOffset, std::size_t nextBytes)
+{
+    if (current.address == nullptr)
+        nextBytes = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (current_.window.address != current.address) {
+            if (current_.window.address != nullptr)
+                leaving_.push_back(current_.window);
+            current_ = HeldWindow{current, current.offset};
+        }
+        if (next_.window.address != nullptr && (next_.window.offset != nextOffset || next_.window.bytes != nextBytes)) {
+            leaving_.push_back(next_.window);
+            next_ = HeldWindow{};
+        }
+        nextOffset_ = nextOffset;
+        nextBytes_ = nextBytes;
+        ++windowRequests_;
     }
     wake_.notify_one();
 }
@@ -88,20 +127,42 @@ void ChunkPreparer::Run()
     for (;;) {
         std::uint64_t from = 0;
         std::uint64_t to = 0;
-        bool takeInMapping = false;
+        std::uint64_t requests = 0;
+        bool windowWork = false;
+        bool mapNext = false;
+        std::uint64_t nextOffset = 0;
+        std::size_t nextBytes = 0;
+        std::vector<Window> leaving;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || mappingChanged_ || (!Failed() && wanted_ > Ready()); });
+            wake_.wait(lock,
+                       [&] { return stop_ || windowsDone_ != windowRequests_ || (!Failed() && wanted_ > Ready()); });
             if (stop_)
                 return;
-            takeInMapping = mappingChanged_;
-            mappingChanged_ = false;
+            requests = windowRequests_;
+            windowWork = windowsDone_ != requests;
+            leaving.swap(leaving_);
+            mapNext = windowWork && nextBytes_ > 0 && next_.window.address == nullptr;
+            nextOffset = nextOffset_;
+            nextBytes = nextBytes_;
             from = Ready();
             if (!Failed() && wanted_ > from)
                 to = std::min({fileBytes_, wanted_, from + kChunkBytes});
         }
-        if (takeInMapping)
-            PopulateWriterMapping(0, from);
+        if (windowWork) {
+            // The next window first: the writer may be about to move on into
+            // it; then the old ones, so that memory stays flat.
+            if (mapNext)
+                MapNextWindow(nextOffset, nextBytes);
+            for (const Window& window : leaving)
+                Unmap(window);
+            TakeInWindows(from);
+            {
+                std::lock_guard lock(mutex_);
+                windowsDone_ = requests;
+            }
+            progress_.notify_all();
+        }
         if (to <= from)
             continue;
         const bool prepared = PrepareChunk(from, to);
@@ -124,7 +185,7 @@ bool ChunkPreparer::PrepareChunk(std::uint64_t from, std::uint64_t to)
     if (!ReserveFileRange(fd_, from, to))
         return false;
     // Through a mapping of this thread's own: the pages come into the page
-    // cache whether or not the writer has mapped them yet.
+    // cache whether or not a window of the writer's covers them yet.
     const std::uint64_t aligned = from - from % PageBytes();
     const std::size_t bytes = static_cast<std::size_t>(to - aligned);
     void* own = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(aligned));
@@ -132,27 +193,64 @@ bool ChunkPreparer::PrepareChunk(std::uint64_t from, std::uint64_t to)
         madvise(own, bytes, kPopulateWrite); // a hint: failure costs only speed
         munmap(own, bytes);
     }
-    PopulateWriterMapping(from, to);
+    TakeInWindows(to);
     return true;
 }
 
-void ChunkPreparer::PopulateWriterMapping(std::uint64_t from, std::uint64_t to)
+void ChunkPreparer::MapNextWindow(std::uint64_t offset, std::size_t bytes)
 {
-    // In pieces, so that a writer moving its window waits for one piece at most.
-    constexpr std::uint64_t kPieceBytes = 2u << 20;
-    from -= from % PageBytes();
-    while (from < to) {
-        std::lock_guard lock(mappingMutex_);
-        if (mapping_ == nullptr)
+    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset));
+    if (address == MAP_FAILED)
+        return; // the writer maps the window itself when it gets there
+    const Window made{address, offset, bytes};
+    {
+        std::lock_guard lock(mutex_);
+        if (next_.window.address == nullptr && nextOffset_ == offset && nextBytes_ == bytes) {
+            next_ = HeldWindow{made, offset};
             return;
-        const std::uint64_t first = std::max(from, mappingOffset_);
-        const std::uint64_t end = std::min({to, first + kPieceBytes, mappingOffset_ + mappingBytes_});
-        if (first >= end)
-            return;
-        madvise(static_cast<char*>(mapping_) + (first - mappingOffset_), static_cast<std::size_t>(end - first),
-                kPopulateWrite);
-        from = end;
+        }
     }
+    Unmap(made); // the writer went elsewhere meanwhile
+}
+
+void ChunkPreparer::TakeInWindows(std::uint64_t ready)
+{
+    for (HeldWindow ChunkPreparer::*held : {&ChunkPreparer::current_, &ChunkPreparer::next_}) {
+        for (;;) {
+            Window window;
+            std::uint64_t from = 0;
+            std::uint64_t end = 0;
+            {
+                std::lock_guard lock(mutex_);
+                const HeldWindow& h = this->*held;
+                window = h.window;
+                from = std::max(h.takenIn, window.offset);
+                end = std::min({ready, from + kPieceBytes, window.offset + window.bytes});
+            }
+            if (window.address == nullptr || from >= end)
+                break;
+            // Still mapped even when the writer has left it: only this thread unmaps.
+            const std::uint64_t first = from - from % PageBytes();
+            madvise(static_cast<char*>(window.address) + (first - window.offset), static_cast<std::size_t>(end - first),
+                    kPopulateWrite); // a hint: failure costs only speed (or the file shrank)
+            std::lock_guard lock(mutex_);
+            HeldWindow& h = this->*held;
+            if (h.window.address == window.address && h.window.offset == window.offset)
+                h.takenIn = std::max(h.takenIn, end);
+        }
+    }
+}
+
+void ChunkPreparer::Unmap(const Window& window)
+{
+    if (window.address == nullptr)
+        return;
+    msync(window.address, window.bytes, MS_ASYNC);
+    // The pages go piece by piece (they stay in the file), then the empty mapping.
+    for (std::size_t done = 0; done < window.bytes; done += kPieceBytes)
+        madvise(static_cast<char*>(window.address) + done, std::min<std::size_t>(kPieceBytes, window.bytes - done),
+                MADV_DONTNEED);
+    munmap(window.address, window.bytes);
 }
 
 } // namespace qvx::ipc

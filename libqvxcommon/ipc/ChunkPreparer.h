@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qvx::ipc {
 
@@ -16,8 +17,14 @@ bool ReserveFileRange(int fd, std::uint64_t from, std::uint64_t to);
 // Makes a record file ready ahead of its writer on a thread of its own: the
 // chunks after the one being written are reserved on the disk and their pages
 // taken in, so that the writer's appends find ready pages and nothing on the
-// writer's path waits for the disk. The writer's own mapping is taken in here
-// too, so its first write of a page costs no fault.
+// writer's path waits for the disk.
+//
+// The writer's windows are mapped and unmapped here too: the window after the
+// writer's is mapped ahead of time and its ready pages taken in, so that
+// moving on into it is a swap of pointers, and a window the writer leaves is
+// unmapped here (taking down a window of touched pages costs tens of
+// milliseconds on a busy machine). A window handed over belongs to this
+// object from then on.
 class ChunkPreparer {
 public:
     static constexpr std::uint64_t kChunkBytes = 32u << 20;
@@ -26,8 +33,16 @@ public:
     // half a second to take one in.
     static constexpr std::uint64_t kAheadChunks = 3;
 
+    // A mapping of the file's bytes [offset, offset + bytes).
+    struct Window {
+        void* address = nullptr;
+        std::uint64_t offset = 0;
+        std::size_t bytes = 0;
+    };
+
     // `fileBytes`: the file's size, the end of all preparing.
     ChunkPreparer(int fd, std::uint64_t fileBytes);
+    // Unmaps every window it holds.
     ~ChunkPreparer();
     ChunkPreparer(const ChunkPreparer&) = delete;
     ChunkPreparer& operator=(const ChunkPreparer&) = delete;
@@ -38,18 +53,37 @@ public:
     std::uint64_t Ready() const { return ready_.load(std::memory_order_acquire); }
     // A reservation failed (the disk is full, or the file shrank): preparing stopped.
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
-    // Blocks until Ready() >= bytes or preparing failed; for tests and the first chunk.
+    // Blocks until Ready() >= bytes or preparing failed, and what the writer
+    // asked of its windows is done (the next one mapped, the old ones gone);
+    // for tests and the first chunk.
     bool WaitReady(std::uint64_t bytes);
 
-    // The writer's mapping of file bytes [offset, offset + bytes) (nullptr: none).
-    // Its ready pages are taken in on this thread; the call waits at most for
-    // one such take-in, never for the disk.
-    void SetWriterMapping(void* address, std::uint64_t offset, std::size_t bytes);
+    // The writer's next window when it was mapped here ahead as the file's
+    // bytes [offset, offset + bytes): it is the writer's window now and the
+    // one before goes. nullptr when there is none such yet: the writer maps
+    // the window itself. Never waits for more than a few stores.
+    void* TakeNextWindow(std::uint64_t offset, std::size_t bytes);
+    // The writer writes in `current` now (its own mapping, handed over here,
+    // or the one TakeNextWindow gave it) and moves on to the file's bytes
+    // [nextOffset, nextOffset + nextBytes) after it (0 bytes: nowhere), which
+    // are mapped here ahead. Ready pages of both are taken in here; every
+    // other window of the writer goes. An empty `current`: the writer has no
+    // window any more, and all of them go. Never waits for more than a few stores.
+    void SetWriterWindow(const Window& current, std::uint64_t nextOffset, std::size_t nextBytes);
 
 private:
+    // A window of the writer's and how far its pages are taken in (a file offset).
+    struct HeldWindow {
+        Window window;
+        std::uint64_t takenIn = 0;
+    };
+
     void Run();
     bool PrepareChunk(std::uint64_t from, std::uint64_t to);
-    void PopulateWriterMapping(std::uint64_t from, std::uint64_t to);
+    // Takes in the pages of the writer's windows up to file byte `ready`.
+    void TakeInWindows(std::uint64_t ready);
+    void MapNextWindow(std::uint64_t offset, std::size_t bytes);
+    static void Unmap(const Window& window);
 
     const int fd_;
     const std::uint64_t fileBytes_;
@@ -60,14 +94,18 @@ private:
     std::condition_variable wake_;
     std::condition_variable progress_;
     std::uint64_t wanted_ = 0;
-    bool mappingChanged_ = false;
     bool stop_ = false;
 
-    // Guards the writer's mapping against a move while this thread takes it in.
-    std::mutex mappingMutex_;
-    void* mapping_ = nullptr;
-    std::uint64_t mappingOffset_ = 0;
-    std::size_t mappingBytes_ = 0;
+    // The writer's windows (under mutex_); only this thread unmaps them, so
+    // it takes their pages in without holding the lock.
+    HeldWindow current_;
+    HeldWindow next_;
+    std::uint64_t nextOffset_ = 0; // the window wanted next (nextBytes_ 0: none)
+    std::size_t nextBytes_ = 0;
+    std::vector<Window> leaving_;
+    // Changes of the windows asked for, and how many of them are done here.
+    std::uint64_t windowRequests_ = 0;
+    std::uint64_t windowsDone_ = 0;
 
     std::thread thread_;
 };

@@ -90,7 +90,10 @@ struct SharedArrayImpl {
     std::unique_ptr<ChunkPreparer> preparer;
     // The window's slot in the bus-error guard.
     int guardSlot = -1;
+    // A writer's window belongs to the thread ahead, which takes it down off the writer's path.
+    bool mappingHandedOver = false;
     std::uint32_t ownReservations = 0;
+    std::uint32_t ownWindowMaps = 0;
     std::uint32_t lastSeenCount = 0;
     std::uint32_t windowItems = SharedArrayBase::kDefaultWindowItems;
     // A reader's blocks of the window whose pages are taken in, a bit each.
@@ -100,19 +103,24 @@ struct SharedArrayImpl {
     // The mapping may be written: a writer in its own file.
     bool DataWritable() const { return Writer() && ownFd < 0; }
 
+    void ReleaseGuard()
+    {
+        MappingFaultGuard::Release(guardSlot);
+        guardSlot = -1;
+    }
+
     void Unmap()
     {
         if (mapping != nullptr) {
-            if (preparer)
-                preparer->SetWriterMapping(nullptr, 0, 0);
-            MappingFaultGuard::Release(guardSlot);
-            guardSlot = -1;
-            if (DataWritable())
-                msync(mapping, mappingBytes, MS_ASYNC);
-            munmap(mapping, mappingBytes);
+            ReleaseGuard();
+            if (mappingHandedOver)
+                preparer->SetWriterWindow({}, 0, 0);
+            else
+                munmap(mapping, mappingBytes);
         }
         mapping = nullptr;
         mappingBytes = 0;
+        mappingHandedOver = false;
     }
 
     // The file's size now; what it was made or opened with when it cannot be read.
@@ -373,31 +381,59 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
     CheckShrink(); // a window is never mapped past what is left of the file
     if (first >= capacity_)
         return;
-    impl_->Unmap();
+    const bool movingOn = windowAddress_ != nullptr && first == windowEnd_;
+    const bool writable = impl_->DataWritable();
+    // A writer's windows are mapped ahead and taken down by the thread ahead:
+    // moving on into the next one is a swap of pointers on the writer's path.
+    ChunkPreparer* const preparer = writable ? impl_->preparer.get() : nullptr;
+    if (preparer != nullptr && impl_->mappingHandedOver)
+        impl_->ReleaseGuard(); // the window stays mapped until the thread ahead takes it down
+    else
+        impl_->Unmap();
     faultMark_ = &kNeverFaulted;
     windowAddress_ = nullptr;
     windowFirst_ = windowEnd_ = readyFirst_ = readyEnd_ = writeSpan_ = 0;
 
+    // The page-aligned file offset and the bytes of the window from item `from` on.
+    const auto span = [this](std::uint32_t from, std::uint64_t& aligned) {
+        const std::uint32_t items = std::min(windowLength_, capacity_ - from);
+        // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
+        const std::uint64_t offset = impl_->itemOffset + static_cast<std::uint64_t>(from) * itemBytes_;
+        aligned = offset - offset % kPageBytes;
+        return static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(items) * itemBytes_);
+    };
     const std::uint32_t length = std::min(windowLength_, capacity_ - first);
-    // 64-bit offsets: a file of up to 4 GiB has items beyond every 32-bit byte offset.
     const std::uint64_t offset = impl_->itemOffset + static_cast<std::uint64_t>(first) * itemBytes_;
-    const std::uint64_t aligned = offset - offset % kPageBytes;
-    const std::size_t bytes =
-        static_cast<std::size_t>(offset - aligned + static_cast<std::uint64_t>(length) * itemBytes_);
-    const bool writable = impl_->DataWritable();
-    const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl_->fd, static_cast<off_t>(aligned));
-    if (mapping == MAP_FAILED)
-        throw SharedException("Cannot map the record file: " + ErrorText(errno));
+    std::uint64_t aligned = 0;
+    const std::size_t bytes = span(first, aligned);
+    void* mapping = preparer != nullptr ? preparer->TakeNextWindow(aligned, bytes) : nullptr;
+    if (mapping == nullptr) {
+        const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+        mapping = mmap(nullptr, bytes, protection, MAP_SHARED, impl_->fd, static_cast<off_t>(aligned));
+        if (mapping == MAP_FAILED) {
+            const int error = errno;
+            impl_->Unmap(); // and a writer's window before
+            throw SharedException("Cannot map the record file: " + ErrorText(error));
+        }
+        if (preparer != nullptr && movingOn)
+            ++impl_->ownWindowMaps;
+    }
     impl_->mappingOffset = aligned;
     impl_->mapping = mapping;
     impl_->mappingBytes = bytes;
+    impl_->mappingHandedOver = preparer != nullptr;
     impl_->guardSlot = MappingFaultGuard::Guard(mapping, bytes);
     faultMark_ = impl_->guardSlot >= 0 ? &MappingFaultGuard::Mark(impl_->guardSlot) : &kNeverFaulted;
-    if (impl_->preparer && writable)
-        impl_->preparer->SetWriterMapping(mapping, aligned, bytes); // its ready part is taken in there
-    else if (writable)
+    if (preparer != nullptr) {
+        // The old window goes there, the next one is mapped there, and the
+        // ready pages of both are taken in there.
+        const std::uint32_t next = first + length;
+        std::uint64_t nextAligned = 0;
+        const std::size_t nextBytes = next < capacity_ ? span(next, nextAligned) : 0;
+        preparer->SetWriterWindow({mapping, aligned, bytes}, nextAligned, nextBytes);
+    } else if (writable) {
         impl_->PopulateWritable(0, impl_->reservedBytes);
+    }
     windowAddress_ = static_cast<unsigned char*>(mapping) + (offset - aligned);
     windowFirst_ = first;
     windowEnd_ = first + length;
@@ -600,6 +636,11 @@ bool SharedArrayBase::WaitPrepared(std::uint32_t items)
 std::uint32_t SharedArrayBase::OwnReservations() const
 {
     return impl_->ownReservations;
+}
+
+std::uint32_t SharedArrayBase::OwnWindowMaps() const
+{
+    return impl_->ownWindowMaps;
 }
 
 bool SharedArrayBase::CheckShrink()

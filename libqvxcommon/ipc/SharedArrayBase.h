@@ -76,12 +76,16 @@ public:
     // without HasNewItems; a system call, so once an update cycle, not per item.
     bool CheckShrink();
     // Writer: blocks until the items below `items` are reserved and taken in
-    // by the thread ahead; false when it cannot get there (full disk, shrunk
-    // file). For a start that wants its first chunks ready, and for tests.
+    // by the thread ahead, and the window after the writer's is mapped there;
+    // false when it cannot get there (full disk, shrunk file). For a start
+    // that wants its first chunks ready, and for tests.
     bool WaitPrepared(std::uint32_t items);
     // Writer: how often the append path had to reserve disk space itself
     // because the thread ahead had not got there yet.
     std::uint32_t OwnReservations() const;
+    // Writer: how often the append path moved on into the next window and had
+    // to map it itself because the thread ahead had not mapped it yet.
+    std::uint32_t OwnWindowMaps() const;
 
     // Writer: the items are from now on those of the file `path` from byte
     // `itemOffset` on (the whole items behind it are the capacity), read where

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using qvx::common::LogEvent;
 using namespace qvx::ipc;
@@ -36,6 +39,17 @@ std::uint64_t AllocatedBytes(int fd)
     struct stat info {};
     fstat(fd, &info);
     return static_cast<std::uint64_t>(info.st_blocks) * 512;
+}
+
+// How many mappings of the file at `path` (its canonical path) this process has now.
+int Mappings(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string tail = " " + path;
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        n += line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    return n;
 }
 
 } // namespace
@@ -120,6 +134,7 @@ TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
         EXPECT_FALSE(writer.CanAppend()) << "the file is full";
         EXPECT_FALSE(writer.IsDiskFull());
         EXPECT_EQ(writer.OwnReservations(), 0u) << "the append path reserved disk space itself";
+        EXPECT_EQ(writer.OwnWindowMaps(), 0u) << "the append path mapped a window itself";
 
         SharedArray<LogEvent> reader(writer);
         ASSERT_TRUE(reader.Open());
@@ -128,4 +143,44 @@ TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
             EXPECT_EQ(std::memcmp(reader.At(i), &expected, sizeof(LogEvent)), 0) << i;
         }
     }
+}
+
+TEST(SharedArrayChunksTest, TheWriterMovesOnIntoWindowsMappedAheadAndTheWindowsLeftGo)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string file = folder.File("record");
+    const wxString path = wxString::FromUTF8(file);
+    const std::uint32_t items = static_cast<std::uint32_t>(3 * kChunk / sizeof(LogEvent));
+    SharedArray<LogEvent> writer(path, kSharedWriter);
+    writer.SetWindowItems(items / 10 + 7); // windows begin and end inside pages
+    ASSERT_TRUE(writer.Create(items));
+    ASSERT_TRUE(writer.Open());
+    const std::string mapped = std::filesystem::canonical(file).string();
+    // Every chunk ready first: from here on only the windows change.
+    ASSERT_TRUE(writer.WaitPrepared(items));
+    std::vector<std::uint32_t> firsts;
+    std::uint32_t n = 0;
+    while (n < items) {
+        firsts.push_back(writer.WindowFirst());
+        for (; n < writer.WindowEnd(); ++n)
+            writer.Append(MakeEvent(n));
+        ASSERT_TRUE(writer.WaitPrepared(items));
+        EXPECT_EQ(Mappings(mapped), n < items ? 2 : 1)
+            << "the writer's window and the next one, never the ones it left: " << n;
+        if (n < items) {
+            writer.Append(MakeEvent(n++)); // on into the next window
+            EXPECT_EQ(writer.WindowFirst(), n - 1);
+        }
+    }
+    EXPECT_EQ(firsts.size(), 10u);
+    EXPECT_EQ(writer.OwnWindowMaps(), 0u) << "the append path mapped a window itself";
+    EXPECT_EQ(writer.Count(), items);
+
+    SharedArray<LogEvent> reader(writer);
+    ASSERT_TRUE(reader.Open());
+    for (std::uint32_t first : firsts)
+        for (std::uint32_t i : {first == 0 ? 0 : first - 1, first}) {
+            const LogEvent expected = MakeEvent(i);
+            EXPECT_EQ(std::memcmp(reader.At(i), &expected, sizeof(LogEvent)), 0) << i;
+        }
 }

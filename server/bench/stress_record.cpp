@@ -3,13 +3,16 @@
 // inputs at 20 Mbit/s 8N1, 4 M characters a second), this program follows its
 // shared record for the given seconds, then prints the events stored against
 // what the line brought over the recorded span, the gap events in the record
-// and the longest time the record did not grow (a stalled pump). Run under a
+// and the longest time the record did not grow (a stalled pump), then every
+// stall over 50 ms with the event it came at, its place in the writer's
+// window and its chunk of disk space (where they come from). Run under a
 // display (xvfb-run -a); scripts/measure-stress.sh also keeps the machine busy.
 //
 //   qvxserver_stress_record <qvx_serv> <project file> [seconds [server options...]]
 // The project sets the analyzer to the scenario's line (20 Mbit/s 8N1).
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/ChunkPreparer.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 #include "libqvxcommon/ipc/SharedType.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +147,12 @@ int main(int argc, char** argv)
     auto lastChange = start;
     Clock::duration longest{};
     std::uint32_t longestAt = 0; // the count the longest stall stood at
+    struct Stall {
+        double ms;
+        std::uint32_t at;
+        double second;
+    };
+    std::vector<Stall> stalls; // over 50 ms
     bool full = false;
     auto nextReport = start + std::chrono::seconds(5);
     while (Seconds(Clock::now() - start) < seconds) {
@@ -156,6 +166,8 @@ int main(int argc, char** argv)
         if (now != last) {
             if (t - lastChange > longest)
                 longestAt = last;
+            if (t - lastChange > std::chrono::milliseconds(50))
+                stalls.push_back({Seconds(t - lastChange) * 1e3, last, Seconds(lastChange - start)});
             longest = std::max(longest, t - lastChange);
             lastChange = t;
             last = now;
@@ -192,5 +204,16 @@ int main(int argc, char** argv)
     std::printf("stored          %.1f %%\n", expected > 0 ? 100.0 * (count - gaps) / expected : 0.0);
     std::printf("gap events      %llu\n", static_cast<unsigned long long>(gaps));
     std::printf("longest stall   %.1f ms, at event %u\n", Seconds(longest) * 1e3, longestAt);
+    std::printf("stalls > 50 ms  %zu\n", stalls.size());
+    // The writer's default window and the disk space reserved ahead of it, in events.
+    const std::uint64_t window = qvx::ipc::SharedArrayBase::kDefaultWindowItems;
+    const double chunk = static_cast<double>(qvx::ipc::ChunkPreparer::kChunkBytes) / sizeof(LogEvent);
+    for (std::size_t i = 0; i < stalls.size() && i < 30; ++i) {
+        const Stall& s = stalls[i];
+        std::printf("  %6.1f ms at %5.1f s, event %u: %llu into window %llu, %.0f into chunk %.0f\n", s.ms, s.second,
+                    s.at, static_cast<unsigned long long>(s.at % window),
+                    static_cast<unsigned long long>(s.at / window), s.at - std::floor(s.at / chunk) * chunk,
+                    std::floor(s.at / chunk));
+    }
     return end(0);
 }

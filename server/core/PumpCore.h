@@ -61,12 +61,19 @@ struct PumpRun {
 // publishes line-state changes, stores and counts events while recording, and
 // every display refresh period reports the counters and relays sync.
 //
-// A run is complete in itself, so how often it runs changes only how soon data
+// A run takes receive buffers one after another while the fifo keeps them
+// full, up to kCatchUpBuffers: on a busy machine the GUI thread gets a
+// processor only every few milliseconds, and one buffer a run (6,000 events)
+// would then fall behind a fast line for good, until the fifo overflows. A
+// run is complete in itself, so how often it runs changes only how soon data
 // is taken. It never runs inside itself: a run that a dialog's event loop
 // would start while another one is under way does nothing.
 class PumpCore {
 public:
     static constexpr std::size_t kReceiveBufferSize = 24000;
+    // At most this many receive buffers a run (24 ms of the fastest line, a
+    // few milliseconds of work), so the window stays responsive meanwhile.
+    static constexpr int kCatchUpBuffers = 16;
 
     PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::Analyzer& analyzer,
              const app::AnalyzerSettings& settings, RecordStore& store, RecordControl& control, PumpUi& ui);
@@ -74,7 +81,7 @@ public:
     // The relay to other servers, used on refresh runs when external sync is allowed.
     void SetSyncRelay(SyncRelay* relay) { relay_ = relay; }
     // How many receive buffers one run may take in a row while the fifo keeps
-    // them full (1: one buffer, as the run's own limit).
+    // them full (default kCatchUpBuffers; 1: one buffer a run).
     void SetBuffersPerRun(int n) { buffersPerRun_ = n < 1 ? 1 : n; }
 
     // `periods`: the idle periods since the last run (more than one when the
@@ -99,7 +106,7 @@ private:
     RecordControl& control_;
     PumpUi& ui_;
     SyncRelay* relay_ = nullptr;
-    int buffersPerRun_ = 1;
+    int buffersPerRun_ = kCatchUpBuffers;
     int runCounter_ = 0;
     common::LineState lastLineState_;
     common::LogEvent previous_;

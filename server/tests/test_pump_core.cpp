@@ -112,17 +112,31 @@ TEST(PumpCore, AnItemSplitAcrossRunsAndAStreamOneByteOffDecodeWhole)
     EXPECT_EQ(p.pump->SkippedBytes(), 1u);
 }
 
-TEST(PumpCore, ARunTakesAtMostOneReceiveBufferUnlessAllowedMore)
+TEST(PumpCore, ARunTakesBuffersWhileTheFifoKeepsThemFullUpToItsLimit)
 {
-    Pump p(100000);
-    p.Feed(Recording());
-    p.Run();
-    p.Feed(Characters(20000)); // 80,000 bytes
-    EXPECT_EQ(p.Run().taken, PumpCore::kReceiveBufferSize);
-    EXPECT_EQ(p.record.events->Count(), PumpCore::kReceiveBufferSize / 4);
-    p.pump->SetBuffersPerRun(8);
-    EXPECT_EQ(p.Run().taken, 80000u - PumpCore::kReceiveBufferSize);
-    EXPECT_EQ(p.record.events->Count(), 20000u);
+    // A fifo that fell behind by twenty receive buffers (a busy machine's stall).
+    constexpr std::size_t kBehind = 20 * PumpCore::kReceiveBufferSize;
+    const struct {
+        int buffersPerRun; // 0: the pump's own
+        std::size_t firstRun;
+    } cases[] = {
+        {0, PumpCore::kCatchUpBuffers * PumpCore::kReceiveBufferSize},
+        {1, PumpCore::kReceiveBufferSize},
+        {25, kBehind},
+    };
+    static_assert(PumpCore::kCatchUpBuffers > 1 && PumpCore::kCatchUpBuffers < 20);
+    for (const auto& c : cases) {
+        Pump p(200000);
+        if (c.buffersPerRun > 0)
+            p.pump->SetBuffersPerRun(c.buffersPerRun);
+        p.Feed(Recording());
+        p.Run();
+        p.Feed(Characters(static_cast<int>(kBehind / 4)));
+        EXPECT_EQ(p.Run().taken, c.firstRun) << c.buffersPerRun;
+        EXPECT_EQ(p.record.events->Count(), c.firstRun / 4) << c.buffersPerRun;
+        p.Drain();
+        EXPECT_EQ(p.record.events->Count(), kBehind / 4) << c.buffersPerRun;
+    }
 }
 
 TEST(PumpCore, EveryHundredThousandthCharacterEntersTheDataIndex)
