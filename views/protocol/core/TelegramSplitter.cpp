@@ -91,14 +91,24 @@ struct TelegramSplitter::Run final : SplitFeed {
 
     bool Next(Item& item) noexcept override
     {
-        if (held) {
-            held = false;
-        } else if (!splitter.ReadNext(current, input, slice, count, result, stopped)) {
-            return false;
-        }
-        item.e = &current;
         item.s = &splitter.previous_[input];
         item.p = &splitter.previousData_;
+        if (held) {
+            held = false;
+            item.e = &current;
+            return true;
+        }
+        // Most often the next event is the input's own, already read ahead: split from
+        // the read-ahead where it lies (nothing refills it before the next call).
+        const std::uint32_t at = splitter.feed_ - splitter.readFirst_;
+        if (splitter.feed_ < count && result.read < slice && at < splitter.readCount_ &&
+            splitter.readAhead_[at].Type() == input) {
+            item.e = &splitter.readAhead_[at];
+            return true;
+        }
+        if (!splitter.ReadNext(current, input, slice, count, result, stopped))
+            return false;
+        item.e = &current;
         return true;
     }
 
@@ -181,6 +191,13 @@ bool TelegramSplitter::ReadEvent(std::uint32_t i, std::uint32_t count, LogEvent&
 bool TelegramSplitter::Applied(const LogEvent& e, int r) noexcept
 {
     const int input = e.Type();
+    if (r == kModified) {
+        // The line state of nearly every event: the open telegram grows by it.
+        UpdateSequence(input);
+        previous_[input] = e;
+        previousData_ = e;
+        return true;
+    }
     try {
         switch (r) {
             case kStarted:
