@@ -135,6 +135,8 @@ TelegramSplitter::FeedResult TelegramSplitter::Feed(std::uint32_t slice)
     }
     const std::uint32_t count = events_.Count();
     readCount_ = 0;
+    // Nothing past the slice is read ahead: the next Feed reads it again.
+    readLimit_ = feed_ + std::min(slice, count - std::min(feed_, count));
     LogEvent e;
     bool stopped = false;
     // Each engine's events in a row are one run of split calls (one protected call):
@@ -180,7 +182,8 @@ bool TelegramSplitter::ReadEvent(std::uint32_t i, std::uint32_t count, LogEvent&
 {
     if (i - readFirst_ >= readCount_) {
         readFirst_ = i;
-        readCount_ = events_.ReadSpan(i, std::min(kReadAhead, count - i), readAhead_.data());
+        const std::uint32_t until = std::min(count, std::max(readLimit_, i + 1));
+        readCount_ = events_.ReadSpan(i, std::min(kReadAhead, until - i), readAhead_.data());
         if (readCount_ == 0)
             return false;
     }
