@@ -58,25 +58,12 @@ public:
     // probe far and wide: a probe costs a read, not a window move. Returns the
     // items copied (at least 1); std::out_of_range as At, and when the file is
     // shorter than the count says.
-    std::uint32_t CopyOut(std::uint32_t first, std::uint32_t n, T* out)
-    {
-        const std::uint32_t count = LoadCount();
-        if (PlaceChanged())
-            FollowPlace();
-        if (first >= count || first >= capacity_ || n == 0)
-            throw std::out_of_range(kSharedArrayRangeError);
-        n = std::min({n, count - first, capacity_ - first});
-        if (first >= readyFirst_ && first < readyEnd_ && n <= readyEnd_ - first) {
-            std::memcpy(static_cast<void*>(out),
-                        windowAddress_ + static_cast<std::size_t>(first - windowFirst_) * sizeof(T),
-                        static_cast<std::size_t>(n) * sizeof(T));
-            return n;
-        }
-        n = ReadFromFile(first, n, out);
-        if (n == 0)
-            throw std::out_of_range(kSharedArrayRangeError);
-        return n;
-    }
+    std::uint32_t CopyOut(std::uint32_t first, std::uint32_t n, T* out) { return Copy(first, n, out, true); }
+
+    // As CopyOut, but always by a read of the file, never from the pages taken in:
+    // for a reader that goes through the record once, in order, in large spans (the
+    // protocol view's feed). Mapping a page costs far more than reading it.
+    std::uint32_t ReadOut(std::uint32_t first, std::uint32_t n, T* out) { return Copy(first, n, out, false); }
 
     // The newest item, At(count - 1); std::out_of_range on an empty array.
     T* Last()
@@ -124,6 +111,27 @@ public:
     std::uint32_t Appended() const { return appended_; }
 
 private:
+    // CopyOut and ReadOut: fromPages allows the copy from the pages taken in.
+    std::uint32_t Copy(std::uint32_t first, std::uint32_t n, T* out, bool fromPages)
+    {
+        const std::uint32_t count = LoadCount();
+        if (PlaceChanged())
+            FollowPlace();
+        if (first >= count || first >= capacity_ || n == 0)
+            throw std::out_of_range(kSharedArrayRangeError);
+        n = std::min({n, count - first, capacity_ - first});
+        if (fromPages && first >= readyFirst_ && first < readyEnd_ && n <= readyEnd_ - first) {
+            std::memcpy(static_cast<void*>(out),
+                        windowAddress_ + static_cast<std::size_t>(first - windowFirst_) * sizeof(T),
+                        static_cast<std::size_t>(n) * sizeof(T));
+            return n;
+        }
+        n = ReadFromFile(first, n, out);
+        if (n == 0)
+            throw std::out_of_range(kSharedArrayRangeError);
+        return n;
+    }
+
     std::uint32_t appended_ = 0;
 };
 

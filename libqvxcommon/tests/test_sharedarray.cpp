@@ -195,18 +195,28 @@ TEST_F(SharedArrayTest, CopiesOutItemsWithoutMovingTheWindow)
         {0, 1, 1},       {19990, 50, 10}, // the count ends it
         {19999, 1, 1},   {8000, 4000, 4000}, // more than the pages taken in
     };
-    for (const Case& c : cases) {
-        std::vector<LogEvent> out(c.n);
-        ASSERT_EQ(reader.CopyOut(c.first, c.n, out.data()), c.copied) << c.first;
-        for (std::uint32_t k = 0; k < c.copied; ++k)
-            ASSERT_TRUE(SameBytes(out[k], MakeEvent(c.first + k))) << c.first << "+" << k;
-        EXPECT_EQ(reader.WindowFirst(), 7952u) << c.first;
-        EXPECT_EQ(reader.WindowEnd(), 12048u) << c.first;
+    // ReadOut copies the same, always by a read of the file.
+    for (const bool read : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<LogEvent> out(c.n);
+            ASSERT_EQ(read ? reader.ReadOut(c.first, c.n, out.data()) : reader.CopyOut(c.first, c.n, out.data()),
+                      c.copied)
+                << c.first << " read " << read;
+            for (std::uint32_t k = 0; k < c.copied; ++k)
+                ASSERT_TRUE(SameBytes(out[k], MakeEvent(c.first + k))) << c.first << "+" << k << " read " << read;
+            EXPECT_EQ(reader.WindowFirst(), 7952u) << c.first;
+            EXPECT_EQ(reader.WindowEnd(), 12048u) << c.first;
+        }
     }
     LogEvent one;
-    EXPECT_THROW(reader.CopyOut(20000, 1, &one), std::out_of_range) << "at the count";
-    EXPECT_THROW(reader.CopyOut(25000, 1, &one), std::out_of_range) << "beyond it";
-    EXPECT_THROW(reader.CopyOut(5, 0, &one), std::out_of_range) << "nothing to copy";
+    for (const bool read : {false, true}) {
+        const auto copy = [&](std::uint32_t first, std::uint32_t n) {
+            return read ? reader.ReadOut(first, n, &one) : reader.CopyOut(first, n, &one);
+        };
+        EXPECT_THROW(copy(20000, 1), std::out_of_range) << "at the count";
+        EXPECT_THROW(copy(25000, 1), std::out_of_range) << "beyond it";
+        EXPECT_THROW(copy(5, 0), std::out_of_range) << "nothing to copy";
+    }
 
     // A count beyond the file's end (a file cut short behind the reader's
     // back) copies what the file holds and refuses the rest.
@@ -215,6 +225,8 @@ TEST_F(SharedArrayTest, CopiesOutItemsWithoutMovingTheWindow)
     std::vector<LogEvent> out(10);
     EXPECT_EQ(reader.CopyOut(24995, 10, out.data()), 5u);
     EXPECT_THROW(reader.CopyOut(25000, 1, &one), std::out_of_range);
+    EXPECT_EQ(reader.ReadOut(24995, 10, out.data()), 5u);
+    EXPECT_THROW(reader.ReadOut(25000, 1, &one), std::out_of_range);
 }
 
 TEST_F(SharedArrayTest, DefaultWindowsMoveToo)

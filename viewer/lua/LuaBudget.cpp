@@ -125,6 +125,17 @@ void LuaRenewBudget(lua_State* L)
     }
 }
 
+LuaItemCalls::LuaItemCalls(lua_State* L) : record_(LuaRecordOf(L)) {}
+
+void LuaItemCalls::Next(const qvx::common::LogEvent& event) const noexcept
+{
+    if (record_ == nullptr)
+        return;
+    Renew(*record_);
+    record_->currentEvent = event;
+    record_->currentEventShown = true;
+}
+
 bool LuaChargeBudget(lua_State* L, long long count)
 {
     LuaStateRecord* record = LuaRecordOf(L);

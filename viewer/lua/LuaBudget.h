@@ -7,9 +7,13 @@
 // C++ work is done in helper functions whose objects are gone before control returns
 // to the Lua API, and exceptions are caught inside those helpers.
 
+#include "libqvxcommon/core/LogEvent.h"
+
 #include <lua.hpp>
 
 namespace qvx::app {
+
+struct LuaStateRecord;
 
 // Process-wide instruction limit, shared by every Lua state (atomic: the protocol view
 // runs an export thread beside the GUI thread).
@@ -42,6 +46,20 @@ int LuaCallWithBudget(lua_State* L, int nargs, int nresults, int msgh = 0);
 // per item (a split per event): gives the next of those calls the fresh budget a call
 // of its own would get, so a loop over many items needs one protected call only.
 void LuaRenewBudget(lua_State* L);
+
+// LuaRenewBudget and LuaSetCurrentEvent for such a loop, with the state's record looked
+// up once for the whole loop instead of twice per item: Next gives the next call its
+// fresh budget and the event the event table shows during it. Trivially destructible,
+// so it may live across the calls of a host body.
+class LuaItemCalls {
+public:
+    explicit LuaItemCalls(lua_State* L);
+    bool IsValid() const { return record_ != nullptr; }
+    void Next(const qvx::common::LogEvent& event) const noexcept;
+
+private:
+    LuaStateRecord* record_;
+};
 
 // Work that C functions do for a script (pattern matching, moving elements) is paid
 // for from the same budget: charges count instructions; false, with the budget spent,

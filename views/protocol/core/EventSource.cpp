@@ -35,9 +35,9 @@ std::uint32_t SharedArrayEventSource::ReadSpan(std::uint32_t first, std::uint32_
     if (n == 0)
         return 0;
     try {
-        // At brings the window to the first event, so the copy comes from its pages.
-        array_.At(first);
-        return array_.CopyOut(first, n, out);
+        // Read from the file, not through the window: the feed passes over the record
+        // once, and mapping its pages would cost many times the read.
+        return array_.ReadOut(first, n, out);
     } catch (const std::exception&) {
         return 0;
     }

@@ -91,14 +91,24 @@ struct TelegramSplitter::Run final : SplitFeed {
 
     bool Next(Item& item) noexcept override
     {
-        if (held) {
-            held = false;
-        } else if (!splitter.ReadNext(current, input, slice, count, result, stopped)) {
-            return false;
-        }
-        item.e = &current;
         item.s = &splitter.previous_[input];
         item.p = &splitter.previousData_;
+        if (held) {
+            held = false;
+            item.e = &current;
+            return true;
+        }
+        // Most often the next event is the input's own, already read ahead: split from
+        // the read-ahead where it lies (nothing refills it before the next call).
+        const std::uint32_t at = splitter.feed_ - splitter.readFirst_;
+        if (splitter.feed_ < count && result.read < slice && at < splitter.readCount_ &&
+            splitter.readAhead_[at].Type() == input) {
+            item.e = &splitter.readAhead_[at];
+            return true;
+        }
+        if (!splitter.ReadNext(current, input, slice, count, result, stopped))
+            return false;
+        item.e = &current;
         return true;
     }
 
@@ -125,6 +135,8 @@ TelegramSplitter::FeedResult TelegramSplitter::Feed(std::uint32_t slice)
     }
     const std::uint32_t count = events_.Count();
     readCount_ = 0;
+    // Nothing past the slice is read ahead: the next Feed reads it again.
+    readLimit_ = feed_ + std::min(slice, count - std::min(feed_, count));
     LogEvent e;
     bool stopped = false;
     // Each engine's events in a row are one run of split calls (one protected call):
@@ -170,7 +182,8 @@ bool TelegramSplitter::ReadEvent(std::uint32_t i, std::uint32_t count, LogEvent&
 {
     if (i - readFirst_ >= readCount_) {
         readFirst_ = i;
-        readCount_ = events_.ReadSpan(i, std::min(kReadAhead, count - i), readAhead_.data());
+        const std::uint32_t until = std::min(count, std::max(readLimit_, i + 1));
+        readCount_ = events_.ReadSpan(i, std::min(kReadAhead, until - i), readAhead_.data());
         if (readCount_ == 0)
             return false;
     }
@@ -181,6 +194,13 @@ bool TelegramSplitter::ReadEvent(std::uint32_t i, std::uint32_t count, LogEvent&
 bool TelegramSplitter::Applied(const LogEvent& e, int r) noexcept
 {
     const int input = e.Type();
+    if (r == kModified) {
+        // The line state of nearly every event: the open telegram grows by it.
+        UpdateSequence(input);
+        previous_[input] = e;
+        previousData_ = e;
+        return true;
+    }
     try {
         switch (r) {
             case kStarted:

@@ -81,10 +81,12 @@ private:
     std::function<void(const std::string&)> scriptError_;
     // The events read ahead of the feed position, within one Feed call only (a new
     // record may stand behind the same positions at the next call).
-    static constexpr std::uint32_t kReadAhead = 256;
+    // Large spans: a read of the record costs a call into the system.
+    static constexpr std::uint32_t kReadAhead = 4096;
     std::array<qvx::common::LogEvent, kReadAhead> readAhead_;
     std::uint32_t readFirst_ = 0;
     std::uint32_t readCount_ = 0;
+    std::uint32_t readLimit_ = 0; // the feed position where the running Feed ends at the latest
 };
 
 } // namespace qvx::protocol

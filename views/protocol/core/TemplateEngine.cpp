@@ -3,6 +3,7 @@
 #include "viewer/lua/LuaHost.h"
 #include "views/protocol/core/LineStates.h"
 #include "views/protocol/core/LuaProtocolModules.h"
+#include "views/protocol/core/ParameterUse.h"
 #include "views/protocol/core/TemplateBox.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@ namespace {
 } // namespace
 
 // How many of the five arguments the function on top of the stack can see (all of
-// them for a vararg or a C function); remembered per function, since a template may
-// replace its split.
-int SplitArguments(lua_State* L, TemplateEngine& engine)
+// them for a vararg or a C function), and whether it reads bytes; remembered per
+// function, since a template may replace its split.
+int SplitArguments(lua_State* L, TemplateEngine& engine, bool& readsBytes)
 {
     const void* function = lua_topointer(L, -1);
     if (function != engine.splitFunction_) {
@@ -45,7 +46,9 @@ int SplitArguments(lua_State* L, TemplateEngine& engine)
         lua_rawsetp(L, LUA_REGISTRYINDEX, &engine);
         engine.splitFunction_ = function;
         engine.splitArguments_ = arguments;
+        engine.splitReadsBytes_ = arguments >= 4 && FunctionMayReadParameter(L, 3);
     }
+    readsBytes = engine.splitReadsBytes_;
     return engine.splitArguments_;
 }
 
@@ -61,12 +64,15 @@ int SplitBody(lua_State* L)
         return 0;
     }
     lua_getglobal(L, "split");
-    const int arguments = SplitArguments(L, *call->engine);
+    bool readsBytes = true;
+    const int arguments = SplitArguments(L, *call->engine, readsBytes);
     lua_pushinteger(L, call->value);
     lua_pushnumber(L, call->dt);
     lua_pushboolean(L, call->dirchange);
-    if (arguments >= 4)
+    if (arguments >= 4 && readsBytes)
         lua_pushlstring(L, call->bytes->data(), call->bytes->size());
+    else if (arguments >= 4)
+        lua_pushnil(L);
     if (arguments >= 5)
         lua_pushlstring(L, call->filter->data(), call->filter->size());
     lua_call(L, std::max(arguments, 3), 1);
@@ -244,17 +250,14 @@ struct SplitRunState {
     TemplateEngine* engine = nullptr;
     SplitFeed* feed = nullptr;
     SplitFeed::Item item;
-    SplitCall call{};
     bool bytePushed = false; // bytes_ holds the event's byte for the running call
     bool outOfMemory = false;
     int last = kUnchanged;
 
-    // The event's byte appended and the arguments of its call; false when the feed
-    // has no more or memory ran out.
-    bool Begin() noexcept
+    // bytes' for a split that reads them: bytes_ with the event's byte appended; false
+    // when memory ran out.
+    bool PushByte() noexcept
     {
-        if (!feed->Next(item))
-            return false;
         try {
             engine->bytes_.push_back(static_cast<char>(item.e->Data() & 0xFF));
         } catch (...) {
@@ -262,19 +265,16 @@ struct SplitRunState {
             return false;
         }
         bytePushed = true;
-        const LogEvent& e = *item.e;
-        const LogEvent& s = *item.s;
-        call.value = e.Data();
-        call.dt = (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9;
-        call.dirchange = !item.p->IsValid() || item.p->Type() != e.Type();
         return true;
     }
 
     // The result applied and handed to the feed; false ends the run.
     bool Finish(int r) noexcept
     {
-        engine->bytes_.pop_back();
-        bytePushed = false;
+        if (bytePushed) {
+            engine->bytes_.pop_back();
+            bytePushed = false;
+        }
         last = r;
         try {
             engine->ApplyResult(*item.e, r);
@@ -309,22 +309,34 @@ int SplitRunBody(lua_State* L)
         return 0;
     }
     TemplateEngine& engine = *run->engine;
+    const qvx::app::LuaItemCalls calls(L);
     lua_pushliteral(L, "split");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     // The filter stays the same through the run: made a Lua string once.
     lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
     const int base = lua_gettop(L);
-    while (run->Begin()) {
-        qvx::app::LuaRenewBudget(L);
-        qvx::app::LuaSetCurrentEvent(L, run->item.e);
+    while (run->feed->Next(run->item)) {
+        const LogEvent& e = *run->item.e;
+        const LogEvent& s = *run->item.s;
+        const LogEvent& p = *run->item.p;
+        calls.Next(e);
         lua_pushvalue(L, 1);
         lua_gettable(L, 2);
-        const int arguments = SplitArguments(L, engine);
-        lua_pushinteger(L, run->call.value);
-        lua_pushnumber(L, run->call.dt);
-        lua_pushboolean(L, run->call.dirchange);
-        if (arguments >= 4)
-            lua_pushlstring(L, engine.Bytes().data(), engine.Bytes().size());
+        bool readsBytes = true;
+        const int arguments = SplitArguments(L, engine, readsBytes);
+        lua_pushinteger(L, e.Data());
+        lua_pushnumber(L,
+                       (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9);
+        lua_pushboolean(L, !p.IsValid() || p.Type() != e.Type());
+        if (arguments >= 4) {
+            if (!readsBytes) {
+                lua_pushnil(L);
+            } else if (run->PushByte()) {
+                lua_pushlstring(L, engine.Bytes().data(), engine.Bytes().size());
+            } else {
+                break;
+            }
+        }
         if (arguments >= 5)
             lua_pushvalue(L, 3);
         lua_call(L, std::max(arguments, 3), 1);

@@ -87,7 +87,7 @@ public:
 
 private:
     friend struct SplitCall;
-    friend int SplitArguments(lua_State* L, TemplateEngine& engine);
+    friend int SplitArguments(lua_State* L, TemplateEngine& engine, bool& readsBytes);
     friend struct SplitRunState;
 
     // The telegram after split returned r for e (bytes_ without e's byte).
@@ -106,6 +106,8 @@ private:
     // bytes never copies the telegram (which may grow as long as the record).
     const void* splitFunction_ = nullptr;
     int splitArguments_ = 5;
+    // A split that never reads its bytes gets nil there: the string is not made.
+    bool splitReadsBytes_ = true;
     qvx::common::LogEvent marked_;
     bool isMarked_ = false;
     bool hasSplitComplete_ = false;

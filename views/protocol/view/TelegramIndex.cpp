@@ -15,13 +15,44 @@ void TelegramIndex::Clear()
     ascending_[0] = ascending_[1] = true;
 }
 
-int TelegramIndex::InputOf(const Sequence& entry, EventSource& events)
-{
-    for (const std::int32_t position : {entry.first, entry.last}) {
-        qvx::common::LogEvent e;
-        if (position >= 0 && events.Read(static_cast<std::uint32_t>(position), e) && e.Type() <= 1)
-            return e.Type();
+// The first events of the telegrams to add, read in spans: the list's new entries
+// mostly lie close together, one after the other, and one read of many events costs
+// less than the pages of the record taken in one by one.
+struct TelegramIndex::FirstEvents {
+    static constexpr std::uint32_t kSpan = 4096;
+    EventSource& events;
+    std::uint32_t count;
+    std::uint32_t until; // no read goes past the last first event asked for
+    std::vector<qvx::common::LogEvent> span;
+    std::uint32_t spanFirst = 0;
+    std::uint32_t spanCount = 0;
+
+    FirstEvents(EventSource& source, std::uint32_t last) : events(source), count(source.Count()), until(last) {}
+
+    bool Read(std::uint32_t position, qvx::common::LogEvent& e)
+    {
+        if (position - spanFirst >= spanCount) {
+            if (position >= count)
+                return false;
+            const std::uint32_t end = std::min(count, std::max(until, position) + 1);
+            span.resize(kSpan);
+            spanFirst = position;
+            spanCount = events.ReadSpan(position, std::min(kSpan, end - position), span.data());
+            if (spanCount == 0)
+                return events.Read(position, e);
+        }
+        e = span[position - spanFirst];
+        return true;
     }
+};
+
+int TelegramIndex::InputOf(const Sequence& entry, FirstEvents& firsts)
+{
+    qvx::common::LogEvent e;
+    if (entry.first >= 0 && firsts.Read(static_cast<std::uint32_t>(entry.first), e) && e.Type() <= 1)
+        return e.Type();
+    if (entry.last >= 0 && firsts.events.Read(static_cast<std::uint32_t>(entry.last), e) && e.Type() <= 1)
+        return e.Type();
     return -1;
 }
 
@@ -102,8 +133,12 @@ void TelegramIndex::Sync(const SequenceList& list, EventSource& events)
     for (std::size_t i = indexed_; i < list.entries.size(); ++i)
         waiting.push_back(static_cast<std::uint32_t>(i));
     indexed_ = list.entries.size();
+    std::uint32_t last = 0;
+    for (const std::uint32_t position : waiting)
+        last = std::max(last, static_cast<std::uint32_t>(std::max(list.entries[position].first, 0)));
+    FirstEvents firsts(events, last);
     for (const std::uint32_t position : waiting) {
-        const int input = InputOf(list.entries[position], events);
+        const int input = InputOf(list.entries[position], firsts);
         if (input < 0)
             pending_.push_back(position);
         else

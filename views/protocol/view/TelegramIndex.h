@@ -38,7 +38,8 @@ private:
     // positions are out of order, so that only a new build is right.
     bool ApplyRemovals(const SequenceList& list);
     bool ApplyRemoval(const SequenceRemoval& removal);
-    static int InputOf(const Sequence& entry, EventSource& events);
+    struct FirstEvents;
+    static int InputOf(const Sequence& entry, FirstEvents& firsts);
 
     std::deque<std::uint32_t> byInput_[2]; // in blocks, as the list: growing never copies them
     // Entries whose first event could not be read yet (a range still -1).
