@@ -133,6 +133,29 @@ void MoveAndSize(wxTopLevelWindow& window, const wxRect& place)
 
 } // namespace
 
+// First of the file: the main window is then the process's first window, as
+// in qvx_serv, and the toolkit learns the frame's size only at its first show.
+TEST(MainWindowFiles, AtTheStartTheMainWindowStandsWhereTheSessionLeftItAndSavesThatPlaceAgain)
+{
+    const std::string place = "1000x560+150+120";
+    std::string defaults;
+    const ServerWindow::Prepare prepare = [&](ServerWindow&) {
+        defaults = UserDataFolder() + "/Defaults/QVX-RS232-PLUS-QVX00031.qvxprj";
+        fs::create_directories(fs::path(defaults).parent_path());
+        qvx::app::SettingsDocument session(nullptr);
+        session.PutString("ControlSettings.Display.Geometry", place);
+        ASSERT_TRUE(session.Save(defaults));
+    };
+    FilesWindow window(prepare);
+    EXPECT_TRUE(StandsAt(window.Frame(), wxRect(150, 120, 1000, 560)));
+    CaptureScreen("files-session-place");
+    window->Close();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsOpen(); }));
+    qvx::app::SettingsDocument saved(nullptr);
+    ASSERT_TRUE(saved.Load(defaults));
+    EXPECT_EQ(saved.GetString("ControlSettings.Display.Geometry"), place);
+}
+
 TEST(MainWindowFiles, ARecordSavedOnTheSaveThreadOpensAgainWithItsEventsAndRegion)
 {
     FilesWindow window;
@@ -349,25 +372,4 @@ TEST(MainWindowFiles, AProjectKeepsWhereTheWindowsStandAndWhetherTheRegionsWindo
             EXPECT_EQ(resaved.GetString("ControlSettings.Display.Geometry"), "1000x600+10+20");
         }
     }
-}
-
-TEST(MainWindowFiles, AtTheStartTheMainWindowStandsWhereTheSessionLeftItAndSavesThatPlaceAgain)
-{
-    const std::string place = "1000x560+150+120";
-    std::string defaults;
-    const ServerWindow::Prepare prepare = [&](ServerWindow&) {
-        defaults = UserDataFolder() + "/Defaults/QVX-RS232-PLUS-QVX00031.qvxprj";
-        fs::create_directories(fs::path(defaults).parent_path());
-        qvx::app::SettingsDocument session(nullptr);
-        session.PutString("ControlSettings.Display.Geometry", place);
-        ASSERT_TRUE(session.Save(defaults));
-    };
-    FilesWindow window(prepare);
-    EXPECT_TRUE(StandsAt(window.Frame(), wxRect(150, 120, 1000, 560)));
-    CaptureScreen("files-session-place");
-    window->Close();
-    ASSERT_TRUE(WaitUntil([&] { return !window.IsOpen(); }));
-    qvx::app::SettingsDocument saved(nullptr);
-    ASSERT_TRUE(saved.Load(defaults));
-    EXPECT_EQ(saved.GetString("ControlSettings.Display.Geometry"), place);
 }
