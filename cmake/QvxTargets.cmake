@@ -31,11 +31,8 @@ set(QVX_TEST_TIMEOUT 1800 CACHE STRING "Least timeout of a test program, in seco
 
 # GUI test programs that still fail under a window manager and pass on a bare
 # display. Each names a fault of the program under openbox, to be mended and
-# taken off this list:
-#   qvxserver_gui_test_main_window_files  the main window reads back its client
-#                                         origin (11,40 for 10,20): a project's
-#                                         window places drift at each save
-set(QVX_BARE_DISPLAY_TESTS qvxserver_gui_test_main_window_files)
+# taken off this list (none now).
+set(QVX_BARE_DISPLAY_TESTS)
 if(QVX_TSAN)
   add_custom_target(qvx_tsan_tests)
 endif()

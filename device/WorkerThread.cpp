@@ -3,6 +3,7 @@
 #include "device/BugTrace.h"
 #include "device/Fifo.h"
 #include "device/FtdiPort.h"
+#include "device/ReadPace.h"
 #include "device/Timer.h"
 
 #include <algorithm>
@@ -79,11 +80,16 @@ int WorkerConnected::Entry()
     reading_.store(true, std::memory_order_release);
     bool fullTraced = false;
     bool failureTraced = false;
+    // A quiet line is read less often (a stopped server then costs next to
+    // nothing); the first byte brings the quick pace back.
+    ReadPace pace;
     while (!TestDestroy()) {
         const int size = ReadSize();
         const int n = port_ ? port_->Read(buffer_.data(), size) : 0;
+        if (n >= 0)
+            readPause_.store(pace.AfterRead(n), std::memory_order_relaxed);
         if (n == 0) {
-            zrb::SleepMs(1);
+            zrb::SleepMs(pace.Pause());
             continue;
         }
         if (n < 0) {

@@ -65,6 +65,8 @@ public:
     void ResetCounter() override { fifoCounter_.store(0, std::memory_order_relaxed); }
     // Failed reads since the start (traced once, then counted).
     uint32_t ReadFailures() const { return readFailures_.load(std::memory_order_relaxed); }
+    // The milliseconds the reader waits after its last read (ReadPace).
+    int ReadPause() const { return readPause_.load(std::memory_order_relaxed); }
 
 protected:
     int Entry() override;
@@ -72,6 +74,7 @@ protected:
 private:
     std::vector<char> buffer_;
     std::atomic<uint32_t> readFailures_{0};
+    std::atomic<int> readPause_{0};
 };
 
 // Offline stand-in: only waits to be stopped.

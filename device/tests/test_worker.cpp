@@ -2,6 +2,7 @@
 
 #include "device/AnalyzerModels.h"
 #include "device/BugTrace.h"
+#include "device/ReadPace.h"
 #include "device/WorkerThread.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 
@@ -121,6 +122,31 @@ end
     reader.Delete();
     char buffer[64];
     EXPECT_EQ(port.Read(buffer, sizeof buffer), 0);
+}
+
+TEST(WorkerThread, AQuietPortIsReadAtTheIdlePaceAndAnswersAfterItArriveWhole)
+{
+    test::ScopedScenario scenario("device \"QVX-RS232\" IDLE0001 loaded\n");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("IDLE0001"));
+    zrb::Fifo fifo(1 << 16);
+    WorkerConnected reader(&port, &fifo);
+    ASSERT_TRUE(reader.Run());
+    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitUntil([&] { return reader.ReadPause() == ReadPace::kIdleMs; }))
+            << "the quiet port is read at the idle pace, not " << reader.ReadPause() << " ms";
+        std::string queries;
+        for (int i = 0; i < 5000; ++i)
+            queries += "05R";
+        port.WriteString(queries); // 20,000 answer bytes
+        EXPECT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 20000u; }));
+        std::vector<char> taken(fifo.ReadAvailable());
+        EXPECT_EQ(fifo.Read(taken.data(), static_cast<int>(taken.size())), 20000) << "every answer byte, none twice";
+    }
+    reader.Delete();
+    EXPECT_EQ(reader.FifoCounter(), 0u);
 }
 
 TEST(WorkerThread, FailingReadsAreTracedOnceAndPaused)

@@ -15,6 +15,7 @@
 #include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/files/ProgramStart.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
 #include "server/core/RecordFileOpen.h"
@@ -65,22 +66,24 @@ constexpr const char* kMainGeometryKey = "ControlSettings.Display.Geometry";
 constexpr const char* kRegionsGeometryKey = "ControlSettings.Bookmarks.Geometry";
 constexpr const char* kRegionsShownKey = "ControlSettings.Bookmarks.ShowOnStart";
 
-// "WxH+X+Y"; a window partly off the left or top edge is written at 0 so the
-// text reads back.
-std::string GeometryText(const wxWindow& window)
+// "WxH+X+Y": the client size and the frame's position, the terms the text is
+// put back in, so that a saved place comes back as it was and saves the same
+// again. A window partly off the left or top edge is written at 0 so the text
+// reads back.
+std::string GeometryText(const wxTopLevelWindow& window)
 {
-    const wxRect r = window.GetRect();
+    const wxRect r = common::FramePlace(window);
     return common::WindowGeometry(std::max(0, r.x), std::max(0, r.y), r.width, r.height).ToText();
 }
 
 // A placement from a project (text from another user's file): only a whole
 // "WxH+X+Y", fitted onto the display; anything else leaves the window alone.
-void PlaceWindow(wxWindow& window, const std::string& text)
+void PlaceWindow(wxTopLevelWindow& window, const std::string& text)
 {
     common::WindowGeometry geometry;
     if (!text.empty() && geometry.FromArgument(wxString::FromUTF8(text)) && geometry.Rect().width > 0 &&
         geometry.Rect().height > 0)
-        window.SetSize(wxRect(geometry.Position(), geometry.Size()));
+        common::PlaceFrame(window, wxRect(geometry.Position(), geometry.Size()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "device/Analyzer.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
@@ -64,7 +65,10 @@ constexpr const char* kLine = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A
 
 class FilesWindow : public ServerWindow {
 public:
-    FilesWindow() : ServerWindow(kLine) { Frame().SetFileDialogs(std::make_unique<ScriptedFileDialogs>(script)); }
+    explicit FilesWindow(const Prepare& prepare = {}) : ServerWindow(kLine, 0, "1280", false, 0, prepare)
+    {
+        Frame().SetFileDialogs(std::make_unique<ScriptedFileDialogs>(script));
+    }
 
     // Records until some events came, then stops: the record is unsaved.
     std::uint32_t RecordSome()
@@ -108,7 +112,49 @@ ModalDialogAnswerer::Handler AnswerQuestion(int answer, const std::string& scree
     };
 }
 
+// Moves a shown window as a user drags it and sizes its client area.
+void MoveAndSize(wxTopLevelWindow& window, const wxRect& place)
+{
+    window.Move(place.GetPosition());
+    window.SetClientSize(place.GetSize());
+    SettleWindows();
+}
+
+// Waits until the window stands at `place` (its frame's position, its client
+// size) once the window manager has placed it.
+::testing::AssertionResult StandsAt(wxTopLevelWindow& window, const wxRect& place)
+{
+    if (WaitUntil([&] { return qvx::common::FramePlace(window) == place; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << window.GetTitle() << " stands at "
+                                         << ::testing::PrintToString(qvx::common::FramePlace(window)) << ", not at "
+                                         << ::testing::PrintToString(place);
+}
+
 } // namespace
+
+// First of the file: the main window is then the process's first window, as
+// in qvx_serv, and the toolkit learns the frame's size only at its first show.
+TEST(MainWindowFiles, AtTheStartTheMainWindowStandsWhereTheSessionLeftItAndSavesThatPlaceAgain)
+{
+    const std::string place = "1000x560+150+120";
+    std::string defaults;
+    const ServerWindow::Prepare prepare = [&](ServerWindow&) {
+        defaults = UserDataFolder() + "/Defaults/QVX-RS232-PLUS-QVX00031.qvxprj";
+        fs::create_directories(fs::path(defaults).parent_path());
+        qvx::app::SettingsDocument session(nullptr);
+        session.PutString("ControlSettings.Display.Geometry", place);
+        ASSERT_TRUE(session.Save(defaults));
+    };
+    FilesWindow window(prepare);
+    EXPECT_TRUE(StandsAt(window.Frame(), wxRect(150, 120, 1000, 560)));
+    CaptureScreen("files-session-place");
+    window->Close();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsOpen(); }));
+    qvx::app::SettingsDocument saved(nullptr);
+    ASSERT_TRUE(saved.Load(defaults));
+    EXPECT_EQ(saved.GetString("ControlSettings.Display.Geometry"), place);
+}
 
 TEST(MainWindowFiles, ARecordSavedOnTheSaveThreadOpensAgainWithItsEventsAndRegion)
 {
@@ -258,11 +304,15 @@ TEST(MainWindowFiles, AProjectKeepsWhereTheWindowsStandAndWhetherTheRegionsWindo
     BookmarksDialog* regions = window->Regions();
     window.Command(kCmdRegions);
     ASSERT_TRUE(regions->IsShown());
+    // Moved and sized as a user leaves them: frame positions, client sizes.
     const wxRect regionsPlace(40, 50, 420, 400);
     const wxRect mainPlace(10, 20, 1000, 600);
-    regions->SetSize(regionsPlace);
-    window->SetSize(mainPlace);
-    SettleWindows();
+    MoveAndSize(*regions, regionsPlace);
+    MoveAndSize(window.Frame(), mainPlace);
+    ASSERT_TRUE(StandsAt(*regions, regionsPlace));
+    ASSERT_TRUE(StandsAt(window.Frame(), mainPlace));
+    const wxPoint regionsClient = regions->ClientToScreen(wxPoint(0, 0));
+    const wxPoint mainClient = window->ClientToScreen(wxPoint(0, 0));
     CaptureScreen("files-project-windows");
 
     const std::string project = window.File("placed.qvxprj");
@@ -291,21 +341,35 @@ TEST(MainWindowFiles, AProjectKeepsWhereTheWindowsStandAndWhetherTheRegionsWindo
         {"0x0+0+0", "1", elsewhere, true},
         {"420x400+-40+50", "2", elsewhere, false},
         {"99999999999x400+40+50", "", elsewhere, false},
-        {"5000x4000+9000+9000", "1", wxRect(1220, 964, 1280, 1024), true}, // fitted onto the display
+        {"600x500+9000+9000", "1", wxRect(1220, 964, 600, 500), true}, // fitted onto the display
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.regionsGeometry);
         saved.PutString("ControlSettings.Bookmarks.Geometry", c.regionsGeometry);
         saved.PutString("ControlSettings.Bookmarks.ShowOnStart", c.shown);
         ASSERT_TRUE(saved.Save(project));
         regions->Hide();
-        regions->SetSize(elsewhere);
-        window->SetSize(wxRect(0, 0, 960, 640));
+        qvx::common::PlaceFrame(*regions, elsewhere);
+        MoveAndSize(window.Frame(), wxRect(0, 0, 960, 640));
         window.script.answers.push_back(project);
         window.Command(kCmdOpenProject);
-        ProcessEvents();
+        SettleWindows();
         EXPECT_EQ(window.script.asked.back(), FileKind::OpenProject);
-        EXPECT_EQ(regions->GetRect(), c.expected) << c.regionsGeometry;
         EXPECT_EQ(regions->IsShown(), c.expectShown) << c.shown;
-        EXPECT_EQ(window->GetRect(), mainPlace) << c.regionsGeometry;
+        EXPECT_TRUE(StandsAt(*regions, c.expected));
+        EXPECT_TRUE(StandsAt(window.Frame(), mainPlace));
+        if (&c == &cases[0]) {
+            // On the screen where they stood when saved, and saved again alike.
+            EXPECT_EQ(regions->ClientToScreen(wxPoint(0, 0)), regionsClient);
+            EXPECT_EQ(window->ClientToScreen(wxPoint(0, 0)), mainClient);
+            CaptureScreen("files-project-windows-back");
+            const std::string again = window.File("placed-again.qvxprj");
+            window.script.answers.push_back(again);
+            window.Command(kCmdSaveProject);
+            qvx::app::SettingsDocument resaved(nullptr);
+            ASSERT_TRUE(resaved.Load(again));
+            EXPECT_EQ(resaved.GetString("ControlSettings.Bookmarks.Geometry"), "420x400+40+50");
+            EXPECT_EQ(resaved.GetString("ControlSettings.Display.Geometry"), "1000x600+10+20");
+        }
     }
 }

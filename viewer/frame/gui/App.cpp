@@ -4,7 +4,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "viewer/frame/gui/FramePlacement.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/msgout.h>
@@ -82,7 +82,7 @@ bool App::OnInit()
         delete frame;
         return false;
     }
-    ShowAtPosition(frame, position);
+    qvx::common::ShowAtPosition(frame, position);
     return true;
 }
 

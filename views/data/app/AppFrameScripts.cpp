@@ -9,7 +9,7 @@
 #include "viewer/frame/core/WindowPlacement.h"
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/FileDropTarget.h"
-#include "viewer/frame/gui/FramePlacement.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/gui/LuaLogSink.h"
 #include "viewer/frame/gui/ViewScripts.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
@@ -259,7 +259,7 @@ void AppFrame::ShowLuaDebugOutput()
                         display.x, display.y);
         logFrame->SetSize(placed.width, placed.height);
         luaLogPlaced_ = true;
-        ShowAtPosition(logFrame, wxPoint(placed.x, placed.y));
+        qvx::common::ShowAtPosition(logFrame, wxPoint(placed.x, placed.y));
         return;
     }
     luaLog_->Show();
