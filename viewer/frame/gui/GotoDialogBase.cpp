@@ -5,6 +5,8 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 
+#include <gtk/gtk.h>
+
 namespace qvx::app {
 
 GotoDialogBase::GotoDialogBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -15,7 +17,14 @@ GotoDialogBase::GotoDialogBase(wxWindow* parent, wxWindowID id, const wxString& 
     // keyboard when the dialog appears.
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         if (e.IsShown() && number_ != nullptr)
-            CallAfter([this] { (ByNumber() ? number_ : time_)->SetFocus(); });
+            CallAfter([this] {
+                // Only when the window manager moved it away: taking the
+                // focus again selects the entry's text, and the keys typed
+                // since the dialog appeared would be replaced by the next one.
+                wxWindow* entry = ByNumber() ? number_ : time_;
+                if (gtk_window_get_focus(GTK_WINDOW(GetHandle())) != entry->GetHandle())
+                    entry->SetFocus();
+            });
         e.Skip();
     });
 }

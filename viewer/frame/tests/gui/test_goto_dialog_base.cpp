@@ -76,6 +76,25 @@ TEST(GotoDialogBase, TheEntryOfTheChosenKindHoldsTheKeyboardWhenTheDialogAppears
     }
 }
 
+// Keys typed between the dialog's appearing and the show event's late focus
+// stay: the entry is not taken again (which selects its text) when it holds
+// the focus already.
+TEST(GotoDialogBase, KeysTypedAsTheDialogAppearsAreKept)
+{
+    ActiveFrame frame;
+    TestGoto dialog(frame.Get());
+    dialog.Show();
+    dialog.NumberEntry()->ChangeValue("1"); // the first key, before any event
+    dialog.NumberEntry()->SetInsertionPointEnd();
+    ASSERT_TRUE(FocusComesTo(dialog.NumberEntry()));
+    SettleWindows();
+    long from = 0;
+    long to = 0;
+    dialog.NumberEntry()->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "the typed \"1\" is selected, and the next key replaces it";
+    EXPECT_EQ(dialog.NumberEntry()->GetValue(), "1");
+}
+
 TEST(GotoDialogBase, MovingIntoAnEntryOrClickingARadioChoosesItsKind)
 {
     ActiveFrame frame;
