@@ -1,5 +1,8 @@
 // main() of every GUI test program: a wxApp in process, an active event loop,
-// then all GoogleTest tests inside it.
+// then the GoogleTest tests inside it (those of the files its CTest entry
+// names, when the program holds several files' tests).
+
+#include "libqvxcommon/testing/TestSourceFilter.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -46,6 +49,9 @@ public:
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (!qvx::testsupport::SelectTestsOfSources()) {
+        return 1;
+    }
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the toolkit (no display? run under xvfb-run -a)\n");

@@ -11,7 +11,7 @@ using qvx::common::LogEvent;
 
 namespace {
 
-std::array<std::uint8_t, 24> Bytes(const LogEvent& e)
+std::array<std::uint8_t, 24> RawBytes(const LogEvent& e)
 {
     std::array<std::uint8_t, 24> b{};
     e.CopyTo(b.data());
@@ -24,7 +24,7 @@ TEST(LogEvent, IsPlainTwentyFourBytes)
 {
     static_assert(std::is_trivially_copyable_v<LogEvent>);
     LogEvent e;
-    EXPECT_EQ(Bytes(e), (std::array<std::uint8_t, 24>{}));
+    EXPECT_EQ(RawBytes(e), (std::array<std::uint8_t, 24>{}));
     EXPECT_EQ(e.Type(), 0);
     EXPECT_TRUE(e.IsValid());
 }
@@ -46,7 +46,7 @@ TEST(LogEvent, GoldenBytes)
         0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0xE0, // bits 61 (error 2), 62 (data bit 8), 63 (flag)
         0x01, 0xA5, 0x5A, 0xC3, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x0C, 0x0B, 0x0A, 0x09,
     };
-    EXPECT_EQ(Bytes(e), expected);
+    EXPECT_EQ(RawBytes(e), expected);
     EXPECT_EQ(LogEvent::FromBytes(expected.data()), e);
 }
 
@@ -79,7 +79,7 @@ TEST(LogEvent, SettersChangeOnlyTheirBits)
     kept.SetData(0x100);
     kept.SetError(0);
     kept.SetTopBit(0);
-    EXPECT_EQ(Bytes(kept)[7] & 0x0F, 0x0F);
+    EXPECT_EQ(RawBytes(kept)[7] & 0x0F, 0x0F);
 }
 
 TEST(LogEvent, ValidityByType)
@@ -106,7 +106,7 @@ TEST(LogEvent, ViewIndexChecksItsRange)
     EXPECT_EQ(e.ViewIndex(-1), 0u);
     EXPECT_EQ(e.ViewIndex(false), 7u);
     EXPECT_EQ(e.ViewIndex(true), 9u);
-    EXPECT_EQ(Bytes(e)[20], 0); // nothing spilled into the event number
+    EXPECT_EQ(RawBytes(e)[20], 0); // nothing spilled into the event number
 }
 
 TEST(LogEvent, FromOldEvent)
@@ -137,7 +137,7 @@ TEST(LogEvent, FromOldEvent)
     EXPECT_EQ(e.ViewIndex(0), 17u);
     EXPECT_EQ(e.ViewIndex(1), 4u);
     EXPECT_EQ(e.Number(), 5u);
-    EXPECT_EQ(Bytes(e)[7] & 0x0F, 0); // bits 56-59 of a zero target stay zero
+    EXPECT_EQ(RawBytes(e)[7] & 0x0F, 0); // bits 56-59 of a zero target stay zero
 }
 
 TEST(LogEvent, EqualityIsByteWise)

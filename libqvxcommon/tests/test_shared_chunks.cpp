@@ -2,6 +2,7 @@
 #include "libqvxcommon/ipc/ChunkPreparer.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
+#include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,11 @@
 
 using qvx::common::LogEvent;
 using namespace qvx::ipc;
+using qvx::testsupport::NumberedEvent;
 
 namespace {
 
 constexpr std::uint64_t kChunk = ChunkPreparer::kChunkBytes;
-
-LogEvent MakeEvent(std::uint32_t n)
-{
-    LogEvent e;
-    e.SetTimestamp(std::uint64_t{n} * 250 + 3);
-    e.SetType(static_cast<std::uint8_t>(n % 2));
-    e.SetData(static_cast<std::uint16_t>(n & 0x1FF));
-    e.SetNumber(n);
-    return e;
-}
 
 std::uint64_t AllocatedBytes(int fd)
 {
@@ -128,7 +120,7 @@ TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
             const std::uint64_t end = std::min<std::uint64_t>((chunk + 1) * kChunk, std::uint64_t{items} * sizeof(LogEvent));
             ASSERT_TRUE(writer.WaitPrepared(static_cast<std::uint32_t>(end / sizeof(LogEvent)))) << chunk;
             for (; n < end / sizeof(LogEvent); ++n)
-                writer.Append(MakeEvent(n));
+                writer.Append(NumberedEvent(n));
         }
         EXPECT_EQ(writer.Count(), items);
         EXPECT_FALSE(writer.CanAppend()) << "the file is full";
@@ -139,7 +131,7 @@ TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
         SharedArray<LogEvent> reader(writer);
         ASSERT_TRUE(reader.Open());
         for (std::uint32_t i : {0u, perChunk - 1, perChunk, 3 * perChunk + 11, items - 1}) {
-            const LogEvent expected = MakeEvent(i);
+            const LogEvent expected = NumberedEvent(i);
             EXPECT_EQ(std::memcmp(reader.At(i), &expected, sizeof(LogEvent)), 0) << i;
         }
     }
@@ -163,12 +155,12 @@ TEST(SharedArrayChunksTest, TheWriterMovesOnIntoWindowsMappedAheadAndTheWindowsL
     while (n < items) {
         firsts.push_back(writer.WindowFirst());
         for (; n < writer.WindowEnd(); ++n)
-            writer.Append(MakeEvent(n));
+            writer.Append(NumberedEvent(n));
         ASSERT_TRUE(writer.WaitPrepared(items));
         EXPECT_EQ(Mappings(mapped), n < items ? 2 : 1)
             << "the writer's window and the next one, never the ones it left: " << n;
         if (n < items) {
-            writer.Append(MakeEvent(n++)); // on into the next window
+            writer.Append(NumberedEvent(n++)); // on into the next window
             EXPECT_EQ(writer.WindowFirst(), n - 1);
         }
     }
@@ -180,7 +172,7 @@ TEST(SharedArrayChunksTest, TheWriterMovesOnIntoWindowsMappedAheadAndTheWindowsL
     ASSERT_TRUE(reader.Open());
     for (std::uint32_t first : firsts)
         for (std::uint32_t i : {first == 0 ? 0 : first - 1, first}) {
-            const LogEvent expected = MakeEvent(i);
+            const LogEvent expected = NumberedEvent(i);
             EXPECT_EQ(std::memcmp(reader.At(i), &expected, sizeof(LogEvent)), 0) << i;
         }
 }

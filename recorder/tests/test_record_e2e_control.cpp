@@ -2,9 +2,10 @@
 // recorders on one channel, and the detached start.
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
+#include "libqvxcommon/testing/Scenarios.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "recorder/RemoteChannel.h"
-#include "libqvxcommon/testing/Scenarios.h"
+#include "recorder/tests/RecordE2e.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,10 @@
 #include <unistd.h>
 
 using namespace qvx::testsupport;
+using namespace qvx::recordertest;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t kHeader = qvx::common::RecordHeaderSize;
-
-int Count(const std::vector<std::string>& commands, const std::string& c)
-{
-    return static_cast<int>(std::count(commands.begin(), commands.end(), c));
-}
 
 // A stream that ended cleanly: whole events numbered without gaps.
 void ExpectWholeNumberedStream(const std::string& bytes, std::size_t atLeast)

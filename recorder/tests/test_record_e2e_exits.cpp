@@ -3,17 +3,17 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Scenarios.h"
+#include "recorder/tests/RecordE2e.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace qvx::testsupport;
+using namespace qvx::recordertest;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kError = 255; // -1 as the shell sees it
 
 struct Case {
     const char* what;

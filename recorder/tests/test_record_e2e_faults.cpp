@@ -2,6 +2,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Scenarios.h"
+#include "recorder/tests/RecordE2e.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@
 #include <unistd.h>
 
 using namespace qvx::testsupport;
+using namespace qvx::recordertest;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t kHeader = qvx::common::RecordHeaderSize;
-constexpr int kError = 255;
-
-int Count(const std::vector<std::string>& commands, const std::string& c)
-{
-    return static_cast<int>(std::count(commands.begin(), commands.end(), c));
-}
 
 // A busy machine may take long before the recorder has filled the pipe: wait
 // until a writer of the fifo finds no room, as the recorder then does, rather

@@ -3,6 +3,7 @@
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Scenarios.h"
+#include "recorder/tests/RecordE2e.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,12 @@
 
 using qvx::common::LogEvent;
 using namespace qvx::testsupport;
+using namespace qvx::recordertest;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kHeader = qvx::common::RecordHeaderSize;
 const std::size_t kScriptedCount = std::size(scenarios::kScriptedBytes);
-
-int Count(const std::vector<std::string>& commands, const std::string& c)
-{
-    return static_cast<int>(std::count(commands.begin(), commands.end(), c));
-}
 
 std::ptrdiff_t IndexOf(const std::vector<std::string>& commands, const std::string& c)
 {

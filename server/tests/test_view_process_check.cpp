@@ -26,7 +26,7 @@ struct FakeView : qvx::testsupport::FakeProgram {
     pid_t pid;
 };
 
-class FakeViewUi : public ViewMessageUi {
+class SilentViewUi : public ViewMessageUi {
 public:
     bool ConfirmViewDefaults() override { return true; }
     void SendAnalyzerCommand(const std::string&) override {}
@@ -75,7 +75,7 @@ TEST(ViewProcessCheck, AStateReportOfAProcessThatIsNoViewPlantsNothing)
     qvx::testsupport::TempFolder folder("views");
     FakeView view(folder, "qvx_dump", {"-x" + std::to_string(kServer)});
     qvx::app::SettingsDocument project(nullptr);
-    FakeViewUi ui;
+    SilentViewUi ui;
     ViewMessages messages(project, ui);
     messages.SetViewCheck(
         [](long pid, const std::string& program) { return IsViewOfServer(static_cast<pid_t>(pid), program, kServer); });

@@ -22,12 +22,12 @@ std::string Bytes(const T& value)
 // Start time 01:00:00 UTC on day 20000; an A character 'A' at 1.5 s with a framing
 // error, then a line-state event.
 const uint32_t kStart = 86400u * 20000 + 3600;
-std::vector<LogEvent> Fixture()
+std::vector<LogEvent> FormatEvents()
 {
     return {MakeEvent(0, 1500000000, 0x141, 0x7F, 0x00, 17, 1), MakeEvent(2, 2000123456, 0, 0x01, 0x03, 18)};
 }
 
-RunResult Format(const std::vector<std::string>& args, const std::vector<LogEvent>& events = Fixture(),
+RunResult Format(const std::vector<std::string>& args, const std::vector<LogEvent>& events = FormatEvents(),
                  const std::map<std::string, std::string>& env = {})
 {
     Sandbox sandbox;
@@ -98,7 +98,7 @@ TEST(Format, LettersInTextAndBinaryMode)
         {"%P@,", Bytes(uint32_t{17}) + ","},
     };
     for (const LetterCase& c : cases) {
-        RunResult r = Format({"--disable-linefeed", "-F", c.format}, {Fixture()[0]});
+        RunResult r = Format({"--disable-linefeed", "-F", c.format}, {FormatEvents()[0]});
         EXPECT_EQ(r.status, 0) << c.format << ": " << r.err;
         EXPECT_EQ(r.out, c.first) << c.format;
     }
@@ -162,7 +162,7 @@ TEST(Format, HighControlCodesAreNamed)
 
 TEST(Format, LineEndsMarkersAndEmptyFormat)
 {
-    std::vector<LogEvent> withMarker = Fixture();
+    std::vector<LogEvent> withMarker = FormatEvents();
     withMarker.push_back(MakeEvent(6, 3000000000, 1, 0, 0, 19));
     EXPECT_EQ(Format({"-F", "P,u"}, withMarker).out, "17,500000\n18,000123\n19,000000\n");
     EXPECT_EQ(Format({"-F", "P", "--disable-linefeed"}).out, "1718");

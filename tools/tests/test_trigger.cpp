@@ -14,7 +14,7 @@ namespace {
 
 // Data events 0..19 (every fourth on input B, value = number), with a line-state
 // event after every fifth.
-std::vector<LogEvent> Fixture()
+std::vector<LogEvent> TriggerEvents()
 {
     std::vector<LogEvent> events;
     uint32_t n = 0;
@@ -61,7 +61,7 @@ TEST_P(TriggerRuns, WritesTheWindow)
     std::vector<std::string> args = c.args;
     args.push_back(Script(c.name, c.script));
     std::string header = StandardHeader();
-    RunResult r = RunProgram("qvx_trigger", args, header + EventBytes(Fixture()));
+    RunResult r = RunProgram("qvx_trigger", args, header + EventBytes(TriggerEvents()));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, c.warning.empty() ? "" : "qvx_trigger: warning: " + c.warning + "\n");
     if (c.written.empty()) {
@@ -130,7 +130,7 @@ function finalize()
 end
 )");
     // A start time after 2038 stays unsigned.
-    RunResult r = RunProgram("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(Fixture()));
+    RunResult r = RunProgram("qvx_trigger", {script}, StandardHeader(4026531840u) + EventBytes(TriggerEvents()));
     ASSERT_EQ(r.status, 0) << r.err;
     // Event 3 is the first data event of input B: dt from time 0, the type changed.
     EXPECT_NE(r.err.find("data=3 dt=0.004000 dir=2 changed=true level1=0 time=0.004 start=4026531840\n"),
@@ -181,7 +181,7 @@ TEST(Trigger, Failures)
     for (const FailureCase& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back(Script(c.name, c.script));
-        RunResult r = RunProgram("qvx_trigger", args, StandardHeader() + EventBytes(Fixture()));
+        RunResult r = RunProgram("qvx_trigger", args, StandardHeader() + EventBytes(TriggerEvents()));
         EXPECT_EQ(r.status, c.exitCode) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         if (c.name == std::string("debug") || std::string(c.name).starts_with("define_")) {
@@ -219,7 +219,7 @@ function trigger(data, dt, dir, changed)
   return false
 end
 )");
-    std::vector<LogEvent> events = Fixture();
+    std::vector<LogEvent> events = TriggerEvents();
     events.insert(events.begin() + 8, MakeEvent(qvx::common::EventGap, 8500000u, 0, 0, 0, 99));
     events.insert(events.begin() + 3, MakeEvent(qvx::common::EventMarkerStartTime, 3500000u, 0, 0, 0, 98));
     const std::string input = StandardHeader() + EventBytes(events);
@@ -248,7 +248,7 @@ function trigger()
 end
 )");
     const std::string header = StandardHeader();
-    const std::vector<LogEvent> events = Fixture();
+    const std::vector<LogEvent> events = TriggerEvents();
     Sandbox sandbox;
     Process trigger(sandbox, "qvx_trigger", {"--pre-trigger=0", script});
     trigger.WriteStdin(header + EventBytes({events[0]}));
@@ -265,7 +265,7 @@ TEST(Trigger, StopSignalsNeverAbortAScriptCall)
 {
     const std::string script = Script("stop", "function trigger() for i = 1, 4500 do end return false end");
     const std::string header = StandardHeader();
-    const std::vector<LogEvent> events = Fixture();
+    const std::vector<LogEvent> events = TriggerEvents();
     const auto part = [&](std::size_t from, std::size_t to) {
         return EventBytes(std::vector<LogEvent>(events.begin() + from, events.begin() + to));
     };

@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/Sandbox.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "libqvxcommon/testing/TreeFolders.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
@@ -23,8 +24,8 @@ using qvx::testsupport::WriteFile;
 
 namespace {
 
-constexpr std::int32_t kOpened = 1;
-constexpr std::int32_t kClosed = 2;
+using qvx::app::kViewClosed;
+using qvx::app::kViewOpened;
 
 std::string OutputFolder()
 {
@@ -32,20 +33,20 @@ std::string OutputFolder()
 }
 
 // A running qvx_editor; the server's close command ends it at the end.
-struct Editor {
+struct EditorProcess {
     TestServer& server;
     Sandbox sandbox;
     std::unique_ptr<Process> process;
     std::string window;
 
-    Editor(TestServer& s, std::vector<std::string> arguments) : server(s)
+    EditorProcess(TestServer& s, std::vector<std::string> arguments) : server(s)
     {
         arguments.insert(arguments.begin(), {"-x", std::to_string(server.Pid()), "-g", "900x560+0+0"});
         ProcessOptions options;
         options.pipeStdout = false;
         process = std::make_unique<Process>(sandbox, "qvx_editor", arguments, options);
     }
-    ~Editor()
+    ~EditorProcess()
     {
         if (process && process->Wait(std::chrono::milliseconds(0)) == -1) {
             server.SendCommand(3);
@@ -90,6 +91,23 @@ bool WaitForFile(const std::string& path, const std::function<bool(const std::st
     return false;
 }
 
+// Presses keys until the file they make shows. A key sent while the window
+// manager still handles the editor's raise (it raises itself for each name
+// it takes, and a dialog's close gives the focus back) can reach no window:
+// a busy machine then costs another press, not the answer. Each press here
+// only runs the page again.
+bool PressUntilFile(EditorProcess& editor, const std::string& keys, const std::string& path,
+                    const std::function<bool(const std::string&)>& test)
+{
+    for (int press = 0; press < 4; ++press) {
+        if (!editor.Keys(keys))
+            return false;
+        if (WaitForFile(path, test, std::chrono::seconds(press < 3 ? 5 : 20)))
+            return true;
+    }
+    return false;
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -114,8 +132,8 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
                   "f:close()\n");
 
     {
-        Editor editor(server, {});
-        ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, editor.Pid()), std::chrono::seconds(30)))
+        EditorProcess editor(server, {});
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, editor.Pid()), std::chrono::seconds(30)))
             << editor.process->ErrorText();
         ASSERT_TRUE(editor.WaitForWindow());
         editor.SendName("DataView/demo.qvxtml");
@@ -148,38 +166,37 @@ TEST(QvxEditor, OpensNamesFromItsChannelEditsFindsReplacesSavesRunsAndComesBack)
         })) << ReadFile(demo);
 
         // F5 runs the page as it stands.
-        ASSERT_TRUE(editor.Keys("F5"));
-        ASSERT_TRUE(WaitForFile(marks + "/demo", [](const std::string& text) { return text == "hello"; }));
+        ASSERT_TRUE(
+            PressUntilFile(editor, "F5", marks + "/demo", [](const std::string& text) { return text == "hello"; }));
 
         // An endless loop ends with the budget; the editor goes on.
         editor.SendName("DataView/loop.qvxtml");
         ASSERT_TRUE(editor.TookNames());
-        ASSERT_TRUE(editor.Keys("F5"));
-        ASSERT_TRUE(WaitForFile(marks + "/loop", [](const std::string&) { return true; })) << "the loop runs";
+        ASSERT_TRUE(PressUntilFile(editor, "F5", marks + "/loop", [](const std::string&) { return true; }))
+            << "the loop runs";
         // The run holds the window until its budget ends; the next name is
         // taken after it, the budget's message still in the output.
         editor.SendName("DataView/after.qvxtml");
         ASSERT_TRUE(editor.TookNames());
         editor.Shots("budget");
-        ASSERT_TRUE(editor.Keys("F5"));
-        ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }))
+        ASSERT_TRUE(
+            PressUntilFile(editor, "F5", marks + "/after", [](const std::string& text) { return text == "nil"; }))
             << "a script reads nothing from the editor's standard input: " << ReadFile(marks + "/after");
         editor.Shots("classic");
 
         ASSERT_TRUE(editor.Keys("ctrl+q"));
         EXPECT_EQ(editor.process->Wait(std::chrono::seconds(20)), 0) << editor.process->ErrorText();
-        EXPECT_TRUE(server.WaitForMessage(WithCode(kClosed, editor.Pid())));
+        EXPECT_TRUE(server.WaitForMessage(WithCode(kViewClosed, editor.Pid())));
     }
     const std::string list = ReadFile(server.Folder() + "/Defaults/editor.ini");
     EXPECT_TRUE(Contains(list, "File2=") && Contains(list, "after.qvxtml")) << list;
 
     // The next start shows the same pages, the last one selected, in the dark theme.
     std::filesystem::remove(marks + "/after");
-    Editor again(server, {"--theme=1"});
+    EditorProcess again(server, {"--theme=1"});
     // The pages come back before the window shows.
     ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
-    ASSERT_TRUE(again.Keys("F5"));
-    ASSERT_TRUE(WaitForFile(marks + "/after", [](const std::string& text) { return text == "nil"; }));
+    ASSERT_TRUE(PressUntilFile(again, "F5", marks + "/after", [](const std::string& text) { return text == "nil"; }));
     again.Shots("dark");
     server.SendCommand(3);
     EXPECT_EQ(again.process->Wait(std::chrono::seconds(20)), 0);

@@ -5,6 +5,7 @@
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
 #include "libqvxcommon/testing/TreeFolders.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -25,8 +26,8 @@ using qvx::testsupport::Sandbox;
 
 namespace {
 
-constexpr std::int32_t kOpened = 1;
-constexpr std::int32_t kClosed = 2;
+using qvx::app::kViewClosed;
+using qvx::app::kViewOpened;
 
 struct LedCount {
     int red = 0;
@@ -118,7 +119,7 @@ TEST_F(QvxCheck, ShowsTheLinesAsLedsFollowsTheRecordReportsItselfAndClosesOnTheS
     server.AppendLineState(0xFF, 0x0F, 1000);
     Viewer viewer(server, {"-g", "200x300+40+40"});
     ReceivedMessage opened;
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()), std::chrono::seconds(30), &opened))
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()), std::chrono::seconds(30), &opened))
         << viewer.process->ErrorText();
     EXPECT_EQ(opened.message.GetName(), "qvx_check");
     EXPECT_NE(opened.message.GetArguments().find(" -g"), std::string::npos) << opened.text;
@@ -134,16 +135,16 @@ TEST_F(QvxCheck, ShowsTheLinesAsLedsFollowsTheRecordReportsItselfAndClosesOnTheS
     EXPECT_PRED1(NoneLit, viewer.WaitForLeds("auto-undriven", NoneLit)) << "lines not driven are grey";
 
     // The server asks for a report, then closes the view: it reports itself as still open.
-    const auto reportsBefore = server.Messages(WithCode(kOpened, viewer.Pid())).size();
+    const auto reportsBefore = server.Messages(WithCode(kViewOpened, viewer.Pid())).size();
     server.SendCommand(4);
-    ASSERT_TRUE(
-        qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kOpened, viewer.Pid())).size() > reportsBefore; },
-                                std::chrono::seconds(20)));
+    ASSERT_TRUE(qvx::guitest::WaitUntil(
+        [&] { return server.Messages(WithCode(kViewOpened, viewer.Pid())).size() > reportsBefore; },
+        std::chrono::seconds(20)));
     server.SendCommand(3);
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
-    const auto opens = server.Messages(WithCode(kOpened, viewer.Pid()));
+    const auto opens = server.Messages(WithCode(kViewOpened, viewer.Pid()));
     EXPECT_EQ(opens.size(), reportsBefore + 2) << "the start, the report, the close by the server";
-    EXPECT_TRUE(server.Messages(WithCode(kClosed, viewer.Pid())).empty());
+    EXPECT_TRUE(server.Messages(WithCode(kViewClosed, viewer.Pid())).empty());
 }
 
 TEST_F(QvxCheck, InSyncModeJumpsToWhatOthersPublishAtTheLineStateOfThatTime)
@@ -153,7 +154,7 @@ TEST_F(QvxCheck, InSyncModeJumpsToWhatOthersPublishAtTheLineStateOfThatTime)
     const LogEvent high = server.AppendLineState(0xFF, 0xFF, 2000);
     server.AppendLineState(0xFF, 0x0F, 3000); // the newest event, also the current state
     Viewer viewer(server, {"-s", "2"});
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()))) << viewer.process->ErrorText();
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
     ASSERT_TRUE(viewer.WaitForWindow());
     EXPECT_PRED1(NoneLit, viewer.WaitForLeds("sync-start", NoneLit)) << "sync mode does not follow the record";
 
@@ -167,12 +168,13 @@ TEST_F(QvxCheck, InSyncModeJumpsToWhatOthersPublishAtTheLineStateOfThatTime)
     // that the server asks for after it is sent once the goto was handled.
     server.PublishSync(low, LogEvent());
     EXPECT_PRED1(AllGreen, viewer.WaitForLeds("sync-low", AllGreen));
-    const auto reports = server.Messages(WithCode(kOpened, viewer.Pid())).size();
+    const auto reports = server.Messages(WithCode(kViewOpened, viewer.Pid())).size();
     server.PublishSync(high, LogEvent());
     server.PublishGoto(10);
     server.SendCommand(4);
-    ASSERT_TRUE(qvx::guitest::WaitUntil(
-        [&] { return server.Messages(WithCode(kOpened, viewer.Pid())).size() > reports; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kViewOpened, viewer.Pid())).size() > reports; },
+                                std::chrono::seconds(20)));
     EXPECT_PRED1(AllRed, viewer.WaitForLeds("sync-before-first", AllRed)) << "not the first event's state";
     // A goto at or after the newest event finds the newest event.
     server.PublishGoto(5000);
@@ -184,15 +186,15 @@ TEST_F(QvxCheck, AUsersCloseWithCtrlQReportsTheViewAsClosed)
 {
     TestServer server;
     Viewer viewer(server, {"-s", "0", "-m", "2"});
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()))) << viewer.process->ErrorText();
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
     ASSERT_TRUE(viewer.WaitForWindow());
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
     ReceivedMessage closed;
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kClosed, viewer.Pid()), std::chrono::seconds(5), &closed));
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewClosed, viewer.Pid()), std::chrono::seconds(5), &closed));
     EXPECT_NE(closed.message.GetArguments().find(" -m2"), std::string::npos) << closed.text;
     EXPECT_NE(closed.message.GetArguments().find(" -s0"), std::string::npos) << closed.text;
-    EXPECT_EQ(server.Messages(WithCode(kOpened, viewer.Pid())).size(), 1u);
+    EXPECT_EQ(server.Messages(WithCode(kViewOpened, viewer.Pid())).size(), 1u);
 }
 
 TEST_F(QvxCheck, WithoutAServerOneErrorBoxNamesTheBlockAndNothingIsLeftBehind)
@@ -239,7 +241,7 @@ TEST_F(QvxCheck, AServerThatClosesItsEndNeverEndsTheView)
     TestServer server;
     server.AppendLineState(0xFF, 0x00, 1000);
     Viewer viewer(server, {});
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()))) << viewer.process->ErrorText();
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
     ASSERT_TRUE(viewer.WaitForWindow());
     server.CloseControlServer();
     for (int i = 0; i < 5; ++i)

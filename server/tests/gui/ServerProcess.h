@@ -31,6 +31,15 @@ inline std::string ScreenshotPath(const std::string& name)
     return folder + "/" + name + ".png";
 }
 
+// A command log as one line, for a failure's message.
+inline std::string Joined(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& c : log)
+        text += c + " ";
+    return text;
+}
+
 // Standard input and output not piped: a detached child (a view the server
 // started) would hold a pipe open.
 inline qvx::testsupport::ProcessOptions Detached()

@@ -25,6 +25,10 @@
 
 namespace qvx::server::testing {
 
+// An analyzer that sends "U" on input A at 9600 8N1 every 2 ms.
+inline constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
+                                         "  send A 55\n  wait 2ms\nend\n";
+
 class ServerWindow {
 public:
     // pickFirstListed: the first device on the bus is the chosen analyzer,

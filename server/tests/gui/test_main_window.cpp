@@ -50,6 +50,7 @@ using qvx::guitest::CaptureScreen;
 using qvx::guitest::ProcessEvents;
 using qvx::guitest::SettleWindows;
 using qvx::guitest::WaitUntil;
+using qvx::server::testing::kLine9600;
 using qvx::server::testing::ServerWindow;
 
 namespace {
@@ -82,9 +83,6 @@ void ExpectButtons(ServerWindow& window, Buttons expected, int pressed, const st
     for (int id : {kCmdStart, kCmdPause, kCmdStop})
         EXPECT_EQ(window.Button(id)->IsDown(), id == pressed) << what << " button " << id;
 }
-
-constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
-                                  "  send A 55\n  wait 2ms\nend\n";
 
 // The window's manuals come from a data folder of the test, with one manual
 // in it: the model's English one.

@@ -30,6 +30,7 @@ using qvx::guitest::ModalDialogAnswerer;
 using qvx::guitest::ProcessEvents;
 using qvx::guitest::SettleWindows;
 using qvx::guitest::WaitUntil;
+using qvx::server::testing::kLine9600;
 using qvx::server::testing::ServerWindow;
 
 namespace fs = std::filesystem;
@@ -60,12 +61,9 @@ private:
     DialogScript& script_;
 };
 
-constexpr const char* kLine = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
-                              "  send A 55\n  wait 2ms\nend\n";
-
 class FilesWindow : public ServerWindow {
 public:
-    explicit FilesWindow(const Prepare& prepare = {}) : ServerWindow(kLine, 0, "1280", false, 0, prepare)
+    explicit FilesWindow(const Prepare& prepare = {}) : ServerWindow(kLine9600, 0, "1280", false, 0, prepare)
     {
         Frame().SetFileDialogs(std::make_unique<ScriptedFileDialogs>(script));
     }

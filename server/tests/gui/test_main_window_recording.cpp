@@ -19,12 +19,10 @@ using namespace qvx::server;
 using qvx::guitest::CaptureScreen;
 using qvx::guitest::SettleWindows;
 using qvx::guitest::WaitUntil;
+using qvx::server::testing::kLine9600;
 using qvx::server::testing::ServerWindow;
 
 namespace {
-
-constexpr const char* kLine9600 = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
-                                  "  send A 55\n  wait 2ms\nend\n";
 
 std::string MeterText(ServerWindow& window)
 {

@@ -28,6 +28,7 @@ using namespace qvx::server;
 using qvx::guitest::ModalDialogAnswerer;
 using qvx::guitest::ProcessEvents;
 using qvx::guitest::WaitUntil;
+using qvx::server::testing::kLine9600;
 using qvx::server::testing::ServerWindow;
 
 namespace fs = std::filesystem;
@@ -51,9 +52,6 @@ private:
     std::deque<std::string>& answers_;
 };
 
-constexpr const char* kLine = "device \"QVX-RS232-PLUS\" QVX00031 loaded\nline A 9600 8N1\nrepeat forever\n"
-                              "  send A 55\n  wait 2ms\nend\n";
-
 qvxProgressDialog* OpenProgressWindow()
 {
     for (wxWindow* window : wxTopLevelWindows)
@@ -65,7 +63,7 @@ qvxProgressDialog* OpenProgressWindow()
 class SessionWindow : public ServerWindow {
 public:
     explicit SessionWindow(const Prepare& prepare = {}, const Adjust& adjust = {})
-        : ServerWindow(kLine, 0, "1280", false, 0, prepare, adjust)
+        : ServerWindow(kLine9600, 0, "1280", false, 0, prepare, adjust)
     {
         Frame().SetFileDialogs(std::make_unique<Answers>(answers));
     }

@@ -26,21 +26,18 @@ using qvx::testsupport::Sandbox;
 namespace {
 
 using qvx::server::testing::Detached;
+using qvx::server::testing::Joined;
 using qvx::server::testing::Reader;
+using qvx::server::testing::ScreenshotPath;
 
 // A server started at once with its arguments.
-struct Server : qvx::server::testing::ServerProcess {
-    explicit Server(const std::string& scenario, const std::vector<std::string>& arguments = {})
+struct StartedServer : qvx::server::testing::ServerProcess {
+    explicit StartedServer(const std::string& scenario, const std::vector<std::string>& arguments = {})
         : ServerProcess(scenario)
     {
         Start(arguments);
     }
 };
-
-std::string OutputPath(const std::string& name)
-{
-    return qvx::server::testing::ScreenshotPath(name);
-}
 
 bool SharedObjectExists(const wxString& name)
 {
@@ -63,14 +60,6 @@ std::size_t Find(const std::vector<std::string>& log, const std::string& command
         if (log[i] == command)
             return i;
     return std::string::npos;
-}
-
-std::string Joined(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& c : log)
-        text += c + " ";
-    return text;
 }
 
 // The count once it has stopped growing (the recording stopped).
@@ -110,7 +99,7 @@ protected:
 
 TEST_F(QvxServ, AutostartRecordsWhatAReaderCountsAndASignalClosesItCleanly)
 {
-    Server server(CountingScenario(), {"-a"});
+    StartedServer server(CountingScenario(), {"-a"});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     ASSERT_TRUE(server.WaitForCommand("5w")) << "autostart asks the analyzer to record";
 
@@ -125,7 +114,7 @@ TEST_F(QvxServ, AutostartRecordsWhatAReaderCountsAndASignalClosesItCleanly)
         },
         std::chrono::seconds(60)))
         << reader.info.Get()->GetTypeCounter(LogInfo::KindDataAB);
-    CaptureWindow(server.window, OutputPath("autostart-recording"));
+    CaptureWindow(server.window, ScreenshotPath("autostart-recording"));
 
     // Numbers, counts and the index as the server gave them.
     const LogInfo& info = *reader.info.Get();
@@ -178,9 +167,9 @@ TEST_F(QvxServ, AutostartRecordsWhatAReaderCountsAndASignalClosesItCleanly)
 
 TEST_F(QvxServ, ARecordFileCutShortStopsTheRecordingAndTheServerLivesOn)
 {
-    Server server("clock realtime\ndevice \"QVX-RS232\" QVX00012 loaded\nline A 115200 8N1\n"
-                  "repeat forever\n  send A 55\n  wait 500us\nend\n",
-                  {"-a"});
+    StartedServer server("clock realtime\ndevice \"QVX-RS232\" QVX00012 loaded\nline A 115200 8N1\n"
+                         "repeat forever\n  send A 55\n  wait 500us\nend\n",
+                         {"-a"});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     ASSERT_TRUE(server.WaitForCommand("5w"));
     Reader reader(server.Pid());
@@ -192,7 +181,7 @@ TEST_F(QvxServ, ARecordFileCutShortStopsTheRecordingAndTheServerLivesOn)
     ASSERT_EQ(truncate(recordFile.c_str(), 128 * sizeof(LogEvent)), 0);
     const std::string box = WaitForWindowOf(server.Pid(), "Record file full", std::chrono::seconds(60));
     ASSERT_FALSE(box.empty()) << "the server says that the recording stopped";
-    CaptureWindow(box, OutputPath("record-cut-short"));
+    CaptureWindow(box, ScreenshotPath("record-cut-short"));
     EXPECT_TRUE(server.WaitForCommand("6w")) << "the analyzer was stopped";
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] {
             reader.events->HasNewItems(); // a reader's poll notices the cut
@@ -202,7 +191,7 @@ TEST_F(QvxServ, ARecordFileCutShortStopsTheRecordingAndTheServerLivesOn)
         << "a reader ends the record with what is left: " << reader.Count();
     EXPECT_EQ(kill(server.Pid(), 0), 0) << "the server lives";
     ASSERT_TRUE(SendKeysTo(box, "Return"));
-    CaptureWindow(server.window, OutputPath("record-cut-short-window"));
+    CaptureWindow(server.window, ScreenshotPath("record-cut-short-window"));
     reader.events.reset();
     server.process->Signal(SIGTERM);
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
@@ -239,11 +228,11 @@ TEST_F(QvxServ, EachStopSignalTakesTheCloseAndRemovesWhatTheServerMade)
 
 TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
 {
-    Server server("device \"QVX-RS232-PLUS\" QVX00009 loaded\nline A 115200 8N1\nrepeat forever\n  send A 31\n"
-                  "  wait 1ms\nend\n");
+    StartedServer server("device \"QVX-RS232-PLUS\" QVX00009 loaded\nline A 115200 8N1\nrepeat forever\n  send A 31\n"
+                         "  wait 1ms\nend\n");
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     ASSERT_TRUE(server.WaitForCommand("28BFH"));
-    CaptureWindow(server.window, OutputPath("stopped"));
+    CaptureWindow(server.window, ScreenshotPath("stopped"));
 
     ASSERT_TRUE(SendKeysTo(server.window, "r"));
     ASSERT_TRUE(server.WaitForCommand("5w", 1));
@@ -256,7 +245,7 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     const std::uint32_t paused = CountWhenSettled(reader);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(reader.Count(), paused);
-    CaptureWindow(server.window, OutputPath("paused"));
+    CaptureWindow(server.window, ScreenshotPath("paused"));
     ASSERT_TRUE(SendKeysTo(server.window, "r")) << "Start continues";
     ASSERT_TRUE(server.WaitForCommand("5w", 2));
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Count() > paused; }, std::chrono::seconds(20)))
@@ -272,7 +261,7 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     ASSERT_TRUE(SendKeysTo(server.window, "r"));
     const std::string veto = WaitForWindowOf(server.Pid(), "You have unsaved data!");
     ASSERT_FALSE(veto.empty());
-    CaptureWindow(veto, OutputPath("unsaved-data"));
+    CaptureWindow(veto, ScreenshotPath("unsaved-data"));
     ASSERT_TRUE(SendKeysTo(veto, "Escape"));
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(server.Pid()).size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -332,10 +321,10 @@ TEST_F(QvxServ, CommandLineErrorsEndWithStatusOneAndHelpWithZero)
 
 TEST_F(QvxServ, AMemoryLimitThatLeavesNoRoomIsAClearErrorAndLeavesNothing)
 {
-    Server server("device \"QVX-RS232\" QVX00010 loaded\n", {"--max-used-memory", "10"});
+    StartedServer server("device \"QVX-RS232\" QVX00010 loaded\n", {"--max-used-memory", "10"});
     const std::string box = WaitForWindowOf(server.Pid(), "Error");
     ASSERT_FALSE(box.empty()) << server.process->ErrorText();
-    CaptureWindow(box, OutputPath("no-room-error"));
+    CaptureWindow(box, ScreenshotPath("no-room-error"));
     EXPECT_FALSE(SharedObjectExists(qvx::ipc::InfoBlockName(server.Pid())));
     ASSERT_TRUE(SendKeysTo(box, "Return"));
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 1);
@@ -345,10 +334,10 @@ TEST_F(QvxServ, AMemoryLimitThatLeavesNoRoomIsAClearErrorAndLeavesNothing)
 
 TEST_F(QvxServ, TwoAnalyzersAskThroughTheBootDialogAndItsCloseEndsTheServer)
 {
-    Server server("device \"QVX-RS232\" QVX00011 loaded\ndevice \"QVX-RS485\" QVX00012 loaded\n");
+    StartedServer server("device \"QVX-RS232\" QVX00011 loaded\ndevice \"QVX-RS485\" QVX00012 loaded\n");
     const std::string boot = WaitForWindowOf(server.Pid(), "Welcome");
     ASSERT_FALSE(boot.empty()) << server.process->ErrorText();
-    CaptureWindow(boot, OutputPath("boot-dialog"));
+    CaptureWindow(boot, ScreenshotPath("boot-dialog"));
     ASSERT_TRUE(SendKeysTo(boot, "Escape"));
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0);
     EXPECT_FALSE(SharedObjectExists(qvx::ipc::InfoBlockName(server.Pid())));
@@ -357,9 +346,10 @@ TEST_F(QvxServ, TwoAnalyzersAskThroughTheBootDialogAndItsCloseEndsTheServer)
 
 TEST_F(QvxServ, TheLedTesterAttachesToARecordingServer)
 {
-    Server server("device \"QVX-RS232-PLUS\" QVX00013 loaded\nvalid 0F\nrepeat forever\n  lines 05\n  wait 50ms\n"
-                  "  lines 0A\n  wait 50ms\nend\n",
-                  {"-a"});
+    StartedServer server(
+        "device \"QVX-RS232-PLUS\" QVX00013 loaded\nvalid 0F\nrepeat forever\n  lines 05\n  wait 50ms\n"
+        "  lines 0A\n  wait 50ms\nend\n",
+        {"-a"});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     ASSERT_TRUE(server.WaitForCommand("5w"));
     Sandbox viewerBox;
@@ -367,8 +357,8 @@ TEST_F(QvxServ, TheLedTesterAttachesToARecordingServer)
     const std::string led = WaitForWindowOf(viewer.Pid(), "Led Tester");
     ASSERT_FALSE(led.empty()) << viewer.ErrorText();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    CaptureWindow(led, OutputPath("qvx_check-attached"));
-    CaptureWindow(server.window, OutputPath("qvx_check-server"));
+    CaptureWindow(led, ScreenshotPath("qvx_check-attached"));
+    CaptureWindow(server.window, ScreenshotPath("qvx_check-server"));
     EXPECT_EQ(viewer.Wait(std::chrono::milliseconds(0)), -1) << "the view runs: " << viewer.ErrorText();
     viewer.Signal(SIGTERM);
     viewer.Wait(std::chrono::seconds(20));

@@ -38,12 +38,8 @@ namespace {
 
 using Server = qvx::server::testing::ServerProcess;
 using qvx::server::testing::Reader;
+using qvx::server::testing::ScreenshotPath;
 using qvx::testsupport::ConnectToLoopback;
-
-std::string OutputPath(const std::string& name)
-{
-    return qvx::server::testing::ScreenshotPath(name);
-}
 
 // A record file of the model with n events and a named region in slot 2.
 std::string RecordFile(int model, int n)
@@ -73,7 +69,7 @@ TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
     EXPECT_FALSE(reader.info.Get()->Region(0).IsDefined());
     EXPECT_NE(qvx::testing::WindowName(server.window).find("trace"), std::string::npos)
         << qvx::testing::WindowName(server.window);
-    CaptureWindow(server.window, OutputPath("files-startup-record"));
+    CaptureWindow(server.window, ScreenshotPath("files-startup-record"));
 
     // A view reports itself on the control port.
     const int port = reader.info.Get()->SocketPort();
@@ -157,7 +153,7 @@ TEST(QvxServFiles, ASavedRecordIsShownWhereItLiesWithoutACopy)
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     EXPECT_EQ(head.find_first_not_of('\0'), std::string::npos) << "events were copied into " << own;
     EXPECT_TRUE(qvx::testsupport::ReadFile(file) == bytes) << "the file shown is never written";
-    CaptureWindow(server.window, OutputPath("files-shown-in-place"));
+    CaptureWindow(server.window, ScreenshotPath("files-shown-in-place"));
     reader.events.reset();
     server.process->Signal(SIGTERM);
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
@@ -177,7 +173,7 @@ TEST(QvxServFiles, ARecordOfAnotherModelIsNotOpenedAtStartUpAndTheMessageNamesIt
                 box = w;
         return !box.empty();
     })) << "the message box";
-    CaptureWindow(box, OutputPath("files-other-model"));
+    CaptureWindow(box, ScreenshotPath("files-other-model"));
     ASSERT_TRUE(SendKeysTo(box, "Return"));
     ASSERT_TRUE(server.WaitForWindow());
     Reader reader(server.process->Pid());
@@ -279,7 +275,7 @@ TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughIts
     }
     ASSERT_TRUE(second) << "the name came through the pipe";
     EXPECT_EQ(WaitForEditorOf(server.Pid(), editor, std::chrono::seconds(1)), -1) << "one editor only";
-    CaptureWindow(window, OutputPath("files-script-editor"));
+    CaptureWindow(window, ScreenshotPath("files-script-editor"));
 
     EXPECT_EQ(server.process->Wait(std::chrono::milliseconds(0)), -1)
         << "the server runs: " << server.process->ErrorText();
@@ -304,11 +300,11 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
     ASSERT_TRUE(SendKeysTo(server.window, "ctrl+o"));
     const std::string chooser = WaitForWindowOf(server.Pid(), "Open a record file");
     ASSERT_FALSE(chooser.empty());
-    CaptureWindow(chooser, OutputPath("files-chooser"));
+    CaptureWindow(chooser, ScreenshotPath("files-chooser"));
     ASSERT_TRUE(qvx::testing::AnswerFileChooser(server.Pid(), chooser, file));
     const std::string question = WaitForWindowOf(server.Pid(), "Record file from different analyzer!");
     ASSERT_FALSE(question.empty()) << server.process->ErrorText();
-    CaptureWindow(question, OutputPath("files-restart-question"));
+    CaptureWindow(question, ScreenshotPath("files-restart-question"));
     ASSERT_TRUE(SendKeysTo(question, "Return"));
 
     // The new server gets the model and the file as arguments of their own.
@@ -325,7 +321,7 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
     Reader reader(restarted);
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open() && reader.Count() == 10; }))
         << "the restarted server shows the record";
-    CaptureWindow(window, OutputPath("files-restarted"));
+    CaptureWindow(window, ScreenshotPath("files-restarted"));
     reader.events.reset();
     ::kill(restarted, SIGTERM);
     EXPECT_TRUE(qvx::server::testing::WaitForEnd(restarted, std::chrono::seconds(60)));

@@ -20,12 +20,12 @@ using qvx::testsupport::Sandbox;
 
 namespace {
 
-const char* const kScenario = "device \"QVX-RS232-PLUS\" QVX00013 loaded\nvalid 0F\nrepeat forever\n  lines 05\n"
-                              "  wait 50ms\n  lines 0A\n  wait 50ms\nend\n";
+const char* const kSignalling = "device \"QVX-RS232-PLUS\" QVX00013 loaded\nvalid 0F\nrepeat forever\n  lines 05\n"
+                                "  wait 50ms\n  lines 0A\n  wait 50ms\nend\n";
 
 TEST(QvxServKilled, EachViewSaysOnceThatItsServerHasEndedAndGoesOnShowing)
 {
-    ServerProcess server(kScenario);
+    ServerProcess server(kSignalling);
     server.Start({"-a"});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     ASSERT_TRUE(server.WaitForCommand("5w"));

@@ -19,7 +19,7 @@ using qvx::server::testing::ServerProcess;
 
 namespace {
 
-const char* const kScenario = "device \"QVX-RS232\" QVX00013 loaded\n";
+const char* const kLoadedDevice = "device \"QVX-RS232\" QVX00013 loaded\n";
 
 bool ObjectExists(const wxString& name)
 {
@@ -40,7 +40,7 @@ void Age(const wxString& name)
 
 // A running server and the names of the objects it made for its record.
 struct RunningServer {
-    ServerProcess server{kScenario};
+    ServerProcess server{kLoadedDevice};
     wxString info;
     wxString count;
 

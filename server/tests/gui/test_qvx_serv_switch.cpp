@@ -21,6 +21,8 @@ using qvx::testing::WaitForWindowOf;
 
 namespace {
 
+using qvx::server::testing::Joined;
+
 // What the default circuit compiles to, one analyzer command each.
 std::vector<std::string> DefaultCircuitCommands()
 {
@@ -40,14 +42,6 @@ bool InOrder(const std::vector<std::string>& log, const std::vector<std::string>
         if (log[i] == commands[next])
             ++next;
     return next == commands.size();
-}
-
-std::string Joined(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& c : log)
-        text += c + " ";
-    return text;
 }
 
 } // namespace

@@ -37,6 +37,13 @@ MessageTest WithCode(std::int32_t code, long pid)
     };
 }
 
+TestServerOptions NoListening()
+{
+    TestServerOptions options;
+    options.listen = false;
+    return options;
+}
+
 TestServer::TestServer(TestServerOptions options)
 {
     folder_ = options.folder;

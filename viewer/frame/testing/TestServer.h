@@ -59,6 +59,9 @@ struct TestServerOptions {
     std::string folder; // record file and data folder; empty: a temporary folder of the running test
 };
 
+// The options of a server without a control port: for tests of the record alone.
+TestServerOptions NoListening();
+
 class TestServer {
 public:
     explicit TestServer(TestServerOptions options = {});

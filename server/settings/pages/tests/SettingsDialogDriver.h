@@ -6,7 +6,10 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "server/settings/AnalyzerSettings.h"
 #include "server/settings/gui/SettingsEvents.h"
+#include "server/settings/pages/DialogState.h"
 #include "server/settings/pages/SettingsDialog.h"
+
+#include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -69,5 +72,19 @@ void Screenshot(const std::string& name);
 
 // Makes every wx assertion a test failure instead of a message box.
 void FailOnAssertions();
+
+// A test of the dialog: each starts from the dialog's first state, on a main
+// window of its own, with assertions as failures.
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettingsDialogState();
+        FailOnAssertions();
+    }
+    void TearDown() override { wxSetDefaultAssertHandler(); }
+
+    MainWindow main;
+};
 
 } // namespace qvx::app::settings::testing

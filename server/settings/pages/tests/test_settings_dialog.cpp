@@ -18,22 +18,6 @@ using namespace qvx::app::settings;
 using namespace qvx::app::settings::testing;
 using namespace qvx::guitest;
 
-namespace {
-
-class SettingsDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSettingsDialogState();
-        FailOnAssertions();
-    }
-    void TearDown() override { wxSetDefaultAssertHandler(); }
-
-    MainWindow main;
-};
-
-} // namespace
-
 TEST_F(SettingsDialogTest, EscapeAndTheCloseBoxCancelWhileCloseStoresEveryPage)
 {
     struct Case {

@@ -13,18 +13,6 @@ using namespace qvx::app::settings::testing;
 
 namespace {
 
-class SettingsDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSettingsDialogState();
-        FailOnAssertions();
-    }
-    void TearDown() override { wxSetDefaultAssertHandler(); }
-
-    MainWindow main;
-};
-
 std::vector<std::string> PageLabels(SettingsDialog& dialog)
 {
     std::vector<std::string> labels;

@@ -3,9 +3,12 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewCommandLine.h"
+#include "viewer/frame/testing/ViewerWindows.h"
 #include "views/data/core/DataViewOptions.h"
 
 #include <wx/cmdline.h>
+
+#include <fstream>
 
 #include <unistd.h>
 
@@ -90,6 +93,22 @@ std::string ShotFolder()
 std::string Shot(const std::string& name)
 {
     return qvx::guitest::CaptureScreenTo(ShotFolder(), name);
+}
+
+std::string WindowShot(const std::string& window, const std::string& name)
+{
+    return qvx::testing::CaptureWindow(window, ShotFolder() + "/" + name + ".png");
+}
+
+void Menu(const DataFrame& frame, int id)
+{
+    qvx::guitest::SendCommand(frame.frame, wxEVT_MENU, id);
+}
+
+void WriteScript(qvx::testing::TestServer& server, const std::string& name, const std::string& text)
+{
+    std::ofstream(server.Folder() + "/Templates/DataView/" + name + ".qvxtml", std::ios::binary | std::ios::trunc)
+        << text;
 }
 
 } // namespace qvx::dataviewtest

@@ -42,5 +42,13 @@ qvx::common::LogEvent AppendGap(qvx::testing::TestServer& server, std::uint16_t 
 // screen into it (the path, empty when it failed).
 std::string ShotFolder();
 std::string Shot(const std::string& name);
+// A capture of another process's window into it.
+std::string WindowShot(const std::string& window, const std::string& name);
+
+// Sends the frame the command of a menu item.
+void Menu(const DataFrame& frame, int id);
+
+// Writes a data view script (a template of the server's data folder).
+void WriteScript(qvx::testing::TestServer& server, const std::string& name, const std::string& text);
 
 } // namespace qvx::dataviewtest

@@ -92,11 +92,6 @@ void ClickTool(const DataFrame& frame, int id)
     ProcessEvents();
 }
 
-void Menu(const DataFrame& frame, int id)
-{
-    SendCommand(frame.frame, wxEVT_MENU, id);
-}
-
 struct ClipboardTexts {
     std::string plain;
     std::string rtf;

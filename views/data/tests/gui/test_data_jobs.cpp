@@ -29,16 +29,7 @@ namespace dv = qvx::app::dataview;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Menu(const DataFrame& frame, int id)
-{
-    SendCommand(frame.frame, wxEVT_MENU, id);
-}
+using qvx::testsupport::ReadFile;
 
 // A command handled at once, with nothing else of the queue in between.
 void CommandNow(const DataFrame& frame, int id)

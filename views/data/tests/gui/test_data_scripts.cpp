@@ -38,12 +38,6 @@ std::string ScriptFolderOf(TestServer& server)
     return server.Folder() + "/Templates/DataView";
 }
 
-void WriteScript(TestServer& server, const std::string& name, const std::string& text)
-{
-    const std::string path = ScriptFolderOf(server) + "/" + name + ".qvxtml";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // The server's data folder as a user's gets it: the shipped scripts copied in.
 void CopyShippedScripts(TestServer& server)
 {
@@ -53,7 +47,7 @@ void CopyShippedScripts(TestServer& server)
                       fs::copy_options::overwrite_existing);
 }
 
-void AppendBytes(TestServer& server, int count)
+void AppendMixedBytes(TestServer& server, int count)
 {
     for (int i = 0; i < count; ++i)
         server.AppendData(i % 5 == 4 ? 1 : 0, static_cast<std::uint16_t>(0x30 + i % 64), 1000 + 1000u * i);
@@ -110,7 +104,7 @@ TEST(DataScripts, TheFirstScriptAndMinusTKeepTheLoadedName)
 {
     TestServer server;
     CopyShippedScripts(server);
-    AppendBytes(server, 40);
+    AppendMixedBytes(server, 40);
     WriteScript(server, "other", "function onchange(p) return 'other ' .. p end");
     struct Case {
         std::vector<std::string> arguments;
@@ -152,7 +146,7 @@ TEST(DataScripts, TheFirstScriptAndMinusTKeepTheLoadedName)
 TEST(DataScripts, TheWatchWindowShowsTheResultAndTheDumpItsColours)
 {
     TestServer server;
-    AppendBytes(server, 60);
+    AppendMixedBytes(server, 60);
     WriteScript(server, "rows", R"(
         function onchange(p, s, e, first, last)
             data.cursorcolours({[2] = 0x00FF00})
@@ -216,7 +210,7 @@ TEST(DataScripts, TheWatchWindowShowsTheResultAndTheDumpItsColours)
 TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
 {
     TestServer server;
-    AppendBytes(server, 30);
+    AppendMixedBytes(server, 30);
     // The main chunk loads; the first run fails: that error stays shown.
     WriteScript(server, "broken", "function onchange(p)\n  local t = {}\n  return t.x.y .. '12:30:45'\nend\n");
     DataFrame frame(server, {"-t", "broken"});
@@ -263,7 +257,7 @@ TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
 TEST(DataScripts, AnEndlessScriptIsStoppedAndTheViewGoesOn)
 {
     TestServer server;
-    AppendBytes(server, 30);
+    AppendMixedBytes(server, 30);
     WriteScript(server, "endless", "function onchange(p)\n  while true do end\nend");
     DataFrame frame(server, {"-t", "endless"});
     EXPECT_EQ(StatusLabel(frame), "Error at line: 2");
@@ -279,7 +273,7 @@ TEST(DataScripts, AnEndlessScriptIsStoppedAndTheViewGoesOn)
 TEST(DataScripts, DebugPrintWritesToTheLuaDebugOutput)
 {
     TestServer server;
-    AppendBytes(server, 30);
+    AppendMixedBytes(server, 30);
     WriteScript(server, "printer", R"(
         debug.print("loading")
         function onchange(p)
@@ -319,7 +313,7 @@ TEST(DataScripts, DebugPrintWritesToTheLuaDebugOutput)
 TEST(DataScripts, ADroppedScriptIsCopiedAskedAboutAndLoaded)
 {
     TestServer server;
-    AppendBytes(server, 30);
+    AppendMixedBytes(server, 30);
     qvx::testsupport::TempFolder drops;
     const std::string dropped = drops.Path() + "/abc.qvxtml";
     std::ofstream(dropped) << "function onchange() return 'dropped' end";
@@ -367,7 +361,7 @@ TEST(DataScripts, EveryPublicationOfAnotherViewRunsTheScriptInEveryMode)
 {
     for (const char* mode : {"0", "1", "2"}) {
         TestServer server;
-        AppendBytes(server, 60);
+        AppendMixedBytes(server, 60);
         WriteScript(server, "count", "runs = 0\nfunction onchange() runs = runs + 1 return {runs = runs} end");
         DataFrame frame(server, {"-t", "count", "-m", "0", "-s", mode});
         PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);

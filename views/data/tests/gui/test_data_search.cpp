@@ -30,11 +30,6 @@ namespace dv = qvx::app::dataview;
 
 namespace {
 
-void Menu(const DataFrame& frame, int id)
-{
-    SendCommand(frame.frame, wxEVT_MENU, id);
-}
-
 void Press(FindExDialog* dialog, int id)
 {
     wxWindow* button = dialog->FindWindow(id);

@@ -3,7 +3,9 @@
 // does is read back from the server's messages and from the clipboard.
 #include "libqvxcommon/testing/CsvReadBack.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/TempFolder.h"
 #include "viewer/frame/core/ArgumentMap.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -25,14 +27,11 @@ using qvx::common::LogEvent;
 
 namespace {
 
-constexpr std::int32_t kOpened = 1;
-constexpr std::int32_t kClosed = 2;
-constexpr std::int32_t kRegion = 31;
+using qvx::app::kViewClosed;
+using qvx::app::kViewOpened;
+using qvx::dataviewtest::WindowShot;
 
-std::string WindowShot(const std::string& window, const std::string& name)
-{
-    return CaptureWindow(window, qvx::dataviewtest::ShotFolder() + "/" + name + ".png");
-}
+constexpr std::int32_t kRegion = 31;
 
 // A running qvx_dump (closed by the server's command when the test has not
 // closed it) and the state it reports.
@@ -48,17 +47,17 @@ struct Viewer : ViewerProcess {
     }
     bool Start()
     {
-        return server.WaitForMessage(WithCode(kOpened, Pid()), std::chrono::seconds(30)) &&
+        return server.WaitForMessage(WithCode(kViewOpened, Pid()), std::chrono::seconds(30)) &&
             WaitForWindow("Data Monitor");
     }
     // The view's state as it reports it when the server asks.
     qvx::app::ArgumentMap Report()
     {
-        const std::size_t before = server.Messages(WithCode(kOpened, Pid())).size();
+        const std::size_t before = server.Messages(WithCode(kViewOpened, Pid())).size();
         server.SendCommand(4);
-        qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kOpened, Pid())).size() > before; },
+        qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kViewOpened, Pid())).size() > before; },
                                 std::chrono::seconds(20));
-        const auto reports = server.Messages(WithCode(kOpened, Pid()));
+        const auto reports = server.Messages(WithCode(kViewOpened, Pid()));
         return Arguments(reports.back());
     }
     static qvx::app::ArgumentMap Arguments(const ReceivedMessage& message)
@@ -101,11 +100,7 @@ bool AnswerChooser(pid_t pid, const std::string& chooser, const std::string& pat
     return qvx::testing::AnswerFileChooser(pid, chooser, path);
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qvx::testsupport::ReadFile;
 
 class QvxDump : public ::testing::Test {
 protected:
@@ -180,7 +175,7 @@ TEST_F(QvxDump, SelectsCopiesSendsARegionJumpsAndInspectsAsTheUserDoes)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
     ReceivedMessage closed;
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kClosed, viewer.Pid()), std::chrono::seconds(5), &closed));
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewClosed, viewer.Pid()), std::chrono::seconds(5), &closed));
     const auto state = Viewer::Arguments(closed);
     EXPECT_EQ(state.Get("-m"), "2");
     EXPECT_EQ(state.Get("--colour-rules="), "1,0,48,57,#00C000;0,0,0,0,#000000;0,0,0,0,#000000;0,0,0,0,#000000");

@@ -3,6 +3,7 @@
 // button of a failing run and the reload of a corrected file, seen in screenshots
 // and in the state the view reports.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerProcess.h"
 #include "viewer/frame/testing/ViewerWindows.h"
@@ -16,26 +17,18 @@ using namespace qvx::testing;
 
 namespace {
 
-constexpr std::int32_t kOpened = 1;
-
-std::string WindowShot(const std::string& window, const std::string& name)
-{
-    return CaptureWindow(window, qvx::dataviewtest::ShotFolder() + "/" + name + ".png");
-}
-
-void WriteScript(TestServer& server, const std::string& name, const std::string& text)
-{
-    std::ofstream(server.Folder() + "/Templates/DataView/" + name + ".qvxtml", std::ios::trunc) << text;
-}
+using qvx::app::kViewOpened;
+using qvx::dataviewtest::WindowShot;
+using qvx::dataviewtest::WriteScript;
 
 // The arguments of the view's newest state report.
 std::string ReportedArguments(TestServer& server, pid_t pid)
 {
-    const std::size_t before = server.Messages(WithCode(kOpened, pid)).size();
+    const std::size_t before = server.Messages(WithCode(kViewOpened, pid)).size();
     server.SendCommand(4);
-    qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kOpened, pid)).size() > before; },
+    qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kViewOpened, pid)).size() > before; },
                             std::chrono::seconds(20));
-    return server.Messages(WithCode(kOpened, pid)).back().message.GetArguments();
+    return server.Messages(WithCode(kViewOpened, pid)).back().message.GetArguments();
 }
 
 // What the script wrote to its trace file (scripts may write files; the test reads
@@ -74,7 +67,7 @@ function onchange(p)
 end
 )");
     ViewerProcess viewer(server, "qvx_dump", {"-g", "900x600+0+0", "-s", "0", "-m", "0", "-t", "e2e"});
-    ASSERT_TRUE(server.WaitForMessage(WithCode(kOpened, viewer.Pid()), std::chrono::seconds(30)))
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()), std::chrono::seconds(30)))
         << viewer.process->ErrorText();
     ASSERT_TRUE(viewer.WaitForWindow("Data Monitor"));
     // The script's main chunk ran: a script that does not load would leave every

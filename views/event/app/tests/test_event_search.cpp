@@ -29,11 +29,11 @@ using qvx::testing::TestServer;
 
 namespace {
 
-struct Frame {
+struct SearchFrame {
     qvx::app::ViewStartup startup;
     AppFrame* frame;
 
-    explicit Frame(TestServer& server)
+    explicit SearchFrame(TestServer& server)
     {
         startup.serverPid = static_cast<std::int32_t>(server.Pid());
         startup.arguments.Set("-s", "0");
@@ -41,7 +41,7 @@ struct Frame {
         frame->Show();
         SettleWindows();
     }
-    ~Frame()
+    ~SearchFrame()
     {
         if (wxTopLevelWindows.Find(frame)) {
             frame->Destroy();
@@ -72,14 +72,14 @@ void Press(wxWindow* dialog, int id)
 }
 
 // Presses a button of the finder and waits for the search it may start.
-void PressAndWait(Frame& frame, int id)
+void PressAndWait(SearchFrame& frame, int id)
 {
     Press(frame->Finder(), id);
     ASSERT_TRUE(WaitUntil([&] { return !frame->IsSearching() && !frame->Finder()->IsSearching(); }));
     ProcessEvents();
 }
 
-int Gauge(Frame& frame)
+int Gauge(SearchFrame& frame)
 {
     return wxStaticCast(frame->Finder()->FindWindow(FindExDialog::kGauge), wxGauge)->GetValue();
 }
@@ -105,7 +105,7 @@ TEST(EventSearch, StartNextAndPrevWalkTheMatchesOfEachRule)
 {
     TestServer server;
     AppendPattern(server);
-    Frame frame(server);
+    SearchFrame frame(server);
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 5; }));
     frame.Command(kFind);
     FindExDialog* finder = frame->Finder();
@@ -176,7 +176,7 @@ TEST(EventSearch, ABadRuleIsMarkedAndStartsNoSearch)
 {
     TestServer server;
     AppendPattern(server);
-    Frame frame(server);
+    SearchFrame frame(server);
     frame.Command(kFind);
     FindExDialog* finder = frame->Finder();
     finder->SetRuleText("A=$01 watch.start\nRTS=high\nA=$4G watch.time<1.1234567");
@@ -214,7 +214,7 @@ TEST(EventSearch, AbortAResetOrACloseEndTheSearchAndItsThread)
     for (int i = 0; i < 60000; ++i)
         server.AppendData(0, 7, 1000 * (i + 1));
     {
-        Frame frame(server);
+        SearchFrame frame(server);
         ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 60000; }));
         frame.Command(kFind);
         FindExDialog* finder = frame->Finder();
@@ -261,7 +261,7 @@ TEST(EventSearch, ExportThroughTheCsvDialogRemembersColumnsAndFile)
     server.SetSignalName(0, "D\"C,D");
     AppendPattern(server);
     server.AppendData(1, 0x22, 6000); // a quote on B
-    Frame frame(server);
+    SearchFrame frame(server);
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 6; }));
     qvx::testsupport::TempFolder folder;
     const wxString path = wxString::FromUTF8(folder.File("rows.csv"));
@@ -334,7 +334,7 @@ TEST(EventSearch, GermanTextsInTheFinderTheCsvDialogAndTheExportMessages)
     AppendPattern(server);
     ASSERT_TRUE(qvx::app::LoadViewTexts(true));
     {
-        Frame frame(server);
+        SearchFrame frame(server);
         ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 5; }));
         wxMenuBar* bar = frame->GetMenuBar();
         ASSERT_NE(bar, nullptr);

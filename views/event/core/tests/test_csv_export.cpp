@@ -23,12 +23,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-qvx::testing::TestServerOptions NoListening()
-{
-    qvx::testing::TestServerOptions options;
-    options.listen = false;
-    return options;
-}
+using qvx::testing::NoListening;
 
 std::string ReadFile(const std::string& path)
 {

@@ -19,12 +19,7 @@ using namespace qvx::app::eventview;
 
 namespace {
 
-qvx::testing::TestServerOptions NoListening()
-{
-    qvx::testing::TestServerOptions options;
-    options.listen = false;
-    return options;
-}
+using qvx::testing::NoListening;
 
 enum class Kind { Progress, Found, Finished };
 
