@@ -30,7 +30,8 @@ struct TemplateContext {
 // memory for a registry entry.
 bool SetTemplateContext(lua_State* L, const TemplateContext& context);
 void SetCurrentTelegrams(lua_State* L, const Telegram* current, const Telegram* previous);
-void SetSequenceSource(lua_State* L, const SequenceList* sequences, EventSource* events);
+// False when the registry could not take them (out of memory).
+bool SetSequenceSource(lua_State* L, const SequenceList* sequences, EventSource* events);
 void SetLineCounts(lua_State* L, const LineChangeCounts* counts);
 
 // box: text, hexdata, space, colours, setup.

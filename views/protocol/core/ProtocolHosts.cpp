@@ -121,10 +121,11 @@ void SetCurrentTelegrams(lua_State* L, const Telegram* current, const Telegram* 
     qvx::app::LuaSetHostPointer(L, pointers::kPrevious, previous);
 }
 
-void SetSequenceSource(lua_State* L, const SequenceList* sequences, EventSource* events)
+bool SetSequenceSource(lua_State* L, const SequenceList* sequences, EventSource* events)
 {
-    qvx::app::LuaSetHostPointer(L, pointers::kSequences, sequences);
-    qvx::app::LuaSetHostPointer(L, pointers::kEvents, events);
+    const bool list = qvx::app::LuaSetHostPointer(L, pointers::kSequences, sequences);
+    const bool array = qvx::app::LuaSetHostPointer(L, pointers::kEvents, events);
+    return list && array;
 }
 
 void SetLineCounts(lua_State* L, const LineChangeCounts* counts)

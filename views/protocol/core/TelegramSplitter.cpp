@@ -269,10 +269,14 @@ void TelegramSplitter::StartSequence(int input)
 bool TelegramSplitter::UpdateSequence(int input)
 {
     const std::int32_t open = list_.open[input];
-    if (open < 0 || static_cast<std::size_t>(open) >= list_.entries.size()) {
-        return false;
+    OpenEntry& cached = openEntry_[input];
+    if (cached.entry == nullptr || cached.index != open || cached.removals != list_.removals) {
+        if (open < 0 || static_cast<std::size_t>(open) >= list_.entries.size()) {
+            return false;
+        }
+        cached = OpenEntry{open, list_.removals, &list_.entries[static_cast<std::size_t>(open)]};
     }
-    list_.entries[static_cast<std::size_t>(open)] = Sequence{engines_[input].First(), engines_[input].Last()};
+    *cached.entry = Sequence{engines_[input].First(), engines_[input].Last()};
     return true;
 }
 

@@ -72,6 +72,15 @@ private:
     EventSource& events_;
     TemplateEngine engines_[2];
     SequenceList list_;
+    // The entry each input builds, as found at its index: an event adds to it far more
+    // often than the list changes, and the deque keeps its entries in place while it
+    // grows, so the address holds until entries are removed.
+    struct OpenEntry {
+        std::int32_t index = -1;
+        std::uint64_t removals = 0;
+        Sequence* entry = nullptr;
+    };
+    OpenEntry openEntry_[2];
     int viewMask_ = 0;
     std::uint32_t feed_ = 0;
     qvx::common::LogEvent previous_[2];

@@ -143,6 +143,8 @@ bool TemplateEngine::Load(const std::string& text)
     loaded_ = false;
     hasSplitComplete_ = false;
     splitFunction_ = nullptr;
+    sequenceList_ = nullptr;
+    sequenceEvents_ = nullptr;
     filters_.clear();
     if (state_ != nullptr) {
         lua_close(state_);
@@ -268,6 +270,17 @@ struct SplitRunState {
         return true;
     }
 
+    // SplitArguments for the function on top of the stack, without the call for the
+    // split already known (nearly every event).
+    int Arguments(lua_State* L, bool& readsBytes) const
+    {
+        if (lua_topointer(L, -1) == engine->splitFunction_) {
+            readsBytes = engine->splitReadsBytes_;
+            return engine->splitArguments_;
+        }
+        return SplitArguments(L, *engine, readsBytes);
+    }
+
     // The result applied and handed to the feed; false ends the run.
     bool Finish(int r) noexcept
     {
@@ -320,10 +333,16 @@ int SplitRunBody(lua_State* L)
         const LogEvent& s = *run->item.s;
         const LogEvent& p = *run->item.p;
         calls.Next(e);
+        // A split that _G holds itself needs no metamethod: the same value as
+        // lua_gettable, without its detour.
         lua_pushvalue(L, 1);
-        lua_gettable(L, 2);
+        if (lua_rawget(L, 2) == LUA_TNIL) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, 1);
+            lua_gettable(L, 2);
+        }
         bool readsBytes = true;
-        const int arguments = SplitArguments(L, engine, readsBytes);
+        const int arguments = run->Arguments(L, readsBytes);
         lua_pushinteger(L, e.Data());
         lua_pushnumber(L,
                        (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9);
@@ -416,7 +435,11 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
         return false;
     }
     qvx::app::LuaSetCurrentEvent(state_, nullptr);
-    SetSequenceSource(state_, &list, &events);
+    if (sequenceList_ != &list || sequenceEvents_ != &events) {
+        const bool set = SetSequenceSource(state_, &list, &events);
+        sequenceList_ = set ? &list : nullptr;
+        sequenceEvents_ = set ? &events : nullptr;
+    }
     // Also called from within a split run (a telegram opened): the run's stack stays,
     // and split_complete gets a budget of its own there too.
     const int base = lua_gettop(state_);

@@ -108,6 +108,10 @@ private:
     int splitArguments_ = 5;
     // A split that never reads its bytes gets nil there: the string is not made.
     bool splitReadsBytes_ = true;
+    // The list and events that the state's sequences table reads, as last set: set again
+    // only when they change (a split_complete per telegram).
+    const SequenceList* sequenceList_ = nullptr;
+    EventSource* sequenceEvents_ = nullptr;
     qvx::common::LogEvent marked_;
     bool isMarked_ = false;
     bool hasSplitComplete_ = false;
