@@ -233,15 +233,21 @@ TEST_F(QvxDump, FindsAPatternTypedIntoTheFindDialog)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+f"));
     const std::string find = WaitForWindowOf(viewer.Pid(), "Find data event");
     ASSERT_FALSE(find.empty());
-    ASSERT_TRUE(TypeTextTo(find, "QVX-?2"));
-    ASSERT_TRUE(SendKeysTo(find, "alt+s"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil(
-        [&] {
-            const auto state = viewer.Report();
-            return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == static_cast<long>(first);
-        },
-        std::chrono::seconds(20)))
-        << "the cursor on the first match";
+    const auto onFirstMatch = [&] {
+        const auto state = viewer.Report();
+        return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == static_cast<long>(first);
+    };
+    // Keys typed while the window manager still maps the dialog can reach no
+    // widget (the entry then stands empty, with the focus): a busy machine
+    // costs another round of the pattern, typed over what the entry holds.
+    bool found = false;
+    for (int round = 0; round < 4 && !found; ++round) {
+        ASSERT_TRUE(SendKeysTo(find, "ctrl+a"));
+        ASSERT_TRUE(TypeTextTo(find, "QVX-?2"));
+        ASSERT_TRUE(SendKeysTo(find, "alt+s"));
+        found = qvx::guitest::WaitUntil(onFirstMatch, std::chrono::seconds(round < 3 ? 5 : 20));
+    }
+    ASSERT_TRUE(found) << "the cursor on the first match";
     // Next searches on behind it.
     ASSERT_TRUE(SendKeysTo(find, "alt+n"));
     ASSERT_TRUE(qvx::guitest::WaitUntil(
