@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <sstream>
 
 namespace qvx::device::sim {
@@ -62,6 +63,7 @@ void SimulatedBus::OnCommand()
 
 void SimulatedBus::PaceLoop()
 {
+    pthread_setname_np(pthread_self(), "qvx-sim-pacer");
     while (!stop_.load(std::memory_order_relaxed)) {
         // Counted before the devices are asked: a command that comes while
         // they are asked is not missed, it ends the wait below at once.
