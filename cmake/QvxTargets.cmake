@@ -3,13 +3,16 @@
 #
 #   qvx_library(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_program(name [GUI] SOURCES ... [LIBS ...])
-#   qvx_test(name [GUI [BARE_DISPLAY]] [NO_GTEST_MAIN] SOURCES ... [LIBS ...] [ENV k=v ...] [LABELS ...] [TIMEOUT s])
+#   qvx_test(name [GUI [BARE_DISPLAY] [SCREENS WxHxD ...]] [NO_GTEST_MAIN] SOURCES ... [LIBS ...] [ENV k=v ...]
+#            [LABELS ...] [TIMEOUT s])
 #   qvx_test_library(name [GUI] SOURCES ... [LIBS ...])
 #   qvx_benchmark(name SOURCES ... [LIBS ...])
 #   qvx_fuzzer(name SOURCES ... [LIBS ...] [RUNS n])
 #
 # A GUI test runs on an Xvfb display of its own under the openbox window manager
-# (cmake/run_gui_test.sh); BARE_DISPLAY leaves out the window manager.
+# (cmake/run_gui_test.sh); BARE_DISPLAY leaves out the window manager. SCREENS
+# runs the program once more on a display of each size given, as the test
+# name_WxH.
 #
 # Include paths start at the source root: #include "libqvxcommon/core/LogEvent.h".
 #
@@ -181,7 +184,7 @@ function(qvx_test name)
   if(NOT QVX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI;BARE_DISPLAY;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;BARE_DISPLAY;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;SCREENS" ${ARGN})
   set(run_test ON)
   if(QVX_TSAN AND NOT name MATCHES "${QVX_TSAN_TESTS}")
     set(run_test OFF)
@@ -248,16 +251,24 @@ function(qvx_test name)
       set(display --bare)
     endif()
     add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_gui_test.sh ${display} $<TARGET_FILE:${program}>)
+    set(test_names ${name})
+    foreach(screen IN LISTS A_SCREENS)
+      string(REGEX REPLACE "x[0-9]+$" "" size "${screen}")
+      add_test(NAME ${name}_${size}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_gui_test.sh ${display} --screen ${screen} $<TARGET_FILE:${program}>)
+      list(APPEND test_names ${name}_${size})
+    endforeach()
     list(APPEND A_LABELS gui)
   else()
     add_test(NAME ${name} COMMAND ${program})
+    set(test_names ${name})
   endif()
   # The timeout catches a hang, not a slow machine: a GUI program of many tests
   # that needs two minutes alone takes ten on a busy two-core machine.
   if(NOT A_TIMEOUT OR A_TIMEOUT LESS QVX_TEST_TIMEOUT)
     set(A_TIMEOUT ${QVX_TEST_TIMEOUT})
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+  set_tests_properties(${test_names} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
 # What every test program has: the tree's folders, GoogleTest, the precompiled

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one GUI test program on a display of its own, as on a user's desktop:
-#   run_gui_test.sh [--bare] program [arguments...]
+#   run_gui_test.sh [--bare] [--screen WxHxD] program [arguments...]
+# --screen: the display's size and depth (default 1280x1024x24).
 # A fresh Xvfb picks a free display number itself (-displayfd), so tests run in
 # parallel never race for one; openbox manages its windows (placement, focus and
 # the first size events are a window manager's), unless --bare asks for none.
@@ -8,11 +9,18 @@
 set -u
 
 window_manager=openbox
-if [ "${1:-}" = "--bare" ]; then
-  window_manager=
-  shift
-fi
-[ $# -ge 1 ] || { echo "usage: $0 [--bare] program [arguments...]" >&2; exit 2; }
+screen=1280x1024x24
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bare) window_manager=; shift ;;
+    --screen)
+      [[ ${2:-} =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] || { echo "$0: --screen takes WxHxD" >&2; exit 2; }
+      screen=$2
+      shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--bare] [--screen WxHxD] program [arguments...]" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvx-gui-test.XXXXXX") || exit 2
 server=
@@ -38,7 +46,7 @@ wait_for_file() {
   return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 if ! wait_for_file -s "$work/display" "$server" Xvfb; then
   cat "$work/xvfb.log" >&2

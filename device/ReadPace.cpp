@@ -4,6 +4,11 @@
 
 namespace qvx::device {
 
+ReadPace::ReadPace(int quickMs, int idleMs, int quickEmptyReads)
+    : quickMs_(std::max(1, quickMs)), idleMs_(std::max(quickMs_, idleMs)), quickEmptyReads_(std::max(0, quickEmptyReads))
+{
+}
+
 int ReadPace::AfterRead(int bytes)
 {
     if (bytes > 0) {
@@ -11,13 +16,13 @@ int ReadPace::AfterRead(int bytes)
         pause_ = 0;
         return pause_;
     }
-    if (emptyReads_ < kQuickEmptyReads) {
+    if (emptyReads_ < quickEmptyReads_) {
         ++emptyReads_;
-        pause_ = kQuickMs;
+        pause_ = quickMs_;
         return pause_;
     }
     // Doubles with each further empty read until it reaches the idle pace.
-    pause_ = std::min(kIdleMs, std::max(kQuickMs, pause_) * 2);
+    pause_ = std::min(idleMs_, std::max(quickMs_, pause_) * 2);
     return pause_;
 }
 

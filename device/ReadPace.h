@@ -2,14 +2,16 @@
 
 namespace qvx::device {
 
-// How long the USB reader waits before its next read. While bytes come it
-// reads again at once; after an empty read it waits the quick pace, for a
-// while, so that the next bytes of a running stream are taken within a
-// millisecond. A line that stays quiet longer is read less and less often, up
-// to the idle pace, and the first byte brings the quick pace back. Nothing is
-// lost meanwhile: the device layer buffers megabytes (the transfer ring of a
-// real analyzer, the simulated analyzer's own buffer), far more than the
-// fastest stream brings in one idle pause.
+// How long a poller waits before it looks again. While something comes it
+// looks again at once; after a look that found nothing it waits the quick
+// pace, for a while, so that the next part of a running exchange is taken
+// soon. Longer quiet is looked at less and less often, up to the idle pace,
+// and the first find brings the quick pace back.
+//
+// The USB reader uses the defaults: a quiet line is then read every 16 ms,
+// and nothing is lost meanwhile: the device layer buffers megabytes (the
+// transfer ring of a real analyzer, the simulated analyzer's own buffer), far
+// more than the fastest stream brings in one idle pause.
 class ReadPace {
 public:
     static constexpr int kQuickMs = 1;
@@ -17,14 +19,20 @@ public:
     // Empty reads at the quick pace before the pause starts to grow.
     static constexpr int kQuickEmptyReads = 16;
 
-    // After a read that brought `bytes` (0: none): the milliseconds to wait
-    // before the next one (0: read again at once).
+    explicit ReadPace(int quickMs = kQuickMs, int idleMs = kIdleMs, int quickEmptyReads = kQuickEmptyReads);
+
+    // After a look that found `bytes` (0: nothing): the milliseconds to wait
+    // before the next one (0: look again at once).
     int AfterRead(int bytes);
 
-    // The pause the last empty read asked for (0 after bytes).
+    // The pause the last empty look asked for (0 after a find).
     int Pause() const { return pause_; }
+    int QuickMs() const { return quickMs_; }
 
 private:
+    int quickMs_;
+    int idleMs_;
+    int quickEmptyReads_;
     int emptyReads_ = 0;
     int pause_ = 0;
 };

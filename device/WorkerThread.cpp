@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <pthread.h>
 
 namespace qvx::device {
 
@@ -70,6 +71,8 @@ WorkerConnected::~WorkerConnected()
 
 int WorkerConnected::Entry()
 {
+    // Named for per-thread figures (top -H, scripts/measure-idle.sh).
+    pthread_setname_np(pthread_self(), "qvx-usb-reader");
     BugTrace& trace = BugTrace::Global();
     if (trace.Enabled())
         trace.Write("Start worker thread");

@@ -2,7 +2,9 @@
 # Prints the processor use of qvx_serv (and of one event view) on the
 # simulated analyzer: stopped with no view, stopped with one event view, then
 # recording the demo scenario and the stress scenario. Each figure is the
-# process's user and system time over the measured seconds, in % of one core.
+# process's user and system time over the measured seconds, in % of one core;
+# the line under it splits the server's figure by thread (main: the GUI
+# thread; the USB reader; the simulated analyzer's pacer; the toolkit's own).
 #   scripts/measure-idle.sh [seconds] [build tree]
 # Runs on a virtual display of its own (scripts/with-display.sh); each run has
 # a home and a configuration folder of its own, so the user's files stay out.
@@ -33,16 +35,34 @@ trap cleanup EXIT
 # User and system ticks of a process so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# The processor use of the processes over the measured seconds, one figure each.
+# Name and user and system ticks of each thread of a process so far, one a line.
+thread_ticks() {
+  local t name
+  for t in /proc/"$1"/task/*; do
+    if [ "${t##*/}" = "$1" ]; then name=main; else name=$(tr ' ' _ 2>/dev/null <"$t/comm") || continue; fi
+    awk -v n="$name" -v id="${t##*/}" '{ print id, n, $14 + $15 }' "$t/stat" 2>/dev/null || true
+  done
+}
+
+# The processor use of the processes over the measured seconds, one figure
+# each; the first process's threads into $threads (name and % a thread).
 measure() {
-  local before=() after=() i
+  local before=() after=() i tb ta
   for p in "$@"; do before+=("$(cpu_ticks "$p")"); done
+  tb=$(thread_ticks "$1")
   sleep "$seconds"
   for p in "$@"; do after+=("$(cpu_ticks "$p")"); done
+  ta=$(thread_ticks "$1")
+  threads=$(awk -v t="$ticks" -v s="$seconds" 'NR == FNR { b[$1] = $3; next }
+    { d[$2] += $3 - ($1 in b ? b[$1] : 0) }
+    END { for (n in d) printf "%s %.1f  ", n, 100 * d[n] / t / s }' <(echo "$tb") <(echo "$ta"))
   for i in "${!before[@]}"; do
     awk -v d=$((after[i] - before[i])) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f ", 100 * d / t / s }'
   done
 }
+
+# The thread line under a figure.
+print_threads() { printf '%-34s   threads: %s\n' "" "$threads"; }
 
 # qvx_serv on a scenario in a fresh home; its pid in $pid.
 start_server() {
@@ -67,20 +87,28 @@ stop() {
 echo "qvx_serv: $server, $seconds s each, $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 start_server demo
-printf '%-34s server %5.1f %%\n' "stopped, no view" $(measure "$pid")
+measure "$pid" >"$base/figures"
+printf '%-34s server %5.1f %%\n' "stopped, no view" $(cat "$base/figures")
+print_threads
 "$view" -x "$pid" >/dev/null 2>&1 &
 viewPid=$!
 started+=("$viewPid")
 sleep "$settle"
-printf '%-34s server %5.1f %%   qvx_log %5.1f %%\n' "stopped, one event view" $(measure "$pid" "$viewPid")
+measure "$pid" "$viewPid" >"$base/figures"
+printf '%-34s server %5.1f %%   qvx_log %5.1f %%\n' "stopped, one event view" $(cat "$base/figures")
+print_threads
 stop "$viewPid" "$pid"
 
 start_server demo -a
-printf '%-34s server %5.1f %%\n' "recording the demo (19200 Bd)" $(measure "$pid")
+measure "$pid" >"$base/figures"
+printf '%-34s server %5.1f %%\n' "recording the demo (19200 Bd)" $(cat "$base/figures")
+print_threads
 stop "$pid"
 
 start_server stress -a
-printf '%-34s server %5.1f %%\n' "recording the stress (2 x 20 MBd)" $(measure "$pid")
+measure "$pid" >"$base/figures"
+printf '%-34s server %5.1f %%\n' "recording the stress (2 x 20 MBd)" $(cat "$base/figures")
+print_threads
 stop "$pid"
 
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <sstream>
 
 namespace qvx::device::sim {
@@ -23,13 +24,19 @@ SimulatedBus::SimulatedBus(const Scenario& scenario, const std::string& commandL
     }
     for (const DeviceSpec& spec : scenario.devices)
         devices_.push_back(std::make_unique<SimulatedAnalyzer>(spec, scenario.realTime, scenario.bufferBytes, log_));
+    for (auto& d : devices_)
+        d->SetCommandHook([this] { OnCommand(); });
     if (realTime_)
         pacer_ = std::thread([this] { PaceLoop(); });
 }
 
 SimulatedBus::~SimulatedBus()
 {
-    stop_.store(true);
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
     if (pacer_.joinable())
         pacer_.join();
     devices_.clear();
@@ -45,15 +52,40 @@ SimulatedAnalyzer* SimulatedBus::Find(const std::string& serialNumber)
     return nullptr;
 }
 
+void SimulatedBus::OnCommand()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        ++commands_;
+    }
+    wake_.notify_all();
+}
+
 void SimulatedBus::PaceLoop()
 {
+    pthread_setname_np(pthread_self(), "qvx-sim-pacer");
     while (!stop_.load(std::memory_order_relaxed)) {
+        // Counted before the devices are asked: a command that comes while
+        // they are asked is not missed, it ends the wait below at once.
+        uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(wakeMutex_);
+            seen = commands_;
+        }
+        bool producing = false;
         for (auto& d : devices_)
-            d->Pace();
+            producing = d->Pace() || producing;
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         pacerCpu_.store(static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9, std::memory_order_release);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (producing) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        pacerWaiting_.store(true, std::memory_order_release);
+        wake_.wait(lock, [&] { return stop_.load(std::memory_order_relaxed) || commands_ != seen; });
+        pacerWaiting_.store(false, std::memory_order_release);
     }
 }
 

@@ -148,6 +148,14 @@ FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got)
 
 FT_STATUS SimulatedAnalyzer::Write(const void* buffer, uint32_t n, uint32_t& written)
 {
+    const FT_STATUS status = TakeCommands(buffer, n, written);
+    if (status == FT_OK && commandHook_)
+        commandHook_();
+    return status;
+}
+
+FT_STATUS SimulatedAnalyzer::TakeCommands(const void* buffer, uint32_t n, uint32_t& written)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     written = 0;
     if (unplugged_)
@@ -199,10 +207,18 @@ FT_STATUS SimulatedAnalyzer::SetBitMode(uint8_t, uint8_t mode)
     return FT_OK;
 }
 
-void SimulatedAnalyzer::Pace()
+bool SimulatedAnalyzer::Pace()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Generate();
+    return Producing();
+}
+
+bool SimulatedAnalyzer::Producing() const
+{
+    // What Generate works on: a recording (also a paused one, whose clock
+    // and counter carries go on) or an outside start that is due.
+    return streaming_ && firmwareLoaded_ && (rec_ != Rec::Stopped || outsideStartPending_);
 }
 
 std::vector<std::string> SimulatedAnalyzer::Commands() const

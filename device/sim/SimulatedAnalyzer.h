@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,8 +42,13 @@ public:
     FT_STATUS SetUsbParameters(uint32_t inSize, uint32_t outSize);
     FT_STATUS SetBitMode(uint8_t mask, uint8_t mode);
 
-    // Real-time pacing: produce what the wall clock has reached.
-    void Pace();
+    // Real-time pacing: produce what the wall clock has reached. False when
+    // there is nothing to produce until the next command: a stopped analyzer
+    // (or one that does not stream) sends nothing by itself.
+    bool Pace();
+    // Called after each write of commands (outside the device's lock), so
+    // that a pacer that waits for one looks again.
+    void SetCommandHook(std::function<void()> hook) { commandHook_ = std::move(hook); }
 
     // What tests look at.
     std::vector<std::string> Commands() const;
@@ -101,6 +107,7 @@ private:
     };
 
     // Commands.
+    FT_STATUS TakeCommands(const void* buffer, uint32_t n, uint32_t& written);
     void ReceiveByte(uint8_t b);
     void Command(const std::string& digits, char letter);
     void FlushPendingLog();
@@ -130,6 +137,7 @@ private:
     void PutItem(uint8_t code, uint8_t data, uint64_t timeNs);
     void PutRaw(const uint8_t* bytes, size_t n);
     void EmitCarries(uint64_t timeNs);
+    bool Producing() const;
     size_t Buffered() const { return out_.size() - head_; }
     size_t Room() const { return Buffered() >= capacity_ ? 0 : capacity_ - Buffered(); }
 
@@ -137,6 +145,7 @@ private:
     const bool realTime_;
     const size_t capacity_;
     std::FILE* commandLog_;
+    std::function<void()> commandHook_;
     const AnalyzerModel* model_; // null for a device that is no analyzer
     bool analyzer_;
     bool plusModel_;

@@ -4,8 +4,11 @@
 #include "device/sim/SimulatedAnalyzer.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +16,9 @@
 namespace qvx::device::sim {
 
 // The simulated devices of this process, built from one scenario. With
-// real-time pacing a thread of its own produces their streams.
+// real-time pacing a thread of its own produces their streams, every half
+// millisecond while a device records; while none does, it sleeps until the
+// next command to any of them.
 class SimulatedBus {
 public:
     // commandLogPath: a file that receives one line "serial<TAB>command" per
@@ -29,15 +34,22 @@ public:
     bool RealTime() const { return realTime_; }
     // CPU time of the pacing thread so far.
     double PacerCpuSeconds() const { return pacerCpu_.load(std::memory_order_acquire); }
+    // The pacing thread sleeps until a command: no device has anything to produce.
+    bool PacerWaiting() const { return pacerWaiting_.load(std::memory_order_acquire); }
 
 private:
     void PaceLoop();
+    void OnCommand();
 
     bool realTime_;
     std::FILE* log_ = nullptr;
     std::vector<std::unique_ptr<SimulatedAnalyzer>> devices_;
     std::atomic<bool> stop_{false};
     std::atomic<double> pacerCpu_{0};
+    std::atomic<bool> pacerWaiting_{false};
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    uint64_t commands_ = 0; // under wakeMutex_
     std::thread pacer_;
 };
 

@@ -52,3 +52,20 @@ TEST(ReadPace, AQuietLineIsReadLessOftenAndTheFirstByteBringsTheQuickPaceBack)
     }
     EXPECT_EQ(ReadPace::kIdleMs, 16) << "the table's idle pace";
 }
+
+TEST(ReadPace, OtherPacesFollowTheSameRule)
+{
+    // A poller that looks every 20 ms while busy and every 160 ms at most.
+    ReadPace pace(20, 160, 3);
+    std::vector<int> pauses;
+    for (int found : {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0})
+        pauses.push_back(pace.AfterRead(found));
+    EXPECT_EQ(pauses, (std::vector<int>{20, 20, 20, 40, 80, 160, 160, 0, 20, 20, 20, 40}));
+    EXPECT_EQ(pace.QuickMs(), 20);
+
+    // Nonsense paces are brought into order: at least 1 ms, idle never below quick.
+    ReadPace odd(0, -5, -1);
+    EXPECT_EQ(odd.AfterRead(0), 1);
+    EXPECT_EQ(odd.AfterRead(0), 1);
+    EXPECT_EQ(odd.AfterRead(7), 0);
+}

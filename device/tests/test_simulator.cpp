@@ -551,3 +551,78 @@ TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps)
 }
 
 } // namespace
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SimulatedAnalyzer, HasSomethingToProduceOnlyWhileItRecordsOrAnOutsideStartIsDue)
+{
+    struct Case {
+        const char* what;
+        const char* device;
+        std::vector<std::string> commands;
+        bool producing;
+    };
+    const char* loaded = "device \"QVX-RS232\" PACE0001 loaded\nline A 9600 8N1\nsend A 41\n";
+    const char* slave = "device \"QVX-RS232\" PACE0001 loaded link 2\noutside-start 1s 1600000000\nsend A 41\n";
+    const char* bare = "device \"QVX-RS232\" PACE0001 empty\nsend A 41\n";
+    const Case cases[] = {
+        {"opened, no command", loaded, {}, false},
+        {"streaming, stopped", loaded, {"2800h"}, false},
+        {"recording", loaded, {"2800h", "5w"}, true},
+        {"paused: its clock goes on", loaded, {"2800h", "5w", "7w"}, true},
+        {"stopped again", loaded, {"2800h", "5w", "6w"}, false},
+        {"recording, streaming off", loaded, {"2800h", "5w", "2000h"}, false},
+        {"no firmware: a start does nothing", bare, {"2800h", "5w"}, false},
+        {"a slave waiting for its master's start", slave, {"2800h"}, true},
+    };
+    for (const Case& c : cases) {
+        test::ScopedScenario scenario(c.device);
+        FtdiPort port;
+        ASSERT_TRUE(port.Open("PACE0001")) << c.what;
+        for (const std::string& command : c.commands)
+            port.WriteString(command);
+        EXPECT_EQ(scenario.Device().Pace(), c.producing) << c.what;
+    }
+}
+
+TEST(SimulatedAnalyzer, ThePacerSleepsWhileNoDeviceRecordsAndACommandWakesIt)
+{
+    test::ScopedScenario scenario("clock realtime\ndevice \"QVX-RS232\" PACE0002 loaded\nline A 9600 8N1\n"
+                                  "repeat forever\n  send A 41\n  wait 2ms\nend\n");
+    sim::SimulatedBus& bus = scenario.Bus();
+    Session s("PACE0002");
+    EXPECT_TRUE(WaitUntil([&] { return bus.PacerWaiting(); })) << "a stopped analyzer needs no pacing";
+
+    s.Start(9600, 8, 0);
+    const auto bytes = test::ReadUntil(s.port, [&](const std::vector<uint8_t>& b) {
+        RawEventDecoder probe;
+        uint64_t carry = 0;
+        int characters = 0;
+        for (const auto& d : test::DecodeAll(probe, b, carry))
+            characters += d.result == 4 && d.event.Type() == 0;
+        return characters >= 3;
+    });
+    EXPECT_FALSE(bus.PacerWaiting()) << "the start command woke the pacer, and a recording keeps it going";
+    RawEventDecoder probe;
+    uint64_t carry = 0;
+    int characters = 0;
+    for (const auto& d : test::DecodeAll(probe, bytes, carry))
+        characters += d.result == 4 && d.event.Type() == 0;
+    EXPECT_GE(characters, 3) << "the recording's characters came in real time";
+
+    s.analyzer->SendStop();
+    EXPECT_TRUE(WaitUntil([&] { return bus.PacerWaiting(); })) << "asleep again after the stop";
+}

@@ -99,12 +99,12 @@ bool ControlServer::PeerUid(int fd, uid_t& uid)
     return false;
 }
 
-void ControlServer::Accept()
+int ControlServer::Accept()
 {
-    for (;;) {
+    for (int taken = 0;; ++taken) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
-            return;
+            return taken;
         uid_t owner = 0;
         if (!PeerUid(fd, owner) || owner != ::geteuid()) {
             ++refused_;
@@ -130,8 +130,9 @@ void ControlServer::Lose(Client& client)
     client.lost = true;
 }
 
-void ControlServer::Read(Client& client, const Handler& handler)
+int ControlServer::Read(Client& client, const Handler& handler)
 {
+    bool read = false;
     char chunk[2048];
     std::vector<std::string> messages;
     // A bounded number of reads per poll, so one busy client cannot hold the GUI thread.
@@ -145,6 +146,7 @@ void ControlServer::Read(Client& client, const Handler& handler)
             Lose(client);
             break;
         }
+        read = true;
         client.buffer.append(chunk, static_cast<std::size_t>(n));
         for (std::size_t end; (end = client.buffer.find('\0')) != std::string::npos;) {
             std::string message = client.buffer.substr(0, end);
@@ -178,19 +180,21 @@ void ControlServer::Read(Client& client, const Handler& handler)
     for (const std::string& message : messages)
         handler(message);
     client.busy = false;
+    // Part of a message, a hello or a loss counts too.
+    return static_cast<int>(messages.size()) + (read || client.lost ? 1 : 0);
 }
 
-void ControlServer::Poll(const Handler& handler)
+int ControlServer::Poll(const Handler& handler)
 {
     if (listenFd_ < 0)
-        return;
+        return 0;
     ++depth_;
-    Accept();
+    int found = Accept();
     // By index: a nested poll may add clients meanwhile.
     for (std::size_t i = 0; i < clients_.size(); ++i) {
         Client& client = *clients_[i];
         if (!client.busy && !client.lost)
-            Read(client, handler);
+            found += Read(client, handler);
     }
     --depth_;
     if (depth_ == 0) {
@@ -203,6 +207,7 @@ void ControlServer::Poll(const Handler& handler)
             }
         }
     }
+    return found;
 }
 
 } // namespace qvx::server

@@ -43,8 +43,10 @@ public:
     int Start(int option);
     int Port() const { return port_; }
 
-    // Takes new connections and reads every client without waiting.
-    void Poll(const Handler& handler);
+    // Takes new connections and reads every client without waiting. The
+    // number of connections taken, messages handled and connections lost:
+    // 0 when the poll found nothing to do.
+    int Poll(const Handler& handler);
     // Connected clients (of our user).
     int ClientCount() const;
     // Connections refused: of another user, or without the token's hello.
@@ -64,8 +66,8 @@ private:
         bool lost = false;
     };
 
-    void Accept();
-    void Read(Client& client, const Handler& handler);
+    int Accept();
+    int Read(Client& client, const Handler& handler);
     void Lose(Client& client);
 
     std::uint64_t token_ = 0;

@@ -18,7 +18,7 @@ public:
 
     explicit PanelModel(std::string serialText = {}) : serial_(std::move(serialText)) {}
 
-    // The setters store only; nothing is drawn until the next tick.
+    // The setters store only.
     void SetSignals(const std::vector<std::string>& names, int mask);
     void SetConnectionText(std::string text) { connection_ = std::move(text); }
     const std::string& ConnectionText() const { return connection_; }
@@ -39,6 +39,10 @@ public:
     void NextPage() { page_ = (page_ + 1) % kPageCount; }
     int Page() const { return page_; }
     int RecordState() const { return recordState_; }
+    // While a recording runs the panel changes by itself (the spinner turns,
+    // the running time counts) and is drawn at its own pace; otherwise only
+    // a new value changes it.
+    bool MovesByItself() const { return recordState_ == 3; }
     int LinkState() const { return link_; }
     double FillLevel() const { return fill_; }
 

@@ -63,6 +63,8 @@ public:
     Result Open(const app::LaunchRequest& startCommand, const std::string& path, std::string& error);
     // Writes what is waiting; false when the editor has gone (it is forgotten).
     bool Flush();
+    // Something is still waiting to be written.
+    bool Pending() const { return !pending_.empty(); }
     // True while an editor started here runs and its pipe has a reader.
     bool Running();
     // Lets the editor go: the pipe is closed, the editor keeps running.

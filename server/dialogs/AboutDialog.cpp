@@ -6,7 +6,10 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/hyperlink.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -17,6 +20,9 @@ namespace qvx::server {
 namespace {
 
 constexpr int kNotice = 10017;
+// Kept free for the box's frame while the toolkit does not know it yet
+// (before the first box of this kind was shown).
+constexpr int kFrameAllowance = 40;
 
 wxFont LabelFont(bool bold)
 {
@@ -60,32 +66,34 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title)
     head->Add(product, 0, wxALIGN_CENTER | wxALL, 15);
     top->Add(head, 0, wxALIGN_CENTER | wxALL, 5);
 
-    top->Add(Group(this, _("Device information"),
+    body_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL, "body");
+    body_->SetScrollRate(8, 8);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(Group(body_, _("Device information"),
                    {{_("Product:"), 10002},
                     {_("Serial number:"), 10003},
                     {_("Board:"), 10004},
                     {_("Version:"), 10005},
                     {_("Firmware"), 10006},
                     {_("Port:"), 10007}}),
-             0, wxEXPAND | wxALL, 5);
-    top->Add(Group(this, _("Directory information"),
+               0, wxEXPAND | wxALL, 5);
+    inner->Add(Group(body_, _("Directory information"),
                    {{_("Max record size:"), 10009},
                     {_("Installation folder:"), 10010},
                     {_("Working directory:"), 10011},
                     {_("Current cache file:"), 10012},
                     {_("Data fifo size:"), 10013}}),
-             0, wxEXPAND | wxALL, 5);
-    top->Add(Group(this, _("Additional information"),
-                   {{_("OS Version:"), 10014}, {_("Socket port:"), 10015}, {_("Process ID:"), 10016}}),
-             0, wxEXPAND | wxALL, 5);
+               0, wxEXPAND | wxALL, 5);
+    inner->Add(Group(body_, _("Additional information"),
+                     {{_("OS Version:"), 10014}, {_("Socket port:"), 10015}, {_("Process ID:"), 10016}}),
+               0, wxEXPAND | wxALL, 5);
 
     auto* legal = new wxStaticBoxSizer(
-        new wxStaticBox(this, wxID_ANY, _("Legal notice"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
+        new wxStaticBox(body_, wxID_ANY, _("Legal notice"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
         wxVERTICAL);
-    auto* notice = new wxStaticText(
-        legal->GetStaticBox(), kNotice,
-        _("This program is protected by copyright law. Copying or distributing it, in whole or in part, "
-          "without the permission of VORNIKA is not allowed."));
+    noticeText_ = _("This program is protected by copyright law. Copying or distributing it, in whole or in part, "
+                    "without the permission of VORNIKA is not allowed.");
+    auto* notice = new wxStaticText(legal->GetStaticBox(), kNotice, noticeText_);
     notice->SetFont(LabelFont(false));
     legal->Add(notice, 0, wxEXPAND | wxALL, 5);
     legal->Add(new wxStaticText(legal->GetStaticBox(), wxID_ANY, _("For more information and update look at:")), 0,
@@ -95,10 +103,13 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title)
     legal->Add(
         new wxStaticText(legal->GetStaticBox(), wxID_ANY, _("The manual is shown by your desktop's PDF reader.")), 0,
         wxALL, 5);
-    top->Add(legal, 0, wxEXPAND | wxALL, 5);
+    inner->Add(legal, 0, wxEXPAND | wxALL, 5);
+    body_->SetSizer(inner);
+    top->Add(body_, 1, wxEXPAND);
 
     top->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 5);
-    SetSizerAndFit(top);
+    SetSizer(top);
+    FillInformation();
 }
 
 wxString AboutDialog::ValueText(int id) const
@@ -128,29 +139,66 @@ void AboutDialog::FillInformation()
     for (const auto& [id, text] : values)
         if (wxWindow* window = FindWindow(id))
             window->SetLabel(text);
-    // The notice keeps its natural width out of the size computation, so the
-    // values decide the width; then it is wrapped to that width.
+
+    // The values decide the natural width: the notice is kept out of it,
+    // then wrapped to the width it is shown at.
     auto* notice = dynamic_cast<wxStaticText*>(FindWindow(kNotice));
-    if (notice != nullptr) {
-        notice->SetLabel(notice->GetLabel());
-        notice->SetMinSize(wxSize(10, -1));
+    if (notice == nullptr)
+        return;
+    notice->SetLabel(noticeText_);
+    notice->SetMinSize(wxSize(10, -1));
+    wxSizer* inner = body_->GetSizer();
+    const wxSize natural = inner->GetMinSize();
+    // Where the notice sits within the area: laid out at the natural width.
+    inner->SetDimension(wxPoint(0, 0), natural);
+    const int noticeMargin = natural.x - notice->GetSize().x;
+
+    const wxSize room = BodyRoom();
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int shownWidth = std::min(natural.x, room.x);
+    WrapNotice(shownWidth - noticeMargin);
+    wxSize full = inner->GetMinSize();
+    const bool scrollDown = full.y > room.y;
+    if (scrollDown) {
+        // The vertical bar takes its width from the notice's.
+        WrapNotice(std::min(natural.x, room.x - scrollBar) - noticeMargin);
+        full = inner->GetMinSize();
     }
+    const bool scrollAcross = full.x + (scrollDown ? scrollBar : 0) > room.x;
+    const wxSize shown(std::min(full.x + (scrollDown ? scrollBar : 0), room.x),
+                       std::min(full.y + (scrollAcross ? scrollBar : 0), room.y));
+    body_->SetMinSize(shown);
+    body_->SetVirtualSize(full);
     GetSizer()->SetSizeHints(this);
     Layout();
-    if (notice != nullptr) {
-        // Wrapped to the width the notice was given; then it keeps room for
-        // its longest line. Without that the dialog shrinks below that line
-        // once the notice is wrapped, the toolkit wraps it once more and the
-        // last line falls below the notice's height.
-        notice->Wrap(std::max(100, notice->GetSize().x - 8));
-        wxClientDC dc(notice);
-        dc.SetFont(notice->GetFont());
-        wxCoord textWidth = 0, textHeight = 0;
-        dc.GetMultiLineTextExtent(notice->GetLabel(), &textWidth, &textHeight);
-        notice->SetMinSize(wxSize(textWidth + 2, textHeight));
-        GetSizer()->SetSizeHints(this);
-        Layout();
-    }
+    body_->FitInside();
+}
+
+wxSize AboutDialog::BodyRoom()
+{
+    const int index = wxDisplay::GetFromWindow(GetParent() != nullptr ? GetParent() : this);
+    const wxRect area = wxDisplay(static_cast<unsigned>(index < 0 ? 0 : index)).GetClientArea();
+    wxSize frame = GetSize() - GetClientSize();
+    if (frame.y <= 0)
+        frame = wxSize(std::max(frame.x, 0), kFrameAllowance);
+    // The picture, the button and their borders.
+    body_->SetMinSize(wxSize(0, 0));
+    const wxSize fixed = GetSizer()->GetMinSize();
+    return wxSize(std::max(100, area.width - frame.x), std::max(100, area.height - frame.y - fixed.y));
+}
+
+void AboutDialog::WrapNotice(int width)
+{
+    auto* notice = dynamic_cast<wxStaticText*>(FindWindow(kNotice));
+    notice->SetLabel(noticeText_);
+    notice->Wrap(std::max(100, width));
+    // It keeps room for its longest line: given less, the toolkit would wrap
+    // it once more and the last line would fall below the notice's height.
+    wxClientDC dc(notice);
+    dc.SetFont(notice->GetFont());
+    wxCoord textWidth = 0, textHeight = 0;
+    dc.GetMultiLineTextExtent(notice->GetLabel(), &textWidth, &textHeight);
+    notice->SetMinSize(wxSize(textWidth + 2, textHeight));
 }
 
 } // namespace qvx::server

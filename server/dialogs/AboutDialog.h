@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/scrolwin.h>
 
 #include <cstdint>
 
@@ -25,21 +26,32 @@ struct AboutInformation {
 };
 
 // The about box: the product picture and name, the device, folders and
-// process facts in three groups, the maker's notice and Close.
+// process facts in three groups, the maker's notice and Close. The groups
+// and the notice lie in a scrolled area, so the box fits a small display
+// and every word stays within reach.
 class AboutDialog : public wxDialog {
 public:
     AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title);
 
     AboutInformation& Information() { return info_; }
     // Copies the information into the value labels and lays the box out for
-    // them (long paths widen it; the notice is wrapped to the new width).
+    // them: long paths widen it, up to what the display has room for; the
+    // notice is wrapped to the width it is shown at.
     void FillInformation();
 
     // The value label of an id 10002..10016.
     wxString ValueText(int id) const;
 
 private:
+    // What the display leaves for the scrolled area: its client area less
+    // the box's frame, picture and button.
+    wxSize BodyRoom();
+    // Wraps the notice to `width` and makes it keep room for its lines.
+    void WrapNotice(int width);
+
     AboutInformation info_;
+    wxScrolledWindow* body_ = nullptr;
+    wxString noticeText_;
 };
 
 // The version text for the about box: the long version and the build's real

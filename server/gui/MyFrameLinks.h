@@ -4,6 +4,7 @@
 // MyFrameRecordFiles.cpp) and for the control server, the views and the script
 // editor (ViewLink, MyFrameViews.cpp). Private to the window's sources.
 
+#include "device/ReadPace.h"
 #include "libqvxcommon/gui/RecentFileMenu.h"
 #include "server/core/ControlServer.h"
 #include "server/core/ProgramLaunch.h"
@@ -134,6 +135,11 @@ private:
 
 class MyFrame::ViewLink : public ViewMessageUi, public app::ViewLauncher {
 public:
+    static constexpr int kQuickPollMs = 20;
+    static constexpr int kIdlePollMs = 160;
+    // Quiet polls at the quick pace before the pause grows (half a second).
+    static constexpr int kQuickQuietPolls = 25;
+
     explicit ViewLink(MyFrame& frame);
     ~ViewLink() override;
 
@@ -168,7 +174,10 @@ private:
     };
 
     void OnTick();
-    void Poll();
+    // The number of things the poll found (ControlServer::Poll).
+    int Poll();
+    // The next tick after `pause` ms (a poll that found something: the quick pace).
+    void PaceTimer(int pause);
     // Polls the views until done() or 5 s passed; false on the timeout.
     template <class Done>
     bool WaitForViews(Done done);
@@ -178,6 +187,10 @@ private:
     std::unique_ptr<ViewMessages> messages_;
     EditorChannel editor_;
     ViewQueue queue_;
+    // Every 20 ms while views talk or start; a quiet link is looked at less
+    // often, down to every 160 ms, so a server with no view busy costs
+    // next to nothing.
+    device::ReadPace pace_{kQuickPollMs, kIdlePollMs, kQuickQuietPolls};
     PollTimer timer_;
     std::chrono::steady_clock::time_point lastLaunch_{};
     bool inTick_ = false;

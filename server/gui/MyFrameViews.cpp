@@ -16,6 +16,7 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -54,7 +55,7 @@ const char* ViewProgramOf(int command)
 
 MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), timer_(*this)
 {
-    timer_.Start(20);
+    timer_.Start(kQuickPollMs);
 }
 
 MyFrame::ViewLink::~ViewLink()
@@ -91,8 +92,11 @@ void MyFrame::ViewLink::OnTick()
     if (inTick_)
         return;
     inTick_ = true;
-    Poll();
+    const int found = Poll();
     inTick_ = false;
+    // Views that start or talk, and file names still on their way to the
+    // editor, keep the quick pace.
+    const bool busy = found > 0 || !queue_.Empty() || editor_.Pending();
     if (!queue_.Empty() && std::chrono::steady_clock::now() - lastLaunch_ >= kLaunchGap) {
         lastLaunch_ = std::chrono::steady_clock::now();
         const common::ProgramStartResult started = queue_.StartNext();
@@ -101,13 +105,23 @@ void MyFrame::ViewLink::OnTick()
         else
             std::cerr << "qvx_serv: " << started.error << '\n';
     }
+    PaceTimer(pace_.AfterRead(busy ? 1 : 0));
 }
 
-void MyFrame::ViewLink::Poll()
+void MyFrame::ViewLink::PaceTimer(int pause)
 {
+    const int interval = std::max(pace_.QuickMs(), pause);
+    if (timer_.IsRunning() && timer_.GetInterval() != interval)
+        timer_.Start(interval);
+}
+
+int MyFrame::ViewLink::Poll()
+{
+    int found = 0;
     if (messages_)
-        server_.Poll([this](const std::string& message) { messages_->Handle(message); });
+        found = server_.Poll([this](const std::string& message) { messages_->Handle(message); });
     editor_.Flush();
+    return found;
 }
 
 template <class Done>
@@ -189,6 +203,7 @@ void MyFrame::ViewLink::AddRegion(std::int64_t start, std::int64_t end)
 
 void MyFrame::ViewLink::OpenScriptEditor(const std::string& path)
 {
+    PaceTimer(pace_.AfterRead(1));
     std::string error;
     const app::LaunchRequest request{frame_.project_->BuildEditorCommand(path)};
     switch (editor_.Open(request, path, error)) {
@@ -203,12 +218,15 @@ bool MyFrame::ViewLink::StartView(const app::LaunchRequest& request)
     const common::ProgramStartResult started = StartRequest(request);
     if (!started.started)
         std::cerr << "qvx_serv: " << started.error << '\n';
+    else
+        PaceTimer(pace_.AfterRead(1)); // it connects soon
     return started.started;
 }
 
 void MyFrame::ViewLink::QueueView(const app::LaunchRequest& request)
 {
     queue_.Add(request);
+    PaceTimer(pace_.AfterRead(1));
 }
 
 // --- MyFrame ---------------------------------------------------------------

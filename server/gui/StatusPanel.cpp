@@ -38,7 +38,6 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_RIGHT_DOWN, &wxControlPanel::OnRightDown, this);
     Bind(wxEVT_SIZE, &wxControlPanel::OnSize, this);
     Bind(wxEVT_TIMER, &wxControlPanel::OnTimer, this, timer_.GetId());
-    timer_.Start(100);
 }
 
 int wxControlPanel::Seconds() const
@@ -49,6 +48,11 @@ int wxControlPanel::Seconds() const
 void wxControlPanel::SetRecordState(int state)
 {
     model_.SetRecordState(state, Seconds());
+    if (!model_.MovesByItself())
+        timer_.Stop();
+    else if (!timer_.IsRunning())
+        timer_.Start(100);
+    ShowChanges();
 }
 
 void wxControlPanel::PlaceItems(const wxSize& size)
@@ -174,6 +178,7 @@ void wxControlPanel::OnPaint(wxPaintEvent&)
 void wxControlPanel::OnRightDown(wxMouseEvent&)
 {
     model_.NextPage();
+    Changed();
 }
 
 void wxControlPanel::OnSize(wxSizeEvent& event)
@@ -197,10 +202,14 @@ std::string wxControlPanel::ShownState()
 
 void wxControlPanel::OnTimer(wxTimerEvent&)
 {
-    // A stopped server whose figures stand still draws nothing; a recording
-    // turns the spinner on every tick.
+    ShowChanges();
+}
+
+void wxControlPanel::ShowChanges()
+{
+    // A recording turns the spinner on every tick.
     std::string state = ShownState();
-    if (state == drawnState_ && model_.RecordState() != 3)
+    if (state == drawnState_ && !model_.MovesByItself())
         return;
     drawnState_ = std::move(state);
     Redraw();

@@ -18,27 +18,72 @@ namespace qvx::server {
 // master or slave, the line settings, the bit-rate meter, the counters and the
 // fill bar under the signal names. A right click shows the next of three
 // pages. The main window pushes values in; the panel renders them into its
-// bitmap ten times a second and asks for a repaint; painting only copies the
-// bitmap.
+// bitmap, ten times a second while a recording runs, else when a value
+// changes, and asks for a repaint; painting only copies the bitmap.
 class wxControlPanel : public wxWindow {
 public:
     wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& serialText, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxSize(400, 48));
 
-    void SetSignals(const std::vector<std::string>& names, int mask) { model_.SetSignals(names, mask); }
-    void SetConnectionText(const wxString& text) { model_.SetConnectionText(text.utf8_string()); }
-    void SetNominalBitRate(int rate) { model_.SetNominalBitRate(rate); }
-    void SetMeasuredBitRate(int rate) { model_.SetMeasuredBitRate(rate); }
+    // While no recording runs a setter that changes what is shown draws it
+    // at once; the panel's timer runs only while it moves by itself.
+    void SetSignals(const std::vector<std::string>& names, int mask)
+    {
+        model_.SetSignals(names, mask);
+        Changed();
+    }
+    void SetConnectionText(const wxString& text)
+    {
+        model_.SetConnectionText(text.utf8_string());
+        Changed();
+    }
+    void SetNominalBitRate(int rate)
+    {
+        model_.SetNominalBitRate(rate);
+        Changed();
+    }
+    void SetMeasuredBitRate(int rate)
+    {
+        model_.SetMeasuredBitRate(rate);
+        Changed();
+    }
     void SetRecordState(int state);
-    void SetLinkState(int link) { model_.SetLinkState(link); }
-    void SetCounts(int a, int b, int c) { model_.SetCounts(a, b, c); }
-    void SetGapsFifo(int gaps, int fifo) { model_.SetGapsFifo(gaps, fifo); }
-    void SetRecordLength(int seconds) { model_.SetRecordLength(seconds); }
-    void SetFillLevel(double fraction) { model_.SetFillLevel(fraction); }
-    void SetItemText(int index, const wxString& text) { model_.SetItemText(index, text.utf8_string()); }
+    void SetLinkState(int link)
+    {
+        model_.SetLinkState(link);
+        Changed();
+    }
+    void SetCounts(int a, int b, int c)
+    {
+        model_.SetCounts(a, b, c);
+        Changed();
+    }
+    void SetGapsFifo(int gaps, int fifo)
+    {
+        model_.SetGapsFifo(gaps, fifo);
+        Changed();
+    }
+    void SetRecordLength(int seconds)
+    {
+        model_.SetRecordLength(seconds);
+        Changed();
+    }
+    void SetFillLevel(double fraction)
+    {
+        model_.SetFillLevel(fraction);
+        Changed();
+    }
+    void SetItemText(int index, const wxString& text)
+    {
+        model_.SetItemText(index, text.utf8_string());
+        Changed();
+    }
+    // The panel's own timer runs (only while a recording runs).
+    bool Ticking() const { return timer_.IsRunning(); }
 
     const PanelModel& Model() const { return model_; }
-    // Renders now and asks for a repaint (the timer does this every 100 ms).
+    // Renders now and asks for a repaint (while recording the timer does
+    // this every 100 ms).
     void Redraw();
     // Where the last render put each field's whole text.
     const std::array<PanelRect, PanelModel::kItemCount>& DrawnTexts() const { return drawn_; }
@@ -57,6 +102,13 @@ private:
 
     void Render();
     std::string ShownState();
+    // Draws what changed; nothing when the panel shows the same as before.
+    void ShowChanges();
+    void Changed()
+    {
+        if (!timer_.IsRunning())
+            ShowChanges();
+    }
     void PlaceItems(const wxSize& size);
     std::array<PanelRect, PanelModel::kItemCount> Rects() const;
     int Seconds() const;

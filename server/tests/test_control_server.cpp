@@ -82,6 +82,42 @@ TEST(ControlServer, MessagesAreFramedAtEveryNulAcrossReads)
     EXPECT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 0; }));
 }
 
+TEST(ControlServer, APollTellsWhetherItFoundAnything)
+{
+    // What the view link paces its polls by: a quiet poll finds nothing.
+    ControlServer server;
+    const int port = server.Start(-1);
+    ASSERT_GT(port, 0);
+    Strings got;
+    auto handler = [&got](const std::string& m) { got.push_back(m); };
+    // The sum of what the polls found until the condition held; -1 when it never did.
+    auto foundUntil = [&](auto condition) {
+        int found = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until)
+                return -1;
+            found += server.Poll(handler);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return found;
+    };
+    EXPECT_EQ(server.Poll(handler), 0) << "no client";
+
+    const int fd = ConnectToLoopback(port, server.Token());
+    ASSERT_GE(fd, 0);
+    EXPECT_GT(foundUntil([&] { return server.ClientCount() == 1; }), 0) << "the connection and its hello";
+    EXPECT_EQ(server.Poll(handler), 0) << "a connected client that sends nothing";
+
+    Send(fd, std::string("one\0two\0", 8));
+    EXPECT_GE(foundUntil([&] { return got.size() == 2; }), 2) << "each message counts";
+    EXPECT_EQ(server.Poll(handler), 0);
+
+    ::close(fd);
+    EXPECT_GT(foundUntil([&] { return server.ClientCount() == 0; }), 0) << "a lost connection";
+    EXPECT_EQ(server.Poll(handler), 0);
+}
+
 TEST(ControlServer, AClientThatSends64KiBWithoutANulIsDropped)
 {
     ControlServer server;

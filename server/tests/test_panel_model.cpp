@@ -156,3 +156,39 @@ TEST(PanelFields, ATextShrinksUntilItFitsItsRoomAndTheRoomReachesTheNextColumn)
     for (const Case& c : cases)
         EXPECT_EQ(FittingPointSize(c.pointSize, c.room, widthAt), c.expected) << c.pointSize << " in " << c.room;
 }
+
+TEST(PanelModel, OnlyARunningRecordingChangesThePanelByItself)
+{
+    // What lets a stopped server's panel go without a timer: with no new
+    // value its texts stay the same however late they are drawn.
+    struct Case {
+        std::vector<int> states; // record states, one a second from 100 on
+        bool moves;
+    };
+    const Case cases[] = {
+        {{1}, false},
+        {{1, 3}, true},
+        {{1, 3, 2}, false},
+        {{1, 3, 2, 3}, true},
+        {{1, 3, 1}, false},
+    };
+    for (const Case& c : cases) {
+        PanelModel panel("QVX1");
+        int now = 100;
+        for (int state : c.states)
+            panel.SetRecordState(state, now++);
+        EXPECT_EQ(panel.MovesByItself(), c.moves) << c.states.back();
+        // Every page stands still, but for the running time (item 0 of pages 0 and 2).
+        for (int page = 0; page < PanelModel::kPageCount; ++page) {
+            panel.UpdateTexts(now + 5);
+            std::vector<std::string> early;
+            for (int item = 0; item < PanelModel::kItemCount; ++item)
+                early.push_back(panel.ItemText(item));
+            panel.UpdateTexts(now + 500);
+            for (int item = 0; item < PanelModel::kItemCount; ++item)
+                EXPECT_EQ(panel.ItemText(item) != early[static_cast<size_t>(item)], c.moves && page != 1 && item == 0)
+                    << "page " << page << ", item " << item << ", state " << c.states.back();
+            panel.NextPage();
+        }
+    }
+}

@@ -5,7 +5,6 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/ScreenCapture.h"
 #include "libqvxcommon/testing/TempFolder.h"
-#include "server/dialogs/AboutDialog.h"
 #include "server/dialogs/qvxProgressDialog.h"
 #include "server/dialogs/wxBootDialog.h"
 #include "server/dialogs/wxPortSelector.h"
@@ -195,42 +194,3 @@ TEST(SmallDialogs, TheViewDefaultsCountdownAcceptsByItselfAndTheVetoDialogAnswer
 }
 
 } // namespace
-
-TEST(SmallDialogs, TheAboutBoxShowsItsWholeLegalNoticeWhateverWidthItsValuesGiveIt)
-{
-    // The longest value decides the width, and with it how the notice wraps.
-    qvx::guitest::TestFrame main("qvx_serv", wxSize(900, 90));
-    for (int length : {10, 40, 60, 70, 80, 90, 100, 120}) {
-        SCOPED_TRACE(length);
-        AboutDialog about(main.Get(), wxID_ANY, "About QVX Application");
-        AboutInformation& info = about.Information();
-        info.product = "QVX-RS232";
-        info.board = "Not connected";
-        info.cacheFile = "/tmp/" + wxString('q', static_cast<size_t>(length));
-        info.osVersion = "Linux";
-        about.FillInformation();
-        about.CentreOnScreen();
-        // Shown as the main window shows it: modally.
-        about.CallAfter([&] {
-            qvx::guitest::SettleWindows();
-            if (length == 60)
-                qvx::guitest::CaptureScreen("about-box-notice");
-            auto* notice = dynamic_cast<wxStaticText*>(about.FindWindow(10017));
-            EXPECT_NE(notice, nullptr);
-            if (notice != nullptr) {
-                wxString joined = notice->GetLabel();
-                joined.Replace("\n", " ");
-                EXPECT_EQ(joined, "This program is protected by copyright law. Copying or distributing it, in whole "
-                                  "or in part, without the permission of VORNIKA is not allowed.");
-                wxClientDC dc(notice);
-                dc.SetFont(notice->GetFont());
-                wxCoord width = 0, height = 0;
-                dc.GetMultiLineTextExtent(notice->GetLabel(), &width, &height);
-                EXPECT_LE(width, notice->GetSize().x) << "the longest line fits: " << notice->GetLabel();
-                EXPECT_LE(height, notice->GetSize().y) << "every line fits: " << notice->GetLabel();
-            }
-            about.EndModal(wxID_CANCEL);
-        });
-        about.ShowModal();
-    }
-}

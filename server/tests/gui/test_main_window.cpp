@@ -21,6 +21,7 @@
 #include "server/core/RecordControl.h"
 #include "server/core/SharedRecord.h"
 #include "server/dialogs/AboutDialog.h"
+#include "server/tests/gui/AboutBoxCheck.h"
 #include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/ConsoleDialog.h"
 #include "server/dialogs/ScanDialog.h"
@@ -707,21 +708,8 @@ TEST(MainWindow, AboutBoxShowsTheRunningServer)
         EXPECT_EQ(about->ValueText(10016), wxString::Format("%d", int(getpid())));
         EXPECT_NE(window->ControlPort(), 0) << "the control server listens";
         EXPECT_EQ(about->ValueText(10015), wxString::Format("%d", window->ControlPort()));
-        // The legal notice is shown whole: its wrapped lines fit in its label.
-        auto* notice = dynamic_cast<wxStaticText*>(about->FindWindow(10017));
-        EXPECT_NE(notice, nullptr);
-        if (notice != nullptr) {
-            wxString joined = notice->GetLabel();
-            joined.Replace("\n", " ");
-            EXPECT_EQ(joined, "This program is protected by copyright law. Copying or distributing it, in whole or in "
-                              "part, without the permission of VORNIKA is not allowed.");
-            wxCoord width = 0, height = 0;
-            wxClientDC dc(notice);
-            dc.SetFont(notice->GetFont());
-            dc.GetMultiLineTextExtent(notice->GetLabel(), &width, &height);
-            EXPECT_LE(width, notice->GetSize().x) << "the longest line fits";
-            EXPECT_LE(height, notice->GetSize().y) << "every line fits";
-        }
+        // It fits the display and shows its legal notice whole.
+        qvx::server::testing::ExpectWholeAboutBox(*about);
         about->Hide();
         return wxID_CANCEL;
     });

@@ -5,6 +5,7 @@
 #include "server/core/MenuRules.h"
 #include "server/core/RecordControl.h"
 #include "server/core/RecordStore.h"
+#include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/gui/MyFrame.h"
 #include "server/gui/StatusPanel.h"
@@ -62,6 +63,7 @@ TEST(MainWindowRecording, ThePumpRunsQuicklyOnlyWhileItHasSomethingToTake)
     ASSERT_TRUE(WaitUntil([&] { return window->Pace().IsSlow(); }));
     EXPECT_EQ(window->Pace().Interval(), window->Settings().GuiDisplayRefreshTime());
     EXPECT_GT(window->Pace().Interval(), window->Settings().GuiIdleTime());
+    EXPECT_FALSE(window->Panel()->Ticking()) << "a stopped panel draws when a value changes, with no timer";
 
     // A start wakes it: the analyzer's answer and the record come at the quick pace.
     window.Command(kCmdStart);
@@ -69,10 +71,16 @@ TEST(MainWindowRecording, ThePumpRunsQuicklyOnlyWhileItHasSomethingToTake)
     ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kRecording; }));
     ASSERT_TRUE(WaitUntil([&] { return window->Store().Array().Count() > 10; }));
     EXPECT_FALSE(window->Pace().IsSlow()) << "a recording runs at the quick pace";
+    EXPECT_TRUE(window->Panel()->Ticking()) << "the spinner turns";
     // The status still follows the record at its cadence.
     ASSERT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(3) != "Data A: 0"; }));
 
     window.Command(kCmdStop);
     ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kStopped; }));
     ASSERT_TRUE(WaitUntil([&] { return window->Pace().IsSlow(); })) << "quiet again after the stop";
+    EXPECT_FALSE(window->Panel()->Ticking());
+    // The record's last figures are drawn all the same.
+    const std::string last = "Data A: " + std::to_string(window->Store().Info().GetTypeCounter(0));
+    EXPECT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(3) == last; }))
+        << window->Panel()->Model().ItemText(3) << " / " << last;
 }
