@@ -23,6 +23,16 @@
 
 namespace qvx::device::test {
 
+// Waits until done() holds (true) or 20 seconds have passed (false): the
+// reader and pacer threads take their time on a busy machine.
+inline bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 inline std::string UniqueTempPath(const std::string& stem)
 {
     static int counter = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 using namespace qvx::device;
+using qvx::device::test::WaitUntil;
 using qvx::common::LogEvent;
 
 namespace {
@@ -548,21 +549,6 @@ TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps)
     EXPECT_GE(b, 20);
     EXPECT_GE(lines, 3);
     EXPECT_EQ(gaps, 0);
-}
-
-} // namespace
-
-namespace {
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "libqvxcommon/core/ProtocolParameters.h"
 
 using namespace qvx::device;
+using qvx::device::test::WaitUntil;
 
 namespace {
 
@@ -16,14 +17,6 @@ int Count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
 }
 
 // Buffers the process trace (level 3) for one test.
