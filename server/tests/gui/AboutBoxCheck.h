@@ -35,6 +35,30 @@ inline void ExpectWholeAboutBox(wxDialog& about)
         ADD_FAILURE() << "no Close button";
     }
 
+    // A value is cut at the box's edge only when the box already fills the
+    // display (then it scrolls across).
+    const wxWindow* body = about.FindWindow("body");
+    ASSERT_NE(body, nullptr);
+    const int bodyRight = body->GetScreenRect().GetRight();
+    const wxSize content = body->GetSizer()->GetMinSize();
+    if (box.width < area.width) {
+        EXPECT_GE(body->GetClientSize().x, content.x)
+            << "the groups are shown whole across: the body is " << body->GetClientSize().x << " px wide, they need "
+            << content.x;
+    }
+    for (int id = 10002; id <= 10016; ++id) {
+        const wxWindow* value = about.FindWindow(id);
+        if (id == 10008 || value == nullptr || !GTK_IS_LABEL(value->GetHandle()))
+            continue;
+        int textWidth = 0, textHeight = 0;
+        pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(value->GetHandle())), &textWidth, &textHeight);
+        if (box.width < area.width) {
+            EXPECT_LE(value->GetScreenPosition().x + textWidth, bodyRight + 1)
+                << "value " << id << " shows whole: " << value->GetLabel() << " (" << textWidth << " px wide at "
+                << value->GetScreenPosition().x << ", the box's body ends at " << bodyRight << ")";
+        }
+    }
+
     auto* notice = dynamic_cast<wxStaticText*>(about.FindWindow(10017));
     ASSERT_NE(notice, nullptr);
     wxString joined = notice->GetLabel();
