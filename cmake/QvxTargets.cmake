@@ -177,7 +177,7 @@ endfunction()
 # labels and timeout), which runs only that file's tests (see
 # libqvxcommon/testing/TestSourceFilter.h). The test's name stays a target that
 # its program depends on, so dependencies declared on it still hold. A
-# ThreadSanitizer tree keeps a program per file: it builds only some of them.
+# ThreadSanitizer tree groups only the tests it runs.
 option(QVX_TEST_GROUPS "Link the tests of a folder into one program" ON)
 
 function(qvx_test name)
@@ -185,14 +185,15 @@ function(qvx_test name)
     return()
   endif()
   cmake_parse_arguments(A "GUI;BARE_DISPLAY;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;SCREENS" ${ARGN})
-  set(run_test ON)
   if(QVX_TSAN AND NOT name MATCHES "${QVX_TSAN_TESTS}")
-    set(run_test OFF)
+    # Neither built nor run here; the name stays for dependencies declared on it.
+    add_custom_target(${name})
+    return()
   endif()
   # A GUI test's main() is the harness's; a headless test with a main of its
   # own keeps its program.
   set(env ${A_ENV} "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  if(QVX_TEST_GROUPS AND NOT QVX_TSAN AND (A_GUI OR NOT A_NO_GTEST_MAIN))
+  if(QVX_TEST_GROUPS AND (A_GUI OR NOT A_NO_GTEST_MAIN))
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" program "testgroup_${folder}")
     if(A_GUI)
@@ -219,23 +220,15 @@ function(qvx_test name)
     list(APPEND env "QVX_TEST_SOURCES=${files}")
   else()
     set(program ${name})
-    if(run_test)
-      add_executable(${name} ${A_SOURCES})
-    else()
-      # Declared, so that dependencies on it still resolve, but neither built nor run.
-      add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-    endif()
+    add_executable(${name} ${A_SOURCES})
     qvx_test_program(${name} "${A_GUI}")
     target_link_libraries(${name} PRIVATE ${A_LIBS})
     if(NOT A_NO_GTEST_MAIN)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
   endif()
-  if(NOT run_test)
-    return()
-  endif()
   if(QVX_TSAN)
-    add_dependencies(qvx_tsan_tests ${name})
+    add_dependencies(qvx_tsan_tests ${program})
     list(APPEND A_LABELS tsan)
     list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   endif()

@@ -36,11 +36,13 @@ stages=()
 # Runs one stage (a command or a function of this script) and keeps its wall,
 # user and system time, children included.
 stage() {
-  local name=$1
+  local name=$1 status=0
   shift
   echo "=== $name"
-  /usr/bin/time -f "%e %U %S" -o "$work/$name.time" bash -c '"$@"' stage "$@"
+  /usr/bin/time -f "%e %U %S" -o "$work/$name.time" bash -c '"$@"' stage "$@" || status=$?
+  # A failed stage's time is in the summary too.
   stages+=("$name")
+  return "$status"
 }
 run_tests() {
   set -euo pipefail
@@ -73,7 +75,8 @@ check_install() {
 summary() {
   echo
   for name in "${stages[@]}"; do
-    echo "$name $(cat "$work/$name.time")"
+    # time puts a line on a failed command's status before its figures.
+    echo "$name $(tail -n 1 "$work/$name.time")"
   done | awk '
     BEGIN { printf "%-14s %9s %9s %14s\n", "stage", "wall s", "CPU s", "2-core wall s" }
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command where its windows can appear: on the display in DISPLAY when
 # one answers, else on a virtual display of its own (Xvfb, with the openbox
-# window manager when it is installed, so that windows get their frames).
+# window manager when it is installed, so that windows get their frames:
+# cmake/run_gui_test.sh, as the GUI tests run).
 # On the virtual display QVX_VIRTUAL_DISPLAY=1 is set for the command.
 #   with-display.sh [--virtual] [--screen WxHxD] command [arguments...]
 # --virtual: a virtual display even when a real one answers (pictures that do
@@ -19,28 +20,13 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--virtual] [--screen WxHxD] command [arguments...]" >&2; exit 2; }
 
-if [ "${1:-}" = --inside-virtual-display ]; then
-  shift
-  export QVX_VIRTUAL_DISPLAY=1
-  wm=
-  if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    # A window mapped before the window manager runs gets no frame.
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
-  fi
-  status=0
-  "$@" || status=$?
-  [ -z "$wm" ] || { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null || true; }
-  exit "$status"
-fi
-
 if [ "$virtual" = no ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi
-command -v xvfb-run >/dev/null || { echo "$0: no display and no xvfb-run (bash scripts/install-deps.sh installs it)" >&2; exit 1; }
-# -a: the first free display number; the server's own authority file.
-exec xvfb-run -a -s "-screen 0 $screen" bash "$here/with-display.sh" --inside-virtual-display "$@"
+# The GUI tests' own display: a fresh Xvfb that picks a free display number
+# itself, and openbox on it. (xvfb-run's -a races parallel runs for a
+# number, and its exit fails with xauth's lock on a busy machine.)
+command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (bash scripts/install-deps.sh installs it)" >&2; exit 1; }
+manager=()
+command -v openbox >/dev/null || manager=(--bare)
+exec bash "$here/../cmake/run_gui_test.sh" "${manager[@]}" --screen "$screen" env QVX_VIRTUAL_DISPLAY=1 "$@"

@@ -105,19 +105,21 @@ TEST(RecorderFaults, UnpluggedAnalyzerWithASlowReaderKeepsWhatArrived)
 {
     // Everything reaches the recorder long before the cable goes, but its
     // reader takes nothing until after the failure: the events waiting in the
-    // recorder are still written, then the failure is reported.
+    // recorder are still written, then the failure is reported. The flood
+    // takes a tenth of a second; the cable goes five seconds later, which a
+    // loaded machine's recorder (under ThreadSanitizer) still needs at times.
     Sandbox sandbox;
     sandbox.SetScenario(R"(clock realtime
 device "QVX-RS232" QVX00007 loaded
 line A 20000000 8N1
 wait 1ms
 flood A 200000
-wait 1s
+wait 5s
 fault unplug
 )");
     Process recorder(sandbox, "qvx_record", {"-b", "20000000", "-p", "8N1"});
     ASSERT_TRUE(sandbox.WaitForCommandCount("5w", 1, std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::seconds(4)); // the reader sleeps first
+    std::this_thread::sleep_for(std::chrono::seconds(8)); // the reader sleeps until after the unplug
     EXPECT_EQ(recorder.Wait(), kError);
     EXPECT_NE(recorder.ErrorText().find("Reading from the analyzer fails"), std::string::npos) << recorder.ErrorText();
     const RecordStream stream = ParseStream(recorder.Output());
