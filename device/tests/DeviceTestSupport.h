@@ -100,6 +100,17 @@ inline std::vector<Decoded> DecodeAll(RawEventDecoder& decoder, const std::vecto
     return out;
 }
 
+// How many events of `type` the bytes hold, decoded from their start.
+inline int CountEventsOfType(const std::vector<uint8_t>& bytes, uint8_t type)
+{
+    RawEventDecoder decoder;
+    uint64_t carry = 0;
+    int count = 0;
+    for (const auto& d : DecodeAll(decoder, bytes, carry))
+        count += d.result == RawEventDecoder::kEvent && d.event.Type() == type;
+    return count;
+}
+
 // Reads the port until `done` holds for what arrived (or the timeout passes).
 inline std::vector<uint8_t> ReadUntil(FtdiPort& port, const std::function<bool(const std::vector<uint8_t>&)>& done,
                                       std::chrono::seconds timeout = std::chrono::seconds(20))

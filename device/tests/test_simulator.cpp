@@ -524,14 +524,8 @@ TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps)
     Session s("QVX00001");
     s.Start(19200, 8, 2, true);
     // Until the first question and its answer have arrived.
-    std::vector<uint8_t> bytes = test::ReadUntil(s.port, [](const std::vector<uint8_t>& b) {
-        RawEventDecoder probe;
-        uint64_t carry = 0;
-        int answers = 0;
-        for (const auto& d : test::DecodeAll(probe, b, carry))
-            answers += d.result == 4 && d.event.Type() == 1;
-        return answers >= 25;
-    });
+    std::vector<uint8_t> bytes =
+        test::ReadUntil(s.port, [](const std::vector<uint8_t>& b) { return test::CountEventsOfType(b, 1) >= 25; });
     s.analyzer->SendStop();
     const auto items = test::DecodeAll(s.decoder, bytes, s.carry);
     int a = 0, b = 0, lines = 0, gaps = 0;
@@ -593,21 +587,10 @@ TEST(SimulatedAnalyzer, ThePacerSleepsWhileNoDeviceRecordsAndACommandWakesIt)
     EXPECT_TRUE(WaitUntil([&] { return bus.PacerWaiting(); })) << "a stopped analyzer needs no pacing";
 
     s.Start(9600, 8, 0);
-    const auto bytes = test::ReadUntil(s.port, [&](const std::vector<uint8_t>& b) {
-        RawEventDecoder probe;
-        uint64_t carry = 0;
-        int characters = 0;
-        for (const auto& d : test::DecodeAll(probe, b, carry))
-            characters += d.result == 4 && d.event.Type() == 0;
-        return characters >= 3;
-    });
+    const auto bytes =
+        test::ReadUntil(s.port, [](const std::vector<uint8_t>& b) { return test::CountEventsOfType(b, 0) >= 3; });
     EXPECT_FALSE(bus.PacerWaiting()) << "the start command woke the pacer, and a recording keeps it going";
-    RawEventDecoder probe;
-    uint64_t carry = 0;
-    int characters = 0;
-    for (const auto& d : test::DecodeAll(probe, bytes, carry))
-        characters += d.result == 4 && d.event.Type() == 0;
-    EXPECT_GE(characters, 3) << "the recording's characters came in real time";
+    EXPECT_GE(test::CountEventsOfType(bytes, 0), 3) << "the recording's characters came in real time";
 
     s.analyzer->SendStop();
     EXPECT_TRUE(WaitUntil([&] { return bus.PacerWaiting(); })) << "asleep again after the stop";
