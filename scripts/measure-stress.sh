@@ -3,7 +3,9 @@
 # release tree and prints what it kept: events stored against the line rate,
 # gap events and the longest pump stall.
 #   scripts/measure-stress.sh [quiet|loaded] [seconds] [build tree] [server options...]
-# "loaded" keeps every core busy meanwhile (one `yes > /dev/null` per core).
+# "loaded" keeps every core busy meanwhile (one `yes > /dev/null` per core,
+# each in a session of its own: the kernel schedules sessions as groups, and
+# a user's other work runs in sessions of its own, not in the server's).
 # Needs the tree's qvx_serv and qvxserver_stress_record (QVX_BENCHMARKS=ON)
 # and xvfb-run.
 set -euo pipefail
@@ -23,7 +25,7 @@ stop_load() { for p in "${load[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap stop_load EXIT
 case "$mode" in
   quiet) ;;
-  loaded) for _ in $(seq "$(nproc)"); do yes >/dev/null & load+=($!); done ;;
+  loaded) for _ in $(seq "$(nproc)"); do setsid yes >/dev/null & load+=($!); done ;;
   *) echo "usage: $0 [quiet|loaded] [seconds] [build tree]" >&2; exit 2 ;;
 esac
 
