@@ -110,6 +110,11 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title)
     top->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 5);
     SetSizer(top);
     FillInformation();
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown())
+            CallAfter([this] { GrowToContent(); });
+    });
 }
 
 wxString AboutDialog::ValueText(int id) const
@@ -169,6 +174,25 @@ void AboutDialog::FillInformation()
                        std::min(full.y + (scrollAcross ? scrollBar : 0), room.y));
     body_->SetMinSize(shown);
     body_->SetVirtualSize(full);
+    GetSizer()->SetSizeHints(this);
+    Layout();
+    body_->FitInside();
+}
+
+void AboutDialog::GrowToContent()
+{
+    // Once shown, the toolkit's scrolled area can keep room for scroll bars
+    // that it does not show: the groups' right edges would be cut. The area
+    // grows by what it lacks, as far as the display allows.
+    const int lacking = body_->GetSizer()->GetMinSize().x - body_->GetClientSize().x;
+    if (lacking <= 0)
+        return;
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(static_cast<unsigned>(index < 0 ? 0 : index)).GetClientArea();
+    const int grow = std::min(lacking, area.width - GetSize().x);
+    if (grow <= 0)
+        return;
+    body_->SetMinSize(body_->GetMinSize() + wxSize(grow, 0));
     GetSizer()->SetSizeHints(this);
     Layout();
     body_->FitInside();

@@ -48,6 +48,7 @@ private:
     wxSize BodyRoom();
     // Wraps the notice to `width` and makes it keep room for its lines.
     void WrapNotice(int width);
+    void GrowToContent();
 
     AboutInformation info_;
     wxScrolledWindow* body_ = nullptr;
