@@ -32,17 +32,8 @@ using namespace qvx::guitest;
 
 namespace {
 
-class SettingsPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSettingsDialogState();
-        FailOnAssertions();
-    }
-    void TearDown() override { wxSetDefaultAssertHandler(); }
-
-    MainWindow main;
-};
+// The driver's fixture, under the name of these tests.
+using SettingsPageTest = SettingsDialogTest;
 
 constexpr auto kTransmission = SettingsPageKind::Transmission;
 constexpr auto kWiring = SettingsPageKind::Wiring;

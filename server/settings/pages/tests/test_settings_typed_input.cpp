@@ -19,17 +19,8 @@ using namespace qvx::guitest;
 
 namespace {
 
-class SettingsTypedInput : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSettingsDialogState();
-        FailOnAssertions();
-    }
-    void TearDown() override { wxSetDefaultAssertHandler(); }
-
-    MainWindow main;
-};
+// The driver's fixture, under the name of these tests.
+using SettingsTypedInput = SettingsDialogTest;
 
 bool WaitForActive(wxDialog& dialog)
 {
