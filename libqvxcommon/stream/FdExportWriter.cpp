@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -71,18 +73,28 @@ uint64_t FdExportWriter::WholeUnitsUpTo(uint64_t position) const
 
 bool FdExportWriter::WaitForRoom()
 {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> giveUpAt;
     for (;;) {
-        const bool stopping = IsStopRequested();
+        int wait = kStopCheckIntervalMs;
+        if (IsStopRequested()) {
+            // A reader that is only slow (a busy machine) still gets the rest;
+            // one that takes nothing for the whole grace time does not.
+            if (!giveUpAt)
+                giveUpAt = Clock::now() + std::chrono::milliseconds(kStopGraceMs);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*giveUpAt - Clock::now());
+            if (left.count() <= 0) {
+                errno = ECANCELED;
+                return false;
+            }
+            wait = static_cast<int>(std::min<std::int64_t>(left.count(), kStopCheckIntervalMs));
+        }
         pollfd p{fd_, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, stopping ? 0 : kStopCheckIntervalMs);
+        const int ready = ::poll(&p, 1, wait);
         if (ready > 0)
             return true; // writable, or an error the write will report
         if (ready < 0 && errno != EINTR)
             return true;
-        if (stopping) {
-            errno = ECANCELED;
-            return false;
-        }
     }
 }
 

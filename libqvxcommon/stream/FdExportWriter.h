@@ -34,10 +34,12 @@ public:
     // On (the recorder, which stops at the first signal): a blocked output is
     // waited for with poll() in slices of at most kStopCheckIntervalMs,
     // looking at IsStopRequested between them, so a stop is seen even while
-    // the reader takes nothing. Once it is set, what fits goes out at once and
-    // the rest is given up (Error() ECANCELED). Off (the stream tools, which
-    // finish their input after the first signal): a blocked write waits.
+    // the reader takes nothing. Once it is set, each piece still waits up to
+    // kStopGraceMs for room; a reader that takes nothing for that long gets
+    // no more (Error() ECANCELED). Off (the stream tools, which finish their
+    // input after the first signal): a blocked write waits.
     void GiveUpOnStop(bool on) { giveUpOnStop_ = on; }
+    static constexpr int kStopGraceMs = 3000;
 
     // Whole units of a record stream: a header block of headerSize bytes, then
     // units of unitSize bytes.

@@ -213,6 +213,37 @@ TEST(FdWriter, StopWhileThePipeIsFullLeavesWholeEvents)
     EXPECT_LT(got.size(), 3072u + 1000u * 24u);
 }
 
+// A reader that is only slow after the stop (a busy machine: it reads again
+// half a second later) still gets the whole stream. It comes after the test
+// above, which needs the stop not yet requested.
+TEST(FdWriter, StopWhileTheReaderIsSlowLosesNothing)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    RequestStop();
+    const std::string expected = std::string(3072, 'h') + std::string(24 * 1000, 'e');
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        char buffer[8192];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+    });
+    {
+        FdExportWriter out(fds[1]);
+        out.SetFixedUnits(3072, 24);
+        out.GiveUpOnStop(true);
+        out.PutLarge(expected.data(), expected.size());
+        EXPECT_TRUE(out.Flush()) << "gave up with " << out.Error();
+    }
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    EXPECT_EQ(got.size(), expected.size());
+}
+
 // Otherwise a blocked write waits, and everything arrives in order.
 TEST(FdWriter, PipeGetsEverythingInOrder)
 {
