@@ -4,6 +4,11 @@ option(QVX_TSAN "Build with ThreadSanitizer (the tests of the lock-free code onl
 
 add_library(qvx_build_flags INTERFACE)
 target_compile_options(qvx_build_flags INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The same warnings as GCC's -Wall: clang's also flags a method that shares
+  # a name with one of wxWidgets' virtual ones (Update, SetCursor, Layout).
+  target_compile_options(qvx_build_flags INTERFACE -Wno-overloaded-virtual)
+endif()
 if(QVX_WERROR)
   target_compile_options(qvx_build_flags INTERFACE -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

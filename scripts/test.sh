@@ -2,7 +2,7 @@
 # The README's test command and CI: installs the dependencies, then builds and
 # runs, with warnings in our own code as errors:
 #   fuzz     the bounded fuzz runs over the parsers of outside input
-#   release  the optimised programs and the benchmarks (compiled, not run),
+#   release  the optimised programs (no benchmarks: no stage runs them),
 #            installed into a temporary prefix that must find its data
 #   tsan     the tests of the lock-free code under ThreadSanitizer
 #   test     every test under AddressSanitizer and UBSan (GUI tests on Xvfb
@@ -94,7 +94,7 @@ export jobs work
 
 stage fuzz-build bash scripts/build.sh fuzz
 stage fuzz-run run_tests build/fuzz
-stage release-build bash scripts/build.sh release
+stage release-build env QVX_BENCHMARKS=OFF bash scripts/build.sh release
 stage install check_install
 stage tsan-build bash scripts/build.sh tsan
 stage tsan-run run_tests build/tsan -L tsan

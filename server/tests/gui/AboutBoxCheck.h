@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <string>

@@ -17,6 +17,7 @@
 using qvx::common::LogEvent;
 using qvx::common::LogInfo;
 using qvx::testing::CaptureWindow;
+using qvx::testing::CloseWithKeys;
 using qvx::testing::SendKeysTo;
 using qvx::testing::VisibleWindowsOf;
 using qvx::testing::WaitForWindowOf;
@@ -262,8 +263,7 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     const std::string veto = WaitForWindowOf(server.Pid(), "You have unsaved data!");
     ASSERT_FALSE(veto.empty());
     CaptureWindow(veto, ScreenshotPath("unsaved-data"));
-    ASSERT_TRUE(SendKeysTo(veto, "Escape"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(server.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(server.Pid(), veto, "Escape"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server.sandbox.Commands().size(), commandsBefore) << Joined(server.sandbox.Commands());
     EXPECT_EQ(reader.Count(), kept) << "the record stays";
@@ -274,8 +274,7 @@ TEST_F(QvxServ, RecordButtonsByKeyStartPauseContinueStopAndANewRecordAsks)
     ASSERT_TRUE(SendKeysTo(server.window, "ctrl+q"));
     const std::string quit = WaitForWindowOf(server.Pid(), "You have unsaved data!");
     ASSERT_FALSE(quit.empty());
-    ASSERT_TRUE(SendKeysTo(quit, "Escape"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(server.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(server.Pid(), quit, "Escape"));
     server.process->Signal(SIGTERM);
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(30)), 0) << server.process->ErrorText();
     const std::vector<std::string> log = server.sandbox.Commands();

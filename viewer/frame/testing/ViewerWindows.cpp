@@ -100,6 +100,26 @@ bool TypeTextTo(const std::string& window, const std::string& text)
     return Run("xdotool", {"type", "--clearmodifiers", "--delay", "20", text}).status == 0;
 }
 
+bool CloseWithKeys(pid_t pid, const std::string& window, const std::string& keys, std::chrono::milliseconds timeout)
+{
+    const auto shows = [&] {
+        const auto windows = VisibleWindowsOf(pid);
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    };
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (shows()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        // A window that went meanwhile takes no focus, so no key reaches another.
+        if (!SendKeysTo(window, keys))
+            return !shows();
+        const auto round = std::min(end, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        while (shows() && std::chrono::steady_clock::now() < round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 bool AnswerFileChooser(pid_t pid, const std::string& chooser, const std::string& path)
 {
     const auto open = [&] {

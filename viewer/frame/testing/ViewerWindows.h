@@ -30,6 +30,12 @@ std::string WindowName(const std::string& window);
 bool SendKeysTo(const std::string& window, const std::string& keys);
 // Focuses the window and types the text as the keyboard would.
 bool TypeTextTo(const std::string& window, const std::string& text);
+// Presses the keys on a window of the process until it no longer shows
+// (Escape or Return on a dialog): a key sent while the window manager still
+// hands a new window the focus reaches no widget on a busy machine. Keys go
+// again only to the window itself, every few seconds; true once it is gone.
+bool CloseWithKeys(pid_t pid, const std::string& window, const std::string& keys,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 // Gives a GTK file chooser of the process a path and accepts it; true once
 // the chooser has closed.
 bool AnswerFileChooser(pid_t pid, const std::string& chooser, const std::string& path);

@@ -100,7 +100,7 @@ wxBitmap Clock(int size, const wxColour& ring, int arrow)
         gc.StrokeLine(c, c, c, c - r + 2.5);
         gc.StrokeLine(c, c, c + r - 3, c);
         if (arrow != 0) {
-            gc.SetPen(wxPen(wxColour(220, 30, 30), 1.5));
+            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(220, 30, 30), 1.5))); // wxPen rounds to whole pixels
             gc.SetBrush(wxBrush(wxColour(220, 30, 30)));
             const double x = size - 3.5;
             const double from = arrow < 0 ? size - 8.0 : 7.5;

@@ -177,8 +177,9 @@ void PictureBuilder::TakeFirstCharacters(EventArray& events, const BlockSummary&
         if (first < from) {
             // The block's first character lies before the part: look for the part's own.
             first = to;
+            const auto wanted = type; // clang before 16 cannot capture a structured binding
             eventsRead_ += Walk(events, from, to, [&](const LogEvent& event, std::uint64_t i) {
-                if (event.Type() != type)
+                if (event.Type() != wanted)
                     return true;
                 first = i;
                 return false;

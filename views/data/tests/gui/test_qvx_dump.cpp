@@ -160,8 +160,7 @@ TEST_F(QvxDump, SelectsCopiesSendsARegionJumpsAndInspectsAsTheUserDoes)
         },
         std::chrono::seconds(20)))
         << "the cursor on address 100";
-    ASSERT_TRUE(SendKeysTo(gotoWindow, "Escape"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }))
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), gotoWindow, "Escape"))
         << "Escape closes the goto dialog";
 
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+i"));
@@ -233,21 +232,29 @@ TEST_F(QvxDump, FindsAPatternTypedIntoTheFindDialog)
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+f"));
     const std::string find = WaitForWindowOf(viewer.Pid(), "Find data event");
     ASSERT_FALSE(find.empty());
+    long cursor = -1;
     const auto onFirstMatch = [&] {
         const auto state = viewer.Report();
-        return Viewer::Number(state, "-o") + Viewer::Number(state, "-i") == static_cast<long>(first);
+        cursor = Viewer::Number(state, "-o") + Viewer::Number(state, "-i");
+        return cursor == static_cast<long>(first);
     };
     // Keys typed while the window manager still maps the dialog can reach no
     // widget (the entry then stands empty, with the focus): a busy machine
     // costs another round of the pattern, typed over what the entry holds.
+    // A round that misses leaves pictures of the dialog and the view, so
+    // that a failure shows where the keys went.
     bool found = false;
     for (int round = 0; round < 4 && !found; ++round) {
         ASSERT_TRUE(SendKeysTo(find, "ctrl+a"));
         ASSERT_TRUE(TypeTextTo(find, "QVX-?2"));
         ASSERT_TRUE(SendKeysTo(find, "alt+s"));
         found = qvx::guitest::WaitUntil(onFirstMatch, std::chrono::seconds(round < 3 ? 5 : 20));
+        if (!found) {
+            WindowShot(find, "e2e-find-missed-" + std::to_string(round));
+            WindowShot(viewer.window, "e2e-find-missed-view-" + std::to_string(round));
+        }
     }
-    ASSERT_TRUE(found) << "the cursor on the first match";
+    ASSERT_TRUE(found) << "the cursor on the first match (" << first << "), not on " << cursor;
     // Next searches on behind it.
     ASSERT_TRUE(SendKeysTo(find, "alt+n"));
     ASSERT_TRUE(qvx::guitest::WaitUntil(
@@ -258,8 +265,7 @@ TEST_F(QvxDump, FindsAPatternTypedIntoTheFindDialog)
         std::chrono::seconds(20)))
         << "the cursor on the second match";
     WindowShot(find, "e2e-find-dialog");
-    ASSERT_TRUE(SendKeysTo(find, "Escape"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }))
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), find, "Escape"))
         << "Escape closes the find dialog";
     qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500)); // the dump repaints
     WindowShot(viewer.window, "e2e-find-match");

@@ -48,8 +48,7 @@ TEST_F(QvxProtocol, FollowsAModbusExchangeJumpsToTelegramsAndReloadsItsTemplate)
     ASSERT_FALSE(dialog.empty());
     ASSERT_TRUE(TypeTextTo(dialog, "2"));
     WindowShot(dialog, "goto-number");
-    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), dialog, "Return"));
     EXPECT_EQ(RegionOfSelection(server, viewer),
               Region(line.frames[1].first.Timestamp() - characterNs, line.frames[1].second.Timestamp()));
 
@@ -64,8 +63,7 @@ TEST_F(QvxProtocol, FollowsAModbusExchangeJumpsToTelegramsAndReloadsItsTemplate)
         seconds.insert(seconds.find(',') + 1, "0");
     ASSERT_TRUE(TypeTextTo(dialog, seconds));
     WindowShot(dialog, "goto-time");
-    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), dialog, "Return"));
     EXPECT_EQ(RegionOfSelection(server, viewer),
               Region(line.frames[2].first.Timestamp() - characterNs, line.frames[2].second.Timestamp()))
         << "typed " << seconds;
@@ -159,8 +157,7 @@ TEST_F(QvxProtocol, MenuKeysWorkAfterAClickOnATelegram)
     WindowShot(viewer.window, "clicked-list");
     WindowShot(dialog, "goto-after-click");
     ASSERT_TRUE(TypeTextTo(dialog, "1"));
-    ASSERT_TRUE(SendKeysTo(dialog, "Return"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), dialog, "Return"));
 
     // F4 and Ctrl+Q from the list too.
     ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
@@ -191,8 +188,7 @@ TEST_F(QvxProtocol, ABoxWithAMegabyteOfTextIsCutAndTheViewGoesOn)
         ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+g"));
         const std::string dialog = WaitForWindowOf(viewer.Pid(), "Goto telegram");
         ASSERT_FALSE(dialog.empty()) << "round " << round;
-        ASSERT_TRUE(SendKeysTo(dialog, "Escape"));
-        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+        ASSERT_TRUE(CloseWithKeys(viewer.Pid(), dialog, "Escape"));
     }
     WindowShot(viewer.window, "megabyte-box-cut");
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));

@@ -188,8 +188,7 @@ TEST_F(QvxProtocolDialogs, TheSetupDialogsValueShowsInTheTelegramsAndEveryExport
     ASSERT_TRUE(Keys(setup, {"Tab", "space"}));
     WindowShot(setup, "setup-checked");
     WindowShot(viewer.window, "tagged-upper");
-    ASSERT_TRUE(SendKeysTo(setup, "Escape"));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+    ASSERT_TRUE(CloseWithKeys(viewer.Pid(), setup, "Escape"));
 
     // Export of every telegram, in each format. The first dialog ticks every field;
     // the next ones keep the ticks and the file, and the format's radio button moves
@@ -241,8 +240,7 @@ TEST_F(QvxProtocolDialogs, TheSetupDialogsValueShowsInTheTelegramsAndEveryExport
                 WaitForWindowOf(viewer.Pid(), "telegrams.txt already exists", std::chrono::seconds(10));
             ASSERT_FALSE(question.empty());
             WindowShot(question, "export-question");
-            ASSERT_TRUE(SendKeysTo(question, "alt+y"));
-            ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).size() == 1; }));
+            ASSERT_TRUE(CloseWithKeys(viewer.Pid(), question, "alt+y"));
             // The export waits for the pipe's reader: no second export meanwhile.
             ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+e"));
             const std::string second = WaitForWindowOf(viewer.Pid(), "Export telegram", std::chrono::seconds(3));
