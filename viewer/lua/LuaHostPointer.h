@@ -1,8 +1,9 @@
 #pragma once
-// Pointers that a host hands to its modules (the current event, later the shared record
-// and the viewers' own objects) live in the registry under the address of a key object,
-// where no script can reach them (the debug library keeps no way into the registry).
-// A global of the same name that a script can see is never read by a module.
+// Pointers that a host hands to its modules (the shared record and the viewers' own
+// objects) live by the address of a key object in the state's record, outside the Lua
+// heap (the registry of a state that has no record, or once the record's slots are
+// taken), where no script can reach them (the debug library keeps no way into the
+// registry). A global of the same name that a script can see is never read by a module.
 
 #include <lua.hpp>
 

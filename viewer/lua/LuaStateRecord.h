@@ -29,6 +29,16 @@ struct LuaStateRecord {
     // so a script that gets hold of the function cannot make it cast its arguments.
     const void* pendingEntry = nullptr;
 
+    // The host pointers (LuaHostPointer.h) by the address of their key, filled in order
+    // and never emptied: a module reads one at nearly every call, and a short scan costs
+    // a fraction of a registry look-up. Keys beyond these go to the registry.
+    struct HostPointer {
+        const void* key = nullptr;
+        const void* pointer = nullptr;
+    };
+    static constexpr int kHostPointers = 12;
+    HostPointer hostPointers[kHostPointers];
+
     // The event module's current event: the host's copy, valid while the host says so.
     qvx::common::LogEvent currentEvent;
     bool currentEventShown = false; // the event module reads currentEvent

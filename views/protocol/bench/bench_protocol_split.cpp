@@ -1,8 +1,8 @@
 // The feed loop splitting mixed A/B traffic (Modbus rounds: a request of 8 bytes, then
 // the answer of 12 on the other input): events per second with every shipped template
-// and each of its filters over events in memory, then with the default template over a
-// filled shared record of any size, with the peak resident memory (which grows with the
-// telegram list only, 8 bytes a telegram).
+// (the new template's skeleton among them) and each of its filters over events in
+// memory, then with the default template over a filled shared record of any size, with
+// the peak resident memory (which grows with the telegram list only, 8 bytes a telegram).
 //
 //   qvxprotocol_bench_split [events of the shared record, default 178956970] [events in memory, default 4000000]
 //                           [folder of the templates, default the shipped ones]
@@ -130,9 +130,12 @@ int main(int argc, char** argv)
         for (std::uint32_t n = 0; n < inMemory; ++n)
             list.push_back(Traffic(n));
         VectorEventSource events(std::move(list));
-        const std::string folder =
-            argc > 3 ? argv[3] : qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView";
-        for (const auto& path : TemplatesIn(folder)) {
+        // The shipped templates: those of the templates folder and the skeleton of a new one.
+        std::vector<std::filesystem::path> paths =
+            TemplatesIn(argc > 3 ? argv[3] : qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView");
+        if (argc <= 3)
+            paths.push_back(qvx::testsupport::SourceDataFolder() + "/Defaults/ProtocolView.qvxtml");
+        for (const auto& path : paths) {
             const std::string text = ReadTemplate(path.string());
             for (const std::string& filter : FiltersOf(text)) {
                 const std::string what = path.stem().string() + (filter.empty() ? "" : ", " + filter);

@@ -85,17 +85,27 @@ bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, 
         if (first >= 0 && last >= first && first <= 0xFFFFFFFFLL) {
             last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + Telegram::kMaxTelegramSpan - 1});
             qvx::common::LogEvent e;
+            // The bytes gather in a block on the stack and join the text a block at a
+            // time: a push onto the string for each byte cost as much as its read.
+            char block[256];
+            std::size_t inBlock = 0;
+            std::size_t taken = 0;
             for (std::int64_t k = first; k <= last; ++k) {
                 if (!events.Read(static_cast<std::uint32_t>(k), e))
                     break;
                 if (k == first)
                     firstEvent = e;
                 if (e.Type() == firstEvent.Type()) {
-                    bytes.push_back(static_cast<char>(e.Data() & 0xFF));
-                    if (bytes.size() == Telegram::kMaxTelegramEntries)
+                    block[inBlock++] = static_cast<char>(e.Data() & 0xFF);
+                    if (inBlock == sizeof block) {
+                        bytes.append(block, inBlock);
+                        inBlock = 0;
+                    }
+                    if (++taken == Telegram::kMaxTelegramEntries)
                         break;
                 }
             }
+            bytes.append(block, inBlock);
         }
         facts.input = firstEvent.Type() + 1;
         facts.start = EventSeconds(firstEvent);

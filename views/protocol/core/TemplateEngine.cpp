@@ -290,7 +290,12 @@ struct SplitRunState {
         }
         last = r;
         try {
-            engine->ApplyResult(*item.e, r);
+            if (r == kModified) {
+                // Nearly every event: the telegram grows by it, without the general switch.
+                engine->AddEvent(*item.e);
+            } else {
+                engine->ApplyResult(*item.e, r);
+            }
         } catch (...) {
             outOfMemory = true;
             return false;
@@ -325,8 +330,10 @@ int SplitRunBody(lua_State* L)
     const qvx::app::LuaItemCalls calls(L);
     lua_pushliteral(L, "split");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    // The filter stays the same through the run: made a Lua string once.
-    lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+    // The filter stays the same through the run: made a Lua string once, by the first
+    // split that takes it (most never do).
+    lua_pushnil(L);
+    bool filterPushed = false;
     const int base = lua_gettop(L);
     while (run->feed->Next(run->item)) {
         const LogEvent& e = *run->item.e;
@@ -356,8 +363,14 @@ int SplitRunBody(lua_State* L)
                 break;
             }
         }
-        if (arguments >= 5)
+        if (arguments >= 5) {
+            if (!filterPushed) {
+                lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+                lua_replace(L, 3);
+                filterPushed = true;
+            }
             lua_pushvalue(L, 3);
+        }
         lua_call(L, std::max(arguments, 3), 1);
         const int r = ResultOf(L, -1);
         lua_settop(L, base);
@@ -480,15 +493,6 @@ void TemplateEngine::Clear()
     bytes_.clear();
 }
 
-void TemplateEngine::AddEvent(const LogEvent& e)
-{
-    bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
-    const auto position = static_cast<std::int32_t>(e.Number());
-    if (first_ == -1) {
-        first_ = last_ = position;
-    } else {
-        last_ = position;
-    }
-}
+
 
 } // namespace qvx::protocol

@@ -68,7 +68,14 @@ public:
                            std::int64_t& last);
 
     void Clear();
-    void AddEvent(const qvx::common::LogEvent& e);
+    // Inline: the split of nearly every event ends here.
+    void AddEvent(const qvx::common::LogEvent& e)
+    {
+        bytes_.push_back(static_cast<char>(e.Data() & 0xFF));
+        last_ = static_cast<std::int32_t>(e.Number());
+        if (first_ == -1)
+            first_ = last_;
+    }
 
     void SetFilter(const std::string& filter) { filter_ = filter; }
     const std::string& GetFilter() const { return filter_; }

@@ -2,9 +2,13 @@
 // example record and a generated one, with the shipped templates (each filter) and a
 // template that returns every line state, are those of the splitter that called split
 // once an event (their fingerprints below), whatever the slice size.
+#include "libqvxcommon/files/ReadWholeFile.h"
 #include "libqvxcommon/stream/RecordReader.h"
 #include "libqvxcommon/testing/TreeFolders.h"
+#include "views/protocol/core/Telegram.h"
+#include "views/protocol/core/TelegramListing.h"
 #include "views/protocol/core/TelegramSplitter.h"
+#include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/tests/ModbusFrame.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
@@ -182,6 +186,33 @@ std::vector<Fingerprint> SplitSwitching(EventSource& events, const std::string& 
     return runs;
 }
 
+// FNV-1a over the listing of every telegram the splitter cut (its line: number,
+// input, range, start time, size) and the boxes its template's out draws for it.
+Fingerprint ListingFingerprintOf(EventSource& events, const SequenceList& list, const std::string& text)
+{
+    TemplateRenderer renderer;
+    EXPECT_EQ(renderer.Load(text), TemplateRenderer::kLoaded) << renderer.GetError();
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](const std::string& line) {
+        for (const char c : line + "\n") {
+            h ^= static_cast<std::uint8_t>(c);
+            h *= 1099511628211ull;
+        }
+    };
+    Telegram previous;
+    for (std::size_t k = 0; k < list.entries.size(); ++k) {
+        const Sequence& s = list.entries[k];
+        const Telegram t(events, s.first, s.last, static_cast<std::int32_t>(k + 1), 0);
+        const bool open = static_cast<std::int32_t>(k) == list.open[0] || static_cast<std::int32_t>(k) == list.open[1];
+        add(TelegramLine(t, s.first, s.last, open));
+        EXPECT_TRUE(renderer.CallOut(t, previous, list, events, false, "")) << renderer.GetError();
+        for (const TemplateBox& box : renderer.GetBoxes())
+            add(BoxLine(box));
+        previous = t;
+    }
+    return {list.entries.size(), h};
+}
+
 struct Case {
     const char* record;
     const char* templateName; // a shipped one, or empty for kEveryLineState
@@ -244,4 +275,57 @@ TEST(SplitRuns, ATemplateKeepsItsTelegramsWhenTheFilterChangesUnderIt)
     for (std::size_t k = 0; k < runs.size(); ++k)
         EXPECT_EQ(runs[k], expected[k]) << "run " << k << ": " << runs[k].telegrams << " telegrams, hash " << std::hex
                                         << runs[k].hash;
+}
+
+TEST(SplitRuns, TheShippedTemplatesKeepTheirTelegramsTextsAndTimes)
+{
+    // Every shipped protocol template (the new template's skeleton among them) over
+    // each fixture record: the listing of its telegrams with their boxes.
+    VectorEventSource example = ExampleRecord();
+    VectorEventSource generated = GeneratedRecord();
+    VectorEventSource modbus = ModbusRecord();
+    struct Listing {
+        const char* record;
+        const char* path; // below the data folder
+        const char* filter;
+        Fingerprint expected;
+    };
+    const Listing cases[] = {
+        {"example", "Defaults/ProtocolView", "", {452, 0xbb7bdd56bf215d7dull}},
+        {"example", "Templates/ProtocolView/ChangeDirWithSimpleHex", "", {527, 0x47ee52fef8c59087ull}},
+        {"example", "Templates/ProtocolView/ModbusRtu", "All", {527, 0xe352389004459f3aull}},
+        {"example", "Templates/ProtocolView/ModbusRtu", "Errors only", {227, 0x19c3240acfb16ecull}},
+        {"generated", "Defaults/ProtocolView", "", {2294, 0x5c79a738cba6f4fcull}},
+        {"generated", "Templates/ProtocolView/ChangeDirWithSimpleHex", "", {6133, 0xdcf1251f2b718e29ull}},
+        {"generated", "Templates/ProtocolView/ModbusRtu", "All", {9894, 0x214be42fab644a36ull}},
+        {"generated", "Templates/ProtocolView/ModbusRtu", "Errors only", {9894, 0x214be42fab644a36ull}},
+        {"modbus", "Defaults/ProtocolView", "", {1850, 0x61f1bc47ce924af2ull}},
+        {"modbus", "Templates/ProtocolView/ChangeDirWithSimpleHex", "", {2186, 0x4c5b1b5d3409b33dull}},
+        {"modbus", "Templates/ProtocolView/ModbusRtu", "All", {2041, 0x4d5b2f27eee419efull}},
+        {"modbus", "Templates/ProtocolView/ModbusRtu", "Errors only", {717, 0x8ac0bab7c7174e97ull}},
+    };
+    for (const Listing& c : cases) {
+        const std::string record = c.record;
+        EventSource& events = record == "example" ? static_cast<EventSource&>(example)
+            : record == "modbus"                  ? static_cast<EventSource&>(modbus)
+                                                  : generated;
+        const std::string text =
+            qvx::common::ReadWholeFile(qvx::testsupport::SourceDataFolder() + "/" + c.path + ".qvxtml", 1 << 20).bytes;
+        ASSERT_FALSE(text.empty()) << c.path;
+        const std::string what = record + " " + c.path + " " + c.filter;
+        TelegramSplitter splitter(events);
+        std::vector<std::string> errors;
+        splitter.OnScriptError([&](const std::string& e) { errors.push_back(e); });
+        ASSERT_TRUE(splitter.Load(text)) << splitter.EngineError();
+        splitter.SetFilter(c.filter);
+        splitter.SetViewMask(2);
+        splitter.ResetSplitting();
+        while (splitter.Feed(4096).more) {
+        }
+        EXPECT_TRUE(errors.empty()) << what << ": " << errors.front();
+        EXPECT_EQ(splitter.FeedPosition(), events.Count()) << what;
+        const Fingerprint f = ListingFingerprintOf(events, splitter.Sequences(), text);
+        EXPECT_GT(f.telegrams, 0u) << what;
+        EXPECT_EQ(f, c.expected) << what << ": {" << std::dec << f.telegrams << ", 0x" << std::hex << f.hash << "ull}";
+    }
 }

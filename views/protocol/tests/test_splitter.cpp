@@ -109,6 +109,43 @@ TEST(TelegramSplitter, EverySplitOfARunHasABudgetOfItsOwn)
     EXPECT_EQ(errors[0], "template:5: overrun of allowed executions");
 }
 
+TEST(TelegramSplitter, TheBudgetAllowsEverySplitItsInstructionsExactly)
+{
+    // split runs 9907 + v instructions (four before the loop, one a pass and one to
+    // end it, two after): 10000 exactly for v = 93, one more for v = 94, whose last
+    // instruction (the return on line 4) is refused. In one run, after splits and
+    // split_completes that spent nearly all of their own budgets; on the budget's
+    // error the feed stops at that event.
+    const char* const text = R"(
+        function split(v)
+          for i = 1, 9900 + v do end
+          return STARTED
+        end
+        function split_complete() for i = 1, 9000 do end end)";
+    for (const int extra : {0, 1}) {
+        std::vector<Byte> bytes;
+        for (const int v : {93, 0, 93, 93, 93 + extra, 93})
+            bytes.push_back({'A', 1000 * (bytes.size() + 1), static_cast<std::uint16_t>(v)});
+        VectorEventSource events(MakeEvents(bytes));
+        TelegramSplitter splitter(events);
+        std::vector<std::string> errors;
+        splitter.OnScriptError([&](const std::string& e) { errors.push_back(e); });
+        ASSERT_TRUE(splitter.Load(text)) << splitter.EngineError();
+        splitter.ResetSplitting();
+        const auto r = splitter.Feed(100);
+        if (extra == 0) {
+            EXPECT_FALSE(r.failed);
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            EXPECT_EQ(splitter.FeedPosition(), 6u);
+        } else {
+            EXPECT_TRUE(r.failed);
+            EXPECT_EQ(splitter.FeedPosition(), 4u);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], "template:4: overrun of allowed executions");
+        }
+    }
+}
+
 TEST(TelegramSplitter, SequenceListFollowsTheLineStates)
 {
     struct Case {
