@@ -99,7 +99,23 @@ public:
             throw std::out_of_range(kSharedArrayRangeError);
         std::memcpy(windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T), &event, sizeof(T));
         ++appended_;
-        StoreCount(appended_);
+        if (!countHeld_)
+            StoreCount(appended_);
+    }
+
+    // Writer: from now on appends leave the shared count where it is, until
+    // PublishCount: a writer that appends a run of items publishes them once,
+    // after what it keeps about them elsewhere, so a reader that sees the
+    // items also sees the rest.
+    void HoldCount() { countHeld_ = true; }
+    // Writer: the count takes in what was appended while it was held, and
+    // follows every append again.
+    void PublishCount()
+    {
+        countHeld_ = false;
+        const std::uint32_t count = std::min(appended_, capacity_);
+        if (countAddress_ != nullptr && IsWriter() && !inPlace_ && count > LoadCount())
+            StoreCount(count);
     }
 
     void Clear() override
@@ -133,6 +149,7 @@ private:
     }
 
     std::uint32_t appended_ = 0;
+    bool countHeld_ = false;
 };
 
 } // namespace qvx::ipc

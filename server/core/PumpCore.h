@@ -20,6 +20,7 @@ class AnalyzerSettings;
 
 namespace qvx::server {
 
+class HeldCounts;
 class RecordControl;
 class RecordStore;
 class SyncRelay;
@@ -106,12 +107,14 @@ private:
     RecordControl& control_;
     PumpUi& ui_;
     SyncRelay* relay_ = nullptr;
+    HeldCounts* held_ = nullptr; // the counts held while a run decodes
     int buffersPerRun_ = kCatchUpBuffers;
     int runCounter_ = 0;
     common::LineState lastLineState_;
     common::LogEvent previous_;
     std::uint32_t lastStoredNumber_ = 0;
     bool running_ = false;
+    bool traceOn_ = false;
 };
 
 // The message after a full record file: which file, why, and that what was
