@@ -86,7 +86,8 @@ PumpRun PumpCore::Run(int periods)
     int result = 0;
     bool full = false;
     {
-        // The counts of the events stored go out once, when the run ends.
+        // The counts of the events stored go out once a receive buffer: a
+        // run that the machine holds up halfway has shown what it did so far.
         HeldCounts held(store_);
         held_ = &held;
         for (int buffer = 0; buffer < buffersPerRun_ && !full; ++buffer) {
@@ -104,6 +105,8 @@ PumpRun PumpCore::Run(int periods)
             }
             if (!filled)
                 break;
+            held.Publish();
+            held.Hold();
         }
         held_ = nullptr;
     }

@@ -68,7 +68,9 @@ struct PumpRun {
 // would then fall behind a fast line for good, until the fifo overflows. A
 // run is complete in itself, so how often it runs changes only how soon data
 // is taken. It never runs inside itself: a run that a dialog's event loop
-// would start while another one is under way does nothing.
+// would start while another one is under way does nothing. The counts of
+// the events it stores (LogInfo's counters, the array's count) go out
+// together once a receive buffer, not for every event (HeldCounts).
 class PumpCore {
 public:
     static constexpr std::size_t kReceiveBufferSize = 24000;
