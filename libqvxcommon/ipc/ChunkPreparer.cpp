@@ -199,6 +199,18 @@ void ChunkPreparer::Run()
             }
             progress_.notify_all();
         }
+        if (to > from) {
+            const bool prepared = PrepareChunk(from, to);
+            {
+                std::lock_guard lock(mutex_);
+                if (prepared)
+                    ready_.store(to, std::memory_order_release);
+                else
+                    failed_.store(true, std::memory_order_release);
+            }
+            progress_.notify_all();
+        }
+        // After the chunk ahead: a slow disk may keep the drop waiting.
         if (dropAt > 0) {
             DropBehind(dropAt);
             {
@@ -207,17 +219,6 @@ void ChunkPreparer::Run()
             }
             progress_.notify_all();
         }
-        if (to <= from)
-            continue;
-        const bool prepared = PrepareChunk(from, to);
-        {
-            std::lock_guard lock(mutex_);
-            if (prepared)
-                ready_.store(to, std::memory_order_release);
-            else
-                failed_.store(true, std::memory_order_release);
-        }
-        progress_.notify_all();
     }
 }
 
