@@ -545,6 +545,7 @@ void SimulatedAnalyzer::StartRecording(uint32_t startValue)
     tickNs_ = model_ ? model_->TickNs(plusFeature_) : kStandardTickNs;
     generatedNs_ = 0;
     periodsSent_ = 0;
+    nextCarryNs_ = 0;
     overflow_ = forcedOverrun_ = false;
     lostWraps_ = 0;
     frames_.assign(1, Frame{&spec_.script, 0, 0, false, 0});
@@ -837,6 +838,9 @@ void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* un
     busyUntil_[input] = end;
     if (!parallel)
         cursorNs_ = std::max(cursorNs_, end);
+    // A receiver reports a character at the middle of its stop bit.
+    const uint64_t stampBits = 1 + t.framing.dataBits + (t.framing.parity == 'N' ? 0 : 1) + 1;
+    t.stampNs = (2 * stampBits - 1) * 1000000000ull / (2ull * t.framing.bitRate);
     t.nextNs = TrainUnitNs(t);
     trains_[input].push_back(t);
 }
@@ -867,9 +871,7 @@ uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const
         return start;
     if (!Matched(t.input))
         return start; // the wire gets the frame at its start; the receiver decides later
-    // A receiver reports a character at the middle of its stop bit.
-    const uint64_t stampBits = 1 + t.framing.dataBits + (t.framing.parity == 'N' ? 0 : 1) + 1;
-    return SaturatingAdd(start, (2 * stampBits - 1) * 1000000000ull / (2ull * t.framing.bitRate));
+    return SaturatingAdd(start, t.stampNs);
 }
 
 void SimulatedAnalyzer::FireTrain(Train& t)
@@ -881,7 +883,6 @@ void SimulatedAnalyzer::FireTrain(Train& t)
         // Flood pattern: a counter on A, a different one on B.
         u.value = static_cast<uint16_t>(t.input == 0 ? (t.index & 0xFF) : ((t.index * 7 + 0x55) & 0xFF));
     }
-    const uint64_t start = SaturatingAdd(SaturatingAdd(t.startNs, t.idleNs), BitsNs(t.bits, t.framing.bitRate));
     if (u.kind == WireUnit::Idle) {
         t.idleNs = SaturatingAdd(t.idleNs, u.idleNs);
     } else {
@@ -901,6 +902,7 @@ void SimulatedAnalyzer::FireTrain(Train& t)
                 flags |= 2; // the parity flag carries the ninth data bit
             Character(t.input, static_cast<uint16_t>(value & 0xFF), flags, t.nextNs);
         } else {
+            const uint64_t start = SaturatingAdd(SaturatingAdd(t.startNs, t.idleNs), BitsNs(t.bits, t.framing.bitRate));
             PushWire(t.input, t.framing, u, start);
         }
         t.bits += u.kind == WireUnit::Break ? 2 * t.framing.FrameBits() + 1 : t.framing.FrameBits();
@@ -1085,11 +1087,15 @@ void SimulatedAnalyzer::RunReceiver(int input, double horizon, std::vector<RxCha
 
 void SimulatedAnalyzer::EmitCarries(uint64_t timeNs)
 {
+    // Asked before every item: the next wrap's time, without a division.
+    if (timeNs < nextCarryNs_)
+        return;
     const uint64_t period = (timeNs / tickNs_) >> 13;
     while (periodsSent_ < period) {
         ++periodsSent_;
         PutItem(kItemControl, kControlCarry, (periodsSent_ << 13) * tickNs_);
     }
+    nextCarryNs_ = ((periodsSent_ + 1) << 13) * tickNs_;
 }
 
 void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs)

@@ -89,6 +89,7 @@ private:
         uint64_t bits = 0; // bit times since start
         uint64_t idleNs = 0;
         uint64_t nextNs = 0; // time of the next action
+        uint64_t stampNs = 0; // from a frame's start to a matched receiver's report
         bool done = false;
     };
     struct Point {
@@ -232,6 +233,7 @@ private:
     std::chrono::steady_clock::time_point recordStart_;
     uint64_t generatedNs_ = 0; // everything up to here is in the output
     uint64_t periodsSent_ = 0; // carries emitted (counter wraps)
+    uint64_t nextCarryNs_ = 0; // the time of the next wrap (0: not known yet)
     uint8_t levels_ = 0, valid_ = 0;
 
     // Script.
