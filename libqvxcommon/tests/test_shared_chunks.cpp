@@ -1,5 +1,6 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/ipc/ChunkPreparer.h"
+#include "libqvxcommon/ipc/PageAdvice.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 #include "libqvxcommon/testing/EventMaker.h"
@@ -53,7 +54,7 @@ std::size_t ResidentPages(int fd, std::uint64_t from, std::uint64_t bytes)
     void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(from));
     if (map == MAP_FAILED)
         return SIZE_MAX;
-    std::vector<unsigned char> pages((bytes + 4095) / 4096);
+    std::vector<unsigned char> pages((bytes + PageBytes() - 1) / PageBytes());
     std::size_t resident = SIZE_MAX;
     if (mincore(map, bytes, pages.data()) == 0) {
         resident = 0;
@@ -99,7 +100,7 @@ TEST(ChunkPreparerTest, PagesBehindTheWriterGoToTheDiskAndLeaveThePageCache)
         // is on its way to the disk, chunk 5 (the newest finished one) stays.
         EXPECT_EQ(preparer.Dropped(), 4 * kChunk);
         EXPECT_EQ(ResidentPages(fd, 0, 4 * kChunk), 0u) << "written pages stayed in the page cache";
-        EXPECT_EQ(ResidentPages(fd, 5 * kChunk, kChunk), kChunk / 4096) << "the newest finished chunk went";
+        EXPECT_EQ(ResidentPages(fd, 5 * kChunk, kChunk), kChunk / PageBytes()) << "the newest finished chunk went";
         // Nothing was lost on the way.
         for (std::uint64_t at : {std::uint64_t{0}, 2 * kChunk + 12345, 4 * kChunk - 1, 5 * kChunk + 77}) {
             char c = 0;
