@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace qvx::device::sim {
 
@@ -47,6 +48,10 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b)
 // Nanoseconds of `bits` bit times at `rate` (exact integer arithmetic).
 uint64_t BitsNs(uint64_t bits, uint32_t rate)
 {
+    // Asked for every character: 64 bits hold the product for the first 18
+    // billion bit times (15 minutes at 20 Mbit/s), and divide far quicker.
+    if (bits <= UINT64_MAX / 1000000000u)
+        return bits * 1000000000u / rate;
     return static_cast<uint64_t>((static_cast<unsigned __int128>(bits) * 1000000000u) / rate);
 }
 
@@ -111,9 +116,24 @@ bool SimulatedAnalyzer::IsOpen() const
 
 // ---- host side ---------------------------------------------------------------
 
+SimulatedAnalyzer::HostLock::HostLock(SimulatedAnalyzer& device) : lock_(device.mutex_, std::defer_lock)
+{
+    device.hostsWaiting_.fetch_add(1, std::memory_order_relaxed);
+    lock_.lock();
+    device.hostsWaiting_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void SimulatedAnalyzer::LetWaitingHostIn() const
+{
+    // A bounded wait: the host's read is a copy, and a host that is not
+    // scheduled now gets its turn at the next slice.
+    for (int turn = 0; turn < 100 && hostsWaiting_.load(std::memory_order_relaxed) > 0; ++turn)
+        std::this_thread::yield();
+}
+
 FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    HostLock lock(*this);
     if (unplugged_)
         return FT_IO_ERROR;
     if (!realTime_)
@@ -126,7 +146,7 @@ FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received)
 
 FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    HostLock lock(*this);
     got = 0;
     if (unplugged_ || readError_)
         return FT_IO_ERROR;
@@ -209,9 +229,26 @@ FT_STATUS SimulatedAnalyzer::SetBitMode(uint8_t, uint8_t mode)
 
 bool SimulatedAnalyzer::Pace()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Generate();
-    return Producing();
+    if (!realTime_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Generate();
+        return Producing();
+    }
+    // What is due now, taken once: a pacer that falls behind the clock still
+    // returns, and comes back after its pause.
+    uint64_t target = 0;
+    for (bool first = true;; first = false) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (first)
+                target = NowNs();
+            if (!GenerateSlice(target))
+                return Producing();
+        }
+        if (sliceHook_)
+            sliceHook_();
+        LetWaitingHostIn();
+    }
 }
 
 bool SimulatedAnalyzer::Producing() const
@@ -508,6 +545,7 @@ void SimulatedAnalyzer::StartRecording(uint32_t startValue)
     tickNs_ = model_ ? model_->TickNs(plusFeature_) : kStandardTickNs;
     generatedNs_ = 0;
     periodsSent_ = 0;
+    nextCarryNs_ = 0;
     overflow_ = forcedOverrun_ = false;
     lostWraps_ = 0;
     frames_.assign(1, Frame{&spec_.script, 0, 0, false, 0});
@@ -598,29 +636,30 @@ uint64_t SimulatedAnalyzer::NowNs() const
         generatedNs_, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
 }
 
+void SimulatedAnalyzer::StartOutsideIfDue()
+{
+    if (!outsideStartPending_)
+        return;
+    const auto waited = std::chrono::steady_clock::now() - streamSince_;
+    if (!realTime_ ||
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count()) >=
+            spec_.outsideStartDelayNs) {
+        outsideStartPending_ = false;
+        StartRecording(spec_.outsideStartValue);
+    }
+}
+
 void SimulatedAnalyzer::Generate()
 {
     if (!streaming_ || !firmwareLoaded_)
         return;
-    if (outsideStartPending_) {
-        const auto waited = std::chrono::steady_clock::now() - streamSince_;
-        if (!realTime_ ||
-            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count()) >=
-                spec_.outsideStartDelayNs) {
-            outsideStartPending_ = false;
-            StartRecording(spec_.outsideStartValue);
-        }
-    }
+    StartOutsideIfDue();
     if (rec_ == Rec::Stopped)
         return;
     if (realTime_) {
-        // What happened meanwhile first: the first item that finds room ends
-        // the overflow at its own time, with every counter wrap before it.
-        AdvanceTo(NowNs());
-        // A quiet line ends it here, where the wraps were counted up to:
-        // a later clock reading would lack the wraps since then and step back.
-        if (overflow_ && !forcedOverrun_ && Room() >= capacity_ / 4)
-            PutItem(kItemGap, 0, generatedNs_);
+        const uint64_t target = NowNs();
+        while (GenerateSlice(target)) {
+        }
         return;
     }
     while (rec_ != Rec::Stopped && Buffered() < kVirtualAhead) {
@@ -636,6 +675,24 @@ void SimulatedAnalyzer::Generate()
         }
         AdvanceTo(std::max(next, generatedNs_ + 1));
     }
+}
+
+bool SimulatedAnalyzer::GenerateSlice(uint64_t targetNs)
+{
+    if (!streaming_ || !firmwareLoaded_)
+        return false;
+    StartOutsideIfDue();
+    if (rec_ == Rec::Stopped)
+        return false;
+    // What happened meanwhile first: the first item that finds room ends
+    // the overflow at its own time, with every counter wrap before it.
+    if (generatedNs_ < targetNs)
+        AdvanceTo(std::min(targetNs, SaturatingAdd(generatedNs_, kPaceSliceNs)));
+    // A quiet line ends it here, where the wraps were counted up to:
+    // a later clock reading would lack the wraps since then and step back.
+    if (overflow_ && !forcedOverrun_ && Room() >= capacity_ / 4)
+        PutItem(kItemGap, 0, generatedNs_);
+    return rec_ != Rec::Stopped && generatedNs_ < targetNs;
 }
 
 void SimulatedAnalyzer::AdvanceTo(uint64_t targetNs)
@@ -743,9 +800,17 @@ bool SimulatedAnalyzer::ExecuteStep()
 
 bool SimulatedAnalyzer::Matched(int input) const
 {
-    const LineFraming& f = spec_.line[input];
-    const double ratio = static_cast<double>(rx_.bitRate) / f.bitRate;
-    return ratio > 0.98 && ratio < 1.02 && f.dataBits == rx_.dataBits && f.parity == rx_.parity;
+    // Asked for every character: the answers hold until the receiver is set up anew.
+    if (!matchedKnown_ || !(matchedFor_ == rx_)) {
+        for (int i = 0; i < 2; ++i) {
+            const LineFraming& f = spec_.line[i];
+            const double ratio = static_cast<double>(rx_.bitRate) / f.bitRate;
+            matched_[i] = ratio > 0.98 && ratio < 1.02 && f.dataBits == rx_.dataBits && f.parity == rx_.parity;
+        }
+        matchedFor_ = rx_;
+        matchedKnown_ = true;
+    }
+    return matched_[input];
 }
 
 void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* units, uint64_t count, bool parallel)
@@ -773,6 +838,9 @@ void SimulatedAnalyzer::ScheduleTrain(int input, const std::vector<WireUnit>* un
     busyUntil_[input] = end;
     if (!parallel)
         cursorNs_ = std::max(cursorNs_, end);
+    // A receiver reports a character at the middle of its stop bit.
+    const uint64_t stampBits = 1 + t.framing.dataBits + (t.framing.parity == 'N' ? 0 : 1) + 1;
+    t.stampNs = (2 * stampBits - 1) * 1000000000ull / (2ull * t.framing.bitRate);
     t.nextNs = TrainUnitNs(t);
     trains_[input].push_back(t);
 }
@@ -803,11 +871,7 @@ uint64_t SimulatedAnalyzer::TrainUnitNs(const Train& t) const
         return start;
     if (!Matched(t.input))
         return start; // the wire gets the frame at its start; the receiver decides later
-    // A receiver reports a character at the middle of its stop bit.
-    const uint64_t stampBits = 1 + t.framing.dataBits + (t.framing.parity == 'N' ? 0 : 1) + 1;
-    return SaturatingAdd(start,
-                         static_cast<uint64_t>((static_cast<unsigned __int128>(2 * stampBits - 1) * 1000000000u) /
-                                               (2ull * t.framing.bitRate)));
+    return SaturatingAdd(start, t.stampNs);
 }
 
 void SimulatedAnalyzer::FireTrain(Train& t)
@@ -819,7 +883,6 @@ void SimulatedAnalyzer::FireTrain(Train& t)
         // Flood pattern: a counter on A, a different one on B.
         u.value = static_cast<uint16_t>(t.input == 0 ? (t.index & 0xFF) : ((t.index * 7 + 0x55) & 0xFF));
     }
-    const uint64_t start = SaturatingAdd(SaturatingAdd(t.startNs, t.idleNs), BitsNs(t.bits, t.framing.bitRate));
     if (u.kind == WireUnit::Idle) {
         t.idleNs = SaturatingAdd(t.idleNs, u.idleNs);
     } else {
@@ -839,6 +902,7 @@ void SimulatedAnalyzer::FireTrain(Train& t)
                 flags |= 2; // the parity flag carries the ninth data bit
             Character(t.input, static_cast<uint16_t>(value & 0xFF), flags, t.nextNs);
         } else {
+            const uint64_t start = SaturatingAdd(SaturatingAdd(t.startNs, t.idleNs), BitsNs(t.bits, t.framing.bitRate));
             PushWire(t.input, t.framing, u, start);
         }
         t.bits += u.kind == WireUnit::Break ? 2 * t.framing.FrameBits() + 1 : t.framing.FrameBits();
@@ -1023,11 +1087,15 @@ void SimulatedAnalyzer::RunReceiver(int input, double horizon, std::vector<RxCha
 
 void SimulatedAnalyzer::EmitCarries(uint64_t timeNs)
 {
+    // Asked before every item: the next wrap's time, without a division.
+    if (timeNs < nextCarryNs_)
+        return;
     const uint64_t period = (timeNs / tickNs_) >> 13;
     while (periodsSent_ < period) {
         ++periodsSent_;
         PutItem(kItemControl, kControlCarry, (periodsSent_ << 13) * tickNs_);
     }
+    nextCarryNs_ = ((periodsSent_ + 1) << 13) * tickNs_;
 }
 
 void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs)

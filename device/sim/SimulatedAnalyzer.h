@@ -3,6 +3,7 @@
 #include "device/ftdi/FtdiApi.h"
 #include "device/sim/Scenario.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,13 +43,22 @@ public:
     FT_STATUS SetUsbParameters(uint32_t inSize, uint32_t outSize);
     FT_STATUS SetBitMode(uint8_t mask, uint8_t mode);
 
+    // Real-time pacing produces at most this much of the line's time under
+    // the device's lock at once (a slice).
+    static constexpr uint64_t kPaceSliceNs = 1000000;
+
     // Real-time pacing: produce what the wall clock has reached. False when
     // there is nothing to produce until the next command: a stopped analyzer
-    // (or one that does not stream) sends nothing by itself.
+    // (or one that does not stream) sends nothing by itself. What a stall of
+    // the pacing thread left due goes out slice by slice, with the lock let go
+    // between slices and a waiting host read let in first: the analyzer's
+    // stream never keeps the host from reading what is already there.
     bool Pace();
     // Called after each write of commands (outside the device's lock), so
     // that a pacer that waits for one looks again.
     void SetCommandHook(std::function<void()> hook) { commandHook_ = std::move(hook); }
+    // Called by Pace between two slices, outside the device's lock (tests).
+    void SetSliceHook(std::function<void()> hook) { sliceHook_ = std::move(hook); }
 
     // What tests look at.
     std::vector<std::string> Commands() const;
@@ -79,6 +89,7 @@ private:
         uint64_t bits = 0; // bit times since start
         uint64_t idleNs = 0;
         uint64_t nextNs = 0; // time of the next action
+        uint64_t stampNs = 0; // from a frame's start to a matched receiver's report
         bool done = false;
     };
     struct Point {
@@ -117,10 +128,25 @@ private:
     void StopRecording();
     void SendMeter(bool restart);
 
+    // Host side: the device's lock, taken by a read of the host; the pacer
+    // lets such a waiting read in between its slices.
+    class HostLock {
+    public:
+        explicit HostLock(SimulatedAnalyzer& device);
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
+    void LetWaitingHostIn() const;
+
     // Stream.
     uint64_t NowNs() const;
+    // One slice of the real-time stream up to `targetNs` (under the lock);
+    // true while the stream has not reached it.
+    bool GenerateSlice(uint64_t targetNs);
     uint64_t TickNs() const { return tickNs_; }
     void Generate();
+    void StartOutsideIfDue();
     void AdvanceTo(uint64_t targetNs);
     bool ExecuteStep();
     void ScheduleTrain(int input, const std::vector<WireUnit>* units, uint64_t count, bool parallel);
@@ -146,11 +172,13 @@ private:
     const size_t capacity_;
     std::FILE* commandLog_;
     std::function<void()> commandHook_;
+    std::function<void()> sliceHook_;
     const AnalyzerModel* model_; // null for a device that is no analyzer
     bool analyzer_;
     bool plusModel_;
 
     mutable std::mutex mutex_;
+    std::atomic<int> hostsWaiting_{0};
     bool open_ = false;
     uint8_t bitMode_ = 0;
 
@@ -188,6 +216,10 @@ private:
     bool dataA_ = false, dataB_ = false, meterA_ = false, meterB_ = false, logicMode_ = false;
     uint8_t eventMask_ = 0xFF;
     LineFraming rx_;
+    // Matched(): the receiver it was answered for and the answers.
+    mutable LineFraming matchedFor_;
+    mutable bool matchedKnown_ = false;
+    mutable bool matched_[2] = {false, false};
     int transmissionMode_ = 0;
     bool bitrateChanged_ = false;
     int link_;
@@ -201,6 +233,7 @@ private:
     std::chrono::steady_clock::time_point recordStart_;
     uint64_t generatedNs_ = 0; // everything up to here is in the output
     uint64_t periodsSent_ = 0; // carries emitted (counter wraps)
+    uint64_t nextCarryNs_ = 0; // the time of the next wrap (0: not known yet)
     uint8_t levels_ = 0, valid_ = 0;
 
     // Script.

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 using namespace qvx::device;
-using qvx::device::test::WaitUntil;
 using qvx::common::LogEvent;
+using qvx::device::test::WaitUntil;
 
 namespace {
 
@@ -546,6 +546,71 @@ TEST(SimulatedAnalyzer, DemoRunsInRealTimeWithoutGaps)
 }
 
 } // namespace
+
+TEST(SimulatedAnalyzer, APacerThatFellBehindCatchesUpInSlicesThatTheHostReadsBetween)
+{
+    sim::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(sim::ParseScenario(sim::BuiltinScenarioText("stress"), scenario, error)) << error;
+    ASSERT_TRUE(scenario.realTime);
+    // A device paced here alone: no pacing thread of a bus.
+    sim::SimulatedAnalyzer device(scenario.devices.at(0), true, scenario.bufferBytes, nullptr);
+    ASSERT_TRUE(device.TryOpen());
+    // The receiver at the line's 20 Mbit/s 8N1, both inputs streamed, start.
+    for (const std::string command : {"01312D00V", "03o", "2803h", "5w"}) {
+        uint32_t written = 0;
+        ASSERT_EQ(device.Write(command.data(), static_cast<uint32_t>(command.size()), written), FT_OK);
+    }
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> buffer(1 << 20);
+    const auto readAll = [&] {
+        for (;;) {
+            uint32_t got = 0;
+            ASSERT_EQ(device.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), got), FT_OK);
+            if (got == 0)
+                return;
+            stream.insert(stream.end(), buffer.begin(), buffer.begin() + got);
+        }
+    };
+    std::vector<size_t> slices; // what each slice put out, read between two slices
+    device.SetSliceHook([&] {
+        const size_t before = stream.size();
+        readAll();
+        slices.push_back(stream.size() - before);
+    });
+
+    // The pacer was held up for 200 ms: its backlog is 800,000 characters,
+    // 3.2 MB, far more than a host read takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(device.Pace());
+    readAll();
+
+    ASSERT_GE(slices.size(), 150u) << "the backlog went out at once, the host waiting meanwhile";
+    // A slice: 4 M characters a second of 4 bytes each, and the counter carries.
+    const size_t sliceBytes = static_cast<size_t>(4 * 4e6 * sim::SimulatedAnalyzer::kPaceSliceNs * 1e-9);
+    for (size_t i = 0; i < slices.size(); ++i)
+        ASSERT_LE(slices[i], sliceBytes + 512) << "slice " << i;
+    // The whole backlog, in time order and without a gap: the device buffer
+    // never filled, since the host read between the slices.
+    RawEventDecoder decoder;
+    decoder.SetTimeScale(10);
+    uint64_t carry = 0;
+    uint64_t characters = 0, gaps = 0, backwards = 0, last = 0;
+    for (const auto& d : test::DecodeAll(decoder, stream, carry)) {
+        ASSERT_GE(d.result, 0) << "undecodable item";
+        if (d.result != RawEventDecoder::kEvent)
+            continue;
+        characters += d.event.Type() <= 1;
+        gaps += d.event.Type() == qvx::common::EventGap;
+        backwards += d.event.Timestamp() < last;
+        last = std::max<uint64_t>(last, d.event.Timestamp());
+    }
+    EXPECT_EQ(gaps, 0u);
+    EXPECT_EQ(backwards, 0u);
+    EXPECT_GE(characters, 790000u);
+    EXPECT_GE(last, 199000000u) << "the stream reached the time the pacer was called at";
+    EXPECT_EQ(device.GapItems(), 0u);
+}
 
 TEST(SimulatedAnalyzer, HasSomethingToProduceOnlyWhileItRecordsOrAnOutsideStartIsDue)
 {

@@ -14,6 +14,11 @@ class LogInfo;
 // server's data pump and its record-file loading run each stored event through
 // CountEvent; the test server that plays the server for the viewers does the
 // same, so both write exactly what the viewers read.
+//
+// A writer that counts many events in a row (the pump's run) may hold the
+// counts here meanwhile and publish them once at the end (Hold, Publish):
+// every event then costs plain stores to memory of its own, instead of atomic
+// updates of the shared block that the viewers' processes read.
 class EventCounter {
 public:
     explicit EventCounter(LogInfo& info) : info_(info) {}
@@ -40,14 +45,33 @@ public:
     void Stamp(LogEvent& event, std::uint32_t stored) const;
     void Tally(const LogEvent& event);
 
+    // From now on the counters, newest numbers and last event time are kept
+    // here and LogInfo keeps what it had, until Publish writes them there.
+    // The data index is written at once (an entry every 100,000 characters).
+    void Hold();
+    // Writes what was held into LogInfo and counts there again.
+    void Publish();
+    bool IsHeld() const { return held_; }
+
     // Eight times the data values of the gap events of this record.
     std::int64_t GapFigure() const { return gapFigure_; }
-    // A new record: the gap figure starts again (LogInfo::ResetRecordInfo clears the rest).
-    void Reset() { gapFigure_ = 0; }
+    // A new record (after LogInfo::ResetRecordInfo or ClearRecordCounts): the
+    // gap figure starts again, and held counts start from what LogInfo has now.
+    void Reset();
 
 private:
+    static constexpr int kKinds = 4;
+
+    std::int32_t Counter(int kind) const;
+    void LoadHeld();
+
     LogInfo& info_;
     std::int64_t gapFigure_ = 0;
+    bool held_ = false;
+    bool changed_ = false; // something was counted while held
+    std::int32_t counters_[kKinds] = {};
+    std::uint32_t latest_[kKinds] = {};
+    std::int64_t lastTime_ = 0;
 };
 
 } // namespace qvx::common

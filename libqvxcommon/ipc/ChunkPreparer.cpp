@@ -61,12 +61,20 @@ ChunkPreparer::~ChunkPreparer()
 
 void ChunkPreparer::WriterAt(std::uint64_t position)
 {
+    Want(position, true);
+}
+
+void ChunkPreparer::Want(std::uint64_t position, bool writerIsThere)
+{
     const std::uint64_t target = std::min(fileBytes_, (position / kChunkBytes + 1 + kAheadChunks) * kChunkBytes);
     {
         std::lock_guard lock(mutex_);
-        if (target <= wanted_)
+        const bool movedOn = writerIsThere && position / kChunkBytes > writerAt_ / kChunkBytes;
+        if (writerIsThere)
+            writerAt_ = std::max(writerAt_, position);
+        if (target <= wanted_ && !movedOn)
             return;
-        wanted_ = target;
+        wanted_ = std::max(wanted_, target);
     }
     wake_.notify_one();
 }
@@ -74,11 +82,31 @@ void ChunkPreparer::WriterAt(std::uint64_t position)
 bool ChunkPreparer::WaitReady(std::uint64_t bytes)
 {
     bytes = std::min(bytes, fileBytes_);
-    WriterAt(bytes > 0 ? bytes - 1 : 0);
+    Want(bytes > 0 ? bytes - 1 : 0, false);
     std::unique_lock lock(mutex_);
-    progress_.wait(lock,
-                   [&] { return stop_ || ((Ready() >= bytes || Failed()) && windowsDone_ == windowRequests_); });
+    progress_.wait(lock, [&] {
+        return stop_ ||
+            ((Ready() >= bytes || Failed()) && windowsDone_ == windowRequests_ && !dropping_ &&
+             droppedFor_ == writerAt_ / kChunkBytes);
+    });
     return Ready() >= bytes;
+}
+
+void ChunkPreparer::Restart()
+{
+    std::unique_lock lock(mutex_);
+    writerAt_ = 0;
+    droppedFor_ = 0;
+    // Waits for a drop under way; the thread touches the marks only under the lock.
+    progress_.wait(lock, [&] { return stop_ || !dropping_; });
+    const std::uint64_t dropped = dropped_.load(std::memory_order_relaxed);
+    if (dropped > 0) {
+        // Reserved still, but unwritten: the writer's faults find zeros, not the old record on the disk.
+        if (fallocate(fd_, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(dropped)) != 0)
+            posix_fadvise(fd_, 0, static_cast<off_t>(dropped), POSIX_FADV_DONTNEED); // a hint only
+    }
+    dropped_.store(0, std::memory_order_release);
+    flushed_ = 0;
 }
 
 void* ChunkPreparer::TakeNextWindow(std::uint64_t offset, std::size_t bytes)
@@ -133,12 +161,20 @@ void ChunkPreparer::Run()
         std::uint64_t nextOffset = 0;
         std::size_t nextBytes = 0;
         std::vector<Window> leaving;
+        std::uint64_t dropAt = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock,
-                       [&] { return stop_ || windowsDone_ != windowRequests_ || (!Failed() && wanted_ > Ready()); });
+            wake_.wait(lock, [&] {
+                return stop_ || windowsDone_ != windowRequests_ || (!Failed() && wanted_ > Ready()) ||
+                    writerAt_ / kChunkBytes > droppedFor_;
+            });
             if (stop_)
                 return;
+            if (writerAt_ / kChunkBytes > droppedFor_) {
+                droppedFor_ = writerAt_ / kChunkBytes;
+                dropAt = writerAt_;
+                dropping_ = true;
+            }
             requests = windowRequests_;
             windowWork = windowsDone_ != requests;
             leaving.swap(leaving_);
@@ -163,17 +199,26 @@ void ChunkPreparer::Run()
             }
             progress_.notify_all();
         }
-        if (to <= from)
-            continue;
-        const bool prepared = PrepareChunk(from, to);
-        {
-            std::lock_guard lock(mutex_);
-            if (prepared)
-                ready_.store(to, std::memory_order_release);
-            else
-                failed_.store(true, std::memory_order_release);
+        if (to > from) {
+            const bool prepared = PrepareChunk(from, to);
+            {
+                std::lock_guard lock(mutex_);
+                if (prepared)
+                    ready_.store(to, std::memory_order_release);
+                else
+                    failed_.store(true, std::memory_order_release);
+            }
+            progress_.notify_all();
         }
-        progress_.notify_all();
+        // After the chunk ahead: a slow disk may keep the drop waiting.
+        if (dropAt > 0) {
+            DropBehind(dropAt);
+            {
+                std::lock_guard lock(mutex_);
+                dropping_ = false;
+            }
+            progress_.notify_all();
+        }
     }
 }
 
@@ -197,11 +242,51 @@ bool ChunkPreparer::PrepareChunk(std::uint64_t from, std::uint64_t to)
     return true;
 }
 
+void ChunkPreparer::DropBehind(std::uint64_t writerAt)
+{
+    // Whole chunks, the newest finished one kept.
+    const std::uint64_t chunk = writerAt / kChunkBytes;
+    const std::uint64_t finished = chunk >= 2 ? (chunk - 1) * kChunkBytes : 0;
+    // What was sent to the disk a round ago is written by now (waited for
+    // here if not, off the writer's path): its pages go.
+    const std::uint64_t written = std::min(flushed_, finished);
+    const std::uint64_t from = dropped_.load(std::memory_order_relaxed);
+    if (written > from) {
+        const auto offset = static_cast<off_t>(from);
+        const auto length = static_cast<off_t>(written - from);
+        sync_file_range(fd_, offset, length,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        // Mapped pages stay in the cache: the writer's windows let go of them first.
+        for (HeldWindow ChunkPreparer::*held : {&ChunkPreparer::current_, &ChunkPreparer::next_}) {
+            Window window;
+            {
+                std::lock_guard lock(mutex_);
+                window = (this->*held).window;
+            }
+            // Still mapped even when the writer has left it: only this thread unmaps.
+            const std::uint64_t begin = std::max(from, window.offset);
+            const std::uint64_t end = std::min(written, window.offset + window.bytes);
+            if (window.address != nullptr && begin < end)
+                madvise(static_cast<char*>(window.address) + (begin - window.offset),
+                        static_cast<std::size_t>(end - begin), MADV_DONTNEED);
+        }
+        posix_fadvise(fd_, offset, length, POSIX_FADV_DONTNEED);
+        dropped_.store(written, std::memory_order_release);
+    }
+    // The chunks finished since: on their way to the disk now, dropped next round.
+    if (finished > flushed_) {
+        sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(finished - flushed_),
+                        SYNC_FILE_RANGE_WRITE);
+        flushed_ = finished;
+    }
+}
+
 void ChunkPreparer::MapNextWindow(std::uint64_t offset, std::size_t bytes)
 {
     void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset));
     if (address == MAP_FAILED)
         return; // the writer maps the window itself when it gets there
+    madvise(address, bytes, MADV_RANDOM); // the writer's: written, never read ahead (a hint)
     const Window made{address, offset, bytes};
     {
         std::lock_guard lock(mutex_);

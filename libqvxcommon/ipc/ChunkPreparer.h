@@ -19,6 +19,13 @@ bool ReserveFileRange(int fd, std::uint64_t from, std::uint64_t to);
 // taken in, so that the writer's appends find ready pages and nothing on the
 // writer's path waits for the disk.
 //
+// Behind the writer the pages it has finished with are written to the disk
+// and dropped from the page cache, chunk by chunk: a long recording at the
+// line rate would otherwise fill the memory with the record's pages, and the
+// machine would then reclaim memory, and throttle writers of dirty pages,
+// under the writer. The newest finished chunk stays, for views that follow
+// the recording.
+//
 // The writer's windows are mapped and unmapped here too: the window after the
 // writer's is mapped ahead of time and its ready pages taken in, so that
 // moving on into it is a swap of pointers, and a window the writer leaves is
@@ -51,11 +58,17 @@ public:
     void WriterAt(std::uint64_t position);
     // Bytes [0, Ready()) are reserved and their pages taken in.
     std::uint64_t Ready() const { return ready_.load(std::memory_order_acquire); }
+    // Bytes [0, Dropped()) behind the writer are written and out of the page cache.
+    std::uint64_t Dropped() const { return dropped_.load(std::memory_order_acquire); }
+    // The writer starts again at the file's start (a new record): the pages
+    // written and dropped are turned back into reserved space that reads as
+    // zeros, so that writing them again reads nothing from the disk.
+    void Restart();
     // A reservation failed (the disk is full, or the file shrank): preparing stopped.
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
     // Blocks until Ready() >= bytes or preparing failed, and what the writer
-    // asked of its windows is done (the next one mapped, the old ones gone);
-    // for tests and the first chunk.
+    // asked of its windows is done (the next one mapped, the old ones gone)
+    // and the pages behind it are dealt with; for tests and the first chunk.
     bool WaitReady(std::uint64_t bytes);
 
     // The writer's next window when it was mapped here ahead as the file's
@@ -78,8 +91,13 @@ private:
         std::uint64_t takenIn = 0;
     };
 
+    // Prepares up to kAheadChunks chunks beyond the chunk of `position`;
+    // `writerIsThere`: the writer is there (and done with what lies behind).
+    void Want(std::uint64_t position, bool writerIsThere);
     void Run();
     bool PrepareChunk(std::uint64_t from, std::uint64_t to);
+    // Writes back and drops what lies a chunk behind the writer's chunk.
+    void DropBehind(std::uint64_t writerAt);
     // Takes in the pages of the writer's windows up to file byte `ready`.
     void TakeInWindows(std::uint64_t ready);
     void MapNextWindow(std::uint64_t offset, std::size_t bytes);
@@ -89,11 +107,18 @@ private:
     const std::uint64_t fileBytes_;
     std::atomic<std::uint64_t> ready_{0};
     std::atomic<bool> failed_{false};
+    std::atomic<std::uint64_t> dropped_{0};
+    // Bytes [0, flushed_) are on their way to the disk (this thread's while
+    // it drops, else under mutex_).
+    std::uint64_t flushed_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable progress_;
     std::uint64_t wanted_ = 0;
+    std::uint64_t writerAt_ = 0; // where the writer said it is
+    std::uint64_t droppedFor_ = 0; // the writer's chunk the last drop was for
+    bool dropping_ = false; // DropBehind is under way
     bool stop_ = false;
 
     // The writer's windows (under mutex_); only this thread unmaps them, so

@@ -4,10 +4,15 @@
 #include "libqvxcommon/ipc/SharedArrayBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace qvx::ipc {
 
@@ -97,9 +102,32 @@ public:
     {
         if (!CanAppend())
             throw std::out_of_range(kSharedArrayRangeError);
-        std::memcpy(windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T), &event, sizeof(T));
+        unsigned char* to = windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T);
         ++appended_;
+        if (countHeld_) {
+            Stream(to, event);
+            return;
+        }
+        std::memcpy(to, &event, sizeof(T));
         StoreCount(appended_);
+    }
+
+    // Writer: from now on appends leave the shared count where it is, until
+    // PublishCount: a writer that appends a run of items publishes them once,
+    // after what it keeps about them elsewhere, so a reader that sees the
+    // items also sees the rest.
+    void HoldCount() { countHeld_ = true; }
+    // Writer: the count takes in what was appended while it was held, and
+    // follows every append again.
+    void PublishCount()
+    {
+        countHeld_ = false;
+#if defined(__SSE2__)
+        _mm_sfence(); // the streamed items reach memory before the count
+#endif
+        const std::uint32_t count = std::min(appended_, capacity_);
+        if (countAddress_ != nullptr && IsWriter() && !inPlace_ && count > LoadCount())
+            StoreCount(count);
     }
 
     void Clear() override
@@ -108,9 +136,33 @@ public:
         appended_ = 0;
     }
 
-    std::uint32_t Appended() const { return appended_; }
+    std::uint32_t Appended() const
+    {
+        return appended_;
+    }
 
 private:
+    // An item appended while the count is held: stored past the caches, in
+    // whole lines as the items follow each other. The writer's pages are
+    // not in the cache, and an ordinary store first reads each line of them
+    // from memory, a good part of a fast recording's work.
+    static void Stream(unsigned char* to, const T& item)
+    {
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) % 8 == 0) {
+            if (reinterpret_cast<std::uintptr_t>(to) % 8 == 0) {
+                for (std::size_t at = 0; at < sizeof(T); at += 8) {
+                    long long word = 0;
+                    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&item) + at, 8);
+                    _mm_stream_si64(reinterpret_cast<long long*>(to + at), word);
+                }
+                return;
+            }
+        }
+#endif
+        std::memcpy(to, &item, sizeof(T));
+    }
+
     // CopyOut and ReadOut: fromPages allows the copy from the pages taken in.
     std::uint32_t Copy(std::uint32_t first, std::uint32_t n, T* out, bool fromPages)
     {
@@ -133,6 +185,7 @@ private:
     }
 
     std::uint32_t appended_ = 0;
+    bool countHeld_ = false;
 };
 
 } // namespace qvx::ipc

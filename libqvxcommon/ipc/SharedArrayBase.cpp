@@ -216,7 +216,8 @@ struct SharedArrayImpl {
             preparer->WriterAt(bytes);
             const std::uint64_t ready = preparer->Ready();
             if (ready >= bytes) {
-                const std::uint64_t chunkEnd = (bytes + kReserveChunkBytes - 1) / kReserveChunkBytes * kReserveChunkBytes;
+                const std::uint64_t chunkEnd =
+                    (bytes + kReserveChunkBytes - 1) / kReserveChunkBytes * kReserveChunkBytes;
                 reservedBytes = std::max(reservedBytes, std::min(ready, chunkEnd));
                 diskFull = false;
                 byThread = true;
@@ -417,6 +418,8 @@ void SharedArrayBase::MoveWindow(std::uint32_t first)
         }
         if (preparer != nullptr && movingOn)
             ++impl_->ownWindowMaps;
+        if (writable)
+            madvise(mapping, bytes, MADV_RANDOM); // written, never read ahead: a hint
     }
     impl_->mappingOffset = aligned;
     impl_->mapping = mapping;
@@ -543,6 +546,9 @@ bool SharedArrayBase::PrepareWrite(std::uint32_t i)
     if (!impl_->DataWritable() || impl_->fd < 0 || CheckShrink() || i >= capacity_)
         return false;
     const std::uint64_t reservedBefore = impl_->reservedBytes;
+    // Also over space reserved already (a record after a Clear): the pages behind go.
+    if (impl_->preparer)
+        impl_->preparer->WriterAt(static_cast<std::uint64_t>(i) * itemBytes_);
     bool byThread = false;
     if (!impl_->Reserve((static_cast<std::uint64_t>(i) + 1) * itemBytes_, byThread)) {
         CheckShrink();
@@ -564,6 +570,9 @@ void SharedArrayBase::Clear()
         StoreCount(0);
     if (inPlace_)
         LeaveInPlace(0);
+    // The record starts again at the file's start, over pages dropped behind the last one.
+    if (impl_->DataWritable() && impl_->preparer)
+        impl_->preparer->Restart();
     if (capacity_ > 0)
         MoveWindow(0);
 }
@@ -656,8 +665,8 @@ bool SharedArrayBase::CheckShrink()
     // What is left of the file is the record now; a writer's count comes down
     // to it, so its readers stop there too.
     impl_->shrunk = true;
-    capacity_ = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(capacity_, ItemsBehind(now, impl_->itemOffset, itemBytes_)));
+    capacity_ =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity_, ItemsBehind(now, impl_->itemOffset, itemBytes_)));
     readyFirst_ = std::min(readyFirst_, capacity_);
     readyEnd_ = std::min(readyEnd_, capacity_);
     writeSpan_ = 0;
@@ -689,9 +698,10 @@ void SharedArrayBase::BindPlace(const ItemPlace& place)
         struct stat info {};
         const auto openIdentical = [&place, &info](const std::string& path, int flags) {
             const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
-            if (opened >= 0 && (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode) ||
-                                static_cast<std::uint64_t>(info.st_dev) != place.device ||
-                                static_cast<std::uint64_t>(info.st_ino) != place.inode)) {
+            if (opened >= 0 &&
+                (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode) ||
+                 static_cast<std::uint64_t>(info.st_dev) != place.device ||
+                 static_cast<std::uint64_t>(info.st_ino) != place.inode)) {
                 close(opened);
                 return -1;
             }
@@ -699,9 +709,8 @@ void SharedArrayBase::BindPlace(const ItemPlace& place)
         };
         handle = openIdentical(place.path, O_NOFOLLOW);
         if (handle < 0 && place.writerPid != 0 && place.writerFd >= 0)
-            handle = openIdentical("/proc/" + std::to_string(place.writerPid) + "/fd/" +
-                                       std::to_string(place.writerFd),
-                                   0);
+            handle =
+                openIdentical("/proc/" + std::to_string(place.writerPid) + "/fd/" + std::to_string(place.writerFd), 0);
         if (handle < 0)
             throw SharedException(place.path + ": not the record file the server shows");
         impl_->CloseFile();
@@ -776,9 +785,10 @@ bool SharedArrayBase::OpenInPlace(const wxString& path, std::uint64_t itemOffset
     capacity_ = static_cast<std::uint32_t>(items);
     windowLength_ = std::min(capacity_, impl_->windowItems);
     impl_->lastSeenCount = 0;
-    WriteItemPlace(*header_, ItemPlace{itemOffset, static_cast<std::uint64_t>(info.st_dev),
-                                       static_cast<std::uint64_t>(info.st_ino), resolved,
-                                       static_cast<std::uint32_t>(getpid()), handle});
+    WriteItemPlace(*header_,
+                   ItemPlace{itemOffset, static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino), resolved, static_cast<std::uint32_t>(getpid()),
+                             handle});
     sequence_ = HeaderSequence(*header_);
     try {
         MoveWindow(0);

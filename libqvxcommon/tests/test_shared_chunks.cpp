@@ -1,5 +1,6 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/ipc/ChunkPreparer.h"
+#include "libqvxcommon/ipc/PageAdvice.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 #include "libqvxcommon/testing/EventMaker.h"
@@ -8,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +48,79 @@ int Mappings(const std::string& path)
     return n;
 }
 
+// Pages of the file's bytes [from, from + bytes) that are in the page cache now.
+std::size_t ResidentPages(int fd, std::uint64_t from, std::uint64_t bytes)
+{
+    void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(from));
+    if (map == MAP_FAILED)
+        return SIZE_MAX;
+    std::vector<unsigned char> pages((bytes + PageBytes() - 1) / PageBytes());
+    std::size_t resident = SIZE_MAX;
+    if (mincore(map, bytes, pages.data()) == 0) {
+        resident = 0;
+        for (unsigned char p : pages)
+            resident += p & 1;
+    }
+    munmap(map, bytes);
+    return resident;
+}
+
+bool OnTmpfs(int fd)
+{
+    struct statfs info {};
+    return fstatfs(fd, &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
 } // namespace
+
+TEST(ChunkPreparerTest, PagesBehindTheWriterGoToTheDiskAndLeaveThePageCache)
+{
+    qvx::testsupport::TempFolder folder;
+    const std::string path = folder.File("record");
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    if (OnTmpfs(fd)) {
+        close(fd);
+        GTEST_SKIP() << "a tmpfs keeps its pages in memory: nothing to drop";
+    }
+    const std::uint64_t fileBytes = 8 * kChunk;
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(fileBytes)), 0);
+    const std::vector<char> block(1 << 20, 'x');
+    {
+        ChunkPreparer preparer(fd, fileBytes);
+        for (std::uint64_t chunk = 0; chunk < 6; ++chunk) {
+            // The writer's chunk, dirty in the page cache, then the writer moves on.
+            for (std::uint64_t at = chunk * kChunk; at < (chunk + 1) * kChunk; at += block.size())
+                ASSERT_EQ(pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)),
+                          static_cast<ssize_t>(block.size()));
+            preparer.WriterAt((chunk + 1) * kChunk);
+            ASSERT_TRUE(preparer.WaitReady(kChunk)) << chunk;
+        }
+        // The writer is at chunk 6: chunks 0-3 are written and dropped, chunk 4
+        // is on its way to the disk, chunk 5 (the newest finished one) stays.
+        EXPECT_EQ(preparer.Dropped(), 4 * kChunk);
+        EXPECT_EQ(ResidentPages(fd, 0, 4 * kChunk), 0u) << "written pages stayed in the page cache";
+        EXPECT_EQ(ResidentPages(fd, 5 * kChunk, kChunk), kChunk / PageBytes()) << "the newest finished chunk went";
+        // Nothing was lost on the way.
+        for (std::uint64_t at : {std::uint64_t{0}, 2 * kChunk + 12345, 4 * kChunk - 1, 5 * kChunk + 77}) {
+            char c = 0;
+            ASSERT_EQ(pread(fd, &c, 1, static_cast<off_t>(at)), 1);
+            EXPECT_EQ(c, 'x') << at;
+        }
+
+        // A new record from the start: the dropped part reads as zeros (never
+        // again from the disk), the rest holds what was written until overwritten.
+        preparer.Restart();
+        EXPECT_EQ(preparer.Dropped(), 0u);
+        for (std::uint64_t at : {std::uint64_t{0}, 2 * kChunk + 12345, 4 * kChunk - 1}) {
+            char c = 1;
+            ASSERT_EQ(pread(fd, &c, 1, static_cast<off_t>(at)), 1);
+            EXPECT_EQ(c, 0) << at;
+        }
+        EXPECT_GE(AllocatedBytes(fd), 6 * kChunk) << "the space stays reserved";
+    }
+    close(fd);
+}
 
 TEST(ChunkPreparerTest, KeepsTheChunksAheadOfTheWriterReservedAndStopsAtTheFilesEnd)
 {
@@ -117,7 +193,8 @@ TEST(SharedArrayChunksTest, AppendsFindEveryChunkReadyAndNeverReserveOnTheirOwn)
         for (std::uint32_t chunk = 0; n < items; ++chunk) {
             // The thread ahead was told when the writer came into the chunk
             // before; here the test only waits until it is there.
-            const std::uint64_t end = std::min<std::uint64_t>((chunk + 1) * kChunk, std::uint64_t{items} * sizeof(LogEvent));
+            const std::uint64_t end =
+                std::min<std::uint64_t>((chunk + 1) * kChunk, std::uint64_t{items} * sizeof(LogEvent));
             ASSERT_TRUE(writer.WaitPrepared(static_cast<std::uint32_t>(end / sizeof(LogEvent)))) << chunk;
             for (; n < end / sizeof(LogEvent); ++n)
                 writer.Append(NumberedEvent(n));

@@ -47,9 +47,9 @@ std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint3
                                   "program. The record ends with the %u events left in it."),
                                 wxString::FromUTF8(file), static_cast<unsigned>(capacity))
             .utf8_string();
-    const wxString reason =
-        diskFull ? wxString(_("the disk has no more free space"))
-                 : wxString::Format(_("it holds its maximum of %u events"), static_cast<unsigned>(capacity));
+    const wxString reason = diskFull
+        ? wxString(_("the disk has no more free space"))
+        : wxString::Format(_("it holds its maximum of %u events"), static_cast<unsigned>(capacity));
     return wxString::Format(_("The recording was stopped: the record file\n%s\ntakes no more events (%s).\n"
                               "The events recorded up to then are kept."),
                             wxString::FromUTF8(file), reason)
@@ -78,27 +78,37 @@ PumpRun PumpCore::Run(int periods)
         return run;
     running_ = true;
     run.ran = true;
+    traceOn_ = Trace().Enabled(); // asked once a run, not for every event
 
     const bool nineBit =
         settings_.Transmission() == app::AnalyzerSettings::TransmissionUart && settings_.GetUart().dataBits == 9;
     common::LogEvent event;
     int result = 0;
     bool full = false;
-    for (int buffer = 0; buffer < buffersPerRun_ && !full; ++buffer) {
-        const std::size_t n = items_.Take();
-        run.taken += n;
-        if (n == 0)
-            break;
-        // A buffer the take did not fill means the fifo is empty for now.
-        const bool filled = items_.Buffered() == kReceiveBufferSize;
-        while (items_.NextBuffered(event, store_.Carry(), nineBit, result)) {
-            if (!Handle(event, result, run)) {
-                full = true;
+    {
+        // The counts of the events stored go out once a receive buffer: a
+        // run that the machine holds up halfway has shown what it did so far.
+        HeldCounts held(store_);
+        held_ = &held;
+        for (int buffer = 0; buffer < buffersPerRun_ && !full; ++buffer) {
+            const std::size_t n = items_.Take();
+            run.taken += n;
+            if (n == 0)
                 break;
+            // A buffer the take did not fill means the fifo is empty for now.
+            const bool filled = items_.Buffered() == kReceiveBufferSize;
+            while (items_.NextBuffered(event, store_.Carry(), nineBit, result)) {
+                if (!Handle(event, result, run)) {
+                    full = true;
+                    break;
+                }
             }
+            if (!filled)
+                break;
+            held.Publish();
+            held.Hold();
         }
-        if (!filled)
-            break;
+        held_ = nullptr;
     }
 
     const int idle = settings_.GuiIdleTime() < 1 ? 1 : settings_.GuiIdleTime();
@@ -115,10 +125,19 @@ PumpRun PumpCore::Run(int periods)
 bool PumpCore::Handle(common::LogEvent& event, int result, PumpRun& run)
 {
     if (result == device::RawEventDecoder::kConsumed) {
+        // A change of the record or link state may start, stop or clear the
+        // record: what it does sees the counts published, and the events
+        // after it are held again. Counter carries and the rest go by.
+        const bool stateChange =
+            event.Type() == common::EventMarkerRecordState || event.Type() == common::EventMarkerLinkState;
+        if (stateChange)
+            held_->Publish();
         HandleMarker(event);
+        if (stateChange)
+            held_->Hold();
         return true;
     }
-    if (Trace().Enabled())
+    if (traceOn_)
         CheckTimeOrder(event);
     if (HandleSpecialEvent(event))
         return true;
@@ -126,6 +145,7 @@ bool PumpCore::Handle(common::LogEvent& event, int result, PumpRun& run)
     if (control_.RecordState() != kRecording)
         return true;
     if (!store_.StoreEvent(event)) {
+        held_->Publish();
         run.recordFull = true;
         control_.StopForFullRecord();
         return false;

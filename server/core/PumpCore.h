@@ -20,6 +20,7 @@ class AnalyzerSettings;
 
 namespace qvx::server {
 
+class HeldCounts;
 class RecordControl;
 class RecordStore;
 class SyncRelay;
@@ -67,7 +68,9 @@ struct PumpRun {
 // would then fall behind a fast line for good, until the fifo overflows. A
 // run is complete in itself, so how often it runs changes only how soon data
 // is taken. It never runs inside itself: a run that a dialog's event loop
-// would start while another one is under way does nothing.
+// would start while another one is under way does nothing. The counts of
+// the events it stores (LogInfo's counters, the array's count) go out
+// together once a receive buffer, not for every event (HeldCounts).
 class PumpCore {
 public:
     static constexpr std::size_t kReceiveBufferSize = 24000;
@@ -106,12 +109,14 @@ private:
     RecordControl& control_;
     PumpUi& ui_;
     SyncRelay* relay_ = nullptr;
+    HeldCounts* held_ = nullptr; // the counts held while a run decodes
     int buffersPerRun_ = kCatchUpBuffers;
     int runCounter_ = 0;
     common::LineState lastLineState_;
     common::LogEvent previous_;
     std::uint32_t lastStoredNumber_ = 0;
     bool running_ = false;
+    bool traceOn_ = false;
 };
 
 // The message after a full record file: which file, why, and that what was

@@ -25,17 +25,33 @@ bool RecordStore::StoreEvent(common::LogEvent& event)
     // Counted only when it will be stored, so the counters never count an
     // event that a full file refused.
     if (!events_.CanAppend()) {
+        PublishCounts();
         RecountAfterShrink();
         return false;
     }
-    CountEvent(event);
+    // Numbered by the items appended: while the counts are held the shared
+    // count stays behind.
+    counter_.CountEvent(event, events_.Appended());
     try {
         events_.Append(event);
     } catch (const std::out_of_range&) {
+        PublishCounts();
         RecountAfterShrink();
         return false;
     }
     return true;
+}
+
+void RecordStore::HoldCounts()
+{
+    counter_.Hold();
+    events_.HoldCount();
+}
+
+void RecordStore::PublishCounts()
+{
+    counter_.Publish();
+    events_.PublishCount();
 }
 
 bool RecordStore::AdoptEvent(const common::LogEvent& event)

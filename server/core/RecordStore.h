@@ -66,6 +66,12 @@ public:
     // True while Normalize copies: the pump stays out meanwhile.
     bool IsNormalizing() const { return normalizing_; }
 
+    // A run of stored events (the pump's run): the counters and the array's
+    // count are kept here meanwhile and published together by PublishCounts,
+    // the counters first, so that a view that sees an event sees its counts.
+    void HoldCounts();
+    void PublishCounts();
+
     // The decoder's carry of 8192-tick periods, owned by the record.
     std::uint64_t& Carry() { return carry_; }
     std::int64_t GapFigure() const { return counter_.GapFigure(); }
@@ -87,6 +93,22 @@ private:
     bool normalizing_ = false;
     bool shrinkReported_ = false;
     bool recounted_ = false; // the cut-short record was counted again
+};
+
+// Holds the store's counts for as long as it lives (RecordStore::HoldCounts).
+class HeldCounts {
+public:
+    explicit HeldCounts(RecordStore& store) : store_(store) { store_.HoldCounts(); }
+    ~HeldCounts() { store_.PublishCounts(); }
+    HeldCounts(const HeldCounts&) = delete;
+    HeldCounts& operator=(const HeldCounts&) = delete;
+
+    // What was counted so far goes out now; Hold takes the counts in again.
+    void Publish() { store_.PublishCounts(); }
+    void Hold() { store_.HoldCounts(); }
+
+private:
+    RecordStore& store_;
 };
 
 } // namespace qvx::server

@@ -359,4 +359,45 @@ TEST(PumpCore, TheTraceWritesEveryMarkerLineWithoutAnAssertion)
         EXPECT_NE(text.find(line), std::string::npos) << line << " missing in:\n" << text;
 }
 
+TEST(PumpCore, TheViewsSeeARunsEventsWithTheirCounts)
+{
+    Pump p(100000);
+    // A status refresh every run: it comes at the run's end and shows what was stored.
+    ASSERT_TRUE(p.settings.SetGuiIdleTime(20));
+    ASSERT_TRUE(p.settings.SetGuiDisplayRefreshTime(20));
+    p.Feed(Recording());
+    p.Feed(Characters(20000));
+    p.Run();
+    ASSERT_EQ(p.record.events->Count(), 20000u);
+    EXPECT_EQ(p.record.info->GetTypeCounter(LogInfo::KindDataAB), 20000);
+    EXPECT_EQ(p.record.info->GetLatestEventNumber(LogInfo::KindDataAB), 19999u);
+    EXPECT_EQ(p.record.info->GetLastEventTime(), static_cast<std::int64_t>(p.record.events->At(19999)->Timestamp()));
+    ASSERT_FALSE(p.window.refreshes.empty());
+    EXPECT_EQ(p.window.refreshes.back().dataA + p.window.refreshes.back().dataB, 20000);
+    EXPECT_DOUBLE_EQ(p.window.refreshes.back().fillLevel, 0.2);
+    for (std::uint32_t i = 0; i < 20000; i += 997)
+        EXPECT_EQ(p.record.events->At(i)->Number(), i);
+}
+
+TEST(PumpCore, ATapeLoopStoppedInsideARunFillsTheRecordNumbered)
+{
+    Pump p(100000);
+    p.settings.SetLoopMode(true);
+    p.settings.SetLoopTimeOrEvents(1);
+    p.settings.SetLoopMaxEvents(1000);
+    p.control->SetupTapeLoop();
+    p.Feed(Recording());
+    p.Feed(Characters(5000));
+    std::vector<std::uint8_t> stop;
+    test::AppendItem(stop, dev::kItemControl, dev::kControlStopped, 0);
+    p.Feed(stop);
+    p.Feed(Characters(3, 9000));
+    p.Run();
+    EXPECT_EQ(p.control->RecordState(), kStopped);
+    ASSERT_EQ(p.record.events->Count(), 1000u) << "the stop copies the newest 1000 events into the record";
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(p.record.events->At(i)->Number(), i);
+    EXPECT_EQ(p.record.info->GetTypeCounter(LogInfo::KindDataAB), 1000);
+}
+
 } // namespace

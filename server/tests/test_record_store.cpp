@@ -125,4 +125,55 @@ TEST(RecordStore, NormalizeNumbersTheKeptEventsAgainFromZero)
     }
 }
 
+TEST(RecordStore, HeldCountsGoOutTogetherWhenTheRunEnds)
+{
+    test::Record r(100000);
+    {
+        HeldCounts held(*r.store);
+        for (std::uint64_t i = 0; i < 3000; ++i) {
+            auto e = MakeEvent(static_cast<std::uint8_t>(i % 3), 1000 * i, 0x41);
+            ASSERT_TRUE(r.store->StoreEvent(e));
+            ASSERT_EQ(e.Number(), i) << "numbered by what was appended, not by the held count";
+        }
+        EXPECT_EQ(r.events->Count(), 0u) << "the views see none of the run's events yet";
+        EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataAB), 0);
+        held.Publish();
+        EXPECT_EQ(r.events->Count(), 3000u);
+        EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataAB), 2000);
+        held.Hold();
+        auto e = MakeEvent(1, 3000000, 0x42);
+        ASSERT_TRUE(r.store->StoreEvent(e));
+        EXPECT_EQ(e.Number(), 3000u);
+        EXPECT_EQ(r.events->Count(), 3000u);
+    }
+    ASSERT_EQ(r.events->Count(), 3001u);
+    for (std::uint32_t i = 0; i < 3001; ++i)
+        ASSERT_EQ(r.events->At(i)->Number(), i);
+    EXPECT_EQ(r.events->At(3000)->ViewIndex(0), 2000u);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataAB), 2001);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataB), 1001);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindLineState), 1000);
+    EXPECT_EQ(r.info->GetLatestEventNumber(LogInfo::KindDataB), 3000u);
+    EXPECT_EQ(r.info->GetLastEventTime(), 3000000);
+    // Counted and appended one by one again.
+    auto after = MakeEvent(0, 3000001, 0x43);
+    ASSERT_TRUE(r.store->StoreEvent(after));
+    EXPECT_EQ(r.events->Count(), 3002u);
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataA), 1001);
+}
+
+TEST(RecordStore, AFullArrayWhileHeldPublishesWhatItTook)
+{
+    test::Record r(3);
+    HeldCounts held(*r.store);
+    for (int i = 0; i < 3; ++i) {
+        auto e = MakeEvent(0, static_cast<std::uint64_t>(i));
+        ASSERT_TRUE(r.store->StoreEvent(e));
+    }
+    auto e = MakeEvent(0, 3);
+    EXPECT_FALSE(r.store->StoreEvent(e));
+    EXPECT_EQ(r.events->Count(), 3u) << "the stop that follows sees the whole record";
+    EXPECT_EQ(r.info->GetTypeCounter(LogInfo::KindDataA), 3);
+}
+
 } // namespace
