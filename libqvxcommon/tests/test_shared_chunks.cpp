@@ -15,11 +15,14 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qvx::common::LogEvent;
@@ -140,12 +143,16 @@ TEST(ChunkPreparerTest, KeepsTheChunksAheadOfTheWriterReservedAndStopsAtTheFiles
             {0, (1 + ChunkPreparer::kAheadChunks) * kChunk},
             {kChunk - 1, (1 + ChunkPreparer::kAheadChunks) * kChunk},
             {kChunk, (2 + ChunkPreparer::kAheadChunks) * kChunk},
-            {2 * kChunk + kChunk / 2, fileBytes},
+            {2 * kChunk + kChunk / 2, std::min(fileBytes, (3 + ChunkPreparer::kAheadChunks) * kChunk)},
             {fileBytes - 1, fileBytes},
         };
         for (const Case& c : cases) {
             preparer.WriterAt(c.writerAt);
-            ASSERT_TRUE(preparer.WaitReady(c.ready)) << c.writerAt;
+            // Not WaitReady: it asks for the chunks ahead of what it waits for.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (preparer.Ready() < c.ready && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // room to run too far
             EXPECT_EQ(preparer.Ready(), c.ready) << "never more than the chunks ahead: " << c.writerAt;
             EXPECT_GE(AllocatedBytes(fd) + 4096, c.ready) << "reserved on the disk: " << c.writerAt;
         }
