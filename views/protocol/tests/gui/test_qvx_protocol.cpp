@@ -33,6 +33,7 @@ TEST_F(QvxProtocol, FollowsAModbusExchangeJumpsToTelegramsAndReloadsItsTemplate)
     ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
     // Auto mode: the newest telegram is the current one, and the view publishes it.
     const bool followed = WaitForPublished(server, line.frames[1].first.Number(), line.frames[1].second.Number());
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500)); // its first paint
     WindowShot(viewer.window, "start");
     ASSERT_TRUE(followed) << PublishedTelegram(server).first << ".." << PublishedTelegram(server).second;
 
