@@ -33,7 +33,13 @@ TEST(RemoteWatcher, TakesCommandsWhileTheMainThreadIsBusy)
         ASSERT_TRUE(sender.Post(c.word));
         // Nobody but the watcher polls: the acknowledgement is its own.
         EXPECT_TRUE(sender.WaitUntilTaken(std::chrono::seconds(10))) << c.word;
-        EXPECT_EQ(watcher.TakeCommand(), c.pending) << c.word;
+        // The channel's poll acknowledges; the watcher acts right after it.
+        int taken = RemoteNone;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end &&
+               (c.pending != RemoteNone ? (taken = watcher.TakeCommand()) == RemoteNone : quits.load() < c.quits))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(taken, c.pending) << c.word;
         EXPECT_EQ(watcher.TakeCommand(), RemoteNone) << c.word;
         EXPECT_EQ(quits.load(), c.quits) << c.word;
     }
