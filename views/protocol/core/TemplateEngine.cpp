@@ -94,6 +94,35 @@ int FiltersBody(lua_State* L)
     return 1;
 }
 
+// The registry key of the name "split_complete", kept there from the load on so that
+// the engine can look the function up without making the string.
+const char kSplitCompleteName = 0;
+
+int KeepSplitCompleteName(lua_State* L, void*)
+{
+    lua_pushliteral(L, "split_complete");
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kSplitCompleteName);
+    return 0;
+}
+
+// The global split_complete pushed when _G itself holds a Lua function under the name
+// (what lua_getglobal would give, without its detour); false, with nothing pushed, for
+// anything else.
+bool PushSplitCompleteRaw(lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kSplitCompleteName) != LUA_TSTRING) {
+        lua_pop(L, 2);
+        return false;
+    }
+    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_remove(L, -2);
+    return true;
+}
+
 int SplitCompleteBody(lua_State* L)
 {
     const lua_Integer n = lua_tointeger(L, 1);
@@ -174,6 +203,9 @@ bool TemplateEngine::Load(const std::string& text)
         return false;
     }
     hasSplitComplete_ = qvx::app::LuaGetGlobalRaw(state_, "split_complete") == LUA_TFUNCTION;
+    lua_settop(state_, 0);
+    if (hasSplitComplete_)
+        qvx::app::LuaRunProtected(state_, KeepSplitCompleteName, nullptr, 0, 0);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, FiltersBody);
     if (qvx::app::LuaCallWithBudget(state_, 0, 1) == LUA_OK) {
@@ -456,7 +488,10 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     // Also called from within a split run (a telegram opened): the run's stack stays,
     // and split_complete gets a budget of its own there too.
     const int base = lua_gettop(state_);
-    lua_pushcfunction(state_, SplitCompleteBody);
+    // Nearly always the template's own function in _G: called as it is, without a body
+    // that looks it up inside the protected call.
+    if (!PushSplitCompleteRaw(state_))
+        lua_pushcfunction(state_, SplitCompleteBody);
     lua_pushinteger(state_, n);
     qvx::app::LuaRenewBudget(state_);
     if (qvx::app::LuaCallWithBudget(state_, 1, 1) != LUA_OK) {
