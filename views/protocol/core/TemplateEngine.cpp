@@ -94,32 +94,27 @@ int FiltersBody(lua_State* L)
     return 1;
 }
 
-// The registry key of the name "split_complete", kept there from the load on so that
-// the engine can look the function up without making the string.
-const char kSplitCompleteName = 0;
-
-int KeepSplitCompleteName(lua_State* L, void*)
+// Keeps the name "split_complete" in the registry's array (a reference is read faster
+// than a key), so that the engine can look the function up without making the string.
+int KeepSplitCompleteName(lua_State* L, void* reference)
 {
     lua_pushliteral(L, "split_complete");
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kSplitCompleteName);
+    *static_cast<int*>(reference) = luaL_ref(L, LUA_REGISTRYINDEX);
     return 0;
 }
 
 // The global split_complete pushed when _G itself holds a Lua function under the name
-// (what lua_getglobal would give, without its detour); false, with nothing pushed, for
-// anything else.
-bool PushSplitCompleteRaw(lua_State* L)
+// (what lua_getglobal would give, without its detour), above _G; false, with nothing
+// pushed, for anything else.
+bool PushSplitCompleteRaw(lua_State* L, int reference)
 {
+    if (reference <= 0)
+        return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kSplitCompleteName) != LUA_TSTRING) {
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, reference) != LUA_TSTRING || lua_rawget(L, -2) != LUA_TFUNCTION) {
         lua_pop(L, 2);
         return false;
     }
-    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
-        lua_pop(L, 2);
-        return false;
-    }
-    lua_remove(L, -2);
     return true;
 }
 
@@ -171,6 +166,9 @@ bool TemplateEngine::Load(const std::string& text)
 {
     loaded_ = false;
     hasSplitComplete_ = false;
+    splitCompleteName_ = LUA_NOREF;
+    filterReference_ = LUA_NOREF;
+    filterKept_ = false;
     splitFunction_ = nullptr;
     sequenceList_ = nullptr;
     sequenceEvents_ = nullptr;
@@ -205,7 +203,7 @@ bool TemplateEngine::Load(const std::string& text)
     hasSplitComplete_ = qvx::app::LuaGetGlobalRaw(state_, "split_complete") == LUA_TFUNCTION;
     lua_settop(state_, 0);
     if (hasSplitComplete_)
-        qvx::app::LuaRunProtected(state_, KeepSplitCompleteName, nullptr, 0, 0);
+        qvx::app::LuaRunProtected(state_, KeepSplitCompleteName, &splitCompleteName_, 0, 0);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, FiltersBody);
     if (qvx::app::LuaCallWithBudget(state_, 0, 1) == LUA_OK) {
@@ -313,6 +311,22 @@ struct SplitRunState {
         return SplitArguments(L, *engine, readsBytes);
     }
 
+    // The filter as a Lua string, kept in the registry for the runs after this one.
+    void PushFilter(lua_State* L) const
+    {
+        if (engine->filterKept_) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, engine->filterReference_);
+            return;
+        }
+        lua_pushlstring(L, engine->filter_.data(), engine->filter_.size());
+        lua_pushvalue(L, -1);
+        if (engine->filterReference_ > 0)
+            lua_rawseti(L, LUA_REGISTRYINDEX, engine->filterReference_);
+        else
+            engine->filterReference_ = luaL_ref(L, LUA_REGISTRYINDEX);
+        engine->filterKept_ = true;
+    }
+
     // The result applied and handed to the feed; false ends the run.
     bool Finish(int r) noexcept
     {
@@ -362,8 +376,8 @@ int SplitRunBody(lua_State* L)
     const qvx::app::LuaItemCalls calls(L);
     lua_pushliteral(L, "split");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    // The filter stays the same through the run: made a Lua string once, by the first
-    // split that takes it (most never do).
+    // The filter stays the same through the run: pushed once, by the first split that
+    // takes it.
     lua_pushnil(L);
     bool filterPushed = false;
     const int base = lua_gettop(L);
@@ -397,7 +411,7 @@ int SplitRunBody(lua_State* L)
         }
         if (arguments >= 5) {
             if (!filterPushed) {
-                lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+                run->PushFilter(L);
                 lua_replace(L, 3);
                 filterPushed = true;
             }
@@ -490,7 +504,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     const int base = lua_gettop(state_);
     // Nearly always the template's own function in _G: called as it is, without a body
     // that looks it up inside the protected call.
-    if (!PushSplitCompleteRaw(state_))
+    if (!PushSplitCompleteRaw(state_, splitCompleteName_))
         lua_pushcfunction(state_, SplitCompleteBody);
     lua_pushinteger(state_, n);
     qvx::app::LuaRenewBudget(state_);
