@@ -15,6 +15,11 @@ std::uint32_t EventSource::ReadSpan(std::uint32_t first, std::uint32_t n, qvx::c
     return k;
 }
 
+std::uint32_t EventSource::ReadFew(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out)
+{
+    return EventSource::ReadSpan(first, n, out);
+}
+
 std::uint32_t SharedArrayEventSource::Count()
 {
     return array_.Count();

@@ -24,6 +24,10 @@ public:
     // Up to n events from first on into out; how many were copied (0 at or beyond the
     // end). For readers that go through the record in order: one call for many events.
     virtual std::uint32_t ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out);
+    // ReadSpan for a reader that jumps about the record a telegram at a time: event by
+    // event through Read unless the source holds its events at hand (a read of the
+    // record file would cost a call into the system for a few events).
+    virtual std::uint32_t ReadFew(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out);
 };
 
 // Over a mapped shared event array (the view's, or an export's own view of its file).
@@ -52,6 +56,10 @@ public:
         return true;
     }
     std::uint32_t ReadSpan(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out) override;
+    std::uint32_t ReadFew(std::uint32_t first, std::uint32_t n, qvx::common::LogEvent* out) override
+    {
+        return ReadSpan(first, n, out);
+    }
     std::vector<qvx::common::LogEvent>& Events() { return events_; }
 
 private:

@@ -84,28 +84,34 @@ bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, 
         qvx::common::LogEvent firstEvent;
         if (first >= 0 && last >= first && first <= 0xFFFFFFFFLL) {
             last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + Telegram::kMaxTelegramSpan - 1});
-            qvx::common::LogEvent e;
-            // The bytes gather in a block on the stack and join the text a block at a
-            // time: a push onto the string for each byte cost as much as its read.
-            char block[256];
-            std::size_t inBlock = 0;
+            // The events come a block at a time (one call of the source for a whole
+            // telegram of the usual size), their bytes join the text a block at a time.
+            constexpr std::uint32_t kBlock = 16; // a telegram of the usual size; each is zeroed first
+            qvx::common::LogEvent span[kBlock];
+            char block[kBlock];
             std::size_t taken = 0;
-            for (std::int64_t k = first; k <= last; ++k) {
-                if (!events.Read(static_cast<std::uint32_t>(k), e))
+            bool more = true;
+            for (std::int64_t k = first; more && k <= last;) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::int64_t>(kBlock, last - k + 1));
+                const std::uint32_t got = events.ReadFew(static_cast<std::uint32_t>(k), want, span);
+                if (got == 0)
                     break;
                 if (k == first)
-                    firstEvent = e;
-                if (e.Type() == firstEvent.Type()) {
-                    block[inBlock++] = static_cast<char>(e.Data() & 0xFF);
-                    if (inBlock == sizeof block) {
-                        bytes.append(block, inBlock);
-                        inBlock = 0;
+                    firstEvent = span[0];
+                more = got == want;
+                std::size_t inBlock = 0;
+                for (std::uint32_t j = 0; j < got; ++j) {
+                    if (span[j].Type() == firstEvent.Type()) {
+                        block[inBlock++] = static_cast<char>(span[j].Data() & 0xFF);
+                        if (++taken == Telegram::kMaxTelegramEntries) {
+                            more = false;
+                            break;
+                        }
                     }
-                    if (++taken == Telegram::kMaxTelegramEntries)
-                        break;
                 }
+                bytes.append(block, inBlock);
+                k += got;
             }
-            bytes.append(block, inBlock);
         }
         facts.input = firstEvent.Type() + 1;
         facts.start = EventSeconds(firstEvent);

@@ -101,10 +101,15 @@ struct TelegramSplitter::Run final : SplitFeed {
         // Most often the next event is the input's own, already read ahead: split from
         // the read-ahead where it lies (nothing refills it before the next call).
         const std::uint32_t at = splitter.feed_ - splitter.readFirst_;
-        if (splitter.feed_ < count && result.read < slice && at < splitter.readCount_ &&
-            splitter.readAhead_[at].Type() == input) {
-            item.e = &splitter.readAhead_[at];
-            return true;
+        if (splitter.feed_ < count && result.read < slice && at < splitter.readCount_) {
+            const LogEvent& next = splitter.readAhead_[at];
+            if (next.Type() == input) {
+                item.e = &next;
+                return true;
+            }
+            // The other input's data event in view ends the run: its own run reads it.
+            if (next.Type() <= qvx::common::EventDataB && ((splitter.viewMask_ + 1) & (next.Type() + 1)) != 0)
+                return false;
         }
         if (!splitter.ReadNext(current, input, slice, count, result, stopped))
             return false;

@@ -94,6 +94,30 @@ int FiltersBody(lua_State* L)
     return 1;
 }
 
+// Keeps the name "split_complete" in the registry's array (a reference is read faster
+// than a key), so that the engine can look the function up without making the string.
+int KeepSplitCompleteName(lua_State* L, void* reference)
+{
+    lua_pushliteral(L, "split_complete");
+    *static_cast<int*>(reference) = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+// The global split_complete pushed when _G itself holds a Lua function under the name
+// (what lua_getglobal would give, without its detour), above _G; false, with nothing
+// pushed, for anything else.
+bool PushSplitCompleteRaw(lua_State* L, int reference)
+{
+    if (reference <= 0)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, reference) != LUA_TSTRING || lua_rawget(L, -2) != LUA_TFUNCTION) {
+        lua_pop(L, 2);
+        return false;
+    }
+    return true;
+}
+
 int SplitCompleteBody(lua_State* L)
 {
     const lua_Integer n = lua_tointeger(L, 1);
@@ -142,6 +166,9 @@ bool TemplateEngine::Load(const std::string& text)
 {
     loaded_ = false;
     hasSplitComplete_ = false;
+    splitCompleteName_ = LUA_NOREF;
+    filterReference_ = LUA_NOREF;
+    filterKept_ = false;
     splitFunction_ = nullptr;
     sequenceList_ = nullptr;
     sequenceEvents_ = nullptr;
@@ -174,6 +201,9 @@ bool TemplateEngine::Load(const std::string& text)
         return false;
     }
     hasSplitComplete_ = qvx::app::LuaGetGlobalRaw(state_, "split_complete") == LUA_TFUNCTION;
+    lua_settop(state_, 0);
+    if (hasSplitComplete_)
+        qvx::app::LuaRunProtected(state_, KeepSplitCompleteName, &splitCompleteName_, 0, 0);
     lua_settop(state_, 0);
     lua_pushcfunction(state_, FiltersBody);
     if (qvx::app::LuaCallWithBudget(state_, 0, 1) == LUA_OK) {
@@ -281,6 +311,22 @@ struct SplitRunState {
         return SplitArguments(L, *engine, readsBytes);
     }
 
+    // The filter as a Lua string, kept in the registry for the runs after this one.
+    void PushFilter(lua_State* L) const
+    {
+        if (engine->filterKept_) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, engine->filterReference_);
+            return;
+        }
+        lua_pushlstring(L, engine->filter_.data(), engine->filter_.size());
+        lua_pushvalue(L, -1);
+        if (engine->filterReference_ > 0)
+            lua_rawseti(L, LUA_REGISTRYINDEX, engine->filterReference_);
+        else
+            engine->filterReference_ = luaL_ref(L, LUA_REGISTRYINDEX);
+        engine->filterKept_ = true;
+    }
+
     // The result applied and handed to the feed; false ends the run.
     bool Finish(int r) noexcept
     {
@@ -330,8 +376,8 @@ int SplitRunBody(lua_State* L)
     const qvx::app::LuaItemCalls calls(L);
     lua_pushliteral(L, "split");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    // The filter stays the same through the run: made a Lua string once, by the first
-    // split that takes it (most never do).
+    // The filter stays the same through the run: pushed once, by the first split that
+    // takes it.
     lua_pushnil(L);
     bool filterPushed = false;
     const int base = lua_gettop(L);
@@ -365,7 +411,7 @@ int SplitRunBody(lua_State* L)
         }
         if (arguments >= 5) {
             if (!filterPushed) {
-                lua_pushlstring(L, engine.GetFilter().data(), engine.GetFilter().size());
+                run->PushFilter(L);
                 lua_replace(L, 3);
                 filterPushed = true;
             }
@@ -456,7 +502,10 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
     // Also called from within a split run (a telegram opened): the run's stack stays,
     // and split_complete gets a budget of its own there too.
     const int base = lua_gettop(state_);
-    lua_pushcfunction(state_, SplitCompleteBody);
+    // Nearly always the template's own function in _G: called as it is, without a body
+    // that looks it up inside the protected call.
+    if (!PushSplitCompleteRaw(state_, splitCompleteName_))
+        lua_pushcfunction(state_, SplitCompleteBody);
     lua_pushinteger(state_, n);
     qvx::app::LuaRenewBudget(state_);
     if (qvx::app::LuaCallWithBudget(state_, 1, 1) != LUA_OK) {

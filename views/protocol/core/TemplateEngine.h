@@ -77,7 +77,11 @@ public:
             first_ = last_;
     }
 
-    void SetFilter(const std::string& filter) { filter_ = filter; }
+    void SetFilter(const std::string& filter)
+    {
+        filter_ = filter;
+        filterKept_ = false;
+    }
     const std::string& GetFilter() const { return filter_; }
     void SetFilters(const std::string& filters) { filters_ = filters; }
     const std::string& GetFilters() const { return filters_; }
@@ -122,6 +126,12 @@ private:
     qvx::common::LogEvent marked_;
     bool isMarked_ = false;
     bool hasSplitComplete_ = false;
+    // The registry reference of the name "split_complete" (LUA_NOREF: none kept).
+    int splitCompleteName_ = LUA_NOREF;
+    // The filter as a Lua string in the registry, made by the first run that passes it
+    // to split after a change: a run is about one telegram long.
+    int filterReference_ = LUA_NOREF;
+    bool filterKept_ = false;
     bool loaded_ = false;
 };
 

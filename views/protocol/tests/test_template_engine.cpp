@@ -3,10 +3,13 @@
 // and templates that try to break the host.
 
 #include "views/protocol/core/LineStates.h"
+#include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TemplateEngine.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -153,6 +156,95 @@ TEST(TemplateEngine, SplitCompleteBoundsAreChecked)
         EXPECT_EQ(first, c.first) << c.result;
         EXPECT_EQ(last, c.last) << c.result;
     }
+}
+
+TEST(TemplateEngine, SplitCompleteIsLookedUpAtEveryCall)
+{
+    // The first call replaces split_complete; the second calls whatever _G then gives
+    // for the name, as a global read would (metamethods included).
+    struct Case {
+        const char* replacement;
+        bool ok;
+        std::int64_t first;
+        std::int64_t last;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"function(n) return {1, n - 1} end", true, 1, 2, ""},
+        {"setmetatable({}, {__call = function(_, n) return {n, n} end})", true, 3, 3, ""},
+        {"nil; setmetatable(_G, {__index = function(_, k) return k == 'split_complete' and "
+         "function(n) return {0, n} end or nil end})",
+         true, 0, 3, ""},
+        {"nil", false, -1, -1, "attempt to call a nil value"},
+        {"42", false, -1, -1, "attempt to call a number value"},
+    };
+    VectorEventSource events(MakeEvents(TextBytes('A', "abcd", 0, 10)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        TemplateEngine engine;
+        ASSERT_TRUE(engine.Load(std::string("function split() return 1 end\n"
+                                            "function split_complete(n) split_complete = ") +
+                                c.replacement + " end"))
+            << engine.GetError();
+        SequenceList list;
+        list.entries.resize(5);
+        std::int64_t first = -1;
+        std::int64_t last = -1;
+        ASSERT_TRUE(engine.CallSplitComplete(3, list, events, first, last)) << engine.GetError();
+        EXPECT_EQ(first, -1);
+        EXPECT_EQ(engine.CallSplitComplete(3, list, events, first, last), c.ok) << engine.GetError();
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+        EXPECT_NE(engine.GetError().find(c.error), std::string::npos) << engine.GetError();
+    }
+}
+
+TEST(TemplateEngine, SequencesGetReadsTheBytesOfTheEntrysInput)
+{
+    // Inputs mixed within the entries, entries longer than the reads of the source and
+    // one past the longest telegram; each gives its first event's input, the bytes of
+    // that input's events (the last 8 shown) and its start (whole seconds).
+    std::vector<Byte> bytes;
+    for (std::uint16_t k = 0; k < 40; ++k)
+        bytes.push_back({k % 3 == 2 ? 'B' : 'A', k * 1000000000ull, static_cast<std::uint16_t>('0' + k)});
+    for (std::uint16_t k = 0; k < 20000; ++k)
+        bytes.push_back({'A', 40000000000ull + k, static_cast<std::uint16_t>('a' + k % 26)});
+    VectorEventSource events(MakeEvents(bytes));
+    SequenceList list;
+    list.entries = {{0, 39}, {2, 38}, {10, 10}, {17, 33}, {30, 20100}, {40, 20039}, {20040, 20100}, {-1, -1}};
+    const auto expected = [&](const Sequence& entry) {
+        std::string taken;
+        const LogEvent& first = events.Events()[static_cast<std::size_t>(std::max(entry.first, 0))];
+        for (std::int64_t k = entry.first; entry.first >= 0 && k <= entry.last && k < events.Count(); ++k) {
+            const LogEvent& e = events.Events()[static_cast<std::size_t>(k)];
+            if (e.Type() == first.Type() && taken.size() < Telegram::kMaxTelegramEntries)
+                taken.push_back(static_cast<char>(e.Data()));
+        }
+        const bool read = entry.first >= 0 && static_cast<std::uint32_t>(entry.first) < events.Count();
+        return std::to_string(read ? first.Type() + 1 : 1) + ":" + std::to_string(taken.size()) + ":" +
+               taken.substr(taken.size() - std::min<std::size_t>(8, taken.size())) + ":" +
+               std::to_string(read ? first.Timestamp() / 1000000000u : 0);
+    };
+    std::string wanted;
+    for (const Sequence& entry : list.entries)
+        wanted += expected(entry) + " ";
+    wanted += "nil";
+    TemplateEngine engine;
+    ASSERT_TRUE(engine.Load(R"(
+function split() return 1 end
+function split_complete(n)
+  local parts = {}
+  for i = 0, n + 1 do
+    local dir, s, start = sequences.get(i)
+    parts[#parts + 1] = dir and (dir .. ':' .. #s .. ':' .. s:sub(-8) .. ':' .. math.floor(start)) or 'nil'
+  end
+  error(table.concat(parts, ' '), 0)
+end)"));
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    EXPECT_FALSE(engine.CallSplitComplete(static_cast<std::int64_t>(list.entries.size()) - 1, list, events, first,
+                                          last));
+    EXPECT_EQ(engine.GetError(), wanted);
 }
 
 TEST(TemplateEngine, HostileTemplatesEndInAnErrorNeverAHang)
