@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace qvx::app::dataview {
 
 wxPoint WatchWindow::lastPosition_(0, 0);
@@ -77,7 +79,25 @@ void WatchWindow::SetResults(const Results& results)
     }
     grid_->EndBatch();
     grid_->AutoSize();
-    GetSizer()->SetSizeHints(this);
+    FitToResults();
+}
+
+void WatchWindow::FitToResults()
+{
+    if (!IsShown()) {
+        GetSizer()->SetSizeHints(this);
+        Layout();
+        return;
+    }
+    // A window that is up keeps the size it has (its user may have made it larger) and
+    // grows only when the rows need more room: the script runs at every move of the
+    // cursor, and a window that changed its size each time would jump under the mouse
+    // (and one resized while the window manager still maps it can stay a sliver).
+    const wxSize fit = GetSizer()->ComputeFittingClientSize(this);
+    SetMinClientSize(fit);
+    const wxSize now = GetClientSize();
+    if (now.x < fit.x || now.y < fit.y)
+        SetClientSize(std::max(now.x, fit.x), std::max(now.y, fit.y));
     Layout();
 }
 

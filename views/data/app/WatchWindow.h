@@ -13,7 +13,9 @@ namespace qvx::app::dataview {
 // The "Lua Output Window": the rows of the data view script's last result, a name and
 // a value each, in the order of the names' bytes. A name's part up to its first tab
 // orders the rows and is not shown. Texts are read as UTF-8, other bytes as Latin-1.
-// Closing it sends kCloseWatchWindow to the parent, which destroys it.
+// The window fits its rows when it opens; once shown it grows when they need more room
+// and otherwise keeps its size. Closing it sends kCloseWatchWindow to the parent, which
+// destroys it.
 class WatchWindow : public wxDialog {
 public:
     using Results = std::map<std::string, std::string>;
@@ -32,6 +34,8 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnCloseButton(wxCommandEvent& event);
     void RequestClose();
+    // Sizes the window for the rows: fitted before it shows, only ever larger after.
+    void FitToResults();
 
     wxGrid* grid_ = nullptr;
     wxFont nameFont_;

@@ -207,6 +207,41 @@ TEST(DataScripts, TheWatchWindowShowsTheResultAndTheDumpItsColours)
     EXPECT_EQ(WatchRows(frame).size(), 0u);
 }
 
+TEST(DataScripts, TheWatchWindowGrowsForItsRowsAndOtherwiseKeepsItsSize)
+{
+    TestServer server;
+    AppendMixedBytes(server, 10);
+    WriteScript(server, "one", "function onchange() return {a = 1} end");
+    DataFrame frame(server, {"-t", "one"});
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    WatchWindow* watch = frame->GetWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    SettleWindows();
+    const wxSize first = watch->GetClientSize();
+
+    // More and longer rows: the window grows both ways to show them.
+    WatchWindow::Results many;
+    for (int i = 0; i < 12; ++i)
+        many[std::to_string(10 + i) + "\tname " + std::to_string(i)] = std::string(40, 'x');
+    watch->SetResults(many);
+    SettleWindows();
+    const wxSize grown = watch->GetClientSize();
+    EXPECT_GT(grown.x, first.x);
+    EXPECT_GT(grown.y, first.y);
+    Shot("watch-window-grown");
+
+    // Fewer rows, and a size its user gave it: the window keeps the size it has.
+    watch->SetResults({{"a", "1"}});
+    SettleWindows();
+    EXPECT_EQ(watch->GetClientSize(), grown);
+    const wxSize enlarged(grown.x + 60, grown.y + 40);
+    watch->SetClientSize(enlarged);
+    SettleWindows();
+    watch->SetResults(many);
+    SettleWindows();
+    EXPECT_EQ(watch->GetClientSize(), enlarged);
+}
+
 TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
 {
     TestServer server;
