@@ -7,8 +7,9 @@
 // stalls reached 10, 20, 30 and 50 ms, its own longest sleep (a stall that
 // short may be this program's late wake-up) and both sessions, then every
 // stall over 50 ms with the event it came at, its place in the writer's
-// window and its chunk of disk space (where they come from). Run under a
-// display (xvfb-run -a); scripts/measure-stress.sh also keeps the machine busy.
+// window and its chunk of disk space (where they come from). The server runs
+// in a session of its own. Run under a display (scripts/measure-stress.sh
+// starts one, and keeps the machine busy too).
 //
 //   qvxserver_stress_record <qvx_serv> <project file> [seconds [server options...]]
 // The project sets the analyzer to the scenario's line (20 Mbit/s 8N1).
@@ -76,10 +77,17 @@ pid_t StartServer(const std::string& program, const std::string& project, const 
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A session of its own, as a desktop starts it apart from the user's other
+    // work: the kernel schedules each session as one group (autogroup), and in
+    // this program's session the server would share one group's processor
+    // time with the display server and this probe.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0)
-        return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    return failed != 0 ? -1 : pid;
 }
 
 } // namespace
