@@ -6,12 +6,17 @@
 # "loaded" keeps every core busy meanwhile (one `yes > /dev/null` per core,
 # each in a session of its own: the kernel schedules sessions as groups, and
 # a user's other work runs in sessions of its own, not in the server's).
+# The display server and qvx_serv (the probe starts it) run in sessions of
+# their own too, as a desktop runs them apart from each other and from the
+# user's other work: in the script's one session they shared one scheduling
+# group's processor time with the probe, against a whole group for each yes.
+# Runs of 40 s by default: the record file ends at 4 GiB, 44.7 s of the line.
 # Needs the tree's qvx_serv and qvxserver_stress_record (QVX_BENCHMARKS=ON)
-# and xvfb-run.
+# and Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-quiet}
-seconds=${2:-60}
+seconds=${2:-40}
 tree=${3:-build/release}
 shift $(($# < 3 ? $# : 3))
 server="${QVX_SERV:-$tree/bin/qvx_serv}" # QVX_SERV: another build of the server, to compare
@@ -31,11 +36,20 @@ esac
 
 # The shipped project of the simulated analyzer, set to the scenario's line.
 project=$(mktemp --suffix=.qvxprj)
-trap 'stop_load; rm -f "$project"' EXIT
+displays=$(mktemp)
+xvfb=
+trap 'stop_load; [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null; rm -f "$project" "$displays"' EXIT
 sed -e 's/^\( *Bitrate\) 19200$/\1 20000000/' -e 's/^\( *Parity\) 2$/\1 0/' \
   data/Defaults/QVX-RS232-PLUS-QVX00001.qvxprj >"$project"
 grep -q 'Bitrate 20000000' "$project" || { echo "cannot set the line in the project" >&2; exit 2; }
 
-echo "mode $mode, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-xvfb-run -a "$probe" "$server" "$project" "$seconds" "$@"
+# Xvfb takes a free display and names it once it accepts clients.
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displays" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $displays ]] && break; sleep 0.1; done
+[[ -s $displays ]] || { echo "Xvfb did not start" >&2; exit 2; }
+
+autogroup=$(cat /proc/sys/kernel/sched_autogroup_enabled 2>/dev/null || echo -)
+echo "mode $mode, autogroup $autogroup, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+DISPLAY=":$(head -n1 "$displays")" "$probe" "$server" "$project" "$seconds" "$@"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,10 +3,13 @@
 // inputs at 20 Mbit/s 8N1, 4 M characters a second), this program follows its
 // shared record for the given seconds, then prints the events stored against
 // what the line brought over the recorded span, the gap events in the record
-// and the longest time the record did not grow (a stalled pump), then every
+// and the longest time the record did not grow (a stalled pump), how many
+// stalls reached 10, 20, 30 and 50 ms, its own longest sleep (a stall that
+// short may be this program's late wake-up) and both sessions, then every
 // stall over 50 ms with the event it came at, its place in the writer's
-// window and its chunk of disk space (where they come from). Run under a
-// display (xvfb-run -a); scripts/measure-stress.sh also keeps the machine busy.
+// window and its chunk of disk space (where they come from). The server runs
+// in a session of its own. Run under a display (scripts/measure-stress.sh
+// starts one, and keeps the machine busy too).
 //
 //   qvxserver_stress_record <qvx_serv> <project file> [seconds [server options...]]
 // The project sets the analyzer to the scenario's line (20 Mbit/s 8N1).
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,10 +77,17 @@ pid_t StartServer(const std::string& program, const std::string& project, const 
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A session of its own, as a desktop starts it apart from the user's other
+    // work: the kernel schedules each session as one group (autogroup), and in
+    // this program's session the server would share one group's processor
+    // time with the display server and this probe.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0)
-        return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    return failed != 0 ? -1 : pid;
 }
 
 } // namespace
@@ -153,12 +164,21 @@ int main(int argc, char** argv)
         double second;
     };
     std::vector<Stall> stalls; // over 50 ms
+    // How many times the record stood still at least this long: the shape of
+    // the stalls below the 50 ms that count.
+    constexpr int kStallSteps[] = {10, 20, 30, 50};
+    int stallsAtLeast[std::size(kStallSteps)] = {};
+    // The longest this program slept for its half millisecond: a stall up to
+    // this long may be its own late wake-up, not the server's.
+    Clock::duration longestSleep{};
     bool full = false;
     auto nextReport = start + std::chrono::seconds(5);
     while (Seconds(Clock::now() - start) < seconds) {
+        const auto asleep = Clock::now();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         const std::uint32_t now = events->Count();
         const auto t = Clock::now();
+        longestSleep = std::max(longestSleep, t - asleep);
         if (t >= nextReport) {
             std::fprintf(stderr, "  %5.1f s: %u events\n", Seconds(t - start), now);
             nextReport += std::chrono::seconds(5);
@@ -166,6 +186,8 @@ int main(int argc, char** argv)
         if (now != last) {
             if (t - lastChange > longest)
                 longestAt = last;
+            for (std::size_t k = 0; k < std::size(kStallSteps); ++k)
+                stallsAtLeast[k] += t - lastChange >= std::chrono::milliseconds(kStallSteps[k]);
             if (t - lastChange > std::chrono::milliseconds(50))
                 stalls.push_back({Seconds(t - lastChange) * 1e3, last, Seconds(lastChange - start)});
             longest = std::max(longest, t - lastChange);
@@ -205,6 +227,12 @@ int main(int argc, char** argv)
     std::printf("gap events      %llu\n", static_cast<unsigned long long>(gaps));
     std::printf("longest stall   %.1f ms, at event %u\n", Seconds(longest) * 1e3, longestAt);
     std::printf("stalls > 50 ms  %zu\n", stalls.size());
+    std::printf("stalls at least");
+    for (std::size_t k = 0; k < std::size(kStallSteps); ++k)
+        std::printf(" %d ms: %d%s", kStallSteps[k], stallsAtLeast[k], k + 1 < std::size(kStallSteps) ? "," : "\n");
+    std::printf("probe's sleep   %.1f ms at the longest (for 0.5 ms)\n", Seconds(longestSleep) * 1e3);
+    std::printf("sessions        server %ld, probe %ld\n", static_cast<long>(getsid(server)),
+                static_cast<long>(getsid(0)));
     // The writer's default window and the disk space reserved ahead of it, in events.
     const std::uint64_t window = qvx::ipc::SharedArrayBase::kDefaultWindowItems;
     const double chunk = static_cast<double>(qvx::ipc::ChunkPreparer::kChunkBytes) / sizeof(LogEvent);

@@ -6,6 +6,7 @@
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/KernelCopy.h"
 #include "libqvxcommon/files/RecordFiles.h"
+#include "libqvxcommon/ipc/ChunkPreparer.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
 #include "libqvxcommon/ipc/SharedNames.h"
@@ -31,6 +32,10 @@ namespace {
 
 constexpr int kRemoveTries = 50;
 constexpr auto kRemovePause = std::chrono::milliseconds(100);
+// The events of the chunks that the record file's thread ahead makes ready
+// for the writer's start.
+constexpr std::uint32_t kReadyAtStartItems = static_cast<std::uint32_t>(
+    (qvx::ipc::ChunkPreparer::kAheadChunks + 1) * qvx::ipc::ChunkPreparer::kChunkBytes / sizeof(common::LogEvent));
 
 std::string Text(const wxString& s)
 {
@@ -118,6 +123,13 @@ SharedRecord::SharedRecord(const SharedRecordSetup& setup)
     try {
         events_->Create(capacity);
         events_->Open();
+        // A recording that starts at once (-a) finds its first chunks ready:
+        // else its pump reserves and takes in their pages itself, on the GUI
+        // thread, while the thread ahead does the same (on a busy machine a
+        // stall of 50 ms and more, early on). A recording that a user starts
+        // later finds them ready anyway.
+        if (setup.recordAtOnce)
+            events_->WaitPrepared(kReadyAtStartItems);
     } catch (const qvx::ipc::SharedException& e) {
         events_.reset();
         throw StartupError(std::string(e.what()) + " " + recordFile_);

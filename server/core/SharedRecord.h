@@ -36,6 +36,9 @@ struct SharedRecordSetup {
     std::string serialNumber;
     std::string tempFolder;
     std::int64_t maxUsedMemory = 0;
+    // A recording starts at once (-a): the record file's first chunks are
+    // made ready before the constructor returns.
+    bool recordAtOnce = false;
 };
 
 // What the server publishes for its viewers: the record information block

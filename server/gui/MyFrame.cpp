@@ -93,6 +93,7 @@ bool MyFrame::Build(std::string& error)
     setup.serialNumber = device_.serialNumber;
     setup.tempFolder = options_.tempFolder;
     setup.maxUsedMemory = options_.maxUsedMemory;
+    setup.recordAtOnce = options_.autostart;
     try {
         shared_ = std::make_unique<SharedRecord>(setup);
     } catch (const StartupError& e) {

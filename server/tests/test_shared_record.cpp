@@ -3,7 +3,9 @@
 #include "libqvxcommon/files/RecordFiles.h"
 #include "server/core/RecordFileOpen.h"
 
+#include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/ipc/ChunkPreparer.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedNames.h"
 #include "libqvxcommon/ipc/SharedType.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/mman.h>
@@ -78,6 +81,28 @@ TEST(SharedRecord, PublishesTheRecordAndRemovesEverythingAtTheEnd)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(NameExists(qvx::ipc::InfoBlockName(getpid())));
     EXPECT_FALSE(NameExists(qvx::ipc::CountObjectName(wxString::FromUTF8(file))));
+}
+
+TEST(SharedRecord, TheFirstChunksAreReadyBeforeTheFirstEvent)
+{
+    using qvx::ipc::ChunkPreparer;
+    const std::uint64_t startBytes = (ChunkPreparer::kAheadChunks + 1) * ChunkPreparer::kChunkBytes;
+    // A recording that starts at once finds every chunk of its start ready,
+    // in a record larger than them and in one that ends among them.
+    for (const std::int64_t maxUsedMemory : {std::int64_t{0}, static_cast<std::int64_t>(startBytes / 2 + 4096)}) {
+        qvx::testsupport::TempFolder folder;
+        SharedRecordSetup setup = MakeSetup(folder);
+        setup.maxUsedMemory = maxUsedMemory;
+        setup.recordAtOnce = true;
+        SharedRecord record(setup);
+        auto& events = record.Events();
+        const std::uint32_t items = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(events.Capacity(), startBytes / sizeof(qvx::common::LogEvent)));
+        for (std::uint32_t i = 0; i < items; ++i)
+            events.Append(qvx::common::LogEvent{});
+        EXPECT_EQ(events.Count(), items) << maxUsedMemory;
+        EXPECT_EQ(events.OwnReservations(), 0u) << "the append path reserved disk space itself: " << maxUsedMemory;
+    }
 }
 
 TEST(SharedRecord, ARecordThatCouldNotBeSavedIsKeptAsARecordFileNoCleanUpRemoves)
