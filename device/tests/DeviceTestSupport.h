@@ -24,12 +24,17 @@
 namespace qvx::device::test {
 
 // Waits until done() holds (true) or 20 seconds have passed (false): the
-// reader and pacer threads take their time on a busy machine.
+// reader and pacer threads take their time on a busy machine. True once done()
+// was seen to hold: a state that lasts only a moment (a pacer that a command
+// wakes again right after it fell asleep) is not asked twice.
 inline bool WaitUntil(const std::function<bool()>& done)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end)
+    do {
+        if (done())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
     return done();
 }
 
