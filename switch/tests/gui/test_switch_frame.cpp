@@ -82,7 +82,6 @@ TEST(SwitchFrame, TheFactoryToolAndF4SendTheirCommandsAndTheLogSaysSo)
 
     // The link goes down: the sends fail, and the log says so.
     server.CloseControlServer();
-    ASSERT_TRUE(WaitUntil([&] { return server.Connections() == 0 || true; }));
     for (int i = 0; i < 3 && frame.LogText().find("Not sent: no connection") == std::string::npos; ++i)
         frame.Command(AppFrame::kExecuteModeId);
     EXPECT_NE(frame.LogText().find("Not sent: no connection to the server"), std::string::npos);

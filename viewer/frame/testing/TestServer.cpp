@@ -273,11 +273,16 @@ void TestServer::PauseReading(bool paused)
 
 void TestServer::CloseControlServer()
 {
-    {
-        std::lock_guard lock(mutex_);
-        closeRequested_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    closeRequested_ = true;
+    if (!listener_.joinable())
+        return;
+    lock.unlock();
     Wake();
+    // Closed when this returns, however late the loop gets to it: a test's
+    // next send then meets a closed peer, not one that is still open.
+    lock.lock();
+    changed_.wait(lock, [&] { return controlClosed_; });
 }
 
 void TestServer::Wake()
@@ -338,6 +343,8 @@ void TestServer::ListenLoop()
                 if (listenFd_ >= 0)
                     close(listenFd_);
                 listenFd_ = -1;
+                controlClosed_ = true;
+                changed_.notify_all();
             }
         }
         std::vector<pollfd> fds;
@@ -411,6 +418,9 @@ void TestServer::ListenLoop()
     }
     for (auto& c : clients)
         close(c.fd);
+    std::lock_guard lock(mutex_);
+    controlClosed_ = true;
+    changed_.notify_all();
 }
 
 } // namespace qvx::testing

@@ -117,7 +117,8 @@ public:
     bool WaitForClosedConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // While paused nothing is read, so the views' sends fill their sockets.
     void PauseReading(bool paused);
-    // The server goes away: every connection and the listener close.
+    // The server goes away: every connection and the listener are closed
+    // when this returns.
     void CloseControlServer();
 
 private:
@@ -146,6 +147,7 @@ private:
     int closedConnections_ = 0;
     bool paused_ = false;
     bool closeRequested_ = false;
+    bool controlClosed_ = false;
     bool stopping_ = false;
 };
 

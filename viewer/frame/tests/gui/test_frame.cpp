@@ -335,11 +335,13 @@ TEST(QvxFrame, AControlPortOfZeroIsNoErrorAndAServerThatGoesAwayKillsNothing)
     View view(server);
     ASSERT_TRUE(WaitForMessage(server, kViewOpened));
     server.CloseControlServer();
-    for (int i = 0; i < 20 && view->Link().IsConnected(); ++i) {
-        view->ShowRegionDialog();
-        SettleWindows();
-    }
-    EXPECT_FALSE(view->Link().IsConnected());
+    // The first send after the close may still land in the socket; the closed
+    // peer's answer fails a later one.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (view->Link().IsConnected())
+            view->ShowRegionDialog();
+        return !view->Link().IsConnected();
+    }));
     server.AppendData(1, 'q', 5);
     EXPECT_TRUE(WaitUntil([&] { return view->newEvents == 1; })) << "the view goes on with the record";
 }
