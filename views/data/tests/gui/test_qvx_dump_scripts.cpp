@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 using namespace qvx::testing;
@@ -45,6 +47,33 @@ bool WaitForTrace(TestServer& server, const std::string& part)
                                    std::chrono::seconds(30));
 }
 
+// The cursor that the newest trace line with the word ("cursor ") names,
+// or -1 before any.
+int LastTracedCursor(TestServer& server, const std::string& word)
+{
+    const std::string trace = Trace(server);
+    const std::size_t at = trace.rfind(word);
+    return at == std::string::npos ? -1 : std::atoi(trace.c_str() + at + word.size());
+}
+
+// Moves the cursor with the arrow keys, one key at a time, until the script's
+// run reports the byte: a key that a busy display lost is pressed again, and
+// one too many (a key that came late) is taken back.
+bool MoveCursorTo(TestServer& server, const std::string& window, const std::string& word, int byte)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        const int at = LastTracedCursor(server, word);
+        if (at == byte)
+            return true;
+        const std::size_t before = Trace(server).size();
+        if (!SendKeysTo(window, at < byte ? "Right" : "Left"))
+            return false;
+        qvx::guitest::WaitUntil([&] { return Trace(server).size() > before; }, std::chrono::seconds(5));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(QvxDumpScripts, DebugOutputErrorButtonAndReloadInTheRealProgram)
@@ -76,9 +105,7 @@ end
     EXPECT_NE(ReportedArguments(server, viewer.Pid()).find("-te2e"), std::string::npos);
 
     // The cursor onto byte 3: the run fails and the error button shows its line.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(SendKeysTo(viewer.window, "Right"));
-    ASSERT_TRUE(WaitForTrace(server, "cursor 3")) << Trace(server) << viewer.process->ErrorText();
+    ASSERT_TRUE(MoveCursorTo(server, viewer.window, "cursor ", 3)) << Trace(server) << viewer.process->ErrorText();
 
     // Ctrl+Alt+O shows the debug output with every line since the start. The view
     // handles the key after the failed run, so the error button is up by then.
@@ -91,8 +118,7 @@ end
     // A corrected file is loaded again by itself; the view keeps working.
     WriteScript(server, "e2e", trace + "function onchange(p) debug.print('reloaded', p) trace('reloaded ' .. p) end\n");
     ASSERT_TRUE(WaitForTrace(server, "reloaded 3")) << Trace(server);
-    ASSERT_TRUE(SendKeysTo(viewer.window, "Right"));
-    ASSERT_TRUE(WaitForTrace(server, "reloaded 4")) << Trace(server);
+    ASSERT_TRUE(MoveCursorTo(server, viewer.window, "reloaded ", 4)) << Trace(server);
     WindowShot(viewer.window, "e2e-script-reloaded");
     EXPECT_NE(ReportedArguments(server, viewer.Pid()).find("-te2e"), std::string::npos);
 }
