@@ -2,6 +2,8 @@
 // dialog function builds controls through widgets, and the controls' events call the
 // template back. The templates here are small and some of them hostile.
 #include "DialogTestSupport.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/testing/TreeFolders.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/lua/LuaBudget.h"
@@ -20,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <filesystem>
 #include <memory>
 
 using namespace qvx::protocol;
@@ -431,6 +434,26 @@ TEST_F(LuaDialog, HostileTemplatesEndInAnErrorNeverACrash)
         Make(std::string("function dialog() ") + text + " end\n");
         EXPECT_EQ(lua_gettop(dialog_->State()), 0) << text;
         EXPECT_EQ(dialog_->CallFunction("getlog", ""), "") << text << ": the state goes on";
+    }
+}
+
+// The dialog's state offers fewer modules than the view's engines: a shipped template
+// must still run there, else its Setup greets every user with a Lua error.
+TEST_F(LuaDialog, EveryShippedTemplateOpensItsSetupWithoutAnError)
+{
+    const std::string data = qvx::testsupport::SourceDataFolder();
+    std::vector<std::filesystem::path> paths{data + "/Defaults/ProtocolView.qvxtml"};
+    for (const auto& entry : std::filesystem::directory_iterator(data + "/Templates/ProtocolView"))
+        if (entry.path().extension() == ".qvxtml")
+            paths.push_back(entry.path());
+    ASSERT_GE(paths.size(), 3u);
+    for (const auto& path : paths) {
+        const auto file = qvx::common::ReadWholeFile(path.string(), 1 << 20);
+        ASSERT_FALSE(file.bytes.empty()) << path;
+        wxLuaDialog& dialog = Make(file.bytes);
+        EXPECT_TRUE(dialog.LastError().empty()) << path.filename() << ": " << dialog.LastError();
+        if (path.stem() == "ModbusRtu")
+            Shot("lua-setup-modbus-rtu");
     }
 }
 
