@@ -244,13 +244,15 @@ bool Args::ParseCommandLine()
     background_ = Found("background");
 
     long rate = bitRate_;
+    const char* rateOption = "b";
     if (FoundNumber("b", number)) {
         rate = number;
     }
     if (FoundNumber("baudrate", number)) {
         rate = number;
+        rateOption = "baudrate";
     }
-    if (rate < 1 || rate > kMaxBitRate) {
+    if (!WithinRange(rateOption, rate, 1, kMaxBitRate)) {
         return false;
     }
     bitRate_ = static_cast<int>(rate);
@@ -268,7 +270,7 @@ bool Args::ParseCommandLine()
     const char* ioNames[2] = {"io1", "io2"};
     for (int i = 0; i < 2; ++i) {
         if (FoundNumber(ioNames[i], number)) {
-            if (number < 0 || number > kMaxAuxIo) {
+            if (!WithinRange(ioNames[i], number, 0, kMaxAuxIo)) {
                 return false;
             }
             auxIo_[i] = static_cast<int>(number);
@@ -320,7 +322,7 @@ bool Args::ParseCommandLine()
     FoundText("r", remoteCommand_);
 
     if (FoundNumber("t", number)) {
-        if (number < 0 || number > kMaxTransferDelay) {
+        if (!WithinRange("t", number, 0, kMaxTransferDelay)) {
             return false;
         }
         transferDelay_ = static_cast<int>(number);
@@ -339,7 +341,7 @@ bool Args::ParseCommandLine()
         transmission_ = kind;
         if (kind == TransmissionSsi) {
             if (FoundNumber("frame-bits", number)) {
-                if (number < 5 || number > 63) {
+                if (!WithinRange("frame-bits", number, 5, 63)) {
                     return false;
                 }
                 frameBits_ = static_cast<int>(number);
@@ -376,7 +378,7 @@ bool Args::ParseCommandLine()
     }
 
     if (FoundNumber("w", number)) {
-        if (number < 0 || number > kMaxWiring) {
+        if (!WithinRange("w", number, 0, kMaxWiring)) {
             return false;
         }
         wiring_ = static_cast<int>(number);

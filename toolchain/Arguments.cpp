@@ -118,6 +118,17 @@ bool Arguments::FoundNumber(const char* name, long& value) const
     return parser_.Found(wxString::FromAscii(name), &value);
 }
 
+bool Arguments::WithinRange(const char* name, long value, long low, long high) const
+{
+    if (value >= low && value <= high) {
+        return true;
+    }
+    // Worded like the parser's own refusal of a value that is no number.
+    EnsureMessageOutput();
+    wxMessageOutput::Get()->Printf("'%ld' is outside %ld...%ld, the range of option '%s'.\n", value, low, high, name);
+    return false;
+}
+
 std::size_t Arguments::ParameterCount() const
 {
     return parser_.GetParamCount();

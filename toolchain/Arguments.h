@@ -80,6 +80,10 @@ protected:
     bool Found(const char* name) const;
     bool FoundText(const char* name, wxString& value) const;
     bool FoundNumber(const char* name, long& value) const;
+    // A number option's value against the range it may take: true when it lies in
+    // low...high; else false after one line naming the option, the value and the
+    // range on the parser's output, where the caller's usage text follows.
+    bool WithinRange(const char* name, long value, long low, long high) const;
 
     // The parameters after the options.
     std::size_t ParameterCount() const;

@@ -129,33 +129,47 @@ TEST_F(ArgsTest, AcceptedValues)
     }
 }
 
+// Collects the parser's lines where a test reads them.
+class CapturedOutput : public wxMessageOutput {
+public:
+    std::string text;
+
+protected:
+    void Output(const wxString& str) override { text += str.utf8_string(); }
+};
+
+// Every refusal; a number outside its option's range is named with the range.
 TEST_F(ArgsTest, RefusedCommandLines)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"-h"},
-        {"-b", "0"},
-        {"-b", "20000001"},
-        {"--baudrate=-1"},
-        {"--io1=13"},
-        {"--io2=-1"},
-        {"--io2=13"},
-        {"-p", "4N1"},
-        {"-p", "8n1"},
-        {"-p", "8N"},
-        {"--transmission=sync-ssi", "--frame-bits=64"},
-        {"--transmission=sync-ssi", "--frame-bits=4"},
-        {"--transmission=serial"},
-        {"--sync-mode=Master"},
-        {"--trigger-source=a"},
-        {"-t", "101"},
-        {"-w", "4"},
-        {"-b", "fast"},
-        {"--debug"}, // hidden without QVX_DEBUG_LEVEL
-        {"-f", "image.bin"},
-        {"--no-such-option"},
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-h"}, ""},
+        {{"-b", "0"}, "'0' is outside 1...20000000, the range of option 'b'.\n"},
+        {{"-b", "20000001"}, "'20000001' is outside 1...20000000, the range of option 'b'.\n"},
+        {{"--baudrate=-1"}, "'-1' is outside 1...20000000, the range of option 'baudrate'.\n"},
+        {{"--io1=13"}, "'13' is outside 0...12, the range of option 'io1'.\n"},
+        {{"--io2=-1"}, "'-1' is outside 0...12, the range of option 'io2'.\n"},
+        {{"--io2=13"}, "'13' is outside 0...12, the range of option 'io2'.\n"},
+        {{"-p", "4N1"}, ""},
+        {{"-p", "8n1"}, ""},
+        {{"-p", "8N"}, ""},
+        {{"--transmission=sync-ssi", "--frame-bits=64"}, "'64' is outside 5...63, the range of option 'frame-bits'.\n"},
+        {{"--transmission=sync-ssi", "--frame-bits=4"}, "'4' is outside 5...63, the range of option 'frame-bits'.\n"},
+        {{"--transmission=serial"}, ""},
+        {{"--sync-mode=Master"}, ""},
+        {{"--trigger-source=a"}, ""},
+        {{"-t", "101"}, "'101' is outside 0...100, the range of option 't'.\n"},
+        {{"-w", "4"}, "'4' is outside 0...3, the range of option 'w'.\n"},
+        {{"-b", "fast"}, "'fast' is not a correct numeric value for option 'b'.\n"},
+        {{"--debug"}, "Unknown long option 'debug'\n"}, // hidden without QVX_DEBUG_LEVEL
+        {{"-f", "image.bin"}, "Unknown option 'f'\n"},
+        {{"--no-such-option"}, "Unknown long option 'no-such-option'\n"},
     };
-    for (const auto& words : cases) {
+    auto* captured = new CapturedOutput;
+    delete wxMessageOutput::Set(captured);
+    for (const auto& [words, line] : cases) {
+        captured->text.clear();
         EXPECT_FALSE(Parse(words)) << words[0];
+        EXPECT_EQ(captured->text, line) << words[0];
     }
 }
 

@@ -31,7 +31,13 @@ std::vector<Case> Cases()
     const std::string two = scenarios::Devices(2);
     return {
         {"help", {"-h"}, "", {}, kError, "Usage: qvx_record", ""},
-        {"aux io out of range", {"--io1=13"}, "", {}, kError, "Usage: qvx_record", ""},
+        {"aux io out of range",
+         {"--io1=13"},
+         "",
+         {},
+         kError,
+         "'13' is outside 0...12, the range of option 'io1'.\nqvx_record [options]\nUsage: qvx_record",
+         ""},
         {"unknown option", {"--no-such-option"}, "", {}, kError, "Usage: qvx_record", ""},
         {"unknown transmission", {"--transmission=serial"}, "", {}, kError, "Usage: qvx_record", ""},
         {"hidden option without debug level", {"--debug"}, "", {}, kError, "Usage: qvx_record", ""},

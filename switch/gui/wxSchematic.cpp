@@ -1,12 +1,14 @@
 #include "switch/gui/wxSchematic.h"
 
 #include "libqvxcommon/gui/ColourBlend.h"
+#include "switch/core/FrameRules.h"
 #include "switch/gui/DecalPainter.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/statusbr.h>
 
 namespace qvx::app::sw {
@@ -259,8 +261,11 @@ void wxSchematic::UndoStateChanged()
 void wxSchematic::StatusMessage(const std::string& text)
 {
     auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
-    if (frame != nullptr && frame->GetStatusBar() != nullptr)
-        frame->SetStatusText(wxString::FromUTF8(text), 0);
+    if (frame == nullptr || frame->GetStatusBar() == nullptr)
+        return;
+    // No message: the line shows the hint of what the user is doing again.
+    frame->SetStatusText(text.empty() ? wxGetTranslation(StatusHintFor(editor_.GetState())) : wxString::FromUTF8(text),
+                         0);
 }
 
 void wxSchematic::DecalCommand(const std::string& keyword)

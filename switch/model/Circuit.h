@@ -21,7 +21,8 @@ class CircuitListener {
 public:
     // The undo stack or the set of parts changed (the frame updates its palette).
     virtual void UndoStateChanged() {}
-    // A text for the status line: a refused connection, the records a load refused.
+    // A text for the status line: a refused connection, the records a load refused;
+    // empty when a new or completely loaded circuit has nothing to say.
     virtual void StatusMessage(const std::string&) {}
     // The drawing must be rendered again.
     virtual void RedrawRequested() {}
@@ -118,7 +119,8 @@ public:
     // files). Records that cannot be taken are skipped and the status line names the
     // first; true when every record was taken. No undo step, no redraw.
     bool LoadFromText(std::string_view text);
-    // LoadFromText, then a redraw and an undo-state change.
+    // LoadFromText, then a redraw and an undo-state change; a text taken whole
+    // empties the status message.
     bool LoadCircuitText(std::string_view text);
     // One undo step, everything removed, the factory 1:1 circuit loaded.
     void LoadDefaultCircuit();

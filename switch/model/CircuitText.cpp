@@ -131,6 +131,8 @@ bool Circuit::LoadFromText(std::string_view text)
 bool Circuit::LoadCircuitText(std::string_view text)
 {
     const bool complete = LoadFromText(text);
+    if (complete)
+        SetStatusMessage({}); // what an earlier text refused is no news about this one
     RequestRedraw();
     NotifyUndoState();
     return complete;

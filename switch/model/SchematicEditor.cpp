@@ -276,6 +276,7 @@ void SchematicEditor::NewCircuit()
     Redraw();
     circuit_.NotifyUndoState();
     SetMode(kModeEdit);
+    circuit_.SetStatusMessage({});
 }
 
 void SchematicEditor::LoadDefaultCircuit()

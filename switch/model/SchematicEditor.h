@@ -92,7 +92,8 @@ public:
     Rect GetRubberBand() const { return Rect::FromCorners(bandStart_, bandEnd_); }
 
     // The frame's commands; each first abandons a line that is being drawn, so no
-    // unfinished bend stays behind in the circuit or its undo steps.
+    // unfinished bend stays behind in the circuit or its undo steps. A new circuit
+    // empties the status message.
     void NewCircuit();
     void LoadDefaultCircuit();
     bool LoadCircuitText(std::string_view text);

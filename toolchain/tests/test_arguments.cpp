@@ -44,7 +44,7 @@ public:
         quick = Found("q");
         FoundText("n", name);
         long k = count;
-        if (FoundNumber("k", k) && (k < 1 || k > 9)) {
+        if (FoundNumber("k", k) && !WithinRange("k", k, 1, 9)) {
             return false;
         }
         count = k;
@@ -129,7 +129,7 @@ TEST_F(ArgumentsTest, FailuresTable)
     };
     const Case cases[] = {
         {{"tool", "-h", "in"}, false}, // help is a failure, the caller prints usage
-        {{"tool", "-k", "10", "in"}, false}, // out of range
+        {{"tool", "-k", "10", "in"}, true}, // out of range: the range check says so
         {{"tool", "-k", "abc", "in"}, true}, // not a number: the parser says so
         {{"tool", "--unknown", "in"}, true}, {{"tool"}, true}, // the mandatory parameter is missing
     };
@@ -140,6 +140,25 @@ TEST_F(ArgumentsTest, FailuresTable)
         EXPECT_EQ(!output->text.empty(), c.printsError) << c.words.back() << ": " << output->text;
         // The parser never prints the usage text on its own.
         EXPECT_EQ(output->text.find("Usage"), std::string::npos) << output->text;
+    }
+}
+
+// A number outside its option's range is named with the range, in one line worded
+// like the parser's refusal of a value that is no number; the ends of the range pass.
+TEST_F(ArgumentsTest, AValueOutsideItsRangeIsNamedWithTheRange)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"tool", "-k", "0", "in"}, "'0' is outside 1...9, the range of option 'k'.\n"},
+        {{"tool", "--count=10", "in"}, "'10' is outside 1...9, the range of option 'k'.\n"},
+        {{"tool", "-k", "-2147483649", "in"}, "'-2147483649' is outside 1...9, the range of option 'k'.\n"},
+        {{"tool", "-k", "1", "in"}, ""},
+        {{"tool", "-k", "9", "in"}, ""},
+    };
+    for (const auto& [words, line] : cases) {
+        output->text.clear();
+        ToolArgs* a = nullptr;
+        EXPECT_EQ(Parse(words, a), *line == '\0') << words[2];
+        EXPECT_EQ(output->text, line) << words[2];
     }
 }
 

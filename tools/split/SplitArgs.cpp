@@ -43,7 +43,7 @@ bool Args::ParseCommandLine()
         return IsVersion();
     long value = 0;
     if (FoundNumber("a", value)) {
-        if (static_cast<unsigned long>(value) > 8)
+        if (!WithinRange("a", value, 0, 8))
             return false;
         suffixLength = static_cast<int32_t>(value);
     }
@@ -59,18 +59,18 @@ bool Args::ParseCommandLine()
         outputFolder = folder.back() == '/' ? folder : folder + "/";
     }
     if (FoundNumber("k", value)) {
-        if (value <= 0 || value > 2147483647)
+        if (!WithinRange("k", value, 1, 2147483647))
             return false;
         keepMaxFiles = static_cast<int32_t>(value);
     }
     // A count or time of 0 would close every file before its first event.
     if (FoundNumber("n", value)) {
-        if (value <= 0 || value > kMaxEventsPerFile)
+        if (!WithinRange("n", value, 1, kMaxEventsPerFile))
             return false;
         number = static_cast<int32_t>(value);
     }
     if (FoundNumber("t", value)) {
-        if (value <= 0 || value > 2147483647)
+        if (!WithinRange("t", value, 1, 2147483647))
             return false;
         splitTime = static_cast<int32_t>(value);
     }

@@ -190,6 +190,48 @@ TEST(Trigger, Failures)
     }
 }
 
+// finalize runs once in each of the three states; an error there is told on standard
+// error with its position, once for each different text, and the run still ends as it
+// would without it: the window is written and the exit status is 0.
+TEST(Trigger, FinalizeErrorsAreToldAndKeepTheExitStatus)
+{
+    const struct {
+        const char* name;
+        const char* finalize;
+        std::vector<std::string> errors; // after the script's path
+    } cases[] = {
+        {"finalize_nil",
+         "function finalize()\n  local x = nil\n  return x.y\nend",
+         {":5: attempt to index a nil value (local 'x')"}},
+        // up to the trigger: 8 data events of input A, 2 of input B; line states are not handed
+        {"finalize_per_state",
+         "function finalize()\n  error('calls ' .. calls)\nend",
+         {":4: calls 8", ":4: calls 2", ":4: calls 0"}},
+        {"finalize_endless", "function finalize() while true do end end", {":3: overrun of allowed executions"}},
+        {"finalize_fine", "function finalize() return false end", {}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Script(c.name,
+                                        std::string("calls = 0\nfunction trigger(d) calls = calls + 1 "
+                                                    "return d == 9 end\n") +
+                                            c.finalize);
+        RunResult r = RunProgram("qvx_trigger", {"--pre-trigger=0", "--post-trigger=1", path},
+                                 StandardHeader() + EventBytes(TriggerEvents()));
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        // One line each, the script named as Lua names it (a long path shortened).
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(r.err.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.errors.size()) << c.name << ": " << r.err;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].starts_with("qvx_trigger: error in finalize(): ")) << lines[i];
+            EXPECT_TRUE(lines[i].ends_with(std::string(c.name) + "/script.lua" + c.errors[i])) << lines[i];
+        }
+        ASSERT_GE(r.out.size(), 3072u) << c.name;
+        EXPECT_EQ(Numbers(r.out.substr(3072)), std::vector<uint32_t>{10}) << c.name;
+    }
+}
+
 TEST(Trigger, CommandLine)
 {
     const std::vector<std::string> refused[] = {

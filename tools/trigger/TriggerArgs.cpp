@@ -24,16 +24,6 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
-// --pre-trigger and --post-trigger: 0 to 999999 (the help text's 1000000 is refused).
-bool Depth(long value, int32_t& out)
-{
-    if (value < 0 || value > 999999) {
-        return false;
-    }
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
 } // namespace
 
 bool Args::ParseCommandLine()
@@ -51,11 +41,11 @@ bool Args::ParseCommandLine()
     gate.passThrough = Found("pass-through");
     long value = 0;
     int32_t preTrigger = 4096;
-    if (FoundNumber("pre-trigger", value) && !Depth(value, preTrigger)) {
+    if (FoundNumber("pre-trigger", value) && !Depth("pre-trigger", value, preTrigger)) {
         return false;
     }
     gate.preTrigger = static_cast<std::size_t>(preTrigger);
-    if (FoundNumber("post-trigger", value) && !Depth(value, gate.postTrigger)) {
+    if (FoundNumber("post-trigger", value) && !Depth("post-trigger", value, gate.postTrigger)) {
         return false;
     }
     options_.singleInterpreter = Found("sli");
@@ -69,6 +59,16 @@ bool Args::ParseCommandLine()
         return false;
     }
     options_.scriptPath = Parameter(0).ToStdString(wxConvUTF8);
+    return true;
+}
+
+// --pre-trigger and --post-trigger: 0 to 999999 (the help text's 1000000 is refused).
+bool Args::Depth(const char* name, long value, int32_t& out) const
+{
+    if (!WithinRange(name, value, 0, 999999)) {
+        return false;
+    }
+    out = static_cast<int32_t>(value);
     return true;
 }
 

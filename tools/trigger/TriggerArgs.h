@@ -27,6 +27,9 @@ public:
     const TriggerOptions& Options() const { return options_; }
 
 private:
+    // A depth option's value into out; false (said why) outside its range.
+    bool Depth(const char* name, long value, int32_t& out) const;
+
     TriggerOptions options_;
 };
 

@@ -102,24 +102,22 @@ int TriggerInterpreter::Call(const LogEvent& event, const LogEvent& slot, const 
     return result;
 }
 
-int TriggerInterpreter::Finalize()
+bool TriggerInterpreter::Finalize()
 {
     if (!L_)
-        return -1;
+        return true;
     LuaSetCurrentEvent(L_, nullptr);
     LuaGetGlobalRaw(L_, "finalize");
     bool absent = lua_isnil(L_, -1);
     lua_pop(L_, 1);
     if (absent)
-        return -1;
-    if (LuaCallGlobal(L_, "finalize", 0, 1) != LUA_OK) {
+        return true;
+    if (LuaCallGlobal(L_, "finalize", 0, 0) != LUA_OK) {
         error_ = LuaErrorText(L_);
         lua_settop(L_, 0);
-        return -1;
+        return false;
     }
-    int result = lua_toboolean(L_, -1) ? 1 : 0;
-    lua_pop(L_, 1);
-    return result;
+    return true;
 }
 
 } // namespace qvx::app

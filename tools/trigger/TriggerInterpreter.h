@@ -28,8 +28,9 @@ public:
     bool RunChunk(const std::string& chunk, const std::string& chunkName);
     // trigger(data, dt, dir, changed): 1 trigger, 0 none, -1 error (error text kept).
     int Call(const LogEvent& event, const LogEvent& slot, const LogEvent& last);
-    // finalize() with no current event: -1 when absent or failed, else 1 or 0.
-    int Finalize();
+    // finalize() with no current event, its result unused; false when it failed
+    // (error text kept). A script without finalize has nothing to fail.
+    bool Finalize();
 
     bool IsLoaded() const { return loaded_; }
     const std::string& ErrorText() const { return error_; }

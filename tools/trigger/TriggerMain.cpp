@@ -95,6 +95,9 @@ int main(int argc, char** argv)
         }
         gate.Take(event, triggers);
     }
-    scripts.Finalize();
+    // finalize's errors are told, but do not change the exit status.
+    for (const std::string& error : scripts.Finalize()) {
+        std::fprintf(stderr, "%s: error in finalize(): %s\n", kTool, error.c_str());
+    }
     return FinishRun(kTool, in, out.Finish());
 }

@@ -1,5 +1,7 @@
 #include "tools/trigger/TriggerScripts.h"
 
+#include <algorithm>
+
 namespace qvx::app::trigger {
 
 using namespace qvx::common;
@@ -65,11 +67,17 @@ int TriggerScripts::Call(const LogEvent& event)
     return result;
 }
 
-void TriggerScripts::Finalize()
+std::vector<std::string> TriggerScripts::Finalize()
 {
+    std::vector<std::string> errors;
     for (Reader* reader : {&inputA_, &inputB_, &lineStates_}) {
-        reader->interpreter.Finalize();
+        TriggerInterpreter& interpreter = reader->interpreter;
+        if (!interpreter.Finalize() &&
+            std::find(errors.begin(), errors.end(), interpreter.ErrorText()) == errors.end()) {
+            errors.push_back(interpreter.ErrorText());
+        }
     }
+    return errors;
 }
 
 } // namespace qvx::app::trigger

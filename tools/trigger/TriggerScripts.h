@@ -7,6 +7,7 @@
 #include "tools/trigger/TriggerInterpreter.h"
 
 #include <string>
+#include <vector>
 
 namespace qvx::app::trigger {
 
@@ -24,8 +25,10 @@ public:
     // 0 none, -1 error (ErrorText). The event becomes the last one handed either way.
     int Call(const LogEvent& event);
 
-    // finalize() in the states of input A, input B and the line states, in this order.
-    void Finalize();
+    // finalize() once in each state, input A, input B and the line states in this
+    // order (with --sli too). Its result is unused; what comes back are the error
+    // texts of the states where it failed, each different text once.
+    std::vector<std::string> Finalize();
 
     const std::string& ErrorText() const { return *error_; }
 

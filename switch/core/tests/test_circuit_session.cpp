@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace qvx::app::sw {
 namespace {
@@ -147,6 +149,52 @@ TEST_F(SessionTest, AReplacedCircuitIsNeverLostWithoutTheUsersWord)
         EXPECT_EQ(reported, c.reported);
         EXPECT_EQ(Text(), before) << "the question never changes the circuit";
     }
+}
+
+// What the canvas shows in the status line, as the editor tells it.
+struct StatusLine : SchematicListener {
+    void StatusMessage(const std::string& text) override
+    {
+        shown = text;
+        ++calls;
+    }
+    std::string shown = "(nothing)";
+    int calls = 0;
+};
+
+// The refusals of a file stay in the status line until the next circuit replaces
+// them: a file taken whole, a new circuit, the factory circuit, the autosave.
+TEST_F(SessionTest, TheNextCircuitReplacesTheRefusalsOfTheLastFile)
+{
+    StatusLine status;
+    editor.SetListener(&status);
+    std::string error;
+    const std::string bad = folder.Write("bad.qvxdrw", "DRIVER,P1,99999999999,-5,7\nLINE,P1:9,P77:0\nGARBAGE\n");
+    const std::string good = DefaultFile("good.qvxdrw");
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } steps[] = {
+        {"a file taken whole", [&] { EXPECT_TRUE(session.Open(good, error)) << error; }},
+        {"a new circuit", [&] { session.New(); }},
+        {"the factory circuit", [&] { session.StartWithDefaultCircuit(); }},
+        {"the autosave", [&] { EXPECT_TRUE(session.RestoreAutosave(good)); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(session.Open(bad, error)) << error;
+        EXPECT_EQ(status.shown, "Line 1: the position lies outside the drawing (3 records refused)");
+        EXPECT_EQ(editor.GetCircuit().GetStatusMessage(), status.shown);
+        const int before = status.calls;
+        step.replace();
+        EXPECT_GT(status.calls, before) << "the canvas is told";
+        EXPECT_EQ(status.shown, "");
+        EXPECT_EQ(editor.GetCircuit().GetStatusMessage(), "");
+    }
+    // A refusal after a good load is still shown.
+    ASSERT_TRUE(session.Open(bad, error)) << error;
+    EXPECT_NE(status.shown.find("records refused"), std::string::npos) << status.shown;
+    editor.SetListener(nullptr);
 }
 
 TEST(CircuitFileNames, TheExtensionIsAddedOnlyWhenTheNameHasNone)

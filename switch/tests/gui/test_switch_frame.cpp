@@ -218,6 +218,38 @@ TEST(SwitchFrame, FilesKeepTheCircuitOnFailureAndAskBeforeReplacingChanges)
     EXPECT_TRUE(frame.dialogs->saveAnswers.empty());
 }
 
+// The refusals of a file stay in the status line only until the next circuit: a file
+// taken whole or a new circuit brings the hint of the mode back.
+TEST(SwitchFrame, TheNextCircuitReplacesTheRefusalsInTheStatusLine)
+{
+    qvx::testsupport::TempFolder folder("switch-refusals");
+    qvx::testing::TestServer server;
+    SwitchFrame frame(server);
+    frame->OnTick(false);
+    const std::string hint = "Leftclick to select/move decal";
+    const auto statusText = [&] { return frame->GetStatusBar()->GetStatusText(0).utf8_string(); };
+    ASSERT_EQ(statusText(), hint);
+    const std::string bad = folder.Write("bad.qvxdrw", "DRIVER,P1,99999999999,-5,7\nLINE,P1:9,P77:0\nGARBAGE\n");
+    const std::string good = folder.Write("good.qvxdrw", std::string(kDefaultCircuitText));
+    const int replacements[] = {AppFrame::kOpenId, AppFrame::kNewId};
+    for (const int replace : replacements) {
+        frame.dialogs->openAnswers.push_back(bad);
+        frame.Command(AppFrame::kOpenId);
+        frame->OnTick(false);
+        EXPECT_EQ(statusText(), "Line 1: the position lies outside the drawing (3 records refused)");
+        const bool open = replace == AppFrame::kOpenId;
+        if (open) {
+            Shot("refused-file");
+            frame.dialogs->openAnswers.push_back(good);
+        }
+        frame.Command(replace);
+        frame->OnTick(false);
+        EXPECT_EQ(statusText(), hint) << (open ? "open" : "new");
+        if (open)
+            Shot("next-file");
+    }
+}
+
 TEST(SwitchFrame, TheAutosaveIsWrittenOnlyByAFrameThatOwnsItAndComesBackUntitled)
 {
     qvx::testsupport::TempFolder folder("switch-autosave");

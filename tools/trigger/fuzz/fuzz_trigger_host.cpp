@@ -82,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int result = scripts.Call(event);
                 Check(result == 1 || result == 0 || (result == -1 && !scripts.ErrorText().empty()));
             }
-            scripts.Finalize();
+            for (const std::string& error : scripts.Finalize()) {
+                Check(!error.empty());
+            }
         } else {
             Check(!scripts.ErrorText().empty());
         }

@@ -78,7 +78,7 @@ TEST(TriggerScripts, EachKindOfEventHasItsState)
         for (const LogEvent& event : events) {
             results.push_back(scripts.Call(event));
         }
-        scripts.Finalize();
+        EXPECT_TRUE(scripts.Finalize().empty());
         EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 0, 1})) << c.single;
         EXPECT_EQ(TakeLog(), c.log) << c.single;
     }
