@@ -30,10 +30,10 @@ TEST(OptionRanges, AValueOutsideItsRangeIsNamedBeforeTheUsage)
         {"qvx_split", {"-k", "0"}, "'0' is outside 1...2147483647, the range of option 'k'."},
         {"qvx_trigger",
          {"--pre-trigger=-5", "t.lua"},
-         "'-5' is outside 0...999999, the range of option 'pre-trigger'."},
+         "'-5' is outside 0...1000000, the range of option 'pre-trigger'."},
         {"qvx_trigger",
-         {"--post-trigger=1000000", "t.lua"},
-         "'1000000' is outside 0...999999, the range of option 'post-trigger'."},
+         {"--post-trigger=1000001", "t.lua"},
+         "'1000001' is outside 0...1000000, the range of option 'post-trigger'."},
     };
     for (const RangeCase& c : cases) {
         const RunResult r = RunProgram(c.program, c.args, "");
@@ -47,7 +47,7 @@ TEST(OptionRanges, AValueOutsideItsRangeIsNamedBeforeTheUsage)
     const std::pair<const char*, std::vector<std::string>> ends[] = {
         {"qvx_split", {"-a", "0", "-n", "1", "-k", "1"}},
         {"qvx_split", {"-a", "8", "-t", "2147483647", "-k", "2147483647"}},
-        {"qvx_trigger", {"--pre-trigger=0", "--post-trigger=999999", "t.lua"}},
+        {"qvx_trigger", {"--pre-trigger=1000000", "--post-trigger=0", "t.lua"}},
     };
     for (const auto& [program, args] : ends) {
         const RunResult r = RunProgram(program, args, "");

@@ -235,7 +235,7 @@ TEST(Trigger, FinalizeErrorsAreToldAndKeepTheExitStatus)
 TEST(Trigger, CommandLine)
 {
     const std::vector<std::string> refused[] = {
-        {"--pre-trigger=1000000", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
+        {"--pre-trigger=1000001", "s.lua"}, {"--post-trigger=-1", "s.lua"}, {}, {"-h"}};
     for (const auto& args : refused)
         EXPECT_EQ(RunProgram("qvx_trigger", args, "").status, 255);
     RunResult r = RunProgram("qvx_trigger", {"/no/such/script.lua"}, StandardHeader());

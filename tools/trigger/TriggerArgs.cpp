@@ -62,10 +62,10 @@ bool Args::ParseCommandLine()
     return true;
 }
 
-// --pre-trigger and --post-trigger: 0 to 999999 (the help text's 1000000 is refused).
+// --pre-trigger and --post-trigger: 0 to 1000000, the range the help text names.
 bool Args::Depth(const char* name, long value, int32_t& out) const
 {
-    if (!WithinRange(name, value, 0, 999999)) {
+    if (!WithinRange(name, value, 0, 1000000)) {
         return false;
     }
     out = static_cast<int32_t>(value);
