@@ -442,8 +442,8 @@ void MyFrame::FileLink::ApplyHeader(const common::RecordHeader& header, const st
     ApplyHeaderRegions(header, info);
     frame_.control_->SetHeader(header);
     frame_.RefillRegions();
-    frame_.UpdatePanelSettings();
-    frame_.UpdateInfoSettings();
+    // The next recording runs with the line the panel now shows.
+    frame_.ApplyLoadedSettings();
 }
 
 void MyFrame::FileLink::RestartForRecordType(const std::string& modelName, const std::string& path)
