@@ -36,6 +36,8 @@ class ViewQueue {
 public:
     void Add(const app::LaunchRequest& request) { queue_.push_back(request); }
     bool Empty() const { return queue_.empty(); }
+    // The request StartNext starts; only when not empty.
+    const app::LaunchRequest& Next() const { return queue_.front(); }
     // Starts the next queued view; its result (nothing started when empty).
     common::ProgramStartResult StartNext();
 

@@ -45,4 +45,36 @@ bool IsViewOfServer(pid_t pid, const std::string& program, pid_t serverPid)
     return false;
 }
 
+bool ProcessEnded(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!in || !std::getline(in, text))
+        return true;
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size())
+        return false;
+    const char state = text[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+void ViewProcesses::Started(pid_t pid, const std::string& program)
+{
+    if (pid > 0)
+        known_[pid] = std::filesystem::path(program).filename().string();
+}
+
+bool ViewProcesses::IsView(pid_t pid, const std::string& program)
+{
+    if (IsViewOfServer(pid, program, serverPid_)) {
+        known_[pid] = program;
+        return true;
+    }
+    const auto known = known_.find(pid);
+    return known != known_.end() && known->second == program && ProcessEnded(pid);
+}
+
 } // namespace qvx::server

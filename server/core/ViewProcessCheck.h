@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <sys/types.h>
 
@@ -11,5 +12,26 @@ namespace qvx::server {
 // so, and a view opens its new windows so). A state report naming any other
 // process is not a view of ours and must not plant an entry in the project.
 bool IsViewOfServer(pid_t pid, const std::string& program, pid_t serverPid);
+
+// True when no process `pid` runs any more: none is there, or only its
+// zombie, whose program file /proc no longer shows.
+bool ProcessEnded(pid_t pid);
+
+// The views of one server: those it started itself and those it has seen
+// live. A view may end before the server reads its last report; that report
+// still counts when its process has ended and was known here under the same
+// program name. A process now running under that id is judged by /proc alone.
+class ViewProcesses {
+public:
+    explicit ViewProcesses(pid_t serverPid) : serverPid_(serverPid) {}
+
+    // A view this server started: `program` is its program file (a path or a name).
+    void Started(pid_t pid, const std::string& program);
+    bool IsView(pid_t pid, const std::string& program);
+
+private:
+    pid_t serverPid_;
+    std::map<pid_t, std::string> known_;
+};
 
 } // namespace qvx::server

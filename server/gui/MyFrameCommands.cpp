@@ -152,8 +152,9 @@ void MyFrame::ApplyLoadedSettings()
 {
     UpdatePanelSettings();
     UpdateInfoSettings();
-    // At start-up the whole set-up follows once the window is built.
-    if (configureOnLoad_ && control_->RecordState() == kStopped) {
+    // At start-up the whole set-up follows once the window is built; a
+    // recording keeps its line, and without an analyzer nothing goes out.
+    if (configureOnLoad_ && connected_ && control_->RecordState() == kStopped) {
         ConfigureAnalyzer(*analyzer_, settings_);
         control_->SetupTapeLoop();
     }

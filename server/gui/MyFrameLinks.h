@@ -11,6 +11,7 @@
 #include "server/core/RecordActions.h"
 #include "server/core/SaveControl.h"
 #include "server/core/ViewMessages.h"
+#include "server/core/ViewProcessCheck.h"
 #include "server/dialogs/FileDialog.h"
 #include "server/gui/MyFrame.h"
 #include "server/settings/SettingsDocument.h"
@@ -185,6 +186,8 @@ private:
     MyFrame& frame_;
     ControlServer server_;
     std::unique_ptr<ViewMessages> messages_;
+    // The views started here, so the last report of one that has just ended still counts.
+    ViewProcesses processes_;
     EditorChannel editor_;
     ViewQueue queue_;
     // Every 20 ms while views talk or start; a quiet link is looked at less

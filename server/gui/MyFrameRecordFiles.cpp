@@ -9,8 +9,8 @@
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/LogInfo.h"
-#include "libqvxcommon/core/WindowGeometry.h"
 #include "libqvxcommon/core/TextEncoding.h"
+#include "libqvxcommon/core/WindowGeometry.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/files/FreeFileName.h"
 #include "libqvxcommon/files/ProgramStart.h"
@@ -25,6 +25,7 @@
 #include "server/dialogs/BookmarksDialog.h"
 #include "server/dialogs/qvxProgressDialog.h"
 #include "server/dialogs/wxVetoDialog.h"
+#include "server/settings/HeaderSettings.h"
 #include "server/settings/SignalNamePublisher.h"
 
 #include <wx/filename.h>
@@ -429,22 +430,7 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
 
 void MyFrame::FileLink::ApplyHeader(const common::RecordHeader& header, const std::string& path)
 {
-    app::AnalyzerSettings& settings = frame_.settings_;
-    const int transmission = header.Transmission();
-    settings.SetTransmission(transmission);
-    common::UartParameters uart;
-    common::SsiParameters ssi;
-    common::ManchesterParameters manchester;
-    if (header.GetProtocolParams(0, uart))
-        settings.SetParameters(transmission, &uart);
-    else if (header.GetProtocolParams(1, ssi))
-        settings.SetParameters(transmission, &ssi);
-    else if (header.GetProtocolParams(2, manchester))
-        settings.SetParameters(transmission, &manchester);
-    settings.SetSignalsEnabled(header.EventMask());
-    settings.SetWiring(transmission, header.BusWiring());
-    settings.SetAuxiliaryIOValue(0, header.AuxIo(0));
-    settings.SetAuxiliaryIOValue(1, header.AuxIo(1));
+    app::ReadHeaderSettings(header, frame_.settings_);
 
     common::LogInfo& info = frame_.shared_->Info();
     info.SetInitialLineState(header.Vls(), header.Lls());
@@ -456,8 +442,8 @@ void MyFrame::FileLink::ApplyHeader(const common::RecordHeader& header, const st
     ApplyHeaderRegions(header, info);
     frame_.control_->SetHeader(header);
     frame_.RefillRegions();
-    frame_.UpdatePanelSettings();
-    frame_.UpdateInfoSettings();
+    // The next recording runs with the line the panel now shows.
+    frame_.ApplyLoadedSettings();
 }
 
 void MyFrame::FileLink::RestartForRecordType(const std::string& modelName, const std::string& path)

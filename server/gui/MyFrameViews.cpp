@@ -53,7 +53,7 @@ const char* ViewProgramOf(int command)
 
 } // namespace
 
-MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), timer_(*this)
+MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), processes_(getpid()), timer_(*this)
 {
     timer_.Start(kQuickPollMs);
 }
@@ -67,9 +67,8 @@ void MyFrame::ViewLink::StartSocketServer(int option)
 {
     messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
     // Only views of ours are kept in the project (and started again later).
-    messages_->SetViewCheck([](long pid, const std::string& program) {
-        return IsViewOfServer(static_cast<pid_t>(pid), program, getpid());
-    });
+    messages_->SetViewCheck(
+        [this](long pid, const std::string& program) { return processes_.IsView(static_cast<pid_t>(pid), program); });
     const int port = server_.Start(option);
     frame_.shared_->Info().SetControlToken(server_.Token());
     frame_.shared_->Info().SetSocketPort(port);
@@ -99,11 +98,14 @@ void MyFrame::ViewLink::OnTick()
     const bool busy = found > 0 || !queue_.Empty() || editor_.Pending();
     if (!queue_.Empty() && std::chrono::steady_clock::now() - lastLaunch_ >= kLaunchGap) {
         lastLaunch_ = std::chrono::steady_clock::now();
+        const std::string program = queue_.Next().Program();
         const common::ProgramStartResult started = queue_.StartNext();
-        if (started.started)
+        if (started.started) {
+            processes_.Started(started.pid, program);
             Trace("LAUNCH VIEW:" + std::to_string(started.pid));
-        else
+        } else {
             std::cerr << "qvx_serv: " << started.error << '\n';
+        }
     }
     PaceTimer(pace_.AfterRead(busy ? 1 : 0));
 }
@@ -216,10 +218,12 @@ void MyFrame::ViewLink::OpenScriptEditor(const std::string& path)
 bool MyFrame::ViewLink::StartView(const app::LaunchRequest& request)
 {
     const common::ProgramStartResult started = StartRequest(request);
-    if (!started.started)
+    if (!started.started) {
         std::cerr << "qvx_serv: " << started.error << '\n';
-    else
+    } else {
+        processes_.Started(started.pid, request.Program());
         PaceTimer(pace_.AfterRead(1)); // it connects soon
+    }
     return started.started;
 }
 

@@ -1,6 +1,7 @@
 #include "server/settings/AnalyzerSettings.h"
 
 #include "server/settings/DesktopFolder.h"
+#include "server/settings/SettingsPageRules.h"
 #include "server/settings/SignalNameTable.h"
 
 #include <cstdint>
@@ -104,6 +105,71 @@ bool AnalyzerSettings::SetParameters(int transmission, const ManchesterParameter
     if (transmission != TransmissionManchester || parameters == nullptr)
         return false;
     manchester_ = *parameters;
+    return true;
+}
+
+bool AnalyzerSettings::SetUartBitRate(int bitrate)
+{
+    if (!InRange(bitrate, 1, static_cast<std::uint32_t>(MaxLineBitRate(model_))))
+        return false;
+    uart_.bitrate = bitrate;
+    return true;
+}
+
+bool AnalyzerSettings::SetUartDataBits(int dataBits)
+{
+    if (!InRange(dataBits, 5, 9))
+        return false;
+    uart_.dataBits = dataBits;
+    return true;
+}
+
+bool AnalyzerSettings::SetUartParity(int parity)
+{
+    if (!InRange(parity, 0, 4))
+        return false;
+    uart_.parity = parity;
+    return true;
+}
+
+bool AnalyzerSettings::SetSsiBitRate(int bitrate)
+{
+    // 0 is the SSI record's own default: a record made with it says so.
+    if (!InRange(bitrate, 0, static_cast<std::uint32_t>(MaxLineBitRate(model_))))
+        return false;
+    ssi_.bitrate = bitrate;
+    return true;
+}
+
+bool AnalyzerSettings::SetSsiBits(int bits)
+{
+    if (!InRange(bits, 5, 63))
+        return false;
+    ssi_.bits = bits;
+    return true;
+}
+
+bool AnalyzerSettings::SetSsiDelay(int delay)
+{
+    if (!InRange(delay, 0, 1))
+        return false;
+    ssi_.delay = delay;
+    return true;
+}
+
+bool AnalyzerSettings::SetManchesterBitRate(int bitrate)
+{
+    if (!InRange(bitrate, 1, MaxManchesterBitRate))
+        return false;
+    manchester_.bitrate = bitrate;
+    return true;
+}
+
+bool AnalyzerSettings::SetManchesterType(int type)
+{
+    if (!InRange(type, 0, 3))
+        return false;
+    manchester_.type = type;
     return true;
 }
 

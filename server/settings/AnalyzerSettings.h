@@ -47,6 +47,16 @@ public:
     const UartParameters& GetUart() const { return uart_; }
     const SsiParameters& GetSsi() const { return ssi_; }
     const ManchesterParameters& GetManchester() const { return manchester_; }
+    // Single fields of the parameter records, in the ranges the settings
+    // dialog's fields allow on this model: false, the field kept, outside them.
+    bool SetUartBitRate(int bitrate);
+    bool SetUartDataBits(int dataBits);
+    bool SetUartParity(int parity);
+    bool SetSsiBitRate(int bitrate);
+    bool SetSsiBits(int bits);
+    bool SetSsiDelay(int delay);
+    bool SetManchesterBitRate(int bitrate);
+    bool SetManchesterType(int type);
 
     // Signal names.
     std::vector<std::string> GetSignalNames() const;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qvx::server;
@@ -34,6 +38,23 @@ public:
     void ShowRegions() override {}
     void AddRegion(std::int64_t, std::int64_t) override {}
     void OpenScriptEditor(const std::string&) override {}
+};
+
+// A child that has exited and is not reaped yet: /proc shows its zombie.
+class Zombie {
+public:
+    Zombie() : pid_(fork())
+    {
+        if (pid_ == 0)
+            _exit(0);
+        for (int i = 0; i < 500 && !ProcessEnded(pid_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Zombie() { waitpid(pid_, nullptr, 0); }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_;
 };
 
 } // namespace
@@ -89,4 +110,56 @@ TEST(ViewProcessCheck, AStateReportOfAProcessThatIsNoViewPlantsNothing)
     EXPECT_EQ(project.GetString(key + ".args"), " -a1") << "the view's report is kept";
     EXPECT_EQ(project.Store().Children("OpenViews").size(), 1u) << "and nothing else";
     EXPECT_EQ(messages.StateReports(), 3) << "every report answers the report command";
+}
+
+TEST(ViewProcessCheck, AViewOfThisServerThatHasJustEndedStaysAViewAndNoOtherProcessBecomesOne)
+{
+    qvx::testsupport::TempFolder folder("views");
+    ViewProcesses views(kServer);
+    pid_t started = 0, seen = 0, stranger = 0;
+    {
+        FakeView dump(folder, "qvx_dump", {"-x" + std::to_string(kServer)});
+        FakeView signal(folder, "qvx_signal", {"-x" + std::to_string(kServer)});
+        FakeView other(folder, "qvx_log", {"-x" + std::to_string(kServer + 1)});
+        started = dump.pid;
+        seen = signal.pid;
+        stranger = other.pid;
+        views.Started(started, folder.File("qvx_dump"));
+        EXPECT_TRUE(views.IsView(seen, "qvx_signal")) << "live";
+        EXPECT_FALSE(views.IsView(stranger, "qvx_log")) << "live, another server's";
+    }
+    FakeView live(folder, "qvx_log", {"-x" + std::to_string(kServer)});
+    views.Started(live.pid, "qvx_check"); // its id was taken by another program since
+    views.Started(getpid(), "qvx_dump");
+    const Zombie zombie;
+    views.Started(zombie.Pid(), "qvx_protocol");
+    struct Case {
+        const char* what;
+        pid_t pid;
+        const char* program;
+        bool view;
+    };
+    const Case cases[] = {
+        {"started here, ended", started, "qvx_dump", true},
+        {"started here, ended, named as another program", started, "qvx_log", false},
+        {"seen live as a view, ended", seen, "qvx_signal", true},
+        {"another server's view, ended", stranger, "qvx_log", false},
+        {"started here, its zombie", zombie.Pid(), "qvx_protocol", true},
+        {"started here, the id now runs another program", live.pid, "qvx_check", false},
+        {"that program is a live view itself", live.pid, "qvx_log", true},
+        {"started here, the id now runs a process that is no view", getpid(), "qvx_dump", false},
+        {"no process", 0, "qvx_dump", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(views.IsView(c.pid, c.program), c.view) << c.what;
+
+    // Its last report is kept in the project.
+    qvx::app::SettingsDocument project(nullptr);
+    SilentViewUi ui;
+    ViewMessages messages(project, ui);
+    messages.SetViewCheck(
+        [&views](long pid, const std::string& program) { return views.IsView(static_cast<pid_t>(pid), program); });
+    messages.Handle(qvx::common::ControlMessage(1, started, "qvx_dump", " -a2").ToText());
+    const std::string key = "OpenViews.qvx_dump:" + qvx::common::ControlMessage(1, started, "x", "").PidText();
+    EXPECT_EQ(project.GetString(key + ".args"), " -a2");
 }

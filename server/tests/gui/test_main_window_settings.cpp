@@ -1,13 +1,15 @@
 // The loaded project's line reaches everything that tells it: the status
 // panel, the record information the views read, the header of the record
 // (empty or recorded, and as saved) and the analyzer, right after start-up
-// (for each model) and after a project was opened; the project's name reaches
-// the record information.
+// (for each model) and after a project or a record file was opened; the
+// project's name reaches the record information.
 #include "device/Analyzer.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/RecordHeader.h"
+#include "libqvxcommon/core/Version.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/ModalDialogAnswerer.h"
 #include "server/core/MenuRules.h"
 #include "server/core/RecordControl.h"
 #include "server/core/RecordStore.h"
@@ -119,6 +121,23 @@ public:
     std::deque<std::string> answers;
 };
 
+// A record file of only its header: 19200 8E1 of `model`, with header lines
+// replaced ("bitrate:-1").
+std::string HeaderOnlyRecord(const std::string& path, int model, const std::vector<std::string>& changed = {})
+{
+    const qvx::common::RecordHeader header(qvx::common::GetVersionText(true), model, 19200, 8, 2, 1023, 0);
+    std::string text;
+    header.Write(text);
+    for (const std::string& line : changed) {
+        const std::string key = line.substr(0, line.find(':') + 1);
+        const std::size_t begin = text.find("\n" + key) + 1;
+        text.replace(begin, text.find('\n', begin) - begin, line);
+    }
+    text.resize(3072, '\0');
+    WriteText(path, text);
+    return path;
+}
+
 std::string DefaultProjectOf(const std::string& model, const std::string& serial)
 {
     return UserDataFolder() + "/Defaults/" + model + "-" + serial + ".qvxprj";
@@ -215,4 +234,57 @@ TEST(MainWindowSettings, AnOpenedProjectGivesItsLineAndNameToEverythingAndASaveA
     ProcessEvents();
     EXPECT_EQ(window->Shared().Info().GetProjectName(), "");
     EXPECT_GT(window->Shared().Info().SettingsCounter(), counter);
+}
+
+TEST(MainWindowSettings, AnOpenedRecordGivesItsLineToTheAnalyzerOnlyWhenStoppedAndOnlyInRange)
+{
+    const std::string model = "QVX-RS232-PLUS", serial = "QVX00031";
+    SettingsWindow window(Scenario(model, serial));
+    window.ExpectLine(115200, 0, "start-up");
+    const int code = window->GetAnalyzer().ModelCode();
+    const std::string formatCommand = window->GetAnalyzer().DataFormatCommand(8, 2);
+    const auto lastFormat = [&window] {
+        const auto commands = window.Commands();
+        const auto last = std::find_if(commands.rbegin(), commands.rend(),
+                                       [](const std::string& c) { return !c.empty() && c.back() == 'o'; });
+        return last == commands.rend() ? std::string() : *last;
+    };
+
+    window.answers.push_back(HeaderOnlyRecord(window.File("records/line19200.qvxlog"), code));
+    window.Command(kCmdOpenRecord);
+    ProcessEvents();
+    window.ExpectLine(19200, 2, "after the record opened");
+    EXPECT_EQ(lastFormat(), formatCommand) << "the analyzer's data format";
+    SettleWindows();
+    CaptureScreen("settings-record-19200");
+    const std::string header = window.RecordAndSave("after-record.qvxlog");
+    EXPECT_NE(header.find("bitrate:19200\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("parity:2\n"), std::string::npos) << header;
+
+    // Values out of range stay out of the settings and away from the analyzer.
+    window.answers.push_back(HeaderOnlyRecord(window.File("records/bad.qvxlog"), code, {"bitrate:-1", "datalen:99"}));
+    window.Command(kCmdOpenRecord);
+    ProcessEvents();
+    window.ExpectLine(19200, 2, "after a record with a bad header");
+    EXPECT_EQ(lastFormat(), formatCommand);
+    for (const std::string& command : window.Commands())
+        EXPECT_EQ(command.find("ffffffff"), std::string::npos) << command;
+
+    // While a recording runs, a record opened meanwhile leaves the analyzer alone.
+    window.Command(kCmdStart);
+    ASSERT_TRUE(WaitUntil([&] { return window->Store().Array().Count() >= 5; }));
+    const std::size_t before = window.Commands().size();
+    qvx::guitest::ModalDialogAnswerer answers;
+    answers.Answer(wxID_NO); // the unsaved-data question: do not save
+    window.answers.push_back(HeaderOnlyRecord(window.File("records/line9600.qvxlog"), code, {"bitrate:9600"}));
+    window.Command(kCmdOpenRecord);
+    ProcessEvents();
+    EXPECT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(window->Settings().GetUart().bitrate, 9600) << "the record was opened";
+    EXPECT_NE(window->Control().RecordState(), kStopped);
+    const auto commands = window.Commands();
+    for (std::size_t i = before; i < commands.size(); ++i) {
+        EXPECT_NE(commands[i].back(), 'V') << commands[i];
+        EXPECT_NE(commands[i].back(), 'o') << commands[i];
+    }
 }
