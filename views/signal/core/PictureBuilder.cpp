@@ -89,6 +89,7 @@ bool PictureBuilder::Start(EventArray& events)
     scene.boxesB.Clear();
     scene.dataEndColumn = 0;
     const TimeWindow& window = request_.window;
+    scene.window = window;
     const LogEvent first = FindEventAtTime(events, static_cast<std::uint64_t>(std::max<std::int64_t>(window.start, 0)));
     scene.hasEvents = first.IsValid();
     // Without a drawing width there is nothing to draw.

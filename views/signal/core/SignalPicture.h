@@ -95,9 +95,11 @@ std::string HexText(std::uint16_t value);
 // The label of a box: "41", "41#P".
 wxString BoxLabel(const DataFrameBox& box);
 
-// The picture and both box lists of one window, and where the recorded data
-// ends in it (the data-end marker, column 0 when not marked).
+// The picture and both box lists of one window, the window itself (what the
+// ruler and the status bar name while the scene is on screen), and where the
+// recorded data ends in it (the data-end marker, column 0 when not marked).
 struct SignalScene {
+    TimeWindow window;
     SignalPicture picture;
     DataFrameBoxes boxesA;
     DataFrameBoxes boxesB;

@@ -330,12 +330,11 @@ void AppFrame::AdvancePicture()
     throttle_.Request();
 }
 
+// The ruler and the status bar follow on the next redraw, with the picture.
 void AppFrame::UpdateView()
 {
     AdvancePicture();
     UpdateRegions();
-    UpdateStatusTexts();
-    UpdateRuler();
     throttle_.Request();
 }
 
@@ -368,7 +367,19 @@ void AppFrame::UpdateMarkers(bool clamped)
 
 void AppFrame::UpdateRuler()
 {
-    ruler_->SetRange(viewport_.Start(), RecordEnd(), viewport_.TimeBase());
+    const TimeWindow& shown = pictures_.Shown().window;
+    ruler_->SetRange(shown.start, RecordEnd(), shown.timeBase);
+}
+
+// The picture, the ruler and the status bar show one window: the shown
+// scene's, which lags the viewport while a new scene is built. The status
+// bar's text goes last, as setting it paints the whole window at once.
+void AppFrame::ShowScene()
+{
+    canvas_->SetMarker(3, pictures_.Shown().dataEndColumn);
+    canvas_->Redraw();
+    UpdateRuler();
+    UpdateStatusTexts();
 }
 
 void AppFrame::UpdateRegions()
@@ -388,8 +399,9 @@ void AppFrame::UpdateScrollBar()
 
 void AppFrame::UpdateStatusTexts()
 {
-    const StatusFields fields = MakeStatusFields(viewport_.Start(), viewport_.TimeBase(), viewport_.Cursor(0),
-                                                 viewport_.Cursor(1), diffAsBitRate_, _(" bps").utf8_string());
+    const TimeWindow& shown = pictures_.Shown().window;
+    const StatusFields fields = MakeStatusFields(shown.start, shown.timeBase, viewport_.Cursor(0), viewport_.Cursor(1),
+                                                 diffAsBitRate_, _(" bps").utf8_string());
     if (GetStatusBar() == nullptr)
         return;
     for (int i = 0; i < 5; ++i)
@@ -494,10 +506,8 @@ void AppFrame::OnTick(bool)
     pictures_.NewCycle();
     if (pictures_.IsBuilding())
         AdvancePicture();
-    if (throttle_.TakeDue()) {
-        canvas_->SetMarker(3, pictures_.Shown().dataEndColumn);
-        canvas_->Redraw();
-    }
+    if (throttle_.TakeDue())
+        ShowScene();
     const auto us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
     longestCycleUs_ = std::max<std::int64_t>(longestCycleUs_, us);

@@ -4,7 +4,8 @@
 // ruler) and the status bar. The frame owns the view state (viewport, rows,
 // settings, the scenes) and converts between time and pixels; the picture is
 // built in bounded steps on the update cycle and shown once whole, and the
-// canvas is redrawn at most 50 times a second.
+// canvas is redrawn at most 50 times a second, the ruler and the status bar's
+// window with it.
 
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/signal/core/CanvasLayout.h"
@@ -116,6 +117,7 @@ private:
     void AdvancePicture();
     void UpdateView();
     void RedrawView();
+    void ShowScene();
     void UpdateMarkers(bool clamped);
     void UpdateRuler();
     void UpdateRegions();

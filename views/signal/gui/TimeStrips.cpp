@@ -205,7 +205,8 @@ void wxRuler::Render()
         return;
     wxMemoryDC dc(buffer_);
     DrawStripBackground(dc, size);
-    const RulerMarks marks = RulerScale::Marks(start_, end_, nsPerPixel_, size.x);
+    marks_ = RulerScale::Marks(start_, end_, nsPerPixel_, size.x);
+    const RulerMarks& marks = marks_;
     // After the recorded data the ruler is shaded.
     if (marks.shadeFrom < size.x) {
         dc.SetPen(wxPen(kFrameLine));

@@ -4,6 +4,8 @@
 // time ruler. Both get wave-area pixels from the frame and draw into a back
 // buffer that paint events copy.
 
+#include "views/signal/core/RulerScale.h"
+
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
@@ -53,6 +55,8 @@ public:
 
     void SetCursorPixel(int index, int px);
     void SetRange(std::int64_t start, std::int64_t end, std::int64_t nsPerPixel);
+    // The marks in the back buffer: what the next paint shows.
+    const RulerMarks& Marks() const { return marks_; }
 
 private:
     void Render();
@@ -64,6 +68,7 @@ private:
     std::int64_t start_ = 0;
     std::int64_t end_ = 0;
     std::int64_t nsPerPixel_ = 1;
+    RulerMarks marks_;
 };
 
 } // namespace qvx::app::signal

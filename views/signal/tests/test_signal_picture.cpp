@@ -96,6 +96,7 @@ TEST(SignalPicture, AnEmptyRecordOrNoDrawingWidthDrawsNothing)
     TestServer server;
     SignalScene empty = Build(server, Request(0, 100, 100));
     EXPECT_FALSE(empty.hasEvents);
+    EXPECT_TRUE(empty.window == (TimeWindow{0, 100, 100})) << "a scene without events still has its window";
     EXPECT_EQ(empty.picture, SignalPicture{});
     EXPECT_EQ(empty.dataEndColumn, 0);
     server.AppendLineState(0xFF, 0x01, 100);
@@ -494,10 +495,13 @@ TEST(SignalPicture, UpdateCyclesSpreadABigWindowAndItsNewEventsWhileTheShownScen
         cycle.NewCycle();
         step = cycle.Advance(server.Events(), all, 0);
         ++cycles;
-        if (step == PictureCycle::Step::Waiting)
+        if (step == PictureCycle::Step::Waiting) {
             ExpectSameScene(cycle.Shown(), nearScene, "the previous scene, cycle " + std::to_string(cycles));
+            EXPECT_TRUE(cycle.Shown().window == near.window) << "and its window, which the ruler names";
+        }
     }
     ASSERT_EQ(step, PictureCycle::Step::NewScene);
+    EXPECT_TRUE(cycle.Shown().window == all.window);
     EXPECT_GE(cycles, 3) << "100,000 events in cycles of 20,000";
     ExpectSameScene(cycle.Shown(), Build(server, all), "fit all");
 

@@ -1,7 +1,8 @@
 // The signal view's dialogs in this process: the settings dialog and the
 // signal control dialog over rows of their own (every change goes into the
 // rows at once and is announced to the top window) and the same dialogs
-// opened from the real frame over the test server.
+// opened from the real frame over the test server. The real frame also
+// follows a growing record, its ruler, traces and status bar painted together.
 // Each dialog is shown and written to the test output folder.
 #include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
@@ -11,6 +12,7 @@
 #include "viewer/frame/testing/TestServer.h"
 #include "views/signal/core/SignalOptions.h"
 #include "views/signal/core/SignalRows.h"
+#include "views/signal/core/StatusTexts.h"
 #include "views/signal/gui/AppFrame.h"
 #include "views/signal/gui/RulerDialog.h"
 #include "views/signal/gui/SettingsDialog.h"
@@ -27,9 +29,12 @@
 #include <wx/image.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
+#include <wx/statusbr.h>
 #include <wx/toolbook.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -544,4 +549,113 @@ TEST(SignalViewDialogs, RowsThatDoNotFitAreReachedWithTheVerticalScrollBar)
     EXPECT_TRUE(WaitUntil([&] { return !bar->IsShown(); })) << "every row fits again";
     SettleWindows();
     ExpectStripsOverTheWaves(view.frame);
+}
+
+namespace {
+
+// The window start the ruler's first label names: that label stands at
+// column (label - start) / time base + 1.
+std::optional<std::int64_t> RulerStart(const wxRuler* ruler, std::int64_t timeBase)
+{
+    const RulerMarks& marks = ruler->Marks();
+    if (marks.ticks.empty())
+        return std::nullopt;
+    const RulerTick& first = marks.ticks.front();
+    return first.time - (first.x - 1) * timeBase;
+}
+
+// The wave columns of row 0 where its trace (line 0) changes level: the
+// column is drawn top to bottom through the row's middle. Column 0 also
+// takes in the line state before the window, so it is left out.
+std::vector<int> EdgeColumns(const wxImage& canvas, int rowHeight)
+{
+    const Rgb c = PaletteColour(0);
+    std::vector<int> columns;
+    for (int x = kLabelWidth + 1; x < canvas.GetWidth(); ++x) {
+        const int y = rowHeight / 2;
+        if (canvas.GetRed(x, y) == c.red && canvas.GetGreen(x, y) == c.green && canvas.GetBlue(x, y) == c.blue)
+            columns.push_back(x - kLabelWidth);
+    }
+    return columns;
+}
+
+} // namespace
+
+// In auto mode at 1 ns a column, every new event moves the window. Whenever
+// the status bar is painted, the ruler painted with it names the same window
+// start as its "t0:", and the trace drawn with it puts the newest edge where
+// that window has it: one window on the screen, never the previous one in part.
+TEST(SignalViewDialogs, AFollowingViewShowsOneWindowInRulerTracesAndStatusBar)
+{
+    qvx::testing::TestServer server;
+    std::uint64_t edge = 10'000;
+    std::uint8_t level = 1;
+    std::vector<std::int64_t> edges;
+    auto append = [&] {
+        server.AppendLineState(0xFF, level, edge);
+        server.Info().SetLastEventTime(static_cast<std::int64_t>(edge));
+        edges.push_back(static_cast<std::int64_t>(edge));
+        level ^= 1;
+        edge += 3'003; // beyond the window, and never the same column in it
+    };
+    append();
+    constexpr std::int64_t kTimeBase = 1;
+    SignalFrame view(server, {"-s", "1", "-b", "1", "--grid-enabled=0"});
+    AppFrame* frame = view.frame;
+    wxStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const int rowHeight = frame->Canvas()->Layout().rowHeight;
+
+    // What is on the screen: each strip as it was last painted. Setting the
+    // status text paints the window at once, so each paint of the status bar
+    // is a frame on the screen.
+    std::optional<std::int64_t> paintedRuler;
+    std::vector<int> paintedEdges;
+    int frames = 0;
+    std::vector<std::string> mismatches;
+    frame->Ruler()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        paintedRuler = RulerStart(frame->Ruler(), kTimeBase);
+        e.Skip();
+    });
+    frame->Canvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        paintedEdges = EdgeColumns(frame->Canvas()->BackBuffer().ConvertToImage(), rowHeight);
+        e.Skip();
+    });
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        e.Skip();
+        const std::string t0 = bar->GetStatusText(0).utf8_string();
+        if (!paintedRuler)
+            return;
+        ++frames;
+        const std::string ruler = DurationText(*paintedRuler);
+        if (t0 != "t0: " + ruler)
+            mismatches.push_back(t0 + " over a ruler from " + ruler);
+        for (int column : paintedEdges)
+            if (std::find(edges.begin(), edges.end(), *paintedRuler + (column + 1) * kTimeBase) == edges.end())
+                mismatches.push_back(t0 + ": no edge at column " + std::to_string(column) + " of the window at " +
+                                     ruler);
+    });
+
+    for (int batch = 0; batch < 12; ++batch) {
+        append();
+        const std::int64_t newest = edges.back();
+        // Until the view shows the window of the newest event.
+        ASSERT_TRUE(WaitUntil([&] {
+            return frame->Viewport().Start() + frame->Viewport().Span() > newest &&
+                bar->GetStatusText(0).utf8_string() == "t0: " + DurationText(frame->Viewport().Start());
+        })) << "batch "
+            << batch << ": " << bar->GetStatusText(0);
+        SettleWindows();
+        const std::int64_t start = frame->Viewport().Start();
+        EXPECT_EQ(RulerStart(frame->Ruler(), kTimeBase), start) << "batch " << batch;
+        // Column m stands for the times after start + m up to start + m + 1.
+        const std::vector<int> drawn = EdgeColumns(frame->Canvas()->BackBuffer().ConvertToImage(), rowHeight);
+        EXPECT_EQ(drawn, std::vector<int>{static_cast<int>(newest - start - 1)})
+            << "batch " << batch << ": the trace of the window at " << DurationText(start);
+        EXPECT_EQ(paintedEdges, drawn) << "batch " << batch << ": painted";
+    }
+    EXPECT_GE(frames, 12) << "the status bar was painted with each window";
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " of " << frames
+                                    << " frames, first: " << (mismatches.empty() ? "" : mismatches[0]);
+    Shot("signal-auto-follow-fine");
 }
