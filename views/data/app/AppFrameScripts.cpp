@@ -152,9 +152,10 @@ void AppFrame::ApplyScriptColours()
     marks_.Set(MarkPlace(), runner_->GetColourTags(), dump_->GetVisibleBytes());
     dump_->ClearHighlights();
     for (const ScriptMarks::Mark& mark : marks_.Marks())
-        dump_->SetHighlight(mark.cell, wxColour(static_cast<unsigned char>((mark.rgb >> 16) & 0xFF),
-                                                static_cast<unsigned char>((mark.rgb >> 8) & 0xFF),
-                                                static_cast<unsigned char>(mark.rgb & 0xFF)));
+        dump_->SetHighlight(mark.cell,
+                            wxColour(static_cast<unsigned char>((mark.rgb >> 16) & 0xFF),
+                                     static_cast<unsigned char>((mark.rgb >> 8) & 0xFF),
+                                     static_cast<unsigned char>(mark.rgb & 0xFF)));
     dump_->Redraw();
 }
 

@@ -461,12 +461,13 @@ TEST(DataScripts, TheMarksGoWhenTheDumpMovesWithoutARun)
             ->SetSelection(qvx::app::dataview::FindExDialog::kPatternPage);
         static_cast<wxTextCtrl*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kPatternId))
             ->ChangeValue("\\x6F");
-        auto* fromCursor = static_cast<wxCheckBox*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kFromCursorId));
+        auto* fromCursor =
+            static_cast<wxCheckBox*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kFromCursorId));
         fromCursor->SetValue(true);
         wxCommandEvent start(wxEVT_BUTTON, qvx::app::dataview::FindExDialog::kStartId);
         dialog->FindWindow(qvx::app::dataview::FindExDialog::kStartId)->GetEventHandler()->ProcessEvent(start);
-        ASSERT_TRUE(WaitUntil([&] { return !dialog->IsSearching() && dialog->MatchCount() == 1; },
-                              std::chrono::seconds(60)));
+        ASSERT_TRUE(
+            WaitUntil([&] { return !dialog->IsSearching() && dialog->MatchCount() == 1; }, std::chrono::seconds(60)));
         dialog->Hide();
     };
     struct Case {
