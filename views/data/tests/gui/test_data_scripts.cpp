@@ -259,6 +259,26 @@ TEST(DataScripts, TheWatchWindowGrowsForItsRowsAndOtherwiseKeepsItsSize)
     EXPECT_EQ(watch->GetClientSize(), enlarged);
 }
 
+// Rows narrower than the title: the window still opens wide enough for the title
+// beside the window manager's icon and buttons.
+TEST(DataScripts, TheWatchWindowOpensWideEnoughForItsTitle)
+{
+    TestServer server;
+    AppendMixedBytes(server, 10);
+    WriteScript(server, "one", "function onchange() return {a = 1} end");
+    DataFrame frame(server, {"-t", "one"});
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    WatchWindow* watch = frame->GetWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    SettleWindows();
+    int title = 0;
+    int height = 0;
+    const wxFont bold = watch->GetFont().Bold();
+    watch->GetTextExtent(watch->GetTitle(), &title, &height, nullptr, nullptr, &bold);
+    EXPECT_GE(watch->GetClientSize().x, title + 4 * watch->GetCharHeight()) << "title " << title;
+    Shot("watch-window-title");
+}
+
 TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
 {
     TestServer server;
