@@ -10,6 +10,7 @@
 #include "views/data/core/DumpPage.h"
 #include "views/data/core/Selection.h"
 #include "views/data/core/WorkerThread.h"
+#include "views/data/script/ScriptMarks.h"
 
 #include <wx/scrolbar.h>
 
@@ -154,6 +155,10 @@ private:
     void TearDownScripts();
     void CheckScriptFile();
     void ApplyScriptColours();
+    // What the dump shows now, for the script's marks.
+    ScriptMarks::Place MarkPlace() const;
+    // Clears the dump's highlights when the marks were set for other bytes; true then.
+    bool DropStaleMarks();
     void OnScriptChosen(wxCommandEvent& event);
     void OnDropCommand(wxCommandEvent& event);
     void OnNewEditScript(wxCommandEvent& event);
@@ -269,6 +274,7 @@ private:
     wxString scriptError_;
     std::string shownStatus_;
     int scriptTicks_ = 0;
+    ScriptMarks marks_;
     WatchWindow* watchWindow_ = nullptr;
     AppLogWindow* luaLog_ = nullptr;
     wxButton* scriptStatus_ = nullptr;

@@ -131,6 +131,9 @@ void AppFrame::RunScript()
     place.lastShown = visible > 0 ? page_->CellAddress(static_cast<std::uint32_t>(visible - 1)) : page_->Offset();
     if (!runner_->Run(place, Events(), Info(), view_)) {
         SetScriptStatus(runner_->GetErrorText());
+        // The last good run's marks stay only where they were set.
+        if (DropStaleMarks())
+            dump_->Redraw();
         return;
     }
     SetScriptStatus("");
@@ -139,20 +142,29 @@ void AppFrame::RunScript()
     ApplyScriptColours();
 }
 
+ScriptMarks::Place AppFrame::MarkPlace() const
+{
+    return {page_->Offset(), dump_->GetCursorIndex(), page_->DataColumns(), view_};
+}
+
 void AppFrame::ApplyScriptColours()
 {
+    marks_.Set(MarkPlace(), runner_->GetColourTags(), dump_->GetVisibleBytes());
     dump_->ClearHighlights();
-    const long long cursor = dump_->GetCursorIndex();
-    for (const auto& [offset, colour] : runner_->GetColourTags()) {
-        const long long cell = cursor + offset;
-        if (cell < 0 || cell >= dump_->GetVisibleBytes())
-            continue;
-        dump_->SetHighlight(static_cast<int>(cell),
-                            wxColour(static_cast<unsigned char>((colour >> 16) & 0xFF),
-                                     static_cast<unsigned char>((colour >> 8) & 0xFF),
-                                     static_cast<unsigned char>(colour & 0xFF)));
-    }
+    for (const ScriptMarks::Mark& mark : marks_.Marks())
+        dump_->SetHighlight(mark.cell,
+                            wxColour(static_cast<unsigned char>((mark.rgb >> 16) & 0xFF),
+                                     static_cast<unsigned char>((mark.rgb >> 8) & 0xFF),
+                                     static_cast<unsigned char>(mark.rgb & 0xFF)));
     dump_->Redraw();
+}
+
+bool AppFrame::DropStaleMarks()
+{
+    if (!marks_.Follow(MarkPlace()))
+        return false;
+    dump_->ClearHighlights();
+    return true;
 }
 
 void AppFrame::SetScriptStatus(const std::string& text)

@@ -67,6 +67,8 @@ void AppFrame::FillDump()
         }
         dump_->SetCellText(wxString::FromUTF8(content_.ascii[static_cast<std::size_t>(r)]), r, columns);
     }
+    // A goto, a match, a page or line move runs no script: its marks would sit on other bytes.
+    DropStaleMarks();
     dump_->Redraw();
     UpdateStatus();
     UpdateInspector(GetCursorEvent());

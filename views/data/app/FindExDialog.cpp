@@ -45,6 +45,8 @@ FindExDialog::FindExDialog(wxWindow* parent, int viewMode)
     SetEscapeId(kCloseId);
 
     Bind(wxEVT_BUTTON, &FindExDialog::OnStart, this, kStartId);
+    Bind(wxEVT_TEXT_ENTER, &FindExDialog::OnPatternEnter, this, kPatternId);
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &FindExDialog::OnPageChanged, this, kNotebookId);
     Bind(wxEVT_BUTTON, &FindExDialog::OnPrev, this, kPrevId);
     Bind(wxEVT_BUTTON, &FindExDialog::OnNext, this, kNextId);
     Bind(wxEVT_BUTTON, &FindExDialog::OnAbort, this, kAbortId);
@@ -106,7 +108,7 @@ wxWindow* FindExDialog::CreatePatternPage(wxNotebook* book)
     auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(page, wxID_ANY, _("Search for a pattern of bytes")), 0, wxALL, 5);
-    pattern_ = new wxTextCtrl(page, kPatternId, wxEmptyString, wxDefaultPosition, wxSize(80, -1));
+    pattern_ = new wxTextCtrl(page, kPatternId, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
     column->Add(pattern_, 0, wxEXPAND | wxALL, 5);
     column->Add(new wxStaticText(page, wxID_ANY, PatternExamplesText()), 0, wxALL, 5);
     column->Add(new wxStaticLine(page, wxID_ANY), 0, wxEXPAND | wxALL, 5);
@@ -205,8 +207,22 @@ void FindExDialog::MarkPatternError(bool error)
 
 void FindExDialog::SetMessage(const wxString& text)
 {
-    message_->SetLabel(text);
+    messageText_ = text;
+    messagePage_ = searchPage_;
+    ShowMessage();
+}
+
+void FindExDialog::ShowMessage()
+{
+    // A pattern's error on the errors page would read as one of that search.
+    message_->SetLabel(GetPage() == messagePage_ ? messageText_ : wxString());
     message_->Wrap(std::max(message_->GetSize().x, 100));
+}
+
+void FindExDialog::OnPageChanged(wxBookCtrlEvent& event)
+{
+    ShowMessage();
+    event.Skip();
 }
 
 wxString FindExDialog::GetMessage() const
@@ -300,8 +316,16 @@ void FindExDialog::Send(int command, const wxString& text)
         GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
+void FindExDialog::OnPatternEnter(wxCommandEvent& event)
+{
+    // Enter runs Start, as in other search dialogs; never while a search runs.
+    if (FindWindow(kStartId)->IsEnabled())
+        OnStart(event);
+}
+
 void FindExDialog::OnStart(wxCommandEvent&)
 {
+    searchPage_ = GetPage();
     matches_.clear();
     current_ = 0;
     UpdateMatchText();
@@ -326,6 +350,7 @@ void FindExDialog::OnNext(wxCommandEvent&)
         Send(kStepNext);
         return;
     }
+    searchPage_ = GetPage();
     Send(kFindNext);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class kvwTextEntry;
+class wxBookCtrlEvent;
 class wxCheckBox;
 class wxGauge;
 class wxNotebook;
@@ -69,8 +70,10 @@ public:
     // Framing 1, parity 2, break 4, gaps 8; false when none is ticked.
     bool GetErrorFlags(int& flags) const;
     void MarkPatternError(bool error);
-    // The line under the progress: what went wrong, or that nothing was found.
+    // The line under the progress: what went wrong, or that nothing was found. It
+    // speaks of the page its search ran from and shows on that page only.
     void SetMessage(const wxString& text);
+    // The message as shown now (empty on another page than its own).
     wxString GetMessage() const;
     bool IsFromCursor() const;
     void SetSearching(bool searching);
@@ -93,6 +96,9 @@ private:
     void UpdateControls();
     void UpdateMatchText();
     void Send(int command, const wxString& text = wxString());
+    void ShowMessage();
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnPatternEnter(wxCommandEvent& event);
     void OnStart(wxCommandEvent& event);
     void OnPrev(wxCommandEvent& event);
     void OnNext(wxCommandEvent& event);
@@ -106,6 +112,9 @@ private:
     bool searching_ = false;
     std::vector<qvx::common::LogEvent> matches_;
     std::size_t current_ = 0;
+    wxString messageText_;
+    int messagePage_ = kPatternPage; // the page of the search the message is about
+    int searchPage_ = kPatternPage; // the page of the last Start or Next
     wxNotebook* notebook_ = nullptr;
     wxGauge* gauge_ = nullptr;
     wxStaticText* matchText_ = nullptr;

@@ -35,8 +35,8 @@ WatchWindow::WatchWindow(wxWindow* parent, wxWindowID id, const wxString& title,
     column->Add(grid_, 1, wxEXPAND);
     column->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 5);
     SetSizer(column);
-    column->SetSizeHints(this);
     nameFont_ = GetFont().Bold();
+    FitToResults();
     Move(lastPosition_);
     Bind(wxEVT_CLOSE_WINDOW, &WatchWindow::OnClose, this);
     Bind(wxEVT_BUTTON, &WatchWindow::OnCloseButton, this, wxID_CANCEL);
@@ -86,6 +86,10 @@ void WatchWindow::FitToResults()
 {
     if (!IsShown()) {
         GetSizer()->SetSizeHints(this);
+        // Wide enough for the whole title at first; narrower rows would cut it short.
+        const wxSize fit = GetClientSize();
+        if (fit.x < FirstWidth())
+            SetClientSize(FirstWidth(), fit.y);
         Layout();
         return;
     }
@@ -99,6 +103,16 @@ void WatchWindow::FitToResults()
     if (now.x < fit.x || now.y < fit.y)
         SetClientSize(std::max(now.x, fit.x), std::max(now.y, fit.y));
     Layout();
+}
+
+int WatchWindow::FirstWidth() const
+{
+    // Window managers draw titles in bold, beside an icon and three buttons about a
+    // line high each (with their gaps).
+    int width = 0;
+    int height = 0;
+    GetTextExtent(GetTitle(), &width, &height, nullptr, nullptr, &nameFont_);
+    return width + 6 * GetCharHeight();
 }
 
 void WatchWindow::RequestClose()

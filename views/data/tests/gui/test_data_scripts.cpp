@@ -10,6 +10,8 @@
 #include "viewer/frame/gui/AppLogWindow.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
 #include "views/data/app/DataViewMenus.h"
+#include "views/data/app/FindExDialog.h"
+#include "views/data/app/GotoDialog.h"
 #include "views/data/app/WatchWindow.h"
 #include "views/data/dump/wxDump.h"
 #include "views/data/script/ScriptRunner.h"
@@ -20,6 +22,8 @@
 #include <wx/checkbox.h>
 #include <wx/dnd.h>
 #include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +100,19 @@ std::vector<std::pair<wxString, wxString>> WatchRows(const DataFrame& frame)
 bool WaitForReload(const std::function<bool()>& done)
 {
     return WaitUntil(done, std::chrono::seconds(20));
+}
+
+// The data cells (by index) that carry a script's highlight.
+std::vector<int> HighlightedCells(const DataFrame& frame)
+{
+    std::vector<int> cells;
+    for (int i = 0; i < frame->Dump()->GetVisibleBytes(); ++i) {
+        const int columns = frame->Dump()->GetColumns() - 1;
+        const qvx::app::dataview::DumpCell* cell = frame->Dump()->GetCell(i / columns, i % columns);
+        if (cell != nullptr && cell->highlight.IsOk())
+            cells.push_back(i);
+    }
+    return cells;
 }
 
 } // namespace
@@ -240,6 +257,26 @@ TEST(DataScripts, TheWatchWindowGrowsForItsRowsAndOtherwiseKeepsItsSize)
     watch->SetResults(many);
     SettleWindows();
     EXPECT_EQ(watch->GetClientSize(), enlarged);
+}
+
+// Rows narrower than the title: the window still opens wide enough for the title
+// beside the window manager's icon and buttons.
+TEST(DataScripts, TheWatchWindowOpensWideEnoughForItsTitle)
+{
+    TestServer server;
+    AppendMixedBytes(server, 10);
+    WriteScript(server, "one", "function onchange() return {a = 1} end");
+    DataFrame frame(server, {"-t", "one"});
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    WatchWindow* watch = frame->GetWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    SettleWindows();
+    int title = 0;
+    int height = 0;
+    const wxFont bold = watch->GetFont().Bold();
+    watch->GetTextExtent(watch->GetTitle(), &title, &height, nullptr, nullptr, &bold);
+    EXPECT_GE(watch->GetClientSize().x, title + 4 * watch->GetCharHeight()) << "title " << title;
+    Shot("watch-window-title");
 }
 
 TEST(DataScripts, ErrorsShowTheirLineAndAChangedFileIsLoadedAgain)
@@ -410,4 +447,98 @@ TEST(DataScripts, EveryPublicationOfAnotherViewRunsTheScriptInEveryMode)
         server.PublishSync(*server.Events().At(40), qvx::app::EventNavigator::None());
         EXPECT_TRUE(WaitUntil([&] { return runs() > before; })) << "mode " << mode;
     }
+}
+
+// A goto, a found match and the page keys run no script: the marks of the last run
+// must not stay on the cells, which show other bytes then. A refill of the same bytes
+// keeps them.
+TEST(DataScripts, TheMarksGoWhenTheDumpMovesWithoutARun)
+{
+    TestServer server;
+    AppendMixedBytes(server, 3000);
+    WriteScript(server, "marks", R"(
+        function onchange(p)
+            data.cursorcolours({[0] = 0xFFE08A, [1] = 0xFFE08A})
+            return {["0\twhere"] = p}
+        end)");
+    DataFrame frame(server, {"-t", "marks", "-m", "0", "-s", "0"});
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    ASSERT_NE(frame->GetWatchWindow(), nullptr);
+    const int columns = frame->Dump()->GetColumns() - 1;
+    const int rows = frame->Dump()->GetRows();
+    ASSERT_GT(rows, 4);
+
+    const auto gotoAddress = [&](std::int64_t address) {
+        qvx::app::dataview::wxGotoEvent go(qvx::app::dataview::wxEVT_GOTO_ABSOLUTE);
+        go.value = address;
+        frame->ProcessWindowEvent(go);
+    };
+    const auto findMatch = [&] {
+        Menu(frame, qvx::app::dataview::kFind);
+        auto* dialog = frame->GetFindDialog();
+        ASSERT_NE(dialog, nullptr);
+        static_cast<wxNotebook*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kNotebookId))
+            ->SetSelection(qvx::app::dataview::FindExDialog::kPatternPage);
+        static_cast<wxTextCtrl*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kPatternId))
+            ->ChangeValue("\\x6F");
+        auto* fromCursor =
+            static_cast<wxCheckBox*>(dialog->FindWindow(qvx::app::dataview::FindExDialog::kFromCursorId));
+        fromCursor->SetValue(true);
+        wxCommandEvent start(wxEVT_BUTTON, qvx::app::dataview::FindExDialog::kStartId);
+        dialog->FindWindow(qvx::app::dataview::FindExDialog::kStartId)->GetEventHandler()->ProcessEvent(start);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !dialog->IsSearching() && dialog->MatchCount() == 1; }, std::chrono::seconds(60)));
+        dialog->Hide();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"goto far away", [&] { gotoAddress(0x200); }},
+        {"a goto close by", [&] { gotoAddress(frame->GetCursorAddress() + 3); }},
+        {"a found match", findMatch},
+        {"Ctrl+End", [&] { PressKey(frame->Dump(), WXK_END, 0, wxMOD_CONTROL); }},
+        {"Page Down", [&] { PressKey(frame->Dump(), WXK_PAGEDOWN); }},
+        {"a line down from the bottom row",
+         [&] {
+             frame->Dump()->SetCursorCell(rows - 1, 2);
+             PressKey(frame->Dump(), WXK_DOWN);
+         }},
+    };
+    for (const Case& c : cases) {
+        gotoAddress(100);
+        frame.Tick();
+        ClickDataCell(frame, 2, 3);
+        const std::uint32_t clicked = frame->GetCursorAddress();
+        const std::uint32_t offset = frame->Offset();
+        ASSERT_EQ(HighlightedCells(frame), (std::vector<int>{2 * columns + 3, 2 * columns + 4})) << c.name;
+        ASSERT_EQ(WatchRows(frame)[0].second, wxString::Format("%u", clicked)) << c.name;
+
+        c.move();
+        ProcessEvents();
+        frame.Tick();
+        EXPECT_NE(frame->GetCursorAddress(), clicked) << c.name << ": the cursor moved";
+        EXPECT_TRUE(HighlightedCells(frame).empty()) << c.name << ": offset " << offset << " -> " << frame->Offset();
+        // The output stays the last run's and says where that was.
+        EXPECT_EQ(WatchRows(frame)[0].second, wxString::Format("%u", clicked)) << c.name;
+        if (std::string(c.name) == "goto far away") {
+            SettleWindows();
+            Shot("script-marks-after-goto");
+        }
+    }
+
+    // Refills that keep the offset keep the marks: new events in lock mode, a repaint.
+    ClickDataCell(frame, 1, 0);
+    const std::vector<int> marked{columns, columns + 1};
+    ASSERT_EQ(HighlightedCells(frame), marked);
+    for (int i = 0; i < 50; ++i)
+        server.AppendData(0, 0x55, 10'000'000u + 1000u * static_cast<std::uint64_t>(i));
+    ASSERT_TRUE(WaitUntil([&] { return frame->GetViewCount() == 2450u; }));
+    frame->RequestRedraw();
+    frame.Tick();
+    EXPECT_EQ(HighlightedCells(frame), marked);
+    // A click runs the script: its marks sit beside the new cursor.
+    ClickDataCell(frame, 3, 5);
+    EXPECT_EQ(HighlightedCells(frame), (std::vector<int>{3 * columns + 5, 3 * columns + 6}));
 }

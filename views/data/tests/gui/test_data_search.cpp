@@ -17,6 +17,7 @@
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -263,4 +264,62 @@ TEST(DataSearch, TheFindDialogShowsEveryPageWhole)
         }
         Shot(shots[page]);
     }
+}
+
+// The message under the progress speaks of its own page's search; Enter in the
+// pattern field runs Start.
+TEST(DataSearch, APatternErrorStaysOnItsPageAndEnterStartsTheSearch)
+{
+    TestServer server;
+    for (int i = 0; i < 100; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>("xyAB"[i % 4]), 1000u + 1000u * static_cast<std::uint64_t>(i));
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    Menu(frame, dv::kFind);
+    FindExDialog* dialog = frame->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* book = static_cast<wxNotebook*>(dialog->FindWindow(FindExDialog::kNotebookId));
+    auto* pattern = static_cast<wxTextCtrl*>(dialog->FindWindow(FindExDialog::kPatternId));
+    const auto shown = [&] { return dialog->FindWindow(FindExDialog::kMessageId)->GetLabel(); };
+
+    SetPattern(dialog, "AB\\");
+    Press(dialog, FindExDialog::kStartId);
+    const wxString error = dialog->GetMessage();
+    ASSERT_TRUE(error.StartsWith("Character 3")) << error;
+    struct Step {
+        int page;
+        bool errorShown;
+    };
+    const Step steps[] = {{FindExDialog::kErrorsPage, false},
+                          {FindExDialog::kDelayPage, false},
+                          {FindExDialog::kPatternPage, true},
+                          {FindExDialog::kErrorsPage, false}};
+    for (const Step& step : steps) {
+        book->SetSelection(static_cast<std::size_t>(step.page));
+        ProcessEvents();
+        EXPECT_EQ(shown(), step.errorShown ? error : wxString()) << "page " << step.page;
+        if (&step == &steps[0]) {
+            SettleWindows();
+            Shot("find-dialog-errors-page-after-a-pattern-error");
+        }
+    }
+    // The errors page's own message stays there, not on the pattern page.
+    Press(dialog, FindExDialog::kStartId);
+    ASSERT_TRUE(WaitForSearchEnd(frame, dialog));
+    ProcessEvents();
+    EXPECT_EQ(shown(), "Not found.");
+    book->SetSelection(FindExDialog::kPatternPage);
+    ProcessEvents();
+    EXPECT_EQ(shown(), "");
+
+    // Enter, typed into the pattern field: the search runs and finds the pattern.
+    SetPattern(dialog, "AB");
+    dialog->Raise();
+    pattern->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == pattern; }));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->MatchCount() == 1 && !dialog->IsSearching(); }));
+    EXPECT_EQ(CursorAddress(frame), 2u);
+    EXPECT_EQ(pattern->GetBackgroundColour(), *wxWHITE);
+    EXPECT_EQ(shown(), "");
 }
