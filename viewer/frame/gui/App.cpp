@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
 #include "libqvxcommon/gui/WindowPlace.h"
@@ -90,7 +91,10 @@ void App::OnStopCheck(wxTimerEvent&)
 {
     if (!qvx::common::IsStopRequested())
         return;
-    stopCheck_.Stop();
+    // A box shown before there is a frame (no server) runs a loop of its own
+    // inside OnInit, which no frame's close and no ExitMainLoop returns from:
+    // it is ended here, and OnInit then ends the program.
+    qvx::common::ModalDialogs::Instance().EndAll();
     bool closing = false;
     for (wxWindow* window : wxTopLevelWindows) {
         if (auto* frame = dynamic_cast<QvxFrame*>(window)) {
@@ -98,8 +102,13 @@ void App::OnStopCheck(wxTimerEvent&)
             closing = true;
         }
     }
-    if (!closing)
-        ExitMainLoop();
+    if (closing) {
+        stopCheck_.Stop();
+        return;
+    }
+    // No frame yet: the check goes on, so a box that is about to open is
+    // ended as well.
+    ExitMainLoop();
 }
 
 } // namespace qvx::app

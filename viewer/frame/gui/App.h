@@ -29,7 +29,8 @@ struct AppPaths {
 //   5. the frame; it is shown only when it attached, and the program ends when
 //      it did not (after the frame's error box).
 // A stop signal closes the frame the way the server's close command does, so
-// the view reports its last settings on the way out.
+// the view reports its last settings on the way out; before there is a frame
+// (the no-server box) it ends the open box, and with it the program.
 class App : public wxApp {
 public:
     App() = default;
@@ -57,8 +58,9 @@ protected:
     virtual QvxFrame* CreateFrame(ViewStartup* startup, const wxPoint& position, const wxSize& size) = 0;
 
 private:
-    // A stop signal (SIGTERM, SIGHUP, SIGINT) closes the view as the server's
-    // close command does, from the event loop.
+    // A stop signal (SIGTERM, SIGHUP, SIGINT) ends the open modal dialogs and
+    // closes the view as the server's close command does, from the event loop
+    // (the handler only notes it).
     void OnStopCheck(wxTimerEvent& event);
 
     wxTimer stopCheck_;

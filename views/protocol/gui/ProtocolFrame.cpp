@@ -244,6 +244,9 @@ void ProtocolFrame::OnNewEvents()
         telegrams_->FollowEnd();
     else
         telegrams_->Update();
+    // A re-split (another template, filter or view; a template that fails) may
+    // have shortened or emptied the list under the status bar's field.
+    FollowTelegramStatus();
 }
 
 void ProtocolFrame::OnTick(bool)
@@ -311,12 +314,17 @@ void ProtocolFrame::OnGotoTime(const std::int64_t& ns)
 
 void ProtocolFrame::ShowTelegramStatus(std::size_t row)
 {
-    wxString text = _("Telegram: ") + wxString::Format("%zu", row + 1);
-    int first = 0;
-    int last = 0;
-    if (telegrams_->GetSelection(first, last) > 1)
-        text += _(", selected ") + wxString::Format("%d...%d", first, last);
-    SetStatusText(text, 0);
+    SetStatusText(status_.Show(static_cast<int>(row), telegrams_->SelectionAnchor(), telegrams_->SelectionEnd(),
+                               splitter_->Sequences().entries.size()),
+                  0);
+}
+
+void ProtocolFrame::FollowTelegramStatus()
+{
+    const std::optional<wxString> text = status_.Follow(telegrams_->CurrentRow(), telegrams_->SelectionAnchor(),
+                                                        telegrams_->SelectionEnd(), splitter_->Sequences().entries.size());
+    if (text)
+        SetStatusText(*text, 0);
 }
 
 void ProtocolFrame::OnTelegramSelected(wxCommandEvent& event)

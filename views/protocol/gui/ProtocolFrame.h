@@ -8,6 +8,7 @@
 #include "views/protocol/gui/ProtocolViewSettings.h"
 #include "views/protocol/view/FeedBudget.h"
 #include "views/protocol/view/TelegramIndex.h"
+#include "views/protocol/view/TelegramStatus.h"
 
 #include <memory>
 #include <optional>
@@ -105,6 +106,7 @@ private:
     void UpdateLuaSettingsPath();
     void CheckTemplateFile();
     void ShowTelegramStatus(std::size_t row);
+    void FollowTelegramStatus();
     void FontRule();
     void StartExport();
 
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<TelegramSplitter> splitter_;
     TemplateRenderer renderer_;
     TelegramIndex index_;
+    TelegramStatus status_; // the status bar's telegram field
     FeedBudget budget_;
     int viewMask_ = 0;
     int syncMode_ = 0;

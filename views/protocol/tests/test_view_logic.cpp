@@ -9,6 +9,7 @@
 #include "views/protocol/view/RowCells.h"
 #include "views/protocol/view/TelegramIndex.h"
 #include "views/protocol/view/TelegramSelection.h"
+#include "views/protocol/view/TelegramStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,45 @@ TEST(TelegramSelection, IsClampedToTheListWhereverTheRowsLie)
             EXPECT_EQ(rows->first, c.rows->first);
             EXPECT_EQ(rows->last, c.rows->second);
         }
+    }
+}
+
+TEST(TelegramStatus, ShowsTheListAsItIsAfterEveryResplit)
+{
+    // The user's move, then re-splits of the list under it: what the field shows after each.
+    struct Step {
+        bool userMove;
+        int current;
+        int anchor;
+        int end;
+        std::size_t count;
+        std::optional<std::string> shown; // nothing: the field is left as it is
+    };
+    const Step steps[] = {
+        {false, 0, 0, 0, 40, std::nullopt}, // a fresh view: nothing until the user moves
+        {true, 31, 25, 31, 32, "Telegram: 32, selected 26...32"},
+        {false, 31, 25, 31, 40, std::nullopt}, // the list grew: the same rows
+        {false, 31, 25, 31, 0, ""}, // a template that fails: no telegram, no selection
+        {false, 31, 25, 31, 0, std::nullopt},
+        {false, 31, 25, 31, 28, "Telegram: 28, selected 26...28"}, // a shorter list again
+        {false, 31, 25, 31, 10, "Telegram: 10"}, // the whole selection past its end
+        {true, 3, 3, 3, 10, "Telegram: 4"},
+        {true, 2, 6, 2, 10, "Telegram: 3, selected 3...7"}, // either order
+        {true, 4, 0, 9, 10, "Telegram: 5, selected 1...10"}, // all selected
+        {true, 0, -1, -1, 0, ""}, // all selected on an empty list
+    };
+    TelegramStatus status;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.current << " " << s.anchor << " " << s.end << " of " << s.count);
+        if (s.userMove) {
+            ASSERT_TRUE(s.shown.has_value());
+            EXPECT_EQ(status.Show(s.current, s.anchor, s.end, s.count).utf8_string(), *s.shown);
+            continue;
+        }
+        const std::optional<wxString> shown = status.Follow(s.current, s.anchor, s.end, s.count);
+        ASSERT_EQ(shown.has_value(), s.shown.has_value()) << (shown ? shown->utf8_string() : "");
+        if (shown)
+            EXPECT_EQ(shown->utf8_string(), *s.shown);
     }
 }
 

@@ -5,6 +5,9 @@
 #include "ProtocolProcess.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <algorithm>
 
 using namespace qvx::testing;
 using namespace qvx::protocol::testing;
@@ -192,6 +195,75 @@ TEST_F(QvxProtocol, ABoxWithAMegabyteOfTextIsCutAndTheViewGoesOn)
         ASSERT_TRUE(CloseWithKeys(viewer.Pid(), dialog, "Escape"));
     }
     WindowShot(viewer.window, "megabyte-box-cut");
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
+
+namespace {
+
+// The dark (text) pixels in the status bar's first field of a capture of the
+// view, the field that names the current telegram and the selection.
+int TextPixelsOfTelegramField(const std::string& png)
+{
+    wxImage image;
+    if (png.empty() || !image.LoadFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG))
+        return -1;
+    int dark = 0;
+    const int right = image.GetWidth() / 3 - 10; // fields of 1 : 2
+    for (int y = std::max(0, image.GetHeight() - 20); y < image.GetHeight() - 4; ++y) {
+        for (int x = 6; x < right; ++x) {
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 300)
+                ++dark;
+        }
+    }
+    return dark;
+}
+
+} // namespace
+
+TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheList)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    CopyShippedTemplates(server);
+    ModbusLine line{server, 1000000, {}};
+    for (int i = 0; i < 3; ++i) {
+        line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+        line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    }
+    Viewer viewer(server, {"-s", "0", "-m", "2", "-t", "ModbusRtu", "-p", "1"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return !WindowShot(viewer.window, "status-start").empty(); }));
+
+    // The first telegram, then the selection down to the third: the field names them.
+    ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
+    ASSERT_TRUE(WaitForPublished(server, line.frames[0].first.Number(), line.frames[0].second.Number()));
+    ASSERT_TRUE(SendKeysTo(viewer.window, "shift+Down"));
+    ASSERT_TRUE(WaitForPublished(server, line.frames[1].first.Number(), line.frames[1].second.Number()));
+    ASSERT_TRUE(SendKeysTo(viewer.window, "shift+Down"));
+    ASSERT_TRUE(WaitForPublished(server, line.frames[2].first.Number(), line.frames[2].second.Number()));
+    std::string shot;
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] {
+        shot = WindowShot(viewer.window, "status-selected");
+        return TextPixelsOfTelegramField(shot) > 0;
+    })) << "no telegram named in " << shot;
+
+    // A split that never ends stops at the budget: no telegrams are left, and the
+    // field names none.
+    std::string modbus = ReadFile(TemplateFolder(server) + "/ModbusRtu.qvxtml");
+    const std::size_t split = modbus.find("function split(");
+    ASSERT_NE(split, std::string::npos);
+    modbus.insert(split, "function split() while true do end end\nlocal _unused_split = ");
+    modbus.replace(modbus.find("function split(", split + 60), 15, "function(");
+    WriteTemplate(server, "ModbusRtu", modbus);
+    EXPECT_TRUE(qvx::guitest::WaitUntil(
+        [&] {
+            shot = WindowShot(viewer.window, "status-emptied");
+            return TextPixelsOfTelegramField(shot) == 0;
+        },
+        std::chrono::seconds(30)))
+        << "the field still names a telegram: " << shot;
+
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
 }
