@@ -342,6 +342,31 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
     EXPECT_EQ(page->TextBytes(), "Value = v + values\nv = 1\n");
     page->Undo();
     EXPECT_EQ(page->TextBytes(), "Value = value + values\nvalue = 1\n") << "one step undoes it";
+
+    // "Replace" changes a match only: a search text found nowhere leaves the
+    // selected word; a match is replaced and the next one selected.
+    page->SetText("-- alpha beta alpha alpha\n");
+    page->SetSelection(14, 19); // the second "alpha"
+    answers.Answer([&](wxDialog* dialog) {
+        auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
+        if (find == nullptr || !find->IsReplaceMode())
+            return wxID_ABORT;
+        find->MatchCaseBox()->SetValue(false);
+        find->WholeWordBox()->SetValue(false);
+        find->SearchBox()->SetValue("zzz");
+        find->ReplaceBox()->SetValue("QQ");
+        find->PressReplace();
+        EXPECT_EQ(page->TextBytes(), "-- alpha beta alpha alpha\n") << "no match, no change";
+        EXPECT_EQ(page->GetSelectionStart(), 14);
+        EXPECT_EQ(page->GetSelectionEnd(), 19);
+        find->SearchBox()->SetValue("alpha");
+        find->PressReplace();
+        EXPECT_EQ(page->TextBytes(), "-- alpha beta QQ alpha\n");
+        EXPECT_EQ(page->GetSelectionStart(), 17) << "the next match";
+        EXPECT_EQ(page->GetSelectionEnd(), 22);
+        return wxID_CANCEL;
+    });
+    editor.Command(AppFrame::kReplace);
     Shot("find");
 }
 
