@@ -311,10 +311,21 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
     ctEditCtrl* page = editor->CurrentPage();
     ModalDialogAnswerer answers;
     std::vector<std::pair<int, int>> selections;
+    // Each dialog as it stands on the screen: its search box's width.
+    const auto showDialog = [](wxDialog* dialog, const std::string& shot) {
+        dialog->Show();
+        SettleWindows();
+        Shot(shot);
+        dialog->Hide();
+        return dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog)->SearchBox()->GetSize().x;
+    };
+    int findWidth = 0;
+    int replaceWidth = 0;
     answers.Answer([&](wxDialog* dialog) {
         auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
         if (find == nullptr || find->IsReplaceMode())
             return wxID_ABORT;
+        findWidth = showDialog(dialog, "find-dialog");
         find->SearchBox()->SetValue("value");
         find->MatchCaseBox()->SetValue(true);
         find->WholeWordBox()->SetValue(true);
@@ -332,6 +343,7 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
         auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
         if (find == nullptr || !find->IsReplaceMode())
             return wxID_ABORT;
+        replaceWidth = showDialog(dialog, "replace-dialog");
         EXPECT_EQ(find->SearchBox()->GetValue(), "value") << "the page remembers its search";
         EXPECT_TRUE(find->MatchCaseBox()->GetValue());
         find->ReplaceBox()->SetValue("v");
@@ -342,6 +354,8 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
     EXPECT_EQ(page->TextBytes(), "Value = v + values\nv = 1\n");
     page->Undo();
     EXPECT_EQ(page->TextBytes(), "Value = value + values\nvalue = 1\n") << "one step undoes it";
+    EXPECT_GE(findWidth, 200);
+    EXPECT_EQ(findWidth, replaceWidth) << "both dialogs' search boxes are as wide";
 
     // "Replace" changes a match only: a search text found nowhere leaves the
     // selected word; a match is replaced and the next one selected.
