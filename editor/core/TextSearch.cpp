@@ -86,6 +86,28 @@ std::optional<TextMatch> FindNext(std::string_view text, std::string_view what, 
     return FindFirst(text, what, flags);
 }
 
+bool IsMatch(std::string_view text, std::string_view what, unsigned flags, const TextMatch& selection)
+{
+    return !what.empty() && selection.end >= selection.start && selection.end - selection.start == what.size() &&
+        MatchesAt(text, what, flags, selection.start);
+}
+
+ReplaceStep PlanReplace(std::string_view text, std::string_view what, std::string_view with, unsigned flags,
+                        const TextMatch& selection)
+{
+    ReplaceStep step;
+    if (!IsMatch(text, what, flags, selection)) {
+        step.next = FindNext(text, what, flags, selection);
+        return step;
+    }
+    step.replace = true;
+    std::string replaced(text.substr(0, selection.start));
+    replaced.append(with);
+    replaced.append(text.substr(selection.end));
+    step.next = FindNext(replaced, what, flags, TextMatch{selection.start, selection.start + with.size()});
+    return step;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with, unsigned flags,
                        std::size_t* replaced)
 {

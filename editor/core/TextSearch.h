@@ -51,6 +51,20 @@ std::optional<TextMatch> FindFirst(std::string_view text, std::string_view what,
 std::optional<TextMatch> FindNext(std::string_view text, std::string_view what, unsigned flags,
                                   const TextMatch& current);
 
+// The selection is a match of the search text, as Find matches it.
+bool IsMatch(std::string_view text, std::string_view what, unsigned flags, const TextMatch& selection);
+
+// What "Replace" does with the selection. Only a match is replaced; then the
+// next match after the replacement (in the text as replaced) is selected.
+// Any other selection stays as it is, and the next match, as Find next finds
+// it, is selected; without one nothing changes.
+struct ReplaceStep {
+    bool replace = false;
+    std::optional<TextMatch> next;
+};
+ReplaceStep PlanReplace(std::string_view text, std::string_view what, std::string_view with, unsigned flags,
+                        const TextMatch& selection);
+
 // Every match from left to right replaced (the search goes on after each
 // replacement), honouring match case and whole word; the count in `replaced`.
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with, unsigned flags,

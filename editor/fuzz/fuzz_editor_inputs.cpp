@@ -63,5 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         FindNext(text, what, flags, *match);
     }
+    // Replace on any selection, inside the text or past it: only a match is
+    // replaced, and the next selection lies inside the text as replaced.
+    const std::size_t start = size > 2 ? data[2] : 0;
+    const TextMatch selection{start, start + (size > 3 ? data[3] % 8 : 0)};
+    const ReplaceStep replaceStep = PlanReplace(text, what, "xy", flags, selection);
+    if (replaceStep.replace && !IsMatch(text, what, flags, selection))
+        std::abort();
+    const std::size_t length = replaceStep.replace ? text.size() - what.size() + 2 : text.size();
+    if (replaceStep.next && (replaceStep.next->end > length || replaceStep.next->start > replaceStep.next->end))
+        std::abort();
     return 0;
 }

@@ -35,6 +35,10 @@
 #include <fstream>
 #include <memory>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace qvx::editor {
 
 namespace {
@@ -104,6 +108,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     if (screen.Contains(below))
         log_->GetFrame()->SetSize(below);
     previousLog_ = wxLog::SetActiveTarget(log_);
+    log_->GetFrame()->Bind(wxEVT_SIZE, &AppFrame::OnOutputFrameSize, this);
     wxLog::DisableTimestamp();
     wxLog::SetVerbose(true);
 
@@ -661,13 +666,49 @@ void AppFrame::AppendOutput(const std::string& bytes)
     wxLogVerbose("%s", LuaOutputText(bytes));
 }
 
+void AppFrame::OnOutputFrameSize(wxSizeEvent& event)
+{
+    // While the toolkit first shows the window it gives it a size of a pixel
+    // or two; text laid out at that size keeps a view scrolled for it (the
+    // newest line at the top, everything above out of sight) until the next
+    // resize. So the text keeps the size it had until the window has a real one.
+    const wxTextCtrl* output = OutputControl();
+    if (output == nullptr || log_->GetFrame()->GetClientSize().y >= output->GetCharHeight())
+        event.Skip();
+}
+
+void AppFrame::ShowOutputWindow()
+{
+    wxFrame* frame = log_->GetFrame();
+    if (frame->IsIconized())
+        frame->Iconize(false);
+    if (!frame->IsShown()) {
+        // The caret stays in the page, so the next F5 runs again.
+        frame->ShowWithoutActivating();
+        return;
+    }
+    // Above the editor, without taking the keys from it.
+#ifdef __WXGTK__
+    if (GdkWindow* window = gtk_widget_get_window(frame->GetHandle()))
+        gdk_window_raise(window);
+#else
+    frame->Raise();
+#endif
+}
+
+wxTextCtrl* AppFrame::OutputControl() const
+{
+    for (wxWindow* child : log_->GetFrame()->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            return text;
+    return nullptr;
+}
+
 wxString AppFrame::OutputText() const
 {
     wxLog::FlushActive();
-    for (wxWindow* child : log_->GetFrame()->GetChildren())
-        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-            return text->GetValue();
-    return {};
+    const wxTextCtrl* text = OutputControl();
+    return text != nullptr ? text->GetValue() : wxString();
 }
 
 std::string AppFrame::RunScript(const std::string& text)
@@ -675,10 +716,9 @@ std::string AppFrame::RunScript(const std::string& text)
     if (text.empty())
         return {};
     wxLog::FlushActive();
-    for (wxWindow* child : log_->GetFrame()->GetChildren())
-        if (auto* output = dynamic_cast<wxTextCtrl*>(child))
-            output->Clear();
-    log_->Show(true);
+    if (wxTextCtrl* output = OutputControl())
+        output->Clear();
+    ShowOutputWindow();
     runner_.SetPackagePath(qvx::common::ToUtf8(GetLuaModulePath()));
     return runner_.Run(text, Info()) ? std::string() : runner_.GetErrorText();
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class wxTextCtrl;
+
 namespace qvx::editor {
 
 class ctEditCtrl;
@@ -116,6 +118,11 @@ private:
     void ShowError(const wxString& message);
     std::string LoadFrameworkText(const std::string& kind) const;
     void AppendOutput(const std::string& bytes);
+    wxTextCtrl* OutputControl() const;
+    // Shows the output window, or raises it when it is shown, at the place
+    // and size its user gave it.
+    void ShowOutputWindow();
+    void OnOutputFrameSize(wxSizeEvent& event);
 
     wxTimer channelTimer_;
     EditorSettings settings_;

@@ -58,12 +58,15 @@ FindReplaceDialog::FindReplaceDialog(wxWindow* parent, FindReplaceState* state, 
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, _("Search for:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    search_ = new wxComboBox(this, kSearchBoxId, wxEmptyString, wxDefaultPosition, wxSize(100, -1), 0, nullptr,
+    // Wide enough for a line of code, and as wide in both modes: the find
+    // mode's two buttons would leave it a stub.
+    const wxSize boxSize(FromDIP(300), -1);
+    search_ = new wxComboBox(this, kSearchBoxId, wxEmptyString, wxDefaultPosition, boxSize, 0, nullptr,
                              wxCB_DROPDOWN);
     grid->Add(search_, 1, wxEXPAND | wxALL, 5);
     if (replaceMode_) {
         grid->Add(new wxStaticText(this, wxID_ANY, _("Replace with:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        replace_ = new wxComboBox(this, kReplaceBoxId, wxEmptyString, wxDefaultPosition, wxSize(100, -1), 0, nullptr,
+        replace_ = new wxComboBox(this, kReplaceBoxId, wxEmptyString, wxDefaultPosition, boxSize, 0, nullptr,
                                   wxCB_DROPDOWN);
         grid->Add(replace_, 1, wxEXPAND | wxALL, 5);
     }

@@ -200,9 +200,18 @@ void ctEditCtrl::FindNextMatch(const std::string& what, unsigned flags)
         SelectMatch(*match);
 }
 
-void ctEditCtrl::ReplaceSelection(const std::string& with)
+void ctEditCtrl::ReplaceMatch(const std::string& what, const std::string& with, unsigned flags)
 {
-    ReplaceSelectionRaw(with.c_str());
+    const TextMatch selection{static_cast<std::size_t>(GetSelectionStart()),
+                              static_cast<std::size_t>(GetSelectionEnd())};
+    const ReplaceStep step = PlanReplace(TextBytes(), what, with, flags, selection);
+    if (step.replace) {
+        SetTargetStart(static_cast<int>(selection.start));
+        SetTargetEnd(static_cast<int>(selection.end));
+        ReplaceTargetRaw(with.data(), static_cast<int>(with.size()));
+    }
+    if (step.next)
+        SelectMatch(*step.next);
 }
 
 std::size_t ctEditCtrl::ReplaceEverywhere(const std::string& what, const std::string& with, unsigned flags)
@@ -231,7 +240,7 @@ void ctEditCtrl::OnFindEvent(wxFindDialogEvent& event)
     else if (type == wxEVT_FIND_NEXT)
         FindNextMatch(what, flags);
     else if (type == wxEVT_FIND_REPLACE)
-        ReplaceSelection(event.GetReplaceString().utf8_string());
+        ReplaceMatch(what, event.GetReplaceString().utf8_string(), flags);
     else
         ReplaceEverywhere(what, event.GetReplaceString().utf8_string(), flags);
 }

@@ -46,7 +46,8 @@ public:
     // What the dialog's buttons do (also called by the find events).
     void Find(const std::string& what, unsigned flags);
     void FindNextMatch(const std::string& what, unsigned flags);
-    void ReplaceSelection(const std::string& with);
+    // Replaces the selection when it is a match and selects the next match.
+    void ReplaceMatch(const std::string& what, const std::string& with, unsigned flags);
     std::size_t ReplaceEverywhere(const std::string& what, const std::string& with, unsigned flags);
 
 private:

@@ -93,6 +93,53 @@ TEST(TextSearch, ReplaceAllHonoursTheOptions)
     }
 }
 
+TEST(TextSearch, ReplaceChangesOnlyAMatchAndGoesOnToTheNext)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* search;
+        const char* with;
+        unsigned flags;
+        TextMatch selection;
+        const char* result; // the text after "Replace"
+        const char* next;   // the selection after it
+    };
+    const Case cases[] = {
+        {"a search text found nowhere leaves the selected word", "-- alpha beta alpha", "zzz", "QQ", 0, {14, 19},
+         "-- alpha beta alpha", "none"},
+        {"a match is replaced, the next is selected", "-- alpha beta alpha", "alpha", "QQ", 0, {3, 8},
+         "-- QQ beta alpha", "11-16"},
+        {"the last match, no wrap", "-- alpha beta alpha", "alpha", "QQ", 0, {14, 19}, "-- alpha beta QQ", "none"},
+        {"the last match, wrap", "-- alpha beta alpha", "alpha", "QQ", kFindWrapAround, {14, 19},
+         "-- alpha beta QQ", "3-8"},
+        {"backwards: the match before", "-- alpha beta alpha", "alpha", "QQ", kFindBackwards, {14, 19},
+         "-- alpha beta QQ", "3-8"},
+        {"a selection that is no match selects the next", "-- alpha beta alpha", "alpha", "QQ", 0, {9, 13},
+         "-- alpha beta alpha", "14-19"},
+        {"a caret selects the next", "-- alpha beta alpha", "alpha", "QQ", 0, {0, 0}, "-- alpha beta alpha", "3-8"},
+        {"part of a match is none", "-- alpha beta alpha", "alpha", "QQ", 0, {3, 7}, "-- alpha beta alpha", "14-19"},
+        {"case folds without match case", "Alpha alpha", "alpha", "b", 0, {0, 5}, "b alpha", "2-7"},
+        {"with match case the other case is no match", "Alpha alpha", "alpha", "b", kFindMatchCase, {0, 5},
+         "Alpha alpha", "6-11"},
+        {"whole word: a word inside another is no match", "alphas alpha", "alpha", "b", kFindWholeWord, {0, 5},
+         "alphas alpha", "7-12"},
+        {"whole word: a whole word is", "alphas alpha", "alpha", "b", kFindWholeWord, {7, 12}, "alphas b", "none"},
+        {"the search goes on after the replacement", "aaa", "a", "aa", kFindMatchCase, {0, 1}, "aaaa", "2-3"},
+        {"an empty search text replaces nothing", "abc", "", "x", 0, {1, 1}, "abc", "none"},
+        {"a selection past the end is no match", "abc", "c", "x", 0, {5, 6}, "abc", "none"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const ReplaceStep step = PlanReplace(text, c.search, c.with, c.flags, c.selection);
+        std::string result = text;
+        if (step.replace)
+            result.replace(c.selection.start, c.selection.end - c.selection.start, c.with);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(Show(step.next), c.next) << c.what;
+    }
+}
+
 TEST(TextSearch, TheHistoryKeepsEachTextOnce)
 {
     std::vector<std::string> history;

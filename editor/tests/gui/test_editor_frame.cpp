@@ -23,9 +23,11 @@
 #include <wx/button.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -50,7 +52,8 @@ struct Editor {
     std::vector<wxString> answers;
     std::vector<qvx::common::FileNameRequest> questions;
 
-    explicit Editor(TestServer& server, const std::string& startFile = {}, const wxString& arguments = {})
+    explicit Editor(TestServer& server, const std::string& startFile = {}, const wxString& arguments = {},
+                    const wxRect& place = wxRect(10, 10, 800, 500))
     {
         startup.serverPid = static_cast<std::int32_t>(server.Pid());
         for (const wxString& word : wxSplit(arguments, ' '))
@@ -60,7 +63,8 @@ struct Editor {
         if (pipe(fds) != 0)
             throw std::runtime_error("pipe");
         channel = fds[1];
-        frame = new AppFrame(&startup, "QVX Editor", startFile, FileChannel(fds[0]), wxPoint(10, 10), wxSize(800, 500));
+        frame = new AppFrame(&startup, "QVX Editor", startFile, FileChannel(fds[0]), place.GetPosition(),
+                             place.GetSize());
         qvx::common::SetFileNamePicker([this](const qvx::common::FileNameRequest& question) {
             questions.push_back(question);
             if (answers.empty())
@@ -307,10 +311,21 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
     ctEditCtrl* page = editor->CurrentPage();
     ModalDialogAnswerer answers;
     std::vector<std::pair<int, int>> selections;
+    // Each dialog as it stands on the screen: its search box's width.
+    const auto showDialog = [](wxDialog* dialog, const std::string& shot) {
+        dialog->Show();
+        SettleWindows();
+        Shot(shot);
+        dialog->Hide();
+        return dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog)->SearchBox()->GetSize().x;
+    };
+    int findWidth = 0;
+    int replaceWidth = 0;
     answers.Answer([&](wxDialog* dialog) {
         auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
         if (find == nullptr || find->IsReplaceMode())
             return wxID_ABORT;
+        findWidth = showDialog(dialog, "find-dialog");
         find->SearchBox()->SetValue("value");
         find->MatchCaseBox()->SetValue(true);
         find->WholeWordBox()->SetValue(true);
@@ -328,6 +343,7 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
         auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
         if (find == nullptr || !find->IsReplaceMode())
             return wxID_ABORT;
+        replaceWidth = showDialog(dialog, "replace-dialog");
         EXPECT_EQ(find->SearchBox()->GetValue(), "value") << "the page remembers its search";
         EXPECT_TRUE(find->MatchCaseBox()->GetValue());
         find->ReplaceBox()->SetValue("v");
@@ -338,6 +354,33 @@ TEST(EditorFrame, FindAndReplaceFromTheDialog)
     EXPECT_EQ(page->TextBytes(), "Value = v + values\nv = 1\n");
     page->Undo();
     EXPECT_EQ(page->TextBytes(), "Value = value + values\nvalue = 1\n") << "one step undoes it";
+    EXPECT_GE(findWidth, 200);
+    EXPECT_EQ(findWidth, replaceWidth) << "both dialogs' search boxes are as wide";
+
+    // "Replace" changes a match only: a search text found nowhere leaves the
+    // selected word; a match is replaced and the next one selected.
+    page->SetText("-- alpha beta alpha alpha\n");
+    page->SetSelection(14, 19); // the second "alpha"
+    answers.Answer([&](wxDialog* dialog) {
+        auto* find = dynamic_cast<qvx::editor::FindReplaceDialog*>(dialog);
+        if (find == nullptr || !find->IsReplaceMode())
+            return wxID_ABORT;
+        find->MatchCaseBox()->SetValue(false);
+        find->WholeWordBox()->SetValue(false);
+        find->SearchBox()->SetValue("zzz");
+        find->ReplaceBox()->SetValue("QQ");
+        find->PressReplace();
+        EXPECT_EQ(page->TextBytes(), "-- alpha beta alpha alpha\n") << "no match, no change";
+        EXPECT_EQ(page->GetSelectionStart(), 14);
+        EXPECT_EQ(page->GetSelectionEnd(), 19);
+        find->SearchBox()->SetValue("alpha");
+        find->PressReplace();
+        EXPECT_EQ(page->TextBytes(), "-- alpha beta QQ alpha\n");
+        EXPECT_EQ(page->GetSelectionStart(), 17) << "the next match";
+        EXPECT_EQ(page->GetSelectionEnd(), 22);
+        return wxID_CANCEL;
+    });
+    editor.Command(AppFrame::kReplace);
     Shot("find");
 }
 
@@ -365,6 +408,98 @@ TEST(EditorFrame, TheRunnerPrintsIntoTheOutputWindowAndStopsAnEndlessLoop)
     EXPECT_EQ(editor->RunScript("print('\xe9')"), "");
     EXPECT_EQ(editor->OutputText(), wxString(L"\u00e9\n")) << "a byte that is no UTF-8 still shows";
     Shot("output");
+}
+
+namespace {
+
+wxTextCtrl* OutputControl(AppFrame* frame)
+{
+    for (wxWindow* child : frame->OutputWindow()->GetFrame()->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            return text;
+    return nullptr;
+}
+
+// The line of the output that holds `text` lies wholly inside the control.
+bool LineInView(wxTextCtrl* output, const wxString& text)
+{
+    const long at = static_cast<long>(output->GetValue().find(text));
+    if (at < 0)
+        return false;
+    const wxPoint top = output->PositionToCoords(at);
+    const int height = output->GetCharHeight();
+    return top != wxDefaultPosition && top.y >= 0 && top.y + height <= output->GetClientSize().y;
+}
+
+// Where the window stands among the desktop's windows, bottom first (-1: not there).
+int StackPlace(wxWindow* window)
+{
+    GdkWindow* wanted = gtk_widget_get_window(window->GetHandle());
+    GList* stack = gdk_screen_get_window_stack(gdk_screen_get_default());
+    int place = -1;
+    int index = 0;
+    for (GList* w = stack; w != nullptr; w = w->next, ++index) {
+        if (w->data == wanted)
+            place = index;
+        g_object_unref(w->data);
+    }
+    g_list_free(stack);
+    return place;
+}
+
+std::string PrintLines(const char* word, int count)
+{
+    return "for i = 1, " + std::to_string(count) + " do print('" + word + "' .. i) end\n";
+}
+
+} // namespace
+
+// F5 shows the output window above the editor with the newest output in view,
+// at the place and size its user gave it.
+TEST(EditorFrame, RunningShowsTheOutputWindowOnTopWithItsNewestLine)
+{
+    TestServer server;
+    Script(server, "DataView/five.qvxtml", PrintLines("first", 5));
+    // Low on the screen: no room for the output window below it.
+    const wxRect screen = wxGetClientDisplayRect();
+    Editor editor(server, "DataView/five.qvxtml", {}, wxRect(10, screen.GetBottom() - 600, 800, 500));
+    wxFrame* output = editor->OutputWindow()->GetFrame();
+    wxTextCtrl* text = OutputControl(editor.frame);
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(output->IsShown());
+
+    // The window's first showing. Until the window manager has told the
+    // toolkit the frame's size, the toolkit lays the window out a pixel high:
+    // text laid out so keeps a view with nothing in sight.
+    int lowest = 1 << 20;
+    text->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) {
+        lowest = std::min(lowest, event.GetSize().y);
+        event.Skip();
+    });
+    editor.Command(AppFrame::kExecuteBuffer);
+    ASSERT_TRUE(output->IsShown());
+    SettleWindows();
+    EXPECT_GE(lowest, text->GetCharHeight()) << "the text was laid out less than a line high";
+    Shot("output-first-run");
+    EXPECT_TRUE(LineInView(text, "first5")) << "the newest line";
+    EXPECT_TRUE(LineInView(text, "first1")) << "five lines fit";
+
+    // The user puts the window over the editor and a size of their own, then
+    // clicks into the editor, which hides it.
+    const wxRect placed(editor->GetPosition() + wxPoint(100, 100), wxSize(420, 260));
+    output->SetSize(placed);
+    SettleWindows();
+    editor->Raise();
+    ASSERT_TRUE(WaitUntil([&] { return StackPlace(editor.frame) > StackPlace(output); }));
+    editor->CurrentPage()->SetText(wxString::FromUTF8(PrintLines("second", 100)));
+    editor.Command(AppFrame::kExecuteBuffer);
+    EXPECT_TRUE(WaitUntil([&] { return StackPlace(output) > StackPlace(editor.frame); })) << "raised";
+    SettleWindows();
+    EXPECT_TRUE(editor->IsActive()) << "the keys stay with the editor, so F5 runs again";
+    Shot("output-second-run");
+    EXPECT_TRUE(LineInView(text, "second100")) << "the newest line";
+    EXPECT_FALSE(LineInView(text, "second1\n")) << "the first no longer fits";
+    EXPECT_EQ(output->GetRect(), placed) << "the user's place and size";
 }
 
 TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
