@@ -5,6 +5,7 @@
 #include "libqvxcommon/core/NumberText.h"
 #include "server/settings/PropertyStore.h"
 #include "server/settings/SettingsDocument.h"
+#include "server/settings/SettingsPageRules.h"
 #include "server/settings/SettingsTrace.h"
 
 #include <cstdio>
@@ -61,6 +62,20 @@ public:
     {
         if (const auto value = common::ParseDecimal32(Text(relative), common::kDocumentDecimal))
             apply(*value);
+    }
+    // Number, for a value within low..high only (compared as unsigned, so a negative
+    // value is out of range); any other is traced and the field keeps its value.
+    template <typename Apply>
+    void NumberWithin(const std::string& relative, std::uint32_t low, std::uint32_t high, Apply apply) const
+    {
+        Number(relative, [&](int v) {
+            const auto u = static_cast<std::uint32_t>(v);
+            if (u >= low && u <= high)
+                apply(v);
+            else
+                SettingsTrace("Project value refused: " + relative + " " + std::to_string(v) +
+                              "; the setting keeps its value");
+        });
     }
     template <typename Flag>
     void Flag01(const std::string& relative, Flag& flag) const
@@ -139,17 +154,21 @@ void AnalyzerSettings::ReadFrom(const PropertyStore& store, const std::string& p
 {
     KeyReader r(store, prefix);
     r.Number("Connection.Transmission", [&](int v) { transmission_ = v; });
-    r.Number("Connection.UART.Bitrate", [&](int v) { uart_.bitrate = v; });
-    r.Number("Connection.UART.Databits", [&](int v) { uart_.dataBits = v; });
-    r.Number("Connection.UART.Parity", [&](int v) { uart_.parity = v; });
+    // A project travels between users and is read before this analyzer's model is
+    // known: its line values are held to the ranges of the settings' own fields, with
+    // the bit rate any model takes, so nonsense never reaches the analyzer.
+    constexpr auto anyModelRate = static_cast<std::uint32_t>(MaxAnyModelLineBitRate);
+    r.NumberWithin("Connection.UART.Bitrate", 1, anyModelRate, [&](int v) { uart_.bitrate = v; });
+    r.NumberWithin("Connection.UART.Databits", 5, 9, [&](int v) { uart_.dataBits = v; });
+    r.NumberWithin("Connection.UART.Parity", 0, 4, [&](int v) { uart_.parity = v; });
     r.Flag01("Connection.UART.Invert", uart_.invert);
     r.Flag01("Connection.UART.Revert", uart_.revert);
-    r.Number("Connection.SSI.Bits", [&](int v) { ssi_.bits = v; });
-    r.Number("Connection.SSI.Bitrate", [&](int v) { ssi_.bitrate = v; });
-    r.Number("Connection.SSI.Delay", [&](int v) { ssi_.delay = v; });
+    r.NumberWithin("Connection.SSI.Bits", 5, 63, [&](int v) { ssi_.bits = v; });
+    r.NumberWithin("Connection.SSI.Bitrate", 0, anyModelRate, [&](int v) { ssi_.bitrate = v; });
+    r.NumberWithin("Connection.SSI.Delay", 0, 1, [&](int v) { ssi_.delay = v; });
     r.Flag01("Connection.SSI.DoubleTransmission", ssi_.doubleTransmission);
-    r.Number("Connection.Manchester.Type", [&](int v) { manchester_.type = v; });
-    r.Number("Connection.Manchester.Bitrate", [&](int v) { manchester_.bitrate = v; });
+    r.NumberWithin("Connection.Manchester.Type", 0, 3, [&](int v) { manchester_.type = v; });
+    r.NumberWithin("Connection.Manchester.Bitrate", 1, MaxManchesterBitRate, [&](int v) { manchester_.bitrate = v; });
     r.Flag01("Connection.Manchester.MsbFirst", manchester_.msbFirst);
     r.Number("Connection.LogicMode", [&](int v) { SetLogicMode(v); });
     r.Number("Connection.MeterSource", [&](int v) { SetMeterSource(v); });

@@ -59,7 +59,7 @@ std::size_t OfferedStandardRateCount(int model, int transmission)
 
 int MaxLineBitRate(int model)
 {
-    return IsRs485PlusModel(model) ? 20000000 : 1000000;
+    return IsRs485PlusModel(model) ? MaxAnyModelLineBitRate : 1000000;
 }
 
 std::optional<int> ParseBitRate(std::string_view text, int max)

@@ -52,7 +52,9 @@ int OfferedSelection(int value, int count);
 const std::vector<std::string>& StandardBitRates();
 // How many of the standard rates (from the front) the rate menu offers.
 std::size_t OfferedStandardRateCount(int model, int transmission);
-// Upper end of the UART and SSI bit-rate fields.
+// Upper end of the UART and SSI bit-rate fields; the highest of them, the RS-485 PLUS
+// model's, is the most that any analyzer takes.
+constexpr int MaxAnyModelLineBitRate = 20000000;
 int MaxLineBitRate(int model);
 constexpr int MaxManchesterBitRate = 4000000;
 // The bit rate a field's text gives: a whole decimal number from 1 to `max`
