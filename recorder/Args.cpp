@@ -401,11 +401,11 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
             ReportBadValue(key, value, "[56789][NEOMS][12]");
         }
     } else if (key == "DATA_A") {
-        recordDataA_ = IsYes(value);
+        recordDataA_ = ConfigYes(key, value);
     } else if (key == "DATA_B") {
-        recordDataB_ = IsYes(value);
+        recordDataB_ = ConfigYes(key, value);
     } else if (key == "INITIATE_ALWAYS") {
-        initiate_ = IsYes(value);
+        initiate_ = ConfigYes(key, value);
     } else if (key == "AUXIO1") {
         RangedConfigValue(key, value, 0, kMaxAuxIo, "0...12", auxIo_[0]);
     } else if (key == "AUXIO2") {
@@ -413,7 +413,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
     } else if (key == "LOGGING_SIGNALS") {
         signalMask_ = TakeLogSignals((key + "=" + value).utf8_string(), value);
     } else if (key == "LOGIC_MODE") {
-        logicMode_ = IsYes(value);
+        logicMode_ = ConfigYes(key, value);
     } else if (key == "OUTPUT") {
         SetOutputFile(value);
     } else if (key == "SERIALNO") {
@@ -421,7 +421,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
     } else if (key == "TRANSFER_DELAY") {
         RangedConfigValue(key, value, 0, kMaxTransferDelay, "0...100", transferDelay_);
     } else if (key == "VERBOSE") {
-        SetVerbose(IsYes(value));
+        SetVerbose(ConfigYes(key, value));
         wxLog::SetVerbose(IsVerbose()); // the keys after it are shown already
     } else if (key == "WIRING") {
         RangedConfigValue(key, value, 0, kMaxWiring, "0...3", wiring_);

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/Version.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
+#include "toolchain/ConfigFile.h"
 
 #include <wx/msgout.h>
 
@@ -126,6 +127,15 @@ bool Arguments::WithinRange(const char* name, long value, long low, long high) c
     // Worded like the parser's own refusal of a value that is no number.
     EnsureMessageOutput();
     wxMessageOutput::Get()->Printf("'%ld' is outside %ld...%ld, the range of option '%s'.\n", value, low, high, name);
+    return false;
+}
+
+bool Arguments::ConfigYes(const wxString& key, const wxString& value)
+{
+    if (IsYes(value))
+        return true;
+    if (value.CmpNoCase(wxS("NO")) != 0)
+        Warn((key + "=" + value).utf8_string() + " in the config file is neither YES nor NO: NO is taken");
     return false;
 }
 

@@ -94,6 +94,10 @@ protected:
     void AddSwitchEntry(const wxString& name, const wxString& help);
     void AddOptionEntry(const wxString& shortName, const wxString& name, const wxString& help);
 
+    // A config file's YES/NO key: true for YES (any case); anything but YES or NO
+    // is taken as NO with a warning, so a typo never switches a setting off unseen.
+    bool ConfigYes(const wxString& key, const wxString& value);
+
     void SetDebug(bool on) { debug_ = on; }
     void Warn(std::string text) { warnings_.push_back(std::move(text)); }
 

@@ -292,6 +292,37 @@ TEST_F(ArgsTest, ConfigKeys)
     EXPECT_EQ(args->GetBitRate(), 115200);
 }
 
+// A YES/NO key takes anything but YES as NO, and says so unless it was NO.
+TEST_F(ArgsTest, YesNoConfigKeysWarnOfAnyOtherValue)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool on;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"DATA_A", "YES", true, false},  {"DATA_A", "no", false, false},   {"DATA_A", "MAYBE", false, true},
+        {"DATA_B", "ON", false, true},   {"INITIATE_ALWAYS", "", false, true}, {"LOGIC_MODE", "Yes", true, false},
+        {"VERBOSE", "1", false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Parse({}));
+        ASSERT_TRUE(args->ApplyConfigKey(c.key, c.value));
+        const std::string key = c.key;
+        const bool on = key == "DATA_A"            ? args->IsRecordDataA()
+                        : key == "DATA_B"          ? args->IsRecordDataB()
+                        : key == "INITIATE_ALWAYS" ? args->IsInitiate()
+                        : key == "LOGIC_MODE"      ? args->IsLogicMode()
+                                                   : args->IsVerbose();
+        EXPECT_EQ(on, c.on) << key << "=" << c.value;
+        const std::vector<std::string> expected =
+            c.warned ? std::vector<std::string>{key + "=" + c.value + " in the config file is neither YES nor NO: NO is taken"}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(args->Warnings(), expected) << key << "=" << c.value;
+    }
+}
+
 TEST_F(ArgsTest, NineBitsFollowTheParsedFormat)
 {
     struct Case {

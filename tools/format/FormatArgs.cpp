@@ -67,7 +67,7 @@ bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
         return true;
     }
     if (key == wxS("VERBOSE")) {
-        SetVerbose(IsYes(value));
+        SetVerbose(ConfigYes(key, value));
         return true;
     }
     return false;

@@ -84,11 +84,11 @@ bool Args::ParseCommandLine()
 bool Args::ApplyConfigKey(const wxString& key, const wxString& value)
 {
     if (key == wxS("DATETIME_SUFFIX")) {
-        dateTimeSuffix = IsYes(value);
+        dateTimeSuffix = ConfigYes(key, value);
         return true;
     }
     if (key == wxS("NUMERIC_SUFFIX")) {
-        numericSuffix = IsYes(value);
+        numericSuffix = ConfigYes(key, value);
         return true;
     }
     if (key == wxS("PREFIX")) {
