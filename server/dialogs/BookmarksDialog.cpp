@@ -177,6 +177,8 @@ BookmarksDialog::BookmarksDialog(wxWindow* parent, wxWindowID id, const wxString
     buttons->Add(new wxButton(this, wxID_CLOSE, _("&Close")), 0, wxEXPAND | wxALL, 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
+    // No Cancel button: Escape stands for Close, as in any other dialog.
+    SetEscapeId(wxID_CLOSE);
 
     Bind(wxEVT_BUTTON, &BookmarksDialog::OnClose, this, wxID_CLOSE);
     Bind(wxEVT_BUTTON, &BookmarksDialog::OnHelp, this, wxID_HELP);

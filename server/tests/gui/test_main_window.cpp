@@ -39,6 +39,7 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -686,6 +687,17 @@ TEST(MainWindow, RegionsDialogNumbersBySlotRenamesCutsAndRefuses)
     wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
     dialog->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(dialog->IsShown());
+
+    // Escape, typed with the keys in the tree, closes it too, as it closes any dialog.
+    window.Command(kCmdRegions);
+    ASSERT_TRUE(dialog->IsShown());
+    SettleWindows();
+    dialog->Raise();
+    tree->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == tree; }));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !dialog->IsShown(); })) << "Escape leaves the regions dialog open";
 }
 
 TEST(MainWindow, AboutBoxShowsTheRunningServer)
