@@ -178,7 +178,7 @@ void AppFrame::OnGotoTime(const std::int64_t& ns)
     const LogEvent event =
         FindEventAtTime(*Events(), time == std::numeric_limits<std::uint64_t>::max() ? time : time + 1);
     if (event.IsValid())
-        report_->GoToRow(static_cast<int>(event.Number()));
+        GoToRowAndShow(static_cast<int>(event.Number()));
 }
 
 void AppFrame::OnInfoChanged()
@@ -317,6 +317,12 @@ void AppFrame::ShowSelection(int first, int last)
 void AppFrame::ShowMarkerOffset(const LogEvent& marker, const LogEvent& cursor)
 {
     statusBar_->SetStatusText(wxString::FromUTF8(MarkerOffsetText(marker, cursor)), 1);
+}
+
+void AppFrame::GoToRowAndShow(int row)
+{
+    if (report_->GoToRow(row))
+        ShowCursorStatus(GetCursorEvent());
 }
 
 void AppFrame::SetSyncMode(int mode)
@@ -499,7 +505,7 @@ void AppFrame::ExportSelection()
 void AppFrame::OnGotoTimeMarker(wxCommandEvent& /*event*/)
 {
     if (rows_->GetTimeMarker() >= 0)
-        report_->GoToRow(rows_->GetTimeMarker());
+        GoToRowAndShow(rows_->GetTimeMarker());
 }
 
 void AppFrame::OnOpenGotoDialog(wxCommandEvent& /*event*/)
@@ -514,18 +520,18 @@ void AppFrame::OnGoto(wxGotoEvent& event)
 {
     if (event.number != -1) {
         if (const auto row = AbsoluteTarget(event.number, report_->GetItemCount()))
-            report_->GoToRow(*row);
+            GoToRowAndShow(*row);
         return;
     }
     const LogEvent found = FindEventAtTime(*Events(), static_cast<std::uint64_t>(event.time < 0 ? 0 : event.time));
     if (found.IsValid())
-        report_->GoToRow(static_cast<int>(found.Number()));
+        GoToRowAndShow(static_cast<int>(found.Number()));
 }
 
 void AppFrame::OnGotoRelative(wxGotoEvent& event)
 {
     if (const auto row = RelativeTarget(GetCursorEvent().Number(), event.number, report_->GetItemCount()))
-        report_->GoToRow(*row);
+        GoToRowAndShow(*row);
 }
 
 void AppFrame::OnGotoClosed(wxGotoEvent& /*event*/)
@@ -556,12 +562,19 @@ void AppFrame::OnCursorMoved(wxListEvent& event)
     LogEvent none;
     none.SetType(qvx::common::EventNone);
     PublishSync(cursor, none, false);
+    ShowCursorStatus(cursor);
+}
+
+void AppFrame::ShowCursorStatus(const LogEvent& cursor)
+{
     LogEvent marker;
     if (rows_->GetTimeMarker() < 0) {
         ShowCursorTime(cursor);
         int from = 0, to = 0;
         if (report_->GetSelection(from, to))
             ShowSelection(std::min(from, to), std::max(from, to));
+        else
+            statusBar_->SetStatusText(wxString(), 1);
     } else if (GetEvent(rows_->GetTimeMarker(), marker)) {
         ShowCursorTime(marker);
         ShowMarkerOffset(marker, cursor);
@@ -577,14 +590,14 @@ void AppFrame::OnPreviousEqualEvent(wxCommandEvent& /*event*/)
 {
     const LogEvent found = FindPreviousEqualEvent(*Events(), GetCursorEvent());
     if (found.IsValid())
-        report_->GoToRow(static_cast<int>(found.Number()));
+        GoToRowAndShow(static_cast<int>(found.Number()));
 }
 
 void AppFrame::OnNextEqualEvent(wxCommandEvent& /*event*/)
 {
     const LogEvent found = FindNextEqualEvent(*Events(), GetCursorEvent());
     if (found.IsValid())
-        report_->GoToRow(static_cast<int>(found.Number()));
+        GoToRowAndShow(static_cast<int>(found.Number()));
 }
 
 // ---- search ---------------------------------------------------------------
@@ -624,7 +637,7 @@ void AppFrame::ShowMatch(const LogEvent& match)
 {
     const std::uint64_t count = Events()->Count();
     findDialog_->SetProgress(count == 0 ? 100 : static_cast<int>(std::uint64_t{match.Number()} * 100 / count));
-    report_->GoToRow(static_cast<int>(match.Number()));
+    GoToRowAndShow(static_cast<int>(match.Number()));
     LogEvent none;
     none.SetType(qvx::common::EventNone);
     PublishSync(match, none, false);
@@ -691,7 +704,7 @@ void AppFrame::OnFinderFound(qvx::app::wxFinderEvent& event)
         return;
     StopSearch();
     const LogEvent found = event.GetEvent();
-    report_->GoToRow(static_cast<int>(found.Number()));
+    GoToRowAndShow(static_cast<int>(found.Number()));
     findDialog_->AddMatch(found);
     findDialog_->SetSearching(false);
     LogEvent none;

@@ -79,6 +79,12 @@ public:
     void ShowCursorTime(const LogEvent& event);
     void ShowSelection(int first, int last);
     void ShowMarkerOffset(const LogEvent& marker, const LogEvent& cursor);
+    // The status bar for the row under the cursor: its time and the selection, or
+    // the time marker's time and the offset from it.
+    void ShowCursorStatus(const LogEvent& cursor);
+    // Moves the cursor to row (a goto, a found match, another view's cursor) and
+    // shows its status, as a move by the user does.
+    void GoToRowAndShow(int row);
     void SetSyncMode(int mode);
     void EnableTool(int id, bool enable);
 

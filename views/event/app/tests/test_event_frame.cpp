@@ -12,6 +12,7 @@
 #include "views/event/app/AppFrame.h"
 #include "views/event/app/GotoDialog.h"
 #include "views/event/core/EventCells.h"
+#include "views/event/core/StatusTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +121,17 @@ TEST(EventFrame, FollowsTheRecordAsItsSyncModeSays)
     frame->SetSyncMode(2);
     server.PublishSync(*server.Events().At(200), qvx::app::EventNavigator::None());
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetCursor() == 200; }));
+    // The status bar names the row followed to, as after a move of the user's own.
+    const auto statusOf = [&](int row) {
+        const auto& info = server.Info();
+        return wxString::FromUTF8(
+            CursorTimeText(info.GetRecordStartTime(), info.GetStartTimeOffset(), *server.Events().At(row)));
+    };
+    EXPECT_EQ(frame.Status(0), statusOf(200));
     // A goto time 1 ns before an event finds that event.
     server.PublishGoto(static_cast<std::int64_t>(server.Events().At(120)->Timestamp()) - 1);
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetCursor() == 120; }));
+    EXPECT_EQ(frame.Status(0), statusOf(120));
     server.PublishGoto(5);
     ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetCursor() == 0; })) << "a time before the first event";
 }
@@ -257,6 +266,10 @@ TEST(EventFrame, GotoByNumberAndByTimeThroughTheDialog)
     dialog->NumberEntry()->ChangeValue("42");
     press(GotoDialog::kAbsolute);
     EXPECT_EQ(frame->Report()->GetCursor(), 42);
+    EXPECT_EQ(frame.Status(0), wxString::FromUTF8(CursorTimeText(server.Info().GetRecordStartTime(),
+                                                                 server.Info().GetStartTimeOffset(),
+                                                                 *server.Events().At(42))))
+        << "the status bar names the row gone to";
     dialog->NumberEntry()->ChangeValue("10");
     press(GotoDialog::kPlus);
     EXPECT_EQ(frame->Report()->GetCursor(), 52);
