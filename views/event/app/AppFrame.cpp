@@ -364,6 +364,7 @@ void AppFrame::OnSelectAll(wxCommandEvent& /*event*/)
 void AppFrame::OnUnselectAll(wxCommandEvent& /*event*/)
 {
     report_->ClearSelection();
+    ShowCursorStatus(GetCursorEvent());
 }
 
 void AppFrame::OnShowRegionDialog(wxCommandEvent& /*event*/)
@@ -604,7 +605,13 @@ void AppFrame::OnNextEqualEvent(wxCommandEvent& /*event*/)
 
 void AppFrame::OnOpenFind(wxCommandEvent& /*event*/)
 {
-    findDialog_->SetRuleText(wxString::FromUTF8(findRule_));
+    const wxString rule = wxString::FromUTF8(findRule_);
+    if (findDialog_->GetRuleText() != rule) {
+        // The last good rule replaces a bad one: its mark and message go with it.
+        findDialog_->ClearErrorMark();
+        findDialog_->SetMessage(wxString());
+    }
+    findDialog_->SetRuleText(rule);
     findDialog_->Show();
     findDialog_->Raise();
     EnableTool(kFind, false);

@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -136,15 +137,22 @@ void FindExDialog::SetProgress(int percent)
 
 void FindExDialog::MarkError()
 {
-    rule_->SetBackgroundColour(kErrorColour);
-    rule_->ChangeValue(rule_->GetValue()); // repaints in the new colour
-    rule_->Refresh();
+    PaintRule(kErrorColour);
 }
 
 void FindExDialog::ClearErrorMark()
 {
-    rule_->SetBackgroundColour(wxNullColour);
-    rule_->ChangeValue(rule_->GetValue());
+    PaintRule(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+}
+
+void FindExDialog::PaintRule(const wxColour& background)
+{
+    // The toolkit gives the characters the control's colour as a style of their
+    // own: the colour alone would leave the old one behind every character.
+    rule_->SetBackgroundColour(background);
+    rule_->SetDefaultStyle(wxTextAttr(wxNullColour, background));
+    rule_->ChangeValue(rule_->GetValue()); // repaints in the new colour
+    rule_->SetStyle(0, rule_->GetLastPosition(), wxTextAttr(wxNullColour, background));
     rule_->Refresh();
 }
 

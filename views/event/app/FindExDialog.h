@@ -66,6 +66,7 @@ public:
 private:
     void CreateControls();
     void UpdateControls();
+    void PaintRule(const wxColour& background);
     void Send(int id);
     void OnStart(wxCommandEvent& event);
     void OnPrev(wxCommandEvent& event);

@@ -324,6 +324,11 @@ TEST(EventFrame, MarkerCursorAndSelectionTextsAndTheirPublications)
     EXPECT_EQ(frame.Status(0), "Tue Nov 14 22:13:20 2023 +0.001001s");
     frame.ClickRow(8, wxMOD_SHIFT);
     EXPECT_EQ(frame.Status(1), "Selected: 1.001ms...2.001ms, Events: 5");
+    frame.Command(kUnselectAll);
+    EXPECT_EQ(frame.Status(1), "") << "no selection is left to name";
+    frame.ClickRow(4);
+    frame.ClickRow(8, wxMOD_SHIFT);
+    EXPECT_EQ(frame.Status(1), "Selected: 1.001ms...2.001ms, Events: 5");
 
     // The marker on row 8 (a second "Set time marker" there removes it).
     wxCommandEvent set(wxEVT_SET_TIME_MARKER);

@@ -191,10 +191,14 @@ TEST(EventSearch, ABadRuleIsMarkedAndStartsNoSearch)
     SettleWindows();
     EXPECT_FALSE(CaptureScreen("level-finder-bad-rule").empty());
 
-    // The next Start clears the mark and the message first.
+    // The next Start clears the mark and the message first, also behind the text.
     finder->SetRuleText("RTS=high");
     PressAndWait(frame, FindExDialog::kStart);
     EXPECT_NE(rule->GetBackgroundColour(), FindExDialog::kErrorColour);
+    wxTextAttr style;
+    ASSERT_TRUE(rule->GetStyle(1, style));
+    EXPECT_FALSE(style.HasBackgroundColour() && style.GetBackgroundColour() == FindExDialog::kErrorColour)
+        << "the characters keep the error colour";
     EXPECT_EQ(frame->FindRule(), "RTS=high");
     // No line state in the record: the search says it found nothing.
     EXPECT_EQ(finder->GetMessage(), "Not found.");
@@ -206,6 +210,18 @@ TEST(EventSearch, ABadRuleIsMarkedAndStartsNoSearch)
     PressAndWait(frame, FindExDialog::kStart);
     EXPECT_EQ(finder->GetMessage(), "");
     EXPECT_EQ(finder->History().Size(), 1u);
+
+    // Opened again after a bad rule, the dialog shows the last good rule: the bad
+    // rule's mark and message went with its text.
+    finder->SetRuleText("A=$4G");
+    Press(finder, FindExDialog::kStart);
+    ASSERT_EQ(rule->GetBackgroundColour(), FindExDialog::kErrorColour);
+    ASSERT_TRUE(rule->GetStyle(1, style));
+    EXPECT_EQ(style.GetBackgroundColour(), FindExDialog::kErrorColour) << "a mark after a clear marks the text too";
+    frame.Command(kFind);
+    EXPECT_EQ(finder->GetRuleText(), "A=$01");
+    EXPECT_NE(rule->GetBackgroundColour(), FindExDialog::kErrorColour);
+    EXPECT_EQ(finder->GetMessage(), "");
 }
 
 TEST(EventSearch, AbortAResetOrACloseEndTheSearchAndItsThread)
