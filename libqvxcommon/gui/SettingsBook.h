@@ -13,6 +13,7 @@
 
 class wxBookCtrlBase;
 class wxSizer;
+class wxToolbook;
 class wxWindow;
 
 namespace qvx::app::settings {
@@ -36,6 +37,15 @@ bool TransferPagesToWindow(wxBookCtrlBase& book, const RememberedPage& page);
 // Every page stores its controls, in book order; then the selected page is
 // remembered for the next opening. Returns true.
 bool TransferPagesFromWindow(wxBookCtrlBase& book, RememberedPage& page);
+
+// Keeps the keyboard focus in the dialog when a page is picked on the book's
+// page bar. GTK's tools take no focus, and hiding the page that held it leaves
+// the dialog with none, so keys (Escape) reach no window of ours. After every
+// page change the focus goes to the first control of the page shown that takes
+// it, or to `fallback` (the dialog's Close) when that page has none.
+void KeepFocusOnPages(wxToolbook& book, wxWindow& fallback);
+// The same move, once (for the page the dialog opens on).
+void FocusShownPage(wxBookCtrlBase& book, wxWindow& fallback);
 
 // The row of buttons under the book: "&Help" (helpId) on the left, the
 // default button "&Close" (closeId) on the right.

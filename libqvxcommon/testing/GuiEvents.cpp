@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
+#include <wx/toolbar.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -229,6 +230,32 @@ void TypeText(wxWindow* window, const wxString& text)
         const int keyCode = (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : int(ch);
         PressKey(window, keyCode, ch);
     }
+}
+
+wxRect ToolScreenRect(wxToolBarBase* bar, int index)
+{
+#ifdef __WXGTK__
+    // The tools are GTK's own items, not windows of ours: ask the toolkit.
+    GtkWidget* handle = bar ? bar->GetHandle() : nullptr;
+    GtkWidget* toolbar = handle;
+    if (toolbar && !GTK_IS_TOOLBAR(toolbar) && GTK_IS_BIN(toolbar))
+        toolbar = gtk_bin_get_child(GTK_BIN(toolbar));
+    if (!toolbar || !GTK_IS_TOOLBAR(toolbar) || index < 0 || index >= gtk_toolbar_get_n_items(GTK_TOOLBAR(toolbar)))
+        return {};
+    GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(GTK_TOOLBAR(toolbar), index));
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_get_mapped(item) || !gtk_widget_translate_coordinates(item, handle, 0, 0, &x, &y))
+        return {};
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(item, &allocation);
+    const wxPoint origin = bar->GetScreenPosition();
+    return wxRect(origin.x + x, origin.y + y, allocation.width, allocation.height);
+#else
+    (void)bar;
+    (void)index;
+    return {};
+#endif
 }
 
 void SendCommand(wxWindow* window, wxEventType type, int id)

@@ -29,6 +29,7 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -40,6 +41,8 @@
 #include "libqvxcommon/testing/GuiPrinters.h"
 #include "libqvxcommon/testing/ModalDialogAnswerer.h"
 #include "libqvxcommon/testing/ScreenCapture.h"
+
+class wxToolBarBase;
 
 namespace qvx::guitest {
 
@@ -66,6 +69,10 @@ void Leave(wxWindow* window);
 bool PressKey(wxWindow* window, int keyCode, wxChar unicode = 0, int modifiers = 0);
 // Types every character of `text` as key presses.
 void TypeText(wxWindow* window, const wxString& text);
+
+// Where the tool at `index` of a shown tool bar lies on the screen (empty when
+// the bar has no such tool shown), for a real click with wxUIActionSimulator.
+wxRect ToolScreenRect(wxToolBarBase* bar, int index);
 
 // Sends a command event of `type` with `id` to `window`'s handler.
 void SendCommand(wxWindow* window, wxEventType type, int id = wxID_ANY);

@@ -74,14 +74,13 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, AnalyzerSettings
     Bind(wxEVT_BUTTON, &SettingsDialog::OnHelp, this, IdHelp);
     Bind(wxEVT_MENU, &SettingsDialog::OnHelp, this, IdHelp);
     Bind(wxEVT_SETTINGS_NOTIFY, &SettingsDialog::OnSettingsNotify, this);
-    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+    // Keys reach the dialog (Escape) only from a window of its own.
+    wxWindow* close = FindWindow(IdClose);
+    Bind(wxEVT_INIT_DIALOG, [this, close](wxInitDialogEvent& event) {
         event.Skip();
-        CallAfter(&SettingsDialog::FocusPage);
+        CallAfter([this, close] { FocusShownPage(*book_, *close); });
     });
-    book_->Bind(wxEVT_TOOLBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        event.Skip();
-        CallAfter(&SettingsDialog::FocusPage);
-    });
+    KeepFocusOnPages(*book_, *close);
 }
 
 void SettingsDialog::SetRecordStateSource(std::function<int()> source)
@@ -100,20 +99,6 @@ bool SettingsDialog::Validate()
         return false;
     }
     return wxDialog::Validate();
-}
-
-void SettingsDialog::FocusPage()
-{
-    wxWindow* page = book_->GetCurrentPage();
-    if (page != nullptr && page->IsEnabled()) {
-        page->SetFocus(); // a panel hands it to its first control
-        const wxWindow* focus = wxWindow::FindFocus();
-        for (const wxWindow* w = focus; w != nullptr; w = w->GetParent())
-            if (w == page)
-                return;
-    }
-    if (wxWindow* close = FindWindow(IdClose))
-        close->SetFocus();
 }
 
 bool SettingsDialog::TransferDataToWindow()

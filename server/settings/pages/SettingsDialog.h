@@ -53,9 +53,6 @@ private:
     void OnSettingsNotify(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    // Keys reach the dialog (Escape) only from a window of its own: the focus
-    // goes into the page shown, or to Close when that page takes none.
-    void FocusPage();
 
     AnalyzerSettings* settings_;
     int recordState_;

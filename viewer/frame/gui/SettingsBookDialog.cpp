@@ -48,6 +48,7 @@ void SettingsBookDialog::FinishLayout(int bookBorder, int rowBorder)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(book_, 1, wxEXPAND | (bookBorder > 0 ? wxALL : 0), bookBorder);
     column->Add(settings::CreateHelpCloseRow(this, helpId_), 0, wxEXPAND | wxALL, rowBorder);
+    settings::KeepFocusOnPages(*book_, *FindWindow(wxID_OK));
     // Our own words in the program's language, also for a stock id.
     ShowOwnLabels(this);
     SetSizerAndFit(column);

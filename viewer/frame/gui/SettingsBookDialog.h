@@ -6,6 +6,8 @@
 // stores every page and remembers the page shown for the next dialog of the
 // same class; the close box only ends the dialog. "&Help" and F1 ask the parent
 // for the help topic of the page shown (menu command QvxFrame::kHelpCommand).
+// A page picked on the page bar takes the keyboard focus (or Close does), so
+// Escape keeps working.
 //
 //   MyDialog::MyDialog(wxWindow* parent, wxWindowID id, MySettings* s)
 //       : SettingsBookDialog(parent, id, Remembered(), kHelpId)

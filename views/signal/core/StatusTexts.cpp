@@ -29,10 +29,9 @@ StatusFields MakeStatusFields(std::int64_t start, std::int64_t timeBase, std::in
         } else {
             fields.text[4] = "?";
         }
-    } else if (cursor1 < cursor2) {
-        fields.text[4] = "c2-c1: " + DurationText(cursor2 - cursor1);
     } else {
-        fields.text[4] = "c2-c1: -" + DurationText(cursor1 - cursor2);
+        // The duration carries its own sign, and none on equal cursors.
+        fields.text[4] = "c2-c1: " + DurationText(cursor2 - cursor1);
     }
     return fields;
 }

@@ -17,7 +17,9 @@ struct StatusFields {
 StatusFields MakeStatusFields(std::int64_t start, std::int64_t timeBase, std::int64_t cursor1, std::int64_t cursor2,
                               bool differenceAsBitRate, const std::string& bps);
 
-// The duration as the view writes times: 1.5s, 2.5ms, 1.05us, 999ns.
+// The duration as the view writes times: 1.5s, 2.5ms, 1.05us, 999ns, with a
+// minus before a negative one and never before zero ("0ns"). Every digit of
+// the unit shown is written, so a nonzero duration never reads as zero.
 std::string DurationText(std::int64_t ns);
 
 } // namespace qvx::app::signal

@@ -107,8 +107,38 @@ TEST(StatusTexts, CursorDifferenceAsTimeOrAsBitRate)
     const StatusFields f = MakeStatusFields(1500, 100, 3000, 1000, false, " bps");
     EXPECT_EQ(f.text[0], "t0: " + DurationText(1500));
     EXPECT_EQ(f.text[1], "dt: " + DurationText(1000)) << "ten columns";
-    EXPECT_EQ(f.text[4], "c2-c1: -" + DurationText(2000));
-    EXPECT_EQ(MakeStatusFields(0, 1, 1000, 3000, false, "").text[4], "c2-c1: " + DurationText(2000));
+    EXPECT_EQ(f.text[4], "c2-c1: -2us");
+    EXPECT_EQ(MakeStatusFields(0, 1, 1000, 3000, false, "").text[4], "c2-c1: 2us");
+}
+
+// The difference around zero: no minus on equal cursors (also both at 0, as
+// on a fresh record), and none of the smallest differences shows as zero.
+TEST(StatusTexts, CursorDifferenceNearZeroHasASignOnlyWhenNegative)
+{
+    struct Case {
+        std::int64_t cursor1;
+        std::int64_t cursor2;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 0, "c2-c1: 0ns"},
+        {5000, 5000, "c2-c1: 0ns"},
+        {1000000000, 1000000000, "c2-c1: 0ns"},
+        {1, 0, "c2-c1: -1ns"},
+        {0, 1, "c2-c1: 1ns"},
+        {1000001, 1000000, "c2-c1: -1ns"},
+        {1000000000, 999999999, "c2-c1: -1ns"},
+        {1999, 1000, "c2-c1: -999ns"},
+        {2000001, 1, "c2-c1: -2ms"},
+        {1000000001, 0, "c2-c1: -1.000000001s"},
+        {1500000, 0, "c2-c1: -1.5ms"},
+        {0, 1500000, "c2-c1: 1.5ms"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeStatusFields(0, 1, c.cursor1, c.cursor2, false, "").text[4], c.shown)
+            << c.cursor1 << " " << c.cursor2;
+    EXPECT_EQ(DurationText(0), "0ns");
+    EXPECT_EQ(DurationText(-1), "-1ns");
 }
 
 TEST(FrameRuler, LimitsEditsAndTheLineSettingsText)

@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/choicebk.h>
 #include <wx/spinctrl.h>
+#include <wx/toolbook.h>
 #include <wx/uiaction.h>
 
 using namespace qvx::app;
@@ -63,6 +64,44 @@ TEST_F(SettingsTypedInput, EscapeCancelsAsSoonAsTheDialogIsOpen)
             << "Escape before any control was clicked";
     });
     EXPECT_EQ(result, wxID_CANCEL);
+}
+
+// The page bar's tools take no focus: after a click on one, the focus goes
+// into the page, or to Close on a page without a control that takes it (the
+// wiring picture), so Escape still cancels.
+TEST_F(SettingsTypedInput, EscapeCancelsAfterAPageWasPickedWithTheMouse)
+{
+    for (const int model : {2, 3}) { // the RS-232 wiring page takes no focus
+        AnalyzerSettings settings = Record(model);
+        const std::size_t pages = SettingsPagesFor(model, false).size();
+        ASSERT_GE(pages, 2u);
+        for (std::size_t page = 0; page < pages; ++page) {
+            const std::size_t away = page == 0 ? 1 : 0;
+            const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+                ASSERT_TRUE(WaitForActive(dialog));
+                // Away first, so that a click on the page the dialog opened on changes it too.
+                for (const std::size_t pick : {away, page}) {
+                    const wxRect tool = ToolScreenRect(dialog.Book()->GetToolBar(), static_cast<int>(pick));
+                    ASSERT_FALSE(tool.IsEmpty()) << pick;
+                    wxUIActionSimulator sim;
+                    sim.MouseMove(tool.x + tool.width / 2, tool.y + tool.height / 2);
+                    ProcessEvents();
+                    sim.MouseClick();
+                    ASSERT_TRUE(WaitUntil([&] { return dialog.Book()->GetSelection() == static_cast<int>(pick); },
+                                          std::chrono::seconds(30)))
+                        << pick;
+                }
+                ProcessEvents();
+                const std::string title = dialog.Book()->GetPageText(page).ToStdString();
+                CaptureScreen("settings-escape-after-picking-" + std::to_string(model) + "-" + title);
+                wxUIActionSimulator sim;
+                sim.Char(WXK_ESCAPE);
+                EXPECT_TRUE(WaitUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)))
+                    << "Escape after a click on " << title << ", model " << model;
+            });
+            EXPECT_EQ(result, wxID_CANCEL) << "model " << model << ", page " << page;
+        }
+    }
 }
 
 TEST_F(SettingsTypedInput, ABitRateTheFieldCannotTakeIsRefusedWithItsRangeAndNothingIsStored)

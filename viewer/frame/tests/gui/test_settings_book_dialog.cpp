@@ -11,7 +11,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
@@ -205,4 +207,43 @@ TEST_F(SettingsBook, HelpAndCloseShowTheProgramsWordsUnderMinusL2)
         dialog.Hide();
     }
     ASSERT_TRUE(LoadViewTexts(false));
+}
+
+// A page picked with the mouse leaves the keyboard focus in the dialog, so
+// Escape still ends it: on a page without a control that takes the focus, on
+// one with a field, and on the first page again.
+TEST_F(SettingsBook, EscapeEndsTheDialogAfterAPageWasPickedWithTheMouse)
+{
+    for (const int page : {2, 1, 0}) {
+        TestDialog dialog(top_.Get(), kThreePages);
+        dialog.Page(1)->GetSizer()->Add(new wxTextCtrl(dialog.Page(1), wxID_ANY, "a field"), 0, wxALL, 10);
+        dialog.SetMinSize(wxDefaultSize);
+        dialog.Fit();
+        Open(dialog);
+        ASSERT_TRUE(WaitUntil([&] { return dialog.IsActive(); }, std::chrono::seconds(30))) << page;
+        if (page == 0) {
+            // Away and back, both with the mouse.
+            const wxRect other = ToolScreenRect(dialog.Book()->GetToolBar(), 1);
+            ASSERT_FALSE(other.IsEmpty());
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(other.GetPosition() + wxSize(other.width / 2, other.height / 2));
+            ProcessEvents();
+            mouse.MouseClick();
+            ASSERT_TRUE(WaitUntil([&] { return dialog.Book()->GetSelection() == 1; }, std::chrono::seconds(30)));
+        }
+        const wxRect tool = ToolScreenRect(dialog.Book()->GetToolBar(), page);
+        ASSERT_FALSE(tool.IsEmpty()) << page;
+        wxUIActionSimulator sim;
+        sim.MouseMove(tool.GetPosition() + wxSize(tool.width / 2, tool.height / 2));
+        ProcessEvents();
+        sim.MouseClick();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.Book()->GetSelection() == page; }, std::chrono::seconds(30)))
+            << page;
+        ProcessEvents();
+        CaptureScreen("settings-book-picked-page-" + std::to_string(page));
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.IsShown(); }, std::chrono::seconds(30)))
+            << "Escape after a click on page " << page;
+        dialog.Hide();
+    }
 }
