@@ -3,7 +3,7 @@
 // German, not GTK's or wxWidgets' English.
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
