@@ -1,6 +1,7 @@
 #include "server/dialogs/BookmarksDialog.h"
 
 #include "libqvxcommon/core/TimeSpan.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "server/core/RegionTable.h"
 
 #include <wx/app.h>
@@ -192,6 +193,7 @@ BookmarksDialog::BookmarksDialog(wxWindow* parent, wxWindowID id, const wxString
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_CLOSE, _("&Close")), 0, wxEXPAND | wxALL, 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    qvx::app::ShowOwnLabels(this);
     SetSizerAndFit(top);
     // Wide enough for the rows at first, free to shrink to the tree's minimum.
     SetSize(wxSize(GetSize().x + tree_->FirstWidth() - tree_->GetSize().x, GetSize().y));
