@@ -47,8 +47,8 @@ int wxBookmarks::FirstWidth() const
     int rowWidth = 0;
     for (const wxString& label : {_("Visible: "), _("Start: "), _("End: "), _("Range: "), _("Your Comment...")})
         rowWidth = std::max(rowWidth, GetTextExtent(label + longTime).x);
-    const int width = rowWidth + 3 * static_cast<int>(GetIndent()) +
-                      wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 16;
+    const int width =
+        rowWidth + 3 * static_cast<int>(GetIndent()) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 16;
     return std::max(kMinSize.x, width);
 }
 

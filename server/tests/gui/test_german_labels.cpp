@@ -58,7 +58,11 @@ TEST(GermanLabels, TheRegionsAndSettingsDialogsShowGermanButtons)
     BookmarksDialog regions(frame.Get(), wxID_ANY, _("Your Regions"));
     regions.Show();
     SettleWindows();
-    ExpectButtons(&regions, {{wxID_HELP, "_Hilfe"}, {wxID_CLOSE, "_Schlie\xC3\x9F" "en"}});
+    ExpectButtons(&regions,
+                  {{wxID_HELP, "_Hilfe"},
+                   {wxID_CLOSE,
+                    "_Schlie\xC3\x9F"
+                    "en"}});
     CaptureScreen("german-regions-buttons");
     regions.Hide();
 
@@ -69,7 +73,11 @@ TEST(GermanLabels, TheRegionsAndSettingsDialogsShowGermanButtons)
     settings.SetSizerAndFit(column);
     settings.Show();
     SettleWindows();
-    ExpectButtons(&settings, {{wxID_HELP, "_Hilfe"}, {wxID_CLOSE, "_Schlie\xC3\x9F" "en"}});
+    ExpectButtons(&settings,
+                  {{wxID_HELP, "_Hilfe"},
+                   {wxID_CLOSE,
+                    "_Schlie\xC3\x9F"
+                    "en"}});
     CaptureScreen("german-settings-buttons");
     settings.Hide();
 }
@@ -121,9 +129,9 @@ TEST(GermanLabels, TheToolBarNamesTheViewsInGerman)
         const char* german;
     };
     const Case cases[] = {
-        {kCmdLinestate, "Lines", "Leitungen"},   {kCmdDataMonitor, "Data", "Daten"},
+        {kCmdLinestate, "Lines", "Leitungen"},      {kCmdDataMonitor, "Data", "Daten"},
         {kCmdEventMonitor, "Events", "Ereignisse"}, {kCmdProtocolView, "Protocol", "Protokoll"},
-        {kCmdSignalView, "Signals", "Signale"},  {kCmdSwitch, "Switch", "Schalter"},
+        {kCmdSignalView, "Signals", "Signale"},     {kCmdSwitch, "Switch", "Schalter"},
     };
     for (const bool german : {false, true}) {
         Texts texts(german);

@@ -5,8 +5,8 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
-#include <wx/generic/aboutdlgg.h>
 #include <wx/frame.h>
+#include <wx/generic/aboutdlgg.h>
 #include <wx/intl.h>
 
 namespace qvx::app {
