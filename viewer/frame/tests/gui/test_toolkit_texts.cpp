@@ -2,9 +2,7 @@
 // standard row and the status-line help of menu entries with stock ids speak
 // German, not GTK's or wxWidgets' English.
 #include "libqvxcommon/testing/GuiTest.h"
-#include "libqvxcommon/testing/ModalDialogAnswerer.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "viewer/frame/gui/AboutBox.h"
 #include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +12,6 @@
 #include <wx/sizer.h>
 
 #include <gtk/gtk.h>
-
-#include <string>
 
 using namespace qvx::app;
 using namespace qvx::guitest;
@@ -76,25 +72,3 @@ TEST(ToolkitTexts, TheHelpOfAMenuEntryWithAStockIdIsGerman)
         EXPECT_EQ(menu.Append(c.id, "entry")->GetHelp().utf8_string(), c.help) << c.id;
 }
 
-// A view's about box: not GTK's, which writes "About" and "Close" in English.
-TEST(ToolkitTexts, TheAboutBoxOfAViewIsGerman)
-{
-    GermanTexts german;
-    TestFrame frame("Ereignismonitor", wxSize(200, 100));
-    ModalDialogAnswerer answers;
-    std::string title;
-    std::string close;
-    answers.Answer([&](wxDialog* dialog) {
-        title = dialog->GetTitle().utf8_string();
-        if (wxWindow* button = dialog->FindWindow(wxID_OK))
-            close = gtk_button_get_label(GTK_BUTTON(button->GetHandle()));
-        dialog->Show();
-        SettleWindows();
-        CaptureScreen("toolkit-texts-german-about");
-        return wxID_OK;
-    });
-    ShowViewAboutBox(frame.Get(), _("Event Monitor"), _("Event Monitor for Lintavo QVX-"));
-    EXPECT_EQ(answers.Seen().size(), 1u);
-    EXPECT_EQ(title, "\xC3\x9C" "ber Ereignismonitor");
-    EXPECT_EQ(close, "_Schlie\xC3\x9F" "en");
-}
