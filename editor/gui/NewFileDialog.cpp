@@ -1,7 +1,7 @@
 #include "editor/gui/NewFileDialog.h"
 
 #include "editor/core/ScriptPaths.h"
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

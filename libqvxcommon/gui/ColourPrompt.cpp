@@ -6,7 +6,7 @@ namespace qvx::common {
 
 namespace {
 
-ColourPicker& Picker()
+ColourPicker& ColourPickerInUse()
 {
     static ColourPicker picker;
     return picker;
@@ -16,12 +16,12 @@ ColourPicker& Picker()
 
 wxColour PickColour(wxWindow* parent, const wxColour& initial, const wxString& caption)
 {
-    return Picker() ? Picker()(parent, initial, caption) : wxGetColourFromUser(parent, initial, caption);
+    return ColourPickerInUse() ? ColourPickerInUse()(parent, initial, caption) : wxGetColourFromUser(parent, initial, caption);
 }
 
 void SetColourPicker(ColourPicker picker)
 {
-    Picker() = std::move(picker);
+    ColourPickerInUse() = std::move(picker);
 }
 
 } // namespace qvx::common

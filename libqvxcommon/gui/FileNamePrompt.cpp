@@ -10,7 +10,7 @@ namespace qvx::common {
 
 namespace {
 
-FileNamePicker& Picker()
+FileNamePicker& FileNamePickerInUse()
 {
     static FileNamePicker picker;
     return picker;
@@ -28,12 +28,12 @@ wxString ShowFileChooser(const FileNameRequest& request)
 
 wxString PickFileName(const FileNameRequest& request)
 {
-    return Picker() ? Picker()(request) : ShowFileChooser(request);
+    return FileNamePickerInUse() ? FileNamePickerInUse()(request) : ShowFileChooser(request);
 }
 
 void SetFileNamePicker(FileNamePicker picker)
 {
-    Picker() = std::move(picker);
+    FileNamePickerInUse() = std::move(picker);
 }
 
 bool ConfirmReplaceFile(const wxString& path, const wxString& title, wxWindow* parent)

@@ -1,5 +1,7 @@
 #include "libqvxcommon/gui/SettingsBook.h"
 
+#include "libqvxcommon/gui/OwnButtonLabel.h"
+
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -70,9 +72,12 @@ void KeepFocusOnPages(wxToolbook& book, wxWindow& fallback)
 wxSizer* CreateHelpCloseRow(wxWindow* dialog, int helpId, int closeId)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(dialog, helpId, _("&Help")));
+    auto* help = new wxButton(dialog, helpId, _("&Help"));
+    ShowOwnLabel(help);
+    row->Add(help);
     row->AddStretchSpacer();
     auto* close = new wxButton(dialog, closeId, _("&Close"));
+    ShowOwnLabel(close);
     close->SetDefault();
     row->Add(close);
     return row;

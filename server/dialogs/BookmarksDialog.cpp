@@ -1,13 +1,17 @@
 #include "server/dialogs/BookmarksDialog.h"
 
 #include "libqvxcommon/core/TimeSpan.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "server/core/RegionTable.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 namespace qvx::server {
 
@@ -26,13 +30,26 @@ wxBookmarks::wxBookmarks(wxWindow* parent)
                  "treeCtrl")
 {
     AddRoot(_("Regions"), -1, -1, new Data(0, Data::NameRow, 0));
-    SetMinSize(wxSize(200, 300));
+    SetMinSize(kMinSize);
     SetToolTip(_("Double click name or visible for\nedit, click start/end to jump to region"));
     Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &wxBookmarks::OnBeginEdit, this);
     Bind(wxEVT_TREE_END_LABEL_EDIT, &wxBookmarks::OnEndEdit, this);
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &wxBookmarks::OnActivated, this);
     Bind(wxEVT_TREE_KEY_DOWN, &wxBookmarks::OnKeyDown, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &wxBookmarks::OnSelected, this);
+}
+
+int wxBookmarks::FirstWidth() const
+{
+    // A region's rows whole, in the program's language: the widest label with
+    // a long time, two levels in, beside a scroll bar.
+    const wxString longTime = TimeText(-999'123'456'789);
+    int rowWidth = 0;
+    for (const wxString& label : {_("Visible: "), _("Start: "), _("End: "), _("Range: "), _("Your Comment...")})
+        rowWidth = std::max(rowWidth, GetTextExtent(label + longTime).x);
+    const int width =
+        rowWidth + 3 * static_cast<int>(GetIndent()) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 16;
+    return std::max(kMinSize.x, width);
 }
 
 wxString wxBookmarks::TimeText(std::int64_t ns)
@@ -176,7 +193,10 @@ BookmarksDialog::BookmarksDialog(wxWindow* parent, wxWindowID id, const wxString
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_CLOSE, _("&Close")), 0, wxEXPAND | wxALL, 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    qvx::app::ShowOwnLabels(this);
     SetSizerAndFit(top);
+    // Wide enough for the rows at first, free to shrink to the tree's minimum.
+    SetSize(wxSize(GetSize().x + tree_->FirstWidth() - tree_->GetSize().x, GetSize().y));
     // No Cancel button: Escape stands for Close, as in any other dialog.
     SetEscapeId(wxID_CLOSE);
 

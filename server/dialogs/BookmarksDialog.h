@@ -64,6 +64,9 @@ public:
     static wxBookmarkItemData* DataOf(const wxTreeCtrl& tree, const wxTreeItemId& item);
     // The text of a time row: whole seconds are 0, the count is nanoseconds.
     static wxString TimeText(std::int64_t ns);
+    // The smallest size of the tree, and the first width of its dialog.
+    static inline const wxSize kMinSize{200, 300};
+    int FirstWidth() const;
 
 private:
     void OnBeginEdit(wxTreeEvent& event);

@@ -1,5 +1,6 @@
 #include "server/dialogs/ScanDialog.h"
 
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "server/core/MenuRules.h"
 #include "server/settings/gui/AnalyzerBitmap.h"
 
@@ -82,6 +83,7 @@ ScanDialogBase::ScanDialogBase(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_TIMER, &ScanDialogBase::OnTimer, this, timer_.GetId());
 
     ShowState();
+    qvx::app::ShowOwnLabels(this);
     SetSizerAndFit(top);
 }
 

@@ -6,6 +6,7 @@
 #include <wx/brush.h>
 #include <wx/font.h>
 #include <wx/graphics.h>
+#include <wx/intl.h>
 #include <wx/pen.h>
 
 #include <cmath>
@@ -100,19 +101,24 @@ void DrawViewGlyph(wxGraphicsContext& gc, int command, const wxColour& ink)
     }
 }
 
-wxString ViewName(int command)
+} // namespace
+
+wxString ViewButtonLabel(int command)
 {
     switch (command) {
-        case kCmdLinestate: return "Lines";
-        case kCmdDataMonitor: return "Data";
-        case kCmdEventMonitor: return "Events";
-        case kCmdProtocolView: return "Protocol";
-        case kCmdSignalView: return "Signals";
-        default: return "Switch";
+        case kCmdLinestate: return _("Lines");
+        case kCmdDataMonitor: return _("Data");
+        case kCmdEventMonitor: return _("Events");
+        case kCmdProtocolView: return _("Protocol");
+        case kCmdSignalView: return _("Signals");
+        default: return _("Switch");
     }
 }
 
-} // namespace
+wxFont ViewButtonLabelFont()
+{
+    return wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
 
 wxBitmap QuitPicture(ToolLook look)
 {
@@ -175,8 +181,8 @@ wxBitmap ViewPicture(int command, ToolLook look)
             gc.DrawRoundedRectangle(1.5, 1.5, 47, 37, 4);
         }
         DrawViewGlyph(gc, command, ink);
-        gc.SetFont(wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL), ink);
-        const wxString name = ViewName(command);
+        gc.SetFont(ViewButtonLabelFont(), ink);
+        const wxString name = ViewButtonLabel(command);
         double w = 0, h = 0;
         gc.GetTextExtent(name, &w, &h);
         gc.DrawText(name, (50 - w) / 2, 38 - h);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/font.h>
 #include <wx/string.h>
 
 namespace qvx::server {
@@ -17,6 +18,10 @@ wxBitmap RecordPicture(int command, ToolLook look);
 wxBitmap PreferencesPicture(ToolLook look);
 // A view button (50 x 40): a glyph for the view and its short name under it.
 wxBitmap ViewPicture(int command, ToolLook look);
+// A view button's short name, in the program's language, and the font it is
+// drawn in.
+wxString ViewButtonLabel(int command);
+wxFont ViewButtonLabelFont();
 
 // Status panel: the curved ends (8 x 48), the spinner frames (16 x 16) and
 // the still spinner.

@@ -1,7 +1,7 @@
 #include "switch/gui/SwitchDialogs.h"
 
 #include "libqvxcommon/gui/WarningPicture.h"
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

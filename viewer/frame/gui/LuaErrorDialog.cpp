@@ -1,6 +1,6 @@
 #include "viewer/frame/gui/LuaErrorDialog.h"
 
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/ToolPictures.h"
 
 #include <wx/brush.h>

@@ -1,6 +1,6 @@
 #include "viewer/frame/gui/SettingsBookDialog.h"
 
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/accel.h>

@@ -1,5 +1,6 @@
 #include "views/data/app/FindExDialog.h"
 
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "libqvxcommon/gui/kvwTextEntry.h"
 #include "views/data/core/PatternMessages.h"
 #include "views/data/core/SearchInput.h"
@@ -37,6 +38,7 @@ FindExDialog::FindExDialog(wxWindow* parent, int viewMode)
       viewMode_(viewMode)
 {
     CreateControls();
+    ShowOwnLabels(this);
     GetSizer()->SetSizeHints(this);
     UpdateControls();
     SetViewMode(viewMode);

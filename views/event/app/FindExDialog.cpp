@@ -1,5 +1,7 @@
 #include "views/event/app/FindExDialog.h"
 
+#include "libqvxcommon/gui/OwnButtonLabel.h"
+
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -93,6 +95,7 @@ void FindExDialog::CreateControls()
     top->Add(new wxStaticLine(this, kLine), 0, wxEXPAND | wxALL, 5);
     close_ = new wxButton(this, kClose, _("Close"));
     top->Add(close_, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 5);
+    ShowOwnLabels(this);
     SetSizerAndFit(top);
 }
 

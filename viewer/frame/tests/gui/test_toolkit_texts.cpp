@@ -3,7 +3,7 @@
 // German, not GTK's or wxWidgets' English.
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -71,3 +71,4 @@ TEST(ToolkitTexts, TheHelpOfAMenuEntryWithAStockIdIsGerman)
     for (const Case& c : cases)
         EXPECT_EQ(menu.Append(c.id, "entry")->GetHelp().utf8_string(), c.help) << c.id;
 }
+

@@ -1,4 +1,4 @@
-#include "viewer/frame/gui/OwnButtonLabel.h"
+#include "libqvxcommon/gui/OwnButtonLabel.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
