@@ -6,7 +6,6 @@
 #include "libqvxcommon/files/FileChoice.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
-#include "libqvxcommon/gui/OwnButtonLabel.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <wx/accel.h>
@@ -132,7 +131,6 @@ ExportDialog::ExportDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     column->Add(file, 0, wxEXPAND | wxALL, 2);
 
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP), 0, wxEXPAND | wxALL, 2);
-    qvx::app::ShowOwnLabels(this);
     SetSizerAndFit(column);
 
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, wxID_HELP);

@@ -3,7 +3,6 @@
 // and the two messages of OK (no field; a file that exists) with the file chooser
 // answered by the test.
 #include "DialogTestSupport.h"
-#include "libqvxcommon/files/Catalogue.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TempFolder.h"
@@ -13,10 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
-
-#include <gtk/gtk.h>
-
-#include <utility>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -210,25 +205,4 @@ TEST_F(Export, ChoicesComeBackWithTheNextDialog)
     Open(dialog);
     EXPECT_TRUE(dialog.IncompleteBox()->GetValue());
     dialog.Hide();
-}
-
-// Under -l 2 the standard row shows our German words, not GTK's English stock labels.
-TEST_F(Export, TheButtonsSpeakGermanUnderLanguageTwo)
-{
-    ASSERT_TRUE(qvx::common::LoadProgramTexts(true));
-    {
-        ExportDialog dialog(top_.Get(), wxID_ANY, ExportDialog::TitleFor({4, 4}), kTemplate, kPrefixNumber);
-        Open(dialog);
-        Shot("export-german");
-        const std::pair<int, const char*> buttons[] = {
-            {wxID_HELP, "_Hilfe"}, {wxID_CANCEL, "Abbrechen"}, {wxID_OK, "OK"}};
-        for (const auto& [id, shown] : buttons) {
-            wxWindow* button = dialog.FindWindow(id);
-            ASSERT_NE(button, nullptr) << id;
-            const char* label = gtk_button_get_label(GTK_BUTTON(button->GetHandle()));
-            EXPECT_STREQ(label, shown) << id;
-        }
-        dialog.Hide();
-    }
-    EXPECT_TRUE(qvx::common::LoadProgramTexts(false));
 }
