@@ -19,7 +19,11 @@ namespace qvx::testsupport {
 FakeProgram::FakeProgram(const std::string& folder, const std::string& name, const std::vector<std::string>& tail)
 {
     const std::string program = (std::filesystem::path(folder) / name).string();
-    std::filesystem::copy_file("/bin/bash", program, std::filesystem::copy_options::overwrite_existing);
+    // Copied beside it and renamed over it: an earlier fake of the same name may
+    // still run, and a running program's file cannot be written (ETXTBSY).
+    const std::string copy = program + ".new";
+    std::filesystem::copy_file("/bin/bash", copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(copy, program);
     std::vector<std::string> arguments{program, "-c", "sleep 60; :"};
     arguments.insert(arguments.end(), tail.begin(), tail.end());
     std::vector<char*> argv;
