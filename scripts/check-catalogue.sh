@@ -4,6 +4,9 @@
 # each on a literal) that has no German entry in the
 # catalogue data/locale/de/LC_MESSAGES/qvxa.po, and fails when there is one.
 # A fuzzy or empty entry counts as missing: the programs show neither.
+# A text that reaches a translation through a named constant (Tr(kRefusal))
+# is seen only where the constant's text is marked with wxTRANSLATE: a
+# constant translated so whose definition is not marked is listed too.
 #   scripts/check-catalogue.sh [source folder]
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -49,12 +52,31 @@ for list in "$work/untranslated.po" "$work/fuzzy.po"; do
     END { flush() }
   ' "$list" >>"$work/missing"
 done
+# Constants handed to a translation: each must be defined on a marked text.
+(cd "$root" && xargs perl -0777 -ne '
+  my $file = $ARGV;
+  while (/\b(?:_|Tr|Translated|wxGetTranslation)\(\s*(?:\w+::)*(k[A-Z]\w*)\s*\)/g) {
+    my $name = $1;
+    my $line = 1 + (substr($_, 0, $-[0]) =~ tr/\n//);
+    print "USE $name $file:$line\n";
+  }
+  while (/\b(k[A-Z]\w*)\s*(?:\[\s*\])?\s*=\s*(wxTRANSLATE\()?/g) {
+    print "DEF $1 ", (defined $2 ? "marked" : "plain"), "\n";
+  }' <"$work/sources") | awk '
+  $1 == "DEF" { if ($3 == "marked") marked[$2] = 1; next }
+  $1 == "USE" { use[$2] = use[$2] == "" ? $3 : use[$2] }
+  END { for (n in use) if (!(n in marked)) print use[n] ": the constant " n " is translated, but its text lacks the wxTRANSLATE mark" }
+' | LC_ALL=C sort >"$work/unmarked"
 if [ -s "$work/missing" ]; then
   missing=$(wc -l <"$work/missing")
 fi
 if [ "$missing" -ne 0 ]; then
   echo "check-catalogue: $missing of $((marked - 1)) marked texts have no German entry in data/locale/de/LC_MESSAGES/qvxa.po:"
   cat "$work/missing"
-  exit 1
 fi
+if [ -s "$work/unmarked" ]; then
+  echo "check-catalogue: $(wc -l <"$work/unmarked") translated constants lack the mark, so their texts go unchecked:"
+  cat "$work/unmarked"
+fi
+[ "$missing" -eq 0 ] && [ ! -s "$work/unmarked" ] || exit 1
 echo "check-catalogue: all $((marked - 1)) marked texts have their German entry"

@@ -6,6 +6,8 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
+#include <cstdlib>
+
 namespace qvx::common {
 
 namespace {
@@ -13,6 +15,30 @@ namespace {
 constexpr const char* kCatalogue = "qvxa";
 
 } // namespace
+
+bool UseGermanTexts(long languageOption, bool systemIsGerman)
+{
+    return languageOption == 2 || (languageOption == 0 && systemIsGerman);
+}
+
+bool SystemLanguageIsGerman()
+{
+    // The first of LC_ALL, LC_MESSAGES and LANG that is set, as the C library
+    // reads them; its language part decides, installed locale or not.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string text(value);
+        return text.substr(0, text.find_first_of("_.@")) == "de";
+    }
+    return false;
+}
+
+std::string Translated(const char* text)
+{
+    return wxGetTranslation(wxString::FromUTF8(text)).utf8_string();
+}
 
 std::vector<wxString> CatalogueFolders()
 {

@@ -88,8 +88,10 @@ RecordFileCheck CheckRecordFile(const std::string& path, std::int32_t thisModel)
     return check;
 }
 
-std::vector<std::string> RestartArguments(const std::string& modelName, const std::string& path)
+std::vector<std::string> RestartArguments(const std::string& modelName, const std::string& path, int language)
 {
+    if (language == 1 || language == 2)
+        return {"-l", std::to_string(language), "-o", modelName, path};
     return {"-o", modelName, path};
 }
 

@@ -36,8 +36,9 @@ struct RecordFileCheck {
 // model's; model codes outside 0..3 are a damaged file.
 RecordFileCheck CheckRecordFile(const std::string& path, std::int32_t thisModel);
 
-// The arguments of a server started for another model (after the program path).
-std::vector<std::string> RestartArguments(const std::string& modelName, const std::string& path);
+// The arguments of a server started for another model (after the program path),
+// with this server's -l when it was given one (1 or 2).
+std::vector<std::string> RestartArguments(const std::string& modelName, const std::string& path, int language = 0);
 
 // How loading a record file ended.
 struct LoadOutcome {

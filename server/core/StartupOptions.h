@@ -17,7 +17,10 @@ struct StartupOptions {
     bool ignoreUnsavedData = false;
     // The close saves nothing: no record, no session.
     bool exitWithoutSaving = false;
-    int language = 0; // 0 system, 1 English, 2 German
+    // -l as given: 0 system, 1 English, 2 German. A 1 or 2 is passed on to every
+    // program the server starts, so that all windows speak one language.
+    int language = 0;
+    bool germanTexts = false; // the language the server's own windows use
     std::int64_t maxUsedMemory = 0; // bytes; 0: no limit
     int socketPort = -1; // -1: none given
     std::string tempFolder;

@@ -33,19 +33,6 @@ namespace qvx::server {
 
 namespace {
 
-bool IsGermanLanguage(int language)
-{
-    switch (language) {
-        case wxLANGUAGE_GERMAN:
-        case wxLANGUAGE_GERMAN_AUSTRIAN:
-        case wxLANGUAGE_GERMAN_BELGIUM:
-        case wxLANGUAGE_GERMAN_LIECHTENSTEIN:
-        case wxLANGUAGE_GERMAN_LUXEMBOURG:
-        case wxLANGUAGE_GERMAN_SWISS: return true;
-        default: return false;
-    }
-}
-
 std::string ProgramFolderOf(const char* argv0)
 {
     std::error_code error;
@@ -127,7 +114,7 @@ bool MyApp::Start()
         options.workFolder = wxGetCwd().utf8_string();
     options.debugLevel = debugLevel;
     options.debugMenu = debugLevel > 0;
-    ChooseLanguage(options.language);
+    options.germanTexts = ChooseLanguage(options.language);
     options.tempFolder = ChooseTempFolder(launch.tempFolderOption);
     CleanTempFolder(options.tempFolder);
     // What killed servers, viewers and recorders of ours left in shared memory.
@@ -189,14 +176,15 @@ bool MyApp::Start()
     return true;
 }
 
-void MyApp::ChooseLanguage(int& language)
+bool MyApp::ChooseLanguage(int language)
 {
-    if (language == 0 && IsGermanLanguage(wxLocale::GetSystemLanguage()))
-        language = 2;
+    // German as for every program of the tool chain: asked for, or the system's.
+    const bool german = common::UseGermanTexts(language, common::SystemLanguageIsGerman());
     // The catalogue is found as every program of the tool chain finds it: in
     // the installed data or in the build tree. No system locale is needed.
-    if (language == 2 && !common::LoadProgramTexts(true))
+    if (german && !common::LoadProgramTexts(true))
         std::cerr << "qvx_serv: the German catalogue was not found: the texts stay English\n";
+    return german;
 }
 
 bool MyApp::OnExceptionInMainLoop()

@@ -40,7 +40,8 @@ public:
 
 private:
     bool Start();
-    void ChooseLanguage(int& language);
+    // Loads the texts of the language the option and the system choose; true for German.
+    bool ChooseLanguage(int language);
     void OnStopCheck(wxTimerEvent& event);
 
     std::unique_ptr<device::FtdiPort> port_;

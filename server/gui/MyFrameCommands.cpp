@@ -298,7 +298,7 @@ void MyFrame::ShowManual(const wxString& destination)
         common::NormalizePath(
             wxString::FromUTF8(ManualFilePath(manualDataFolder_.empty() ? common::GetInstalledDataFolder().utf8_string()
                                                                         : manualDataFolder_,
-                                              shared_->Info().ModelCode(), options_.language)))
+                                              shared_->Info().ModelCode(), options_.germanTexts ? 2 : 1)))
             .utf8_string();
     // The manuals do not ship with the programs: say which file is missing
     // and where it goes rather than start a reader on nothing.

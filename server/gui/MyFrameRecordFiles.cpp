@@ -452,7 +452,7 @@ void MyFrame::FileLink::RestartForRecordType(const std::string& modelName, const
     if (ClosingSavesSession(frame_.options_))
         SaveSession(false);
     const common::ProgramStartResult started =
-        common::StartToolChainProgram("qvx_serv", RestartArguments(modelName, path));
+        common::StartToolChainProgram("qvx_serv", RestartArguments(modelName, path, frame_.options_.language));
     if (!started.started) {
         ShowMessage(started.error);
         return;

@@ -242,6 +242,7 @@ void MyFrame::BuildRecordFiles()
     views_ = std::make_unique<ViewLink>(*this);
     project_ = std::make_unique<app::SettingsDocument>(views_.get());
     project_->SetProcessIdText(std::to_string(::getpid()));
+    project_->SetLanguageOption(options_.language);
     files_ = std::make_unique<FileLink>(*this);
     views_->StartSocketServer(options_.socketPort);
     Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {

@@ -19,6 +19,28 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
+// Puts "-l" + the language in place of any language option of the arguments,
+// written joined ("-l2") or apart ("-l", "2").
+void SetLanguageArgument(std::vector<std::string>& argv, int language)
+{
+    if (language != 1 && language != 2)
+        return;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (arg == "-l") {
+            ++i; // its value
+            continue;
+        }
+        if (arg.size() > 2 && arg.compare(0, 2, "-l") == 0 &&
+            arg.find_first_not_of("-0123456789", 2) == std::string::npos)
+            continue;
+        kept.push_back(arg);
+    }
+    kept.push_back("-l" + std::to_string(language));
+    argv = std::move(kept);
+}
+
 } // namespace
 
 SettingsDocument::SettingsDocument(ViewLauncher* launcher, int format)
@@ -73,6 +95,7 @@ std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& v
     std::vector<std::string> argv{folder_ + viewName + GetExeSuffix(), "-x" + processId_};
     for (auto& arg : qvx::common::SplitArgumentText(arguments))
         argv.push_back(std::move(arg));
+    SetLanguageArgument(argv, language_);
     return argv;
 }
 
@@ -82,6 +105,7 @@ std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string&
     for (auto& arg : qvx::common::SplitArgumentText(store_->GetString("ViewDefaults.qvx_editor.args")))
         argv.push_back(std::move(arg));
     argv.push_back("-x" + processId_);
+    SetLanguageArgument(argv, language_);
     if (!scriptPath.empty())
         argv.push_back(scriptPath);
     return argv;

@@ -43,6 +43,9 @@ public:
     const std::string& ProcessIdText() const { return processId_; }
     // Tests stand in for another server.
     void SetProcessIdText(const std::string& text) { processId_ = text; }
+    // The server's -l (1 English, 2 German): every program started from here
+    // gets it, in place of any it stored; 0 leaves each to the system's.
+    void SetLanguageOption(int language) { language_ = language; }
 
     // Queues one start per view listed under "OpenViews" (in document order),
     // removes "OpenViews" and returns the number queued. Names that are not
@@ -56,12 +59,14 @@ public:
     bool LaunchView(const std::string& viewName);
 
     // The start of one view: program folder + name, "-x" + process id, then the
-    // stored argument text split at blanks. Empty when the name is refused.
+    // stored argument text split at blanks, then the server's language option
+    // (when it has one). Empty when the name is refused.
     std::vector<std::string> BuildViewCommand(const std::string& viewName, const std::string& arguments) const;
 
     // The start of the script editor (the server feeds it further files through
-    // its standard input): its stored default arguments, "-x" + process id, then
-    // the script path as one argument when there is one.
+    // its standard input): its stored default arguments, "-x" + process id, the
+    // server's language option, then the script path as one argument when there
+    // is one.
     std::vector<std::string> BuildEditorCommand(const std::string& scriptPath) const;
 
     // The programs that documents may start: the tool chain's views. The script
@@ -74,6 +79,7 @@ private:
     ViewLauncher* launcher_;
     std::string folder_;
     std::string processId_;
+    int language_ = 0;
 };
 
 } // namespace qvx::app

@@ -420,6 +420,9 @@ TEST(RecordFiles, TheModelCheckTellsLoadableOtherModelAndDamagedFiles)
     }
     EXPECT_EQ(RestartArguments("QVX-RS485", "/a b/\"c\".qvxlog"),
               (std::vector<std::string>{"-o", "QVX-RS485", "/a b/\"c\".qvxlog"}));
+    EXPECT_EQ(RestartArguments("QVX-RS232", "/r.qvxlog", 2),
+              (std::vector<std::string>{"-l", "2", "-o", "QVX-RS232", "/r.qvxlog"}));
+    EXPECT_EQ(RestartArguments("QVX-RS232", "/r.qvxlog", 0), (std::vector<std::string>{"-o", "QVX-RS232", "/r.qvxlog"}));
 }
 
 // An event of the older layout: microseconds, with the number field packed.

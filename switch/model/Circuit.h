@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <wx/translation.h>
+
 namespace qvx::app::sw {
 
 class wxPD_Text;
@@ -41,10 +43,11 @@ class Circuit {
 public:
     using PartList = std::vector<std::unique_ptr<wxPartDecal>>;
 
-    static constexpr const char* kInOutRefusal = "Error: Connection only between IN and OUT ports";
-    static constexpr const char* kBusyRefusal = "Error: This port is already connected";
+    // Texts of the catalogue, shown through Tr.
+    static constexpr const char* kInOutRefusal = wxTRANSLATE("Error: Connection only between IN and OUT ports");
+    static constexpr const char* kBusyRefusal = wxTRANSLATE("Error: This port is already connected");
     static constexpr const char* kSignalLoopText =
-        "Signal loop!\nYou have drawn a recursive signal loop. This is not allowed!";
+        wxTRANSLATE("Signal loop!\nYou have drawn a recursive signal loop. This is not allowed!");
     // Part names carry numbers up to this; the name counter never wraps.
     static constexpr std::int64_t kNameNumberLimit = 999999999;
 

@@ -156,3 +156,31 @@ TEST_F(DocumentFixture, EditorCommandKeepsThePathWhole)
                     "/home/u/my scripts/a \"b\".lua"}));
     EXPECT_TRUE(launcher.started.empty());
 }
+
+TEST_F(DocumentFixture, TheServersLanguageOptionReachesEveryProgramItStarts)
+{
+    struct Case {
+        int language;
+        std::string stored;
+        Argv view;
+    };
+    const std::vector<Case> cases = {
+        {0, " -s1 -l1", {"/opt/qvx/bin/qvx_log", "-x4711", "-s1", "-l1"}},
+        {1, " -s1", {"/opt/qvx/bin/qvx_log", "-x4711", "-s1", "-l1"}},
+        {2, " -s1", {"/opt/qvx/bin/qvx_log", "-x4711", "-s1", "-l2"}},
+        {2, " -l1 -s1", {"/opt/qvx/bin/qvx_log", "-x4711", "-s1", "-l2"}},
+        {2, " -l 1 -s1", {"/opt/qvx/bin/qvx_log", "-x4711", "-s1", "-l2"}},
+        {1, " -l2 -g 700x400+10+10", {"/opt/qvx/bin/qvx_log", "-x4711", "-g", "700x400+10+10", "-l1"}},
+    };
+    for (const Case& c : cases) {
+        document.SetLanguageOption(c.language);
+        EXPECT_EQ(document.BuildViewCommand("qvx_log", c.stored), c.view) << c.language << c.stored;
+    }
+    document.SetLanguageOption(2);
+    document.PutString("ViewDefaults.qvx_editor.args", " -l1");
+    EXPECT_EQ(document.BuildEditorCommand("/w/a b.lua"),
+              (Argv{"/opt/qvx/bin/qvx_editor", "-x4711", "-l2", "/w/a b.lua"}));
+    document.PutString("OpenViews.qvx_check:7.args", "");
+    ASSERT_EQ(document.ReopenViews(), 1);
+    EXPECT_EQ(launcher.queued.back(), (Argv{"/opt/qvx/bin/qvx_check", "-x4711", "-l2"}));
+}

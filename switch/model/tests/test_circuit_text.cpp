@@ -4,6 +4,11 @@
 #include "switch/model/TextDecals.h"
 #include "switch/model/tests/ModelTestSupport.h"
 
+#include "libqvxcommon/files/Catalogue.h"
+#include "switch/model/Translate.h"
+
+#include <wx/init.h>
+
 #include <algorithm>
 
 namespace qvx::app::sw::test {
@@ -241,4 +246,17 @@ TEST_F(CircuitTextTest, BalloonsAreNeverWritten)
 }
 
 } // namespace
+TEST_F(CircuitTextTest, RefusalsSpeakTheUsersLanguage)
+{
+    wxInitializer toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(true));
+    EXPECT_FALSE(circuit.LoadFromText("RS232INPUT,P1,0,0,2,TxD\nRS232OUTPUT,P2,100,0,2,TxD\n"
+                                      "RS232OUTPUT,P3,100,40,2,RxD\nLINE,P1:0,P2:0\nLINE,P1:0,P3:0\n"));
+    EXPECT_EQ(circuit.GetStatusMessage(), "Zeile 5: Fehler: Dieser Anschluss ist schon verbunden");
+    EXPECT_EQ(Tr(Circuit::kInOutRefusal), "Fehler: Verbindung nur zwischen IN- und OUT-Anschlüssen");
+    EXPECT_EQ(Tr(Circuit::kSignalLoopText).substr(0, 16), "Signalschleife!\n");
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(false));
+}
+
 } // namespace qvx::app::sw::test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <wx/translation.h>
+
 namespace qvx::common {
 class LogInfo;
 }
@@ -27,7 +29,7 @@ struct InspectorTexts {
     std::string binary;
 };
 
-inline constexpr const char* kNoMore = "no more";
+inline constexpr const char* kNoMore = wxTRANSLATE("no more");
 
 // The view's bytes before and after an event (no-events where there are
 // none), and the events read to find them.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/translation.h>
+
 namespace qvx::app::dataview {
 
 class Selection;
@@ -17,6 +19,6 @@ std::string PositionStatusText(const qvx::common::LogEvent& event, std::uint32_t
 // end, ", Count: " and the view's bytes in it; empty otherwise.
 std::string SelectionStatusText(const Selection& selection, int view);
 
-inline constexpr const char* kInvalidPosition = "Invalid";
+inline constexpr const char* kInvalidPosition = wxTRANSLATE("Invalid");
 
 } // namespace qvx::app::dataview

@@ -20,9 +20,9 @@ std::string SpanText(std::uint64_t ns)
 const char* ErrorText(unsigned error)
 {
     switch (error & 3) {
-        case 1: return "!Frame";
-        case 2: return "!Parity";
-        case 3: return "!Break";
+        case 1: return wxTRANSLATE("!Frame");
+        case 2: return wxTRANSLATE("!Parity");
+        case 3: return wxTRANSLATE("!Break");
         default: return "";
     }
 }

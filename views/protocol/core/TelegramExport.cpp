@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/core/TimeSpan.h"
+#include "libqvxcommon/files/Catalogue.h"
 #include "libqvxcommon/stream/FdExportWriter.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/Telegram.h"
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 namespace qvx::protocol {
+
+using qvx::common::Translated;
 
 std::string FormatEventSeconds(std::uint64_t nanoseconds)
 {
@@ -124,6 +127,17 @@ void AddPrefixFields(ExporterBase& exporter, const ExportJob& job, std::uint32_t
         add("Distance(s)", FormatDuration(t.ShownDistanceSeconds(previous)));
 }
 
+// "Invalid telegram N" and a line break, in the user's language; the renderer's
+// error follows it.
+std::string InvalidTelegramText(std::uint64_t number)
+{
+    std::string text = Translated("Invalid telegram %i\n");
+    const std::size_t at = text.find("%i");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(number));
+    return text;
+}
+
 } // namespace
 
 void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportReport& report,
@@ -135,18 +149,18 @@ void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportRe
     };
     const SequenceEntries& list = job.sequences.entries;
     if (list.empty()) {
-        fail("Export failed - no telegrams available!");
+        fail(Translated("Export failed - no telegrams available!"));
         return;
     }
     ExportFile file;
     if (!file.Open(job.path)) {
-        fail("Cannot create the export file - permission denied!");
+        fail(Translated("Cannot create the export file - permission denied!"));
         return;
     }
     const std::uint32_t first = job.first;
     const std::uint32_t last = std::min<std::uint32_t>(job.last, static_cast<std::uint32_t>(list.size() - 1));
     if (first > last) {
-        fail("Exception error!");
+        fail(Translated("Exception error!"));
         return;
     }
     std::unique_ptr<ExporterBase> exporter = MakeExporter(job.format, job.fields);
@@ -169,7 +183,7 @@ void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportRe
         const Telegram t(events, entry.first, entry.last, static_cast<std::int32_t>(i + 1), job.characterTime);
         if (!renderer.CallOut(t, previous, job.sequences, events, job.legacy, job.filter)) {
             file.Close(); // what came before stays in the file
-            fail("Invalid telegram " + std::to_string(static_cast<std::uint64_t>(i) + 1) + "\n" +
+            fail(InvalidTelegramText(static_cast<std::uint64_t>(i) + 1) +
                  qvx::common::Utf8OrLatin1(renderer.GetError()));
             return;
         }
@@ -203,7 +217,7 @@ void RunTelegramExport(const ExportJob& job, EventSource& events, const ExportRe
     file.Put(exporter->DocumentEnd());
     const std::string writeError = file.Close();
     if (!writeError.empty()) {
-        fail("Cannot write the export file: " + writeError);
+        fail(Translated("Cannot write the export file: ") + writeError);
         return;
     }
     if (report.done) {
@@ -230,7 +244,7 @@ bool TelegramExport::Start(ExportJob job, EventsFactory events, ExportReport rep
         if (!source) {
             running_ = false;
             if (report.error)
-                report.error("Cannot open record cache!");
+                report.error(Translated("Cannot open record cache!"));
             return;
         }
         ExportReport wrapped = report;
@@ -247,7 +261,7 @@ bool TelegramExport::Start(ExportJob job, EventsFactory events, ExportReport rep
         try {
             RunTelegramExport(job, *source, wrapped, stop_);
         } catch (const std::exception&) {
-            wrapped.error("Exception error!");
+            wrapped.error(Translated("Exception error!"));
         }
         running_ = false;
     });

@@ -8,7 +8,10 @@
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
+#include "libqvxcommon/files/Catalogue.h"
+
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -236,6 +239,31 @@ TEST(ExportRun, FailuresAreReportedAndNeverDone)
             EXPECT_EQ(ReadFile(job.path), c.bytes);
         }
     }
+}
+
+TEST(ExportRun, FailuresSpeakTheUsersLanguage)
+{
+    wxInitializer toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(true));
+    qvx::testsupport::TempFolder folder;
+    VectorEventSource events(MakeEvents(TextBytes('A', "ab", 1000, 1000)));
+    ExportJob job;
+    job.sequences.entries = {{0, 0}, {1, 1}};
+    job.templateText = "function out() error('two') end";
+    job.fields = {"c"};
+    job.last = 1;
+    job.path = folder.Path() + "/out.csv";
+    std::string error;
+    ExportReport report;
+    report.error = [&](const std::string& e) { error = e; };
+    std::atomic<bool> stop{false};
+    RunTelegramExport(job, events, report, stop);
+    EXPECT_EQ(error, "Ung\xC3\xBCltiges Telegramm 1\ntemplate:1: two");
+    job.sequences.entries.clear();
+    RunTelegramExport(job, events, report, stop);
+    EXPECT_EQ(error, "Export fehlgeschlagen - keine Telegramme vorhanden!");
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(false));
 }
 
 TEST(ExportRun, RangeExclusionsAndPrefixFields)

@@ -3,7 +3,10 @@
 #include "views/event/core/EventCells.h"
 #include "views/event/core/RowEvents.h"
 
+#include "libqvxcommon/files/Catalogue.h"
+
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 using namespace qvx::app::eventview;
 using qvx::testing::TestServer;
@@ -58,6 +61,18 @@ TEST(EventCells, TextsOfCharactersGapsAndLineChanges)
     EXPECT_EQ(NumberText(MakeEvent(0, 0, 0, 0, 0, 4000000000u)), "4000000000");
     EXPECT_EQ(TimestampText(MakeEvent(0, 1500000000)), "1.5s");
     EXPECT_EQ(DtText(MakeEvent(0, 1500000000), MakeEvent(2, 1000000)), "1.499s");
+}
+
+TEST(EventCells, ErrorTextsSpeakTheUsersLanguage)
+{
+    wxInitializer toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(true));
+    const LogEvent none = Lines(0, 0);
+    EXPECT_EQ(AlterationText(MakeEvent(1, 0, 13, 0, 0, 0, 1), none, kNames), "13 0x0D 'CR' !Rahmen");
+    EXPECT_EQ(AlterationText(MakeEvent(1, 0, 0x41, 0, 0, 0, 2), none, kNames), "65 0x41 'A' !Parit\xC3\xA4t");
+    EXPECT_EQ(AlterationText(MakeEvent(0, 0, 'A'), none, kNames), "65 0x41 'A' ");
+    ASSERT_TRUE(qvx::common::LoadProgramTexts(false));
 }
 
 TEST(EventCells, IconsTransitionsAndLevelTraces)
