@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -74,9 +75,25 @@ void wxOutBarItem::Build(const wxBitmap& bitmap)
 bool wxOutBarItem::Enable(bool enable)
 {
     const bool changed = wxWindow::Enable(enable);
-    if (changed)
+    const bool hover = enable && PointerIsOver();
+    if (changed || hover != hover_) {
+        hover_ = hover;
         Redraw();
+    }
     return changed;
+}
+
+void wxOutBarItem::SetHovered(bool hover)
+{
+    if (hover == hover_)
+        return;
+    hover_ = hover;
+    Redraw();
+}
+
+bool wxOutBarItem::PointerIsOver() const
+{
+    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
 }
 
 void wxOutBarItem::Render()
@@ -116,15 +133,15 @@ void wxOutBarItem::Redraw()
 
 void wxOutBarItem::OnEnter(wxMouseEvent& event)
 {
-    hover_ = true;
-    Redraw();
+    if (auto* bar = dynamic_cast<wxOutBar*>(GetParent()))
+        bar->HoverMovedTo(this);
+    SetHovered(IsEnabled());
     event.Skip();
 }
 
 void wxOutBarItem::OnLeave(wxMouseEvent& event)
 {
-    hover_ = false;
-    Redraw();
+    SetHovered(false);
     event.Skip();
 }
 
@@ -157,6 +174,9 @@ void wxOutBarItem::OnLeftDown(wxMouseEvent& /*event*/)
     choice.SetEventObject(this);
     if (GetParent())
         GetParent()->GetEventHandler()->ProcessEvent(choice);
+    // A menu or dialog that the click opened has ended by now, and the pointer
+    // may have left while it was up.
+    SetHovered(IsEnabled() && PointerIsOver());
 }
 
 wxOutBar::wxOutBar(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& /*size*/)
@@ -227,6 +247,15 @@ void wxOutBar::Select(wxOutBarItem* item)
     selected_ = item;
     item->SetSelected(true);
     item->Redraw();
+}
+
+void wxOutBar::HoverMovedTo(const wxOutBarItem* item)
+{
+    for (wxWindow* child : GetChildren()) {
+        auto* other = dynamic_cast<wxOutBarItem*>(child);
+        if (other != nullptr && other != item)
+            other->SetHovered(false);
+    }
 }
 
 void wxOutBar::OnItemSelected(wxCommandEvent& event)

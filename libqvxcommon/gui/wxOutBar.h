@@ -38,7 +38,12 @@ public:
     bool IsSelected() const { return selected_; }
     // Stores the flag only; the caller refreshes the item.
     void SetSelected(bool selected) { selected_ = selected; }
+    // The highlight follows the pointer: an item is hovered only while enabled
+    // with the pointer over it, and never two items of one bar at once (the
+    // toolkit sends no leave to an item disabled under the pointer, nor to one
+    // whose click opened a menu or a dialog).
     bool IsHovered() const { return hover_; }
+    void SetHovered(bool hover);
     const wxString& GetItemLabel() const { return label_; }
     const wxFont& GetLabelFont() const { return labelFont_; }
     bool Enable(bool enable = true) override;
@@ -58,6 +63,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    bool PointerIsOver() const;
 
     wxString label_;
     bool selected_ = false;
@@ -85,6 +91,9 @@ public:
     wxOutBarItem* GetSelection() const { return selected_; }
     int GetItemCount() const { return count_; }
     wxSize GetItemSize() const { return itemSize_; }
+
+    // The pointer entered `item`: no other item stays highlighted.
+    void HoverMovedTo(const wxOutBarItem* item);
 
 private:
     void Select(wxOutBarItem* item);

@@ -8,6 +8,8 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace qvx::guitest;
 using qvx::app::wxGrayImage;
@@ -162,4 +164,72 @@ TEST(wxOutBar, AHoverItemLightsUpAndStaysClickable)
     EXPECT_EQ(choices.Count(), 2u) << "a hover item sends every click, selected or not";
     Leave(item);
     EXPECT_FALSE(item->IsHovered());
+}
+
+// The toolkit sends no leave to an item disabled under the pointer, nor to one
+// whose click opened a dialog or a menu: the highlight still follows the
+// pointer, on one item at the most.
+TEST(wxOutBar, TheHighlightFollowsThePointerWhatEverTheClickOpened)
+{
+    TestFrame frame("outbar highlight", wxSize(300, 400));
+    auto* bar = new wxOutBar(frame.Get(), wxID_ANY);
+    wxOutBarItem* items[3];
+    const char* labels[3] = {"Send", "Delete", "Menu"};
+    for (int i = 0; i < 3; ++i) {
+        items[i] = new wxOutBarItem(bar, 200 + i, QuarterPicture(), labels[i], wxOutBarItem::kHoverStyle);
+        bar->AddItem(items[i]);
+    }
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->GetSizer()->Add(bar, 1, wxEXPAND);
+    frame.Layout();
+    SettleWindows();
+    wxUIActionSimulator pointer;
+    const wxPoint away = frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40);
+    pointer.MouseMove(away);
+    ASSERT_TRUE(WaitUntil([&] { return wxGetMousePosition() == away; }));
+    auto hovered = [&] {
+        int count = 0;
+        for (wxOutBarItem* item : items)
+            count += item->IsHovered() ? 1 : 0;
+        return count;
+    };
+
+    Hover(items[0]);
+    Hover(items[1]); // the leave of the first never came
+    EXPECT_FALSE(items[0]->IsHovered());
+    EXPECT_TRUE(items[1]->IsHovered());
+    EXPECT_EQ(hovered(), 1);
+
+    items[1]->Enable(false); // disabled under the pointer
+    EXPECT_FALSE(items[1]->IsHovered());
+    items[1]->Enable(true);
+    EXPECT_EQ(hovered(), 0) << "the pointer is not over it";
+
+    // A click that opens a dialog: the pointer left while the dialog was up.
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    frame->Bind(
+        wxEVT_CHOICE,
+        [&](wxCommandEvent&) {
+            wxDialog dialog(frame.Get(), wxID_ANY, "opened by the click");
+            dialog.ShowModal();
+        },
+        200);
+    Hover(items[0]);
+    SendMouse(items[0], wxEVT_LEFT_DOWN, wxPoint(3, 3));
+    EXPECT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(hovered(), 0) << "the dialog is gone and the pointer is elsewhere";
+
+    // With the real pointer over an item, its click leaves it highlighted.
+    const wxPoint over = items[2]->GetScreenRect().GetPosition() + wxPoint(5, 5);
+    pointer.MouseMove(over);
+    ASSERT_TRUE(WaitUntil([&] { return items[2]->IsHovered(); }));
+    pointer.MouseClick();
+    ProcessEvents();
+    EXPECT_TRUE(items[2]->IsHovered());
+    EXPECT_EQ(hovered(), 1);
+    SettleWindows();
+    EXPECT_FALSE(CaptureScreen("outbar_one_highlight").empty());
+    pointer.MouseMove(away);
+    EXPECT_TRUE(WaitUntil([&] { return hovered() == 0; }));
 }
