@@ -67,7 +67,7 @@ public:
     // The record title: "New Record" and the analyzer.
     void SetTitle(const wxString& name) override;
 
-    // One pump run, as the timer and the idle update events make them.
+    // One pump run, as the pump timer makes them.
     PumpRun RunPump();
     // The pump's pace: quick while a recording runs or data comes, slow otherwise.
     const PumpPace& Pace() const { return pace_; }
@@ -161,7 +161,6 @@ private:
     void CreateWindow();
     int DisplayWidth() const;
     void StartReader();
-    void OnUpdateUi(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void ReportFullRecord();
