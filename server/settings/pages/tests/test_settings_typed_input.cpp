@@ -3,6 +3,7 @@
 // bit rates typed into the fields that the analyzer cannot take.
 #include "SettingsDialogDriver.h"
 
+#include "server/settings/pages/AutoSavePage.h"
 #include "server/settings/pages/ConnectionPage.h"
 #include "server/settings/pages/DialogState.h"
 
@@ -10,6 +11,8 @@
 #include <wx/button.h>
 #include <wx/choicebk.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toolbook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -213,4 +216,33 @@ TEST_F(SettingsTypedInput, ARatePickedFromTheMenuIsStoredOnEveryModel)
         EXPECT_EQ(result, wxID_OK);
         EXPECT_EQ(settings.GetUart().bitrate, c.stored);
     }
+}
+
+// The Autosave page keeps to the rule a project is read back by: a "/"
+// typed into the file prefix is not taken, so the page stores what it shows.
+TEST_F(SettingsTypedInput, AFilePrefixTakesNoFolderSeparator)
+{
+    AnalyzerSettings settings = Record(0);
+    settings.SetAutosaveFilePrefix("line7_");
+    const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+        ASSERT_TRUE(WaitForActive(dialog));
+        ShowPage(dialog, SettingsPageKind::Autosave);
+        SettleWindows();
+        auto* prefix = Find<wxTextCtrl>(dialog, SettingsPageKind::Autosave, AutoSavePage::IdPrefix);
+        ASSERT_NE(prefix, nullptr);
+        ClickOn(prefix);
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == prefix; }, std::chrono::seconds(30)));
+        prefix->SetSelection(-1, -1);
+        wxUIActionSimulator sim;
+        sim.Text("up/x_");
+        ASSERT_TRUE(WaitUntil([&] { return prefix->GetValue() == "upx_"; }, std::chrono::seconds(30)))
+            << prefix->GetValue();
+        auto* preview = Find<wxStaticText>(dialog, SettingsPageKind::Autosave, AutoSavePage::IdPreview);
+        EXPECT_TRUE(preview->GetLabel().StartsWith("upx_QVX12345-")) << preview->GetLabel();
+        Screenshot("settings-autosave-prefix-typed");
+        ClickOn(dialog.FindWindow(SettingsDialog::IdClose));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)));
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(settings.AutosaveFilePrefix(), "upx_");
 }
