@@ -61,26 +61,15 @@ std::string UserDataFolder()
         .utf8_string();
 }
 
-// Fires every idle period and runs the pump synchronously. Only the timer
-// runs it: the update-UI events that every window sends on every idle pass
-// would run it once more per window (and idle passes follow every timer tick).
-class MyFrame::PumpTimer : public wxTimer {
-public:
-    explicit PumpTimer(MyFrame& frame) : frame_(frame) {}
-    void Notify() override
-    {
-        if (frame_.built_ && !frame_.IsBeingDeleted())
-            frame_.RunPump();
-    }
-
-private:
-    MyFrame& frame_;
-};
-
 MyFrame::MyFrame(const StartupOptions& options, const device::DeviceDescriptor& device, device::FtdiPort* port,
                  std::unique_ptr<device::Analyzer> analyzer, const std::string& fileParameter)
     : options_(options), device_(device), port_(port), fileParameter_(fileParameter), analyzer_(std::move(analyzer)),
-      fifo_(static_cast<std::size_t>(options.fifoSize)), timer_(std::make_unique<PumpTimer>(*this))
+      fifo_(static_cast<std::size_t>(options.fifoSize)), timer_(std::make_unique<PumpTicker>([this] {
+          // Fires every idle period and runs the pump synchronously; only the
+          // timer runs it, never the windows' update-UI events.
+          if (built_ && !IsBeingDeleted())
+              RunPump();
+      }))
 {
 }
 
@@ -274,6 +263,7 @@ PumpRun MyFrame::RunPump()
     const auto began = std::chrono::steady_clock::now();
     pace_.SetPeriods(settings_.GuiIdleTime(), settings_.GuiDisplayRefreshTime());
     const PumpRun run = pump_->Run(pace_.Periods());
+    pumpRuns_ += run.ran;
     // Quick while a recording runs or the analyzer sends; a stopped, quiet
     // server ticks once a refresh period and costs next to nothing.
     const int interval = pace_.AfterRun(control_->RecordState() == kRecording, run.taken > 0);
