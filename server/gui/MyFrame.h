@@ -6,9 +6,9 @@
 #include "server/core/ProgramLaunch.h"
 #include "server/core/PumpCore.h"
 #include "server/core/PumpPace.h"
-#include "server/gui/PumpTicker.h"
 #include "server/core/RecordControl.h"
 #include "server/core/StartupOptions.h"
+#include "server/gui/PumpTicker.h"
 #include "server/settings/AnalyzerSettings.h"
 
 #include <wx/frame.h>

@@ -13,8 +13,7 @@ TypedNumber::TypedNumber(wxSpinCtrl* field) : field_(field)
     focusOut_ = g_signal_connect(widget, "focus-out-event", G_CALLBACK(&TypedNumber::OnFocusOut), this);
     focusIn_ = g_signal_connect(widget, "focus-in-event", G_CALLBACK(&TypedNumber::OnFocusIn), this);
     // Behind it: what the field shows once the toolkit took the text.
-    afterFocusOut_ =
-        g_signal_connect_after(widget, "focus-out-event", G_CALLBACK(&TypedNumber::AfterFocusOut), this);
+    afterFocusOut_ = g_signal_connect_after(widget, "focus-out-event", G_CALLBACK(&TypedNumber::AfterFocusOut), this);
 }
 
 TypedNumber::~TypedNumber()

@@ -131,8 +131,8 @@ int Run(double seconds, double rate)
     std::thread line([&] {
         const auto start = Clock::now();
         for (std::uint32_t i = 0; i < total; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(i / rate)));
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i / rate)));
             appended[i] = Clock::now();
             server.AppendData(static_cast<int>(i & 1), static_cast<std::uint16_t>(i & 0xFF), i * 1000ull);
         }
@@ -161,7 +161,9 @@ int Run(double seconds, double rate)
         latency.push_back(Ms(frame->paints[p].at - appended[i]));
     }
     std::sort(latency.begin(), latency.end());
-    auto at = [&](double q) { return latency.empty() ? 0.0 : latency[static_cast<std::size_t>(q * (latency.size() - 1))]; };
+    auto at = [&](double q) {
+        return latency.empty() ? 0.0 : latency[static_cast<std::size_t>(q * (latency.size() - 1))];
+    };
     std::printf("events          %u at %.0f a second over %.1f s\n", total, rate, ran);
     std::printf("OnNewEvents     %.1f a second\n", (frame->newEventCalls - callsBefore) / ran);
     std::printf("paints          %.1f a second\n", (frame->paints.size() - paintsBefore) / ran);

@@ -176,8 +176,8 @@ TEST_F(SettingsTypedInput, ARatePickedFromTheMenuIsStoredOnEveryModel)
         const char* typedAfter; // nothing: the pick is the last word
         int stored;
     };
-    const Case cases[] = {{0, nullptr, 9600}, {1, nullptr, 9600}, {2, nullptr, 9600}, {3, nullptr, 9600},
-                          {0, "4800", 4800}};
+    const Case cases[] = {
+        {0, nullptr, 9600}, {1, nullptr, 9600}, {2, nullptr, 9600}, {3, nullptr, 9600}, {0, "4800", 4800}};
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + (c.typedAfter ? ", typed after" : ""));
         AnalyzerSettings settings = Record(c.model);
