@@ -1,28 +1,43 @@
 #!/usr/bin/env bash
-# Prints the processor use of qvx_serv (and of one event view) on the
-# simulated analyzer: stopped with no view, stopped with one event view, then
-# recording the demo scenario and the stress scenario. Each figure is the
-# process's user and system time over the measured seconds, in % of one core;
-# the line under it splits the server's figure by thread (main: the GUI
-# thread; the USB reader; the simulated analyzer's pacer; the toolkit's own).
-#   scripts/measure-idle.sh [seconds] [build tree]
-# Runs on a virtual display of its own (scripts/with-display.sh); each run has
-# a home and a configuration folder of its own, so the user's files stay out.
+# Prints the processor use of qvx_serv and of the four views on the simulated
+# analyzer, one line per process, in % of one core (its user and system time
+# over the measured seconds):
+#   - following the demo (19200 Bd Modbus, about 3,500 events a second): the
+#     server records (-a), qvx_log, qvx_dump, qvx_protocol and qvx_signal
+#     follow it in auto mode (-x PID -s 1);
+#   - following the stress line (two inputs at 20 Mbit/s, 4 M events a
+#     second) the same way; the server's line also says what its record kept
+#     (the share of the line stored and the gap events);
+#   - a stopped record with the same four views open.
+# Each server line splits the figure by thread (GUI: the main thread, which
+# runs the pump, the panel and the windows; the USB reader; the simulated
+# analyzer's pacer; the toolkit's own). Each case starts afresh, lets the
+# programs settle, then measures.
+#   scripts/measure-idle.sh [program folder] [seconds] [settle seconds]
+# The program folder holds qvx_serv and the views (default build/release/bin;
+# another build's folder, a kept copy of one, to compare). The stress line's
+# record is read by qvxserver_stress_record of the benchmarks (QVX_PROBE, else
+# the folder's ../bench, else this tree's build/release/bench).
+# Runs on a virtual display of its own under openbox (scripts/with-display.sh);
+# each case has a home and a configuration folder of its own, so the user's
+# files stay out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != --inside ]; then
   exec bash scripts/with-display.sh --virtual bash "$0" --inside "$@"
 fi
 shift
-seconds=${1:-10}
-tree=${2:-build/release}
-server=${QVX_SERV:-$tree/bin/qvx_serv}
-view=$tree/bin/qvx_log
-for f in "$server" "$view"; do
+folder=$(cd "${1:-build/release/bin}" && pwd)
+seconds=${2:-10}
+settle=${3:-20}
+server=$folder/qvx_serv
+views=(qvx_log qvx_dump qvx_protocol qvx_signal)
+probe=${QVX_PROBE:-$folder/../bench/qvxserver_stress_record}
+[[ -x $probe ]] || probe=build/release/bench/qvxserver_stress_record
+for f in "$server" "${views[@]/#/$folder/}" "$probe"; do
   [[ -x $f ]] || { echo "missing $f: build the tree first" >&2; exit 2; }
 done
 ticks=$(getconf CLK_TCK)
-settle=3
 
 base=$(mktemp -d)
 started=()
@@ -32,20 +47,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The shipped project of the simulated analyzer, set to the stress line.
+stressProject=$base/stress.qvxprj
+sed -e 's/^\( *Bitrate\) 19200$/\1 20000000/' -e 's/^\( *Parity\) 2$/\1 0/' \
+  data/Defaults/QVX-RS232-PLUS-QVX00001.qvxprj >"$stressProject"
+grep -q 'Bitrate 20000000' "$stressProject" || { echo "cannot set the line in the project" >&2; exit 2; }
+
 # User and system ticks of a process so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# Name and user and system ticks of each thread of a process so far, one a line.
+# Id, name and user and system ticks of each thread of a process so far, one a line.
 thread_ticks() {
   local t name
   for t in /proc/"$1"/task/*; do
-    if [ "${t##*/}" = "$1" ]; then name=main; else name=$(tr ' ' _ 2>/dev/null <"$t/comm") || continue; fi
+    if [ "${t##*/}" = "$1" ]; then name=GUI; else name=$(tr ' ' _ 2>/dev/null <"$t/comm") || continue; fi
     awk -v n="$name" -v id="${t##*/}" '{ print id, n, $14 + $15 }' "$t/stat" 2>/dev/null || true
   done
 }
 
-# The processor use of the processes over the measured seconds, one figure
-# each; the first process's threads into $threads (name and % a thread).
+# The processor use of the processes over the measured seconds, one figure a
+# line; the first process's threads into $base/threads ("GUI thread 3.1, usb-reader 0.4").
 measure() {
   local before=() after=() i tb ta
   for p in "$@"; do before+=("$(cpu_ticks "$p")"); done
@@ -53,30 +74,40 @@ measure() {
   sleep "$seconds"
   for p in "$@"; do after+=("$(cpu_ticks "$p")"); done
   ta=$(thread_ticks "$1")
-  threads=$(awk -v t="$ticks" -v s="$seconds" 'NR == FNR { b[$1] = $3; next }
+  awk -v t="$ticks" -v s="$seconds" 'NR == FNR { b[$1] = $3; next }
     { d[$2] += $3 - ($1 in b ? b[$1] : 0) }
-    END { for (n in d) printf "%s %.1f  ", n, 100 * d[n] / t / s }' <(echo "$tb") <(echo "$ta"))
+    END { sep = ""; if ("GUI" in d) { printf "GUI thread %.1f", 100 * d["GUI"] / t / s; sep = ", " }
+          for (n in d) if (n != "GUI" && d[n] > 0) { printf "%s%s %.1f", sep, n, 100 * d[n] / t / s; sep = ", " } }' \
+    <(echo "$tb") <(echo "$ta") >"$base/threads"
   for i in "${!before[@]}"; do
-    awk -v d=$((after[i] - before[i])) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f ", 100 * d / t / s }'
+    awk -v d=$((after[i] - before[i])) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f\n", 100 * d / t / s }'
   done
 }
 
-# The thread line under a figure.
-print_threads() { printf '%-34s   threads: %s\n' "" "$threads"; }
-
-# qvx_serv on a scenario in a fresh home; its pid in $pid.
+# qvx_serv on a scenario in a fresh home ($home); its pid in $pid.
 start_server() {
   local scenario=$1
   shift
-  local home=$base/$scenario-$RANDOM
+  home=$base/$scenario-$RANDOM
   mkdir -p "$home/tmp"
   chmod 700 "$home/tmp"
   HOME=$home XDG_CONFIG_HOME=$home/.config TMP=$home/tmp QVX_SIMULATOR=$scenario \
     "$server" --ignore-unsaved-data --exit-without-saving "$@" >"$home/server.log" 2>&1 &
   pid=$!
   started+=("$pid")
-  sleep "$settle"
+  sleep 3
   kill -0 "$pid" 2>/dev/null || { echo "qvx_serv ended: $(cat "$home/server.log")" >&2; exit 1; }
+}
+
+# The four views on the server $pid in auto mode; their pids in $viewPids.
+start_views() {
+  viewPids=()
+  for v in "${views[@]}"; do
+    HOME=$home XDG_CONFIG_HOME=$home/.config TMP=$home/tmp \
+      "$folder/$v" -x "$pid" -s 1 >"$home/$v.log" 2>&1 &
+    viewPids+=($!)
+    started+=($!)
+  done
 }
 
 stop() {
@@ -84,31 +115,29 @@ stop() {
   for p in "$@"; do wait "$p" 2>/dev/null || true; done
 }
 
-echo "qvx_serv: $server, $seconds s each, $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# One case: the server with its options, the views, settle, measure, print.
+run_case() {
+  local label=$1 scenario=$2 record=$3 figures=() i extra
+  shift 3
+  start_server "$scenario" "$@"
+  start_views
+  sleep "$settle"
+  for p in "${viewPids[@]}"; do
+    kill -0 "$p" 2>/dev/null || { echo "a view ended early: $(cat "$home"/qvx_*.log)" >&2; exit 1; }
+  done
+  measure "$pid" "${viewPids[@]}" >"$base/figures"
+  mapfile -t figures <"$base/figures"
+  extra=
+  [[ $record == yes ]] && extra="; $("$probe" --record "$pid")"
+  printf '%-32s %-13s %5.1f %%   %s%s\n' "$label" qvx_serv "${figures[0]}" "$(cat "$base/threads")" "$extra"
+  for i in "${!views[@]}"; do
+    printf '%-32s %-13s %5.1f %%\n' "$label" "${views[i]}" "${figures[i + 1]}"
+  done
+  stop "${viewPids[@]}" "$pid"
+}
 
-start_server demo
-measure "$pid" >"$base/figures"
-printf '%-34s server %5.1f %%\n' "stopped, no view" $(cat "$base/figures")
-print_threads
-"$view" -x "$pid" >/dev/null 2>&1 &
-viewPid=$!
-started+=("$viewPid")
-sleep "$settle"
-measure "$pid" "$viewPid" >"$base/figures"
-printf '%-34s server %5.1f %%   qvx_log %5.1f %%\n' "stopped, one event view" $(cat "$base/figures")
-print_threads
-stop "$viewPid" "$pid"
-
-start_server demo -a
-measure "$pid" >"$base/figures"
-printf '%-34s server %5.1f %%\n' "recording the demo (19200 Bd)" $(cat "$base/figures")
-print_threads
-stop "$pid"
-
-start_server stress -a
-measure "$pid" >"$base/figures"
-printf '%-34s server %5.1f %%\n' "recording the stress (2 x 20 MBd)" $(cat "$base/figures")
-print_threads
-stop "$pid"
-
+echo "programs: $folder, $settle s settle, $seconds s measured, $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run_case "following the demo (19200 Bd)" demo no -a
+run_case "following the stress (4 M/s)" stress yes -a "$stressProject"
+run_case "stopped, all views open" demo no
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,6 +13,11 @@
 //
 //   qvxserver_stress_record <qvx_serv> <project file> [seconds [server options...]]
 // The project sets the analyzer to the scenario's line (20 Mbit/s 8N1).
+//
+//   qvxserver_stress_record --record <server pid>
+// Only says, in one line, what the record of a qvx_serv that already records
+// the stress scenario holds so far: the share stored and the gap events
+// (scripts/measure-idle.sh, which starts the server and its views itself).
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/ChunkPreparer.h"
@@ -90,10 +95,65 @@ pid_t StartServer(const std::string& program, const std::string& project, const 
     return failed != 0 ? -1 : pid;
 }
 
+// The record itself: its span in the analyzer's time against the line, and its gap events.
+struct RecordShare {
+    std::uint32_t count = 0;
+    std::uint64_t gaps = 0;
+    double span = 0; // seconds of analyzer time
+    double expected = 0; // characters the line brought over the span
+    double Stored() const { return expected > 0 ? 100.0 * (count - gaps) / expected : 0.0; }
+};
+
+RecordShare MeasureRecord(qvx::ipc::SharedArray<LogEvent>& events)
+{
+    RecordShare share;
+    share.count = events.Count();
+    if (share.count < 2)
+        return share;
+    std::vector<LogEvent> block(1 << 16);
+    for (std::uint32_t i = 0; i < share.count;) {
+        const std::uint32_t n = events.CopyOut(i, static_cast<std::uint32_t>(block.size()), block.data());
+        for (std::uint32_t k = 0; k < n; ++k)
+            share.gaps += block[k].Type() == qvx::common::EventGap;
+        i += n;
+    }
+    const std::uint64_t first = events.At(0)->Timestamp();
+    const std::uint64_t lastTime = events.At(share.count - 1)->Timestamp();
+    share.span = static_cast<double>(lastTime - first) * 1e-9;
+    share.expected = share.span * kCharactersPerSecond;
+    return share;
+}
+
+// The record of a running server, in one line.
+int PrintRecordOf(long server)
+{
+    try {
+        qvx::ipc::SharedType<LogInfo> info(qvx::ipc::InfoBlockName(server), qvx::ipc::kSharedReader);
+        if (!info.Open()) {
+            std::fprintf(stderr, "no record information of qvx_serv %ld\n", server);
+            return 1;
+        }
+        qvx::ipc::SharedArray<LogEvent> events(info.Get()->GetArrayFileName(), qvx::ipc::kSharedReader);
+        if (!events.Open()) {
+            std::fprintf(stderr, "cannot open the record of qvx_serv %ld\n", server);
+            return 1;
+        }
+        const RecordShare share = MeasureRecord(events);
+        std::printf("stored %.1f %%, %llu gap events, %u events over %.1f s\n", share.Stored(),
+                    static_cast<unsigned long long>(share.gaps), share.count, share.span);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the record of qvx_serv %ld: %s\n", server, e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--record")
+        return PrintRecordOf(std::atol(argv[2]));
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <qvx_serv> <project file> [seconds]\n", argv[0]);
         return 2;
@@ -206,24 +266,15 @@ int main(int argc, char** argv)
         return end(1);
     }
 
-    // The record itself: its span in the analyzer's time and its gap events.
-    std::uint64_t gaps = 0;
-    std::vector<LogEvent> block(1 << 16);
-    for (std::uint32_t i = 0; i < count;) {
-        const std::uint32_t n = events->CopyOut(i, static_cast<std::uint32_t>(block.size()), block.data());
-        for (std::uint32_t k = 0; k < n; ++k)
-            gaps += block[k].Type() == qvx::common::EventGap;
-        i += n;
-    }
-    const std::uint64_t first = events->At(0)->Timestamp();
-    const std::uint64_t lastTime = events->At(count - 1)->Timestamp();
-    const double span = static_cast<double>(lastTime - first) * 1e-9;
-    const double expected = span * kCharactersPerSecond;
+    const RecordShare share = MeasureRecord(*events);
+    const std::uint64_t gaps = share.gaps;
+    const double span = share.span;
+    const double expected = share.expected;
     std::printf("followed        %.1f s%s\n", followed, full ? " (the record file is full)" : "");
     std::printf("recorded span   %.2f s of analyzer time\n", span);
-    std::printf("events stored   %u\n", count);
+    std::printf("events stored   %u\n", share.count);
     std::printf("line brought    %.0f characters\n", expected);
-    std::printf("stored          %.1f %%\n", expected > 0 ? 100.0 * (count - gaps) / expected : 0.0);
+    std::printf("stored          %.1f %%\n", share.Stored());
     std::printf("gap events      %llu\n", static_cast<unsigned long long>(gaps));
     std::printf("longest stall   %.1f ms, at event %u\n", Seconds(longest) * 1e3, longestAt);
     std::printf("stalls > 50 ms  %zu\n", stalls.size());

@@ -136,6 +136,20 @@ void PanelModel::UpdateTexts(int now)
     }
 }
 
+bool PanelModel::TakeShownChange(int now, int markerX)
+{
+    UpdateTexts(now);
+    std::string state;
+    for (const std::string& text : texts_)
+        state.append(text).push_back('\n');
+    state += std::to_string(recordState_) + ' ' + std::to_string(link_) + ' ' + std::to_string(meterGrey_) + ' ' +
+        std::to_string(markerX);
+    if (state == drawnState_)
+        return false;
+    drawnState_ = std::move(state);
+    return true;
+}
+
 std::array<PanelRect, PanelModel::kItemCount> PlacePanelItems(int width, int height, int timePointSize)
 {
     const int r = (height - 4) / 3;

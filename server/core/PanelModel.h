@@ -54,6 +54,12 @@ public:
     // "Master", "Slave" or nothing.
     std::string LinkText() const;
 
+    // Whether the panel must be drawn again at clock reading `now` with the
+    // fill marker at `markerX`: true once for each change of what it shows
+    // (a text, the record or link state, the meter's grey, the marker),
+    // false while all of it stays as it was last drawn, recording or not.
+    bool TakeShownChange(int now, int markerX);
+
     static std::string TimeText(int seconds);
     static std::string DeviationText(int value, int nominal);
     std::string BitRateText();
@@ -79,6 +85,7 @@ private:
     int fifo_ = 0;
     int mask_ = 0;
     bool meterGrey_ = false;
+    std::string drawnState_; // what the panel showed when last drawn
 };
 
 // The six field rectangles of a panel of the given size (x, y, width, height).

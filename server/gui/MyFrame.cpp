@@ -29,6 +29,7 @@
 #include "server/settings/DesktopFolder.h"
 #include "server/settings/gui/SettingsEvents.h"
 
+#include <chrono>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -60,26 +61,15 @@ std::string UserDataFolder()
         .utf8_string();
 }
 
-// Fires every idle period and runs the pump synchronously, as an update-UI
-// event of the window.
-class MyFrame::PumpTimer : public wxTimer {
-public:
-    explicit PumpTimer(MyFrame& frame) : frame_(frame) {}
-    void Notify() override
-    {
-        wxUpdateUIEvent event(wxID_ANY);
-        event.SetEventObject(&frame_);
-        frame_.GetEventHandler()->ProcessEvent(event);
-    }
-
-private:
-    MyFrame& frame_;
-};
-
 MyFrame::MyFrame(const StartupOptions& options, const device::DeviceDescriptor& device, device::FtdiPort* port,
                  std::unique_ptr<device::Analyzer> analyzer, const std::string& fileParameter)
     : options_(options), device_(device), port_(port), fileParameter_(fileParameter), analyzer_(std::move(analyzer)),
-      fifo_(static_cast<std::size_t>(options.fifoSize)), timer_(std::make_unique<PumpTimer>(*this))
+      fifo_(static_cast<std::size_t>(options.fifoSize)), timer_(std::make_unique<PumpTicker>([this] {
+          // Fires every idle period and runs the pump synchronously; only the
+          // timer runs it, never the windows' update-UI events.
+          if (built_ && !IsBeingDeleted())
+              RunPump();
+      }))
 {
 }
 
@@ -195,7 +185,9 @@ void MyFrame::CreateWindow()
         {wxACCEL_NORMAL, 'R', kCmdStart}, {wxACCEL_NORMAL, 'P', kCmdPause}, {wxACCEL_NORMAL, 'S', kCmdStop}};
     SetAcceleratorTable(wxAcceleratorTable(3, keys));
 
-    Bind(wxEVT_UPDATE_UI, &MyFrame::OnUpdateUi, this);
+    // No window of the server handles update-UI events: the idle pass after
+    // each pump tick need not send one for every window.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     Bind(wxEVT_BUTTON, &MyFrame::OnCommand, this);
     Bind(wxEVT_MENU, &MyFrame::OnCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnClose, this);
@@ -268,15 +260,19 @@ PumpRun MyFrame::RunPump()
 {
     if (!pumpEnabled_)
         return {};
-    // No run starts while this one works; the next period counts from its end.
-    const bool wasRunning = timer_->IsRunning();
-    timer_->Stop();
+    const auto began = std::chrono::steady_clock::now();
     pace_.SetPeriods(settings_.GuiIdleTime(), settings_.GuiDisplayRefreshTime());
     const PumpRun run = pump_->Run(pace_.Periods());
+    pumpRuns_ += run.ran;
     // Quick while a recording runs or the analyzer sends; a stopped, quiet
     // server ticks once a refresh period and costs next to nothing.
     const int interval = pace_.AfterRun(control_->RecordState() == kRecording, run.taken > 0);
-    if (wasRunning || run.ran)
+    // The timer runs on at its pace: restarting it after every run cost more
+    // than a run on a slow line. A new interval restarts it, and so does a run
+    // that took a period or more, so that the next period counts from its end
+    // and the window's own events get their turn in between.
+    const bool longRun = std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(interval);
+    if (run.ran && (!timer_->IsRunning() || timer_->GetInterval() != interval || longRun))
         timer_->Start(interval);
     if (run.recordFull)
         ReportFullRecord();
@@ -296,12 +292,6 @@ void MyFrame::WakePump()
     pace_.Wake();
     if (timer_ && timer_->IsRunning() && timer_->GetInterval() != pace_.Interval())
         timer_->Start(pace_.Interval());
-}
-
-void MyFrame::OnUpdateUi(wxUpdateUIEvent&)
-{
-    if (built_ && !IsBeingDeleted())
-        RunPump();
 }
 
 void MyFrame::ReportFullRecord()

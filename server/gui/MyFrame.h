@@ -8,6 +8,7 @@
 #include "server/core/PumpPace.h"
 #include "server/core/RecordControl.h"
 #include "server/core/StartupOptions.h"
+#include "server/gui/PumpTicker.h"
 #include "server/settings/AnalyzerSettings.h"
 
 #include <wx/frame.h>
@@ -67,8 +68,10 @@ public:
     // The record title: "New Record" and the analyzer.
     void SetTitle(const wxString& name) override;
 
-    // One pump run, as the timer and the idle update events make them.
+    // One pump run, as the pump timer makes them.
     PumpRun RunPump();
+    // Runs that did something so far.
+    std::uint64_t PumpRuns() const { return pumpRuns_; }
     // The pump's pace: quick while a recording runs or data comes, slow otherwise.
     const PumpPace& Pace() const { return pace_; }
     // A command went to the analyzer: the pump takes its answer at the quick pace.
@@ -132,7 +135,6 @@ public:
     bool ManualReaderOpen() const { return manualReader_.Running(); }
 
 private:
-    class PumpTimer;
     class FileLink;
     class ViewLink;
 
@@ -161,7 +163,6 @@ private:
     void CreateWindow();
     int DisplayWidth() const;
     void StartReader();
-    void OnUpdateUi(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void ReportFullRecord();
@@ -190,7 +191,7 @@ private:
     std::unique_ptr<device::Analyzer> analyzer_;
     zrb::Fifo fifo_;
     device::RawEventDecoder decoder_;
-    std::unique_ptr<PumpTimer> timer_;
+    std::unique_ptr<PumpTicker> timer_;
     PumpPace pace_{1, 100};
     std::unique_ptr<SharedRecord> shared_;
     std::unique_ptr<RecordStore> store_;
@@ -208,6 +209,7 @@ private:
     std::string lastFullMessage_;
     bool connected_ = false;
     bool built_ = false;
+    std::uint64_t pumpRuns_ = 0;
     // Off until the start-up set-up was sent: a project loaded later
     // configures the analyzer itself.
     bool configureOnLoad_ = false;

@@ -51,7 +51,7 @@ void wxControlPanel::SetRecordState(int state)
     if (!model_.MovesByItself())
         timer_.Stop();
     else if (!timer_.IsRunning())
-        timer_.Start(100);
+        timer_.Start(kRecordingRefreshMs);
     ShowChanges();
 }
 
@@ -90,7 +90,8 @@ void wxControlPanel::Render()
         dc.Clear();
     }
     DrawFrame(dc);
-    model_.UpdateTexts(Seconds());
+    // The texts for now; what is drawn is what the panel shows from here on.
+    model_.TakeShownChange(Seconds(), FillMarkerX(items_.back().rect, model_.FillLevel()));
     DrawItems(dc);
     dc.SelectObject(wxNullBitmap);
 }
@@ -126,14 +127,26 @@ void wxControlPanel::DrawItems(wxDC& dc)
         }
         const wxString text = wxString::FromUTF8(model_.ItemText(static_cast<int>(i)));
         const int room = item.centred ? r.width : PanelFieldRoom(Rects(), static_cast<int>(i), GetClientSize().x);
-        const int size = FittingPointSize(item.pointSize, room, [&](int points) {
-            font_.SetPointSize(points);
+        // A text is measured (a layout of the toolkit each time) only when it
+        // or its room changed since the last render.
+        Measured& measured = measured_[i];
+        if (text != measured.text || room != measured.room || item.pointSize != measured.pointSize) {
+            measured.size = FittingPointSize(item.pointSize, room, [&](int points) {
+                font_.SetPointSize(points);
+                dc.SetFont(font_);
+                return dc.GetTextExtent(text).x;
+            });
+            font_.SetPointSize(measured.size);
             dc.SetFont(font_);
-            return dc.GetTextExtent(text).x;
-        });
+            measured.extent = dc.GetTextExtent(text);
+            measured.text = text;
+            measured.room = room;
+            measured.pointSize = item.pointSize;
+        }
+        const int size = measured.size;
         font_.SetPointSize(size);
         dc.SetFont(font_);
-        const wxSize extent = dc.GetTextExtent(text);
+        const wxSize extent = measured.extent;
         int offset = 0;
         if (item.centred)
             offset = std::max(0, (r.width - extent.x) >> 1);
@@ -165,6 +178,7 @@ void wxControlPanel::DrawItems(wxDC& dc)
 void wxControlPanel::Redraw()
 {
     Render();
+    ++renders_;
     Refresh(false);
 }
 
@@ -188,18 +202,6 @@ void wxControlPanel::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-std::string wxControlPanel::ShownState()
-{
-    model_.UpdateTexts(Seconds());
-    std::string state;
-    for (int i = 0; i < PanelModel::kItemCount; ++i)
-        state.append(model_.ItemText(i)).push_back('\n');
-    const PanelRect& bar = items_.back().rect;
-    state += std::to_string(model_.RecordState()) + ' ' + std::to_string(model_.LinkState()) + ' ' +
-        std::to_string(model_.MeterIsGrey()) + ' ' + std::to_string(FillMarkerX(bar, model_.FillLevel()));
-    return state;
-}
-
 void wxControlPanel::OnTimer(wxTimerEvent&)
 {
     ShowChanges();
@@ -207,12 +209,11 @@ void wxControlPanel::OnTimer(wxTimerEvent&)
 
 void wxControlPanel::ShowChanges()
 {
-    // A recording turns the spinner on every tick.
-    std::string state = ShownState();
-    if (state == drawnState_ && !model_.MovesByItself())
-        return;
-    drawnState_ = std::move(state);
-    Redraw();
+    // Also while recording only a change is drawn (the running time changes
+    // once a second, the counters with the line); the spinner turns a step
+    // with each such render.
+    if (model_.TakeShownChange(Seconds(), FillMarkerX(items_.back().rect, model_.FillLevel())))
+        Redraw();
 }
 
 } // namespace qvx::server

@@ -18,8 +18,9 @@ namespace qvx::server {
 // master or slave, the line settings, the bit-rate meter, the counters and the
 // fill bar under the signal names. A right click shows the next of three
 // pages. The main window pushes values in; the panel renders them into its
-// bitmap, ten times a second while a recording runs, else when a value
-// changes, and asks for a repaint; painting only copies the bitmap.
+// bitmap only when what it shows changed (while a recording runs it looks at
+// most four times a second, the running time and the counters change by
+// themselves), and asks for a repaint; painting only copies the bitmap.
 class wxControlPanel : public wxWindow {
 public:
     wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& serialText, const wxPoint& pos = wxDefaultPosition,
@@ -80,10 +81,13 @@ public:
     }
     // The panel's own timer runs (only while a recording runs).
     bool Ticking() const { return timer_.IsRunning(); }
+    // How often a recording's panel looks for changes.
+    static constexpr int kRecordingRefreshMs = 250;
+    // Renders so far (each asks for one repaint).
+    int RenderCount() const { return renders_; }
 
     const PanelModel& Model() const { return model_; }
-    // Renders now and asks for a repaint (while recording the timer does
-    // this every 100 ms).
+    // Renders now and asks for a repaint.
     void Redraw();
     // Where the last render put each field's whole text.
     const std::array<PanelRect, PanelModel::kItemCount>& DrawnTexts() const { return drawn_; }
@@ -101,7 +105,6 @@ private:
     };
 
     void Render();
-    std::string ShownState();
     // Draws what changed; nothing when the panel shows the same as before.
     void ShowChanges();
     void Changed()
@@ -125,9 +128,17 @@ private:
     std::array<wxBitmap, 8> spinner_;
     wxBitmap still_;
     int spinnerFrame_ = 0;
-    // What the last render showed: an unchanged panel is not drawn again.
-    std::string drawnState_;
+    // The last measure of each field's text, taken again only for a new text.
+    struct Measured {
+        wxString text;
+        int room = -1;
+        int pointSize = 0;
+        int size = 0;
+        wxSize extent;
+    };
     std::array<Item, PanelModel::kItemCount> items_;
+    std::array<Measured, PanelModel::kItemCount> measured_;
+    int renders_ = 0;
     std::array<PanelRect, PanelModel::kItemCount> drawn_{};
     wxTimer timer_;
 };

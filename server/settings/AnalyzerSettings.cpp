@@ -415,6 +415,11 @@ std::string AnalyzerSettings::DefaultAutosaveDirectory()
     return DesktopFolder();
 }
 
+bool AnalyzerSettings::IsUsableAutosaveFilePrefix(const std::string& prefix)
+{
+    return prefix.find('/') == std::string::npos;
+}
+
 bool AnalyzerSettings::IsUsableAutosaveDirectory(const std::string& folder)
 {
     if (folder.empty())

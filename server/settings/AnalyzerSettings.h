@@ -102,6 +102,9 @@ public:
     static std::string DefaultAutosaveDirectory();
     // A folder that autosave can use here: absolute and existing.
     static bool IsUsableAutosaveDirectory(const std::string& folder);
+    // The autosave prefix starts a file name inside the autosave folder: it
+    // must not name a folder ("/"). The page and a document keep to it alike.
+    static bool IsUsableAutosaveFilePrefix(const std::string& prefix);
 
     // Plain accessors; range setters return false and keep the field when refused.
     int Model() const { return model_; }
@@ -193,8 +196,11 @@ public:
         return true;
     }
     const std::string& AutosaveFilePrefix() const { return autosaveFilePrefix_; }
+    // Refuses a prefix that is not usable (the field keeps its text).
     bool SetAutosaveFilePrefix(const std::string& prefix)
     {
+        if (!IsUsableAutosaveFilePrefix(prefix))
+            return false;
         autosaveFilePrefix_ = prefix;
         return true;
     }

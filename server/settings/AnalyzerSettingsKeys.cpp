@@ -203,9 +203,7 @@ void AnalyzerSettings::ReadFrom(const PropertyStore& store, const std::string& p
     }
     // The prefix starts a file name inside the autosave folder and must not leave it.
     const std::string filePrefix = r.Text("Autosave.FilePrefix");
-    if (filePrefix.find('/') == std::string::npos)
-        autosaveFilePrefix_ = filePrefix;
-    else
+    if (!SetAutosaveFilePrefix(filePrefix))
         SettingsTrace("Autosave file prefix \"" + filePrefix + "\" refused: it names a folder");
 
     r.Flag01("General.SaveSettings", saveSettings_);

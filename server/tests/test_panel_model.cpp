@@ -192,3 +192,47 @@ TEST(PanelModel, OnlyARunningRecordingChangesThePanelByItself)
         }
     }
 }
+
+TEST(PanelModel, PumpTicksThatChangeNothingShownAskForNoRender)
+{
+    // A tick of the pump pushes the counters, gaps, length and fill level
+    // (every display refresh) and the panel then looks for a change; the
+    // running time shows whole seconds, the fill level the marker's pixel.
+    struct Tick {
+        int now; // seconds clock
+        int dataA;
+        int markerX;
+        bool render;
+    };
+    struct Case {
+        const char* name;
+        int state;
+        std::vector<Tick> ticks;
+    };
+    const Case cases[] = {
+        {"stopped", 1, {{50, 7, 8, true}, {50, 7, 8, false}, {51, 7, 8, false}, {90, 7, 8, false}, {90, 8, 8, true},
+                        {90, 8, 8, false}, {90, 8, 9, true}, {91, 8, 9, false}}},
+        {"recording", 3, {{50, 7, 8, true}, {50, 7, 8, false}, {50, 7, 8, false}, {51, 7, 8, true}, {51, 7, 8, false},
+                          {51, 9, 8, true}, {51, 9, 8, false}, {51, 9, 10, true}, {52, 9, 10, true}}},
+        {"paused", 2, {{50, 7, 8, true}, {50, 7, 8, false}, {60, 7, 8, false}, {60, 7, 8, false}}},
+    };
+    for (const Case& c : cases) {
+        PanelModel panel("QVX1");
+        panel.SetSignals({"TxD", "RxD"}, 0x3FF); // the data counters shown
+        panel.SetRecordState(3, 40);
+        panel.SetRecordState(c.state, 40);
+        int renders = 0;
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            const Tick& t = c.ticks[i];
+            for (int repeat = 0; repeat < 3; ++repeat) { // several runs of the pump between two looks
+                panel.SetCounts(t.dataA, 5, 2);
+                panel.SetGapsFifo(0, 0);
+                panel.SetRecordLength(3);
+            }
+            const bool render = panel.TakeShownChange(t.now, t.markerX);
+            renders += render;
+            EXPECT_EQ(render, t.render) << c.name << ", tick " << i;
+        }
+        EXPECT_LE(renders, 5) << c.name;
+    }
+}

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace qvx::app::settings {
@@ -87,6 +88,16 @@ void AutoSavePage::OnModeSelected(wxCommandEvent& event)
 void AutoSavePage::OnPrefixChanged(wxCommandEvent& event)
 {
     event.Skip();
+    // The field takes only what a project keeps: a "/" (typed or pasted) is
+    // dropped at once, so the page stores what it shows.
+    const std::string typed = prefix_->GetValue().ToStdString(wxConvUTF8);
+    if (!AnalyzerSettings::IsUsableAutosaveFilePrefix(typed)) {
+        const long at = prefix_->GetInsertionPoint();
+        wxString kept = prefix_->GetValue();
+        const int dropped = kept.Replace("/", "");
+        prefix_->ChangeValue(kept);
+        prefix_->SetInsertionPoint(std::max(0L, at - dropped));
+    }
     preview_->SetLabel(wxString::FromUTF8(
         AutosaveFileName(prefix_->GetValue().ToStdString(wxConvUTF8), settings_->SerialNumber(), std::time(nullptr))));
 }

@@ -339,8 +339,10 @@ void ConnectionPage::OnStandardRateChosen(wxCommandEvent& event)
         return;
     const int index = event.GetId() - DialogState().standardRateBase;
     const auto& rates = StandardBitRates();
-    if (index >= 0 && static_cast<std::size_t>(index) < rates.size())
+    if (index >= 0 && static_cast<std::size_t>(index) < rates.size()) {
         uartBitRate_->SetValue(std::stoi(rates[static_cast<std::size_t>(index)]));
+        typedRates_[0]->Reset(); // the picked rate is the field's word now
+    }
 }
 
 int ConnectionPage::BitRateMax(const TypedNumber& typed) const

@@ -12,6 +12,8 @@ TypedNumber::TypedNumber(wxSpinCtrl* field) : field_(field)
     GtkWidget* widget = GTK_WIDGET(field_->GetHandle());
     focusOut_ = g_signal_connect(widget, "focus-out-event", G_CALLBACK(&TypedNumber::OnFocusOut), this);
     focusIn_ = g_signal_connect(widget, "focus-in-event", G_CALLBACK(&TypedNumber::OnFocusIn), this);
+    // Behind it: what the field shows once the toolkit took the text.
+    afterFocusOut_ = g_signal_connect_after(widget, "focus-out-event", G_CALLBACK(&TypedNumber::AfterFocusOut), this);
 }
 
 TypedNumber::~TypedNumber()
@@ -19,6 +21,7 @@ TypedNumber::~TypedNumber()
     if (GtkWidget* widget = GTK_WIDGET(field_->GetHandle())) {
         g_signal_handler_disconnect(widget, focusOut_);
         g_signal_handler_disconnect(widget, focusIn_);
+        g_signal_handler_disconnect(widget, afterFocusOut_);
     }
 }
 
@@ -30,6 +33,13 @@ int TypedNumber::OnFocusOut(void*, void*, void* self)
     return FALSE; // the toolkit goes on with its own handling
 }
 
+int TypedNumber::AfterFocusOut(void*, void*, void* self)
+{
+    auto* typed = static_cast<TypedNumber*>(self);
+    typed->shownAfter_ = typed->field_->GetTextValue();
+    return FALSE;
+}
+
 int TypedNumber::OnFocusIn(void*, void*, void* self)
 {
     // Back in the field, what it shows is what counts again.
@@ -39,13 +49,15 @@ int TypedNumber::OnFocusIn(void*, void*, void* self)
 
 wxString TypedNumber::Text() const
 {
-    return kept_ ? typed_ : field_->GetTextValue();
+    const wxString shown = field_->GetTextValue();
+    return kept_ && shown == shownAfter_ ? typed_ : shown;
 }
 
 void TypedNumber::Reset()
 {
     kept_ = false;
     typed_.clear();
+    shownAfter_.clear();
 }
 
 void TypedNumber::ShowTyped()

@@ -10,7 +10,9 @@ namespace qvx::app::settings {
 // toolkit replaces a text it cannot take with the nearest value it can ("abc"
 // becomes the lowest, a rate too high the highest); this keeps the typed text
 // from just before, so the page can refuse it instead of storing a value
-// nobody typed.
+// nobody typed. The typed text counts only while the field still shows what
+// the toolkit made of it: a value put into the field since (a pick from a
+// menu, the mouse wheel, the page itself) is what it shows, and that counts.
 class TypedNumber {
 public:
     explicit TypedNumber(wxSpinCtrl* field);
@@ -30,12 +32,15 @@ public:
 private:
     static int OnFocusOut(void* widget, void* event, void* self);
     static int OnFocusIn(void* widget, void* event, void* self);
+    static int AfterFocusOut(void* widget, void* event, void* self);
 
     wxSpinCtrl* field_;
     wxString typed_;
+    wxString shownAfter_; // the field's text once the toolkit took the typed one
     bool kept_ = false;
     unsigned long focusOut_ = 0;
     unsigned long focusIn_ = 0;
+    unsigned long afterFocusOut_ = 0;
 };
 
 } // namespace qvx::app::settings

@@ -348,3 +348,26 @@ TEST(SettingsKeys, FilePrefixMustNotNameAFolder)
     EXPECT_EQ(ReadBack(OneKey("Autosave.FilePrefix", "line 1 "), start).AutosaveFilePrefix(), "line 1 ");
     EXPECT_EQ(ReadBack(OneKey("Other", "1"), start).AutosaveFilePrefix(), "");
 }
+
+// One rule on both sides: a prefix the record takes (as the Autosave page
+// stores it) comes back from a saved project, one it refuses is not taken.
+TEST(SettingsKeys, TheRecordTakesTheFilePrefixesAProjectGivesBack)
+{
+    TraceCapture trace(qvx::app::SetSettingsTraceSink);
+    struct Case {
+        const char* prefix;
+        bool taken;
+    };
+    const Case cases[] = {{"line7_", true}, {"", true}, {"..x", true}, {"a b ", true},
+                          {"a/b", false},   {"/", false}, {"../up", false}};
+    for (const Case& c : cases) {
+        AnalyzerSettings s;
+        s.SetAutosaveFilePrefix("kept-");
+        EXPECT_EQ(s.SetAutosaveFilePrefix(c.prefix), c.taken) << c.prefix;
+        EXPECT_EQ(s.AutosaveFilePrefix(), c.taken ? c.prefix : "kept-") << c.prefix;
+        AnalyzerSettings start;
+        start.SetAutosaveFilePrefix("start-");
+        EXPECT_EQ(ReadBack(KeysOf(s), start).AutosaveFilePrefix(), s.AutosaveFilePrefix())
+            << c.prefix << ": the project gives back what was stored";
+    }
+}

@@ -12,6 +12,9 @@
 #include "server/tests/gui/ServerWindow.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <string>
@@ -83,4 +86,66 @@ TEST(MainWindowRecording, ThePumpRunsQuicklyOnlyWhileItHasSomethingToTake)
     const std::string last = "Data A: " + std::to_string(window->Store().Info().GetTypeCounter(0));
     EXPECT_TRUE(WaitUntil([&] { return window->Panel()->Model().ItemText(3) == last; }))
         << window->Panel()->Model().ItemText(3) << " / " << last;
+}
+
+// The pump runs on its own ticks only: the idle passes of the toolkit (one
+// follows every event, and each once sent an update-UI event per window that
+// ran the pump) leave it alone, and its ticks repaint the status panel only
+// for a change it shows.
+TEST(MainWindowRecording, IdlePassesRunNoPumpAndQuietTicksRepaintNoPanel)
+{
+    ServerWindow window(kLine9600);
+    ASSERT_TRUE(WaitUntil([&] { return window->Pace().IsSlow(); }));
+    SettleWindows();
+    const std::uint64_t runs = window->PumpRuns();
+    for (int i = 0; i < 200; ++i) {
+        wxUpdateUIEvent update(window->GetId()); // what the idle pass sends each window
+        update.SetEventObject(window.operator->());
+        window->GetEventHandler()->ProcessEvent(update);
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_LE(window->PumpRuns() - runs, 2u) << "only the ticks that came meanwhile";
+
+    const int renders = window->Panel()->RenderCount();
+    for (int i = 0; i < 50; ++i)
+        window->RunPump(); // each refreshes the status: the same figures
+    EXPECT_EQ(window->Panel()->RenderCount(), renders) << "nothing shown changed";
+    window->Panel()->SetCounts(1, 2, 3);
+    EXPECT_EQ(window->Panel()->RenderCount(), renders + 1) << "a new figure is drawn once";
+    window->RunPump();
+    window->RunPump();
+    EXPECT_EQ(window->Panel()->RenderCount(), renders + 2) << "and the record's figures once again";
+    SettleWindows();
+    CaptureScreen("main-window-quiet-panel");
+}
+
+// A tick of the pump (a thousand a second while recording) brings no idle
+// pass of the toolkit with it: an idle pass visits every window.
+TEST(MainWindowRecording, PumpTicksBringNoIdlePasses)
+{
+    ServerWindow window(kLine9600);
+    window.Command(kCmdStart);
+    ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kRecording; }));
+    ASSERT_FALSE(window->Pace().IsSlow());
+    int idlePasses = 0;
+    auto count = [&](wxIdleEvent& event) {
+        ++idlePasses;
+        event.Skip();
+    };
+    window->Bind(wxEVT_IDLE, count);
+    // The program's own loop (a test's waiting runs idle passes of its own).
+    const std::uint64_t runs = window->PumpRuns();
+    wxGUIEventLoop loop;
+    wxTimer look; // its ticks bring idle passes: 50 a second
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (window->PumpRuns() - runs >= 300)
+            loop.Exit();
+    });
+    look.Start(20);
+    loop.Run();
+    look.Stop();
+    window->Unbind(wxEVT_IDLE, count);
+    EXPECT_LT(idlePasses, 100) << "for " << window->PumpRuns() - runs << " pump runs";
+    window.Command(kCmdStop);
+    ASSERT_TRUE(WaitUntil([&] { return window->Control().RecordState() == kStopped; }));
 }

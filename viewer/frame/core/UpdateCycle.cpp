@@ -42,9 +42,10 @@ void UpdateCycle::Run(CycleHooks& hooks, std::uint32_t eventCount)
     hooks.OnTick(false);
     if (info_.InfoChanged(recordResetSeen_))
         hooks.OnInfoChanged();
-    if (refreshPending_ || eventCount != eventCountSeen_) {
+    if ((refreshPending_ || eventCount != eventCountSeen_) && (newEventsDue_ || !paced_)) {
         eventCountSeen_ = eventCount;
         refreshPending_ = false;
+        newEventsDue_ = false;
         hooks.OnNewEvents();
     }
     if (info_.SettingsChanged(settingsSeen_)) {

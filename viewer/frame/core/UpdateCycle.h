@@ -51,6 +51,16 @@ public:
 // attached is never delivered, and one published after it is delivered by the
 // first ready cycle.
 //
+// New events are delivered at the ticker's pace: a cycle calls OnNewEvents
+// (for a changed count or a RequestRefresh) only once the ticker has fired
+// since the last such call (TickerFired). A view whose repaint brings the
+// next idle event, and with it the next cycle, thus repaints at most once a
+// ticker period however fast events arrive, and the newest event is shown at
+// the latest one period after it was recorded. What waits is not lost: the
+// next due cycle delivers it. The other hooks keep their order and run in the
+// cycle that finds their change. A cycle that finds nothing new only
+// compares the counters (and calls OnTick).
+//
 // A hook that runs a nested event loop (a modal dialog) would run further
 // cycles from inside the current one. Such a nested cycle only looks at the
 // server commands, so that a close still reaches the view; every other hook
@@ -65,8 +75,12 @@ public:
     void Run(CycleHooks& hooks, std::uint32_t eventCount);
     bool IsRunning() const { return depth_ > 0; }
 
-    // The next cycle calls OnNewEvents even without new events.
+    // The next due cycle calls OnNewEvents even without new events.
     void RequestRefresh() { refreshPending_ = true; }
+    // The ticker's notification: the next cycle may deliver new events.
+    void TickerFired() { newEventsDue_ = true; }
+    // Without a ticker (off by default) every cycle delivers them.
+    void SetTickerPaced(bool paced) { paced_ = paced; }
 
     // Publishes a pair of sync events. With notifySelf false this cycle takes
     // the counter value of exactly this publication as seen, so the view never
@@ -85,6 +99,8 @@ private:
     std::uint32_t syncSeen_ = 0xFFFFFFFFu;
     std::uint32_t gotoSeen_ = 0xFFFFFFFFu;
     bool refreshPending_ = false;
+    bool paced_ = false;
+    bool newEventsDue_ = true; // the first cycle delivers what the record holds
     int depth_ = 0;
 };
 

@@ -34,6 +34,8 @@ wxDEFINE_EVENT(wxEVT_QVX_FRAME_STARTED, wxCommandEvent);
 
 void QvxTicker::Notify()
 {
+    if (onNotify_)
+        onNotify_();
     wxWakeUpIdle();
 }
 
@@ -57,11 +59,15 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     // before is not delivered.
     cycle_ = std::make_unique<qvx::app::UpdateCycle>(*Info()->Get());
     cycle_->Prime();
+    cycle_->SetTickerPaced(true);
     serverWatch_ = std::make_unique<ServerWatch>(static_cast<pid_t>(startup_->serverPid));
     attached_ = true;
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
-    ticker_ = std::make_unique<QvxTicker>();
+    ticker_ = std::make_unique<QvxTicker>([this] {
+        if (cycle_)
+            cycle_->TickerFired();
+    });
     ticker_->Start(kTickerInterval, wxTIMER_CONTINUOUS);
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpCommand);
     SetAcceleratorTable(wxAcceleratorTable(1, &help));

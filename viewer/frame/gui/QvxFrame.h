@@ -14,15 +14,21 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 
 namespace qvx::app {
 
 // Wakes the idle loop every 50 ms, so the frame's update cycle runs even when
-// nothing else happens.
+// nothing else happens; each notification also tells the cycle that a new
+// period began (new events are delivered once a period).
 class QvxTicker : public wxTimer {
 public:
+    explicit QvxTicker(std::function<void()> onNotify = {}) : onNotify_(std::move(onNotify)) {}
     void Notify() override;
+
+private:
+    std::function<void()> onNotify_;
 };
 
 // A command event that carries one record event and a flag, for the views'
@@ -43,7 +49,7 @@ wxDECLARE_EVENT(wxEVT_QVX_EVENT, wxQvxEvent);
 // record (the information block, opened only when it exists, and a read-only
 // view of the event array), opens the control link, runs the update cycle on
 // every idle event (the ticker wakes it every 50 ms) and calls the hooks of
-// the concrete view:
+// the concrete view; new events at most once a ticker period (UpdateCycle.h):
 //
 //   class AppFrame : public QvxFrame {
 //       AppFrame(ViewStartup* s, ...) : QvxFrame(nullptr, wxID_ANY, s, title, pos, size, style) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -243,4 +244,55 @@ TEST_F(Fixture, ACycleStartedInsideAHookOnlyLooksAtServerCommands)
     hooks.Clear();
     cycle.Run(hooks, 9);
     EXPECT_EQ(hooks.calls, (Calls{"tick", "events"})) << "the count seen inside was not taken";
+}
+
+TEST_F(Fixture, TickerPacedCyclesDeliverNewEventsOnceATickerPeriod)
+{
+    UpdateCycle cycle(*info);
+    cycle.Prime();
+    cycle.SetTickerPaced(true);
+    Recorder hooks;
+    cycle.Run(hooks, 0);
+    auto newEventCalls = [&] { return std::count(hooks.calls.begin(), hooks.calls.end(), "events"); };
+
+    // A burst: events arrive between every two idle events, and each
+    // delivery's repaint brings the next idle event at once (200 cycles a
+    // period); the ticker fires between the periods.
+    std::uint32_t count = 0;
+    for (int period = 0; period < 5; ++period) {
+        hooks.Clear();
+        for (int idle = 0; idle < 200; ++idle) {
+            count += 7;
+            if (idle == 120)
+                cycle.RequestRefresh();
+            cycle.Run(hooks, count);
+        }
+        EXPECT_EQ(newEventCalls(), 1) << "period " << period;
+        EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "tick"), 200) << "OnTick: every cycle";
+        cycle.TickerFired();
+    }
+    // What waited is delivered by the first cycle after the ticker fired.
+    hooks.Clear();
+    cycle.Run(hooks, count);
+    EXPECT_EQ(hooks.calls, (Calls{"tick", "events"}));
+
+    // Nothing new: no delivery, ticker or not; the other hooks are not paced.
+    for (int period = 0; period < 3; ++period) {
+        hooks.Clear();
+        for (int idle = 0; idle < 50; ++idle)
+            cycle.Run(hooks, count);
+        cycle.TickerFired();
+        EXPECT_EQ(newEventCalls(), 0) << "period " << period;
+    }
+    hooks.Clear();
+    info->IncrementSettingsCounter();
+    info->PublishGotoTime(3);
+    cycle.Run(hooks, count);
+    EXPECT_EQ(hooks.calls, (Calls{"tick", "display", "names", "record", "view", "title", "goto"}));
+
+    // After a quiet spell the ticker has marked the period: the first new
+    // event goes out at the next cycle, not a period later.
+    hooks.Clear();
+    cycle.Run(hooks, count + 1);
+    EXPECT_EQ(hooks.calls, (Calls{"tick", "events"}));
 }

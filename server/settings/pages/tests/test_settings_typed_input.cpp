@@ -3,6 +3,7 @@
 // bit rates typed into the fields that the analyzer cannot take.
 #include "SettingsDialogDriver.h"
 
+#include "server/settings/pages/AutoSavePage.h"
 #include "server/settings/pages/ConnectionPage.h"
 #include "server/settings/pages/DialogState.h"
 
@@ -10,7 +11,10 @@
 #include <wx/button.h>
 #include <wx/choicebk.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toolbook.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 using namespace qvx::app;
@@ -159,4 +163,86 @@ TEST_F(SettingsTypedInput, ABitRateTheFieldCannotTakeIsRefusedWithItsRangeAndNot
             c.field == ConnectionPage::IdSsiBitRate ? settings.GetSsi().bitrate : settings.GetUart().bitrate;
         EXPECT_EQ(stored, 9600) << "was " << before;
     }
+}
+
+// A rate picked from the standard-rate menu (the button beside Baudrate) is
+// what Close stores, also after the field had the keyboard focus (which it
+// has at once on the models whose transmission cannot be chosen), and a rate
+// typed after the pick is stored in its turn.
+TEST_F(SettingsTypedInput, ARatePickedFromTheMenuIsStoredOnEveryModel)
+{
+    struct Case {
+        int model;
+        const char* typedAfter; // nothing: the pick is the last word
+        int stored;
+    };
+    const Case cases[] = {
+        {0, nullptr, 9600}, {1, nullptr, 9600}, {2, nullptr, 9600}, {3, nullptr, 9600}, {0, "4800", 4800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + (c.typedAfter ? ", typed after" : ""));
+        AnalyzerSettings settings = Record(c.model);
+        ASSERT_EQ(settings.GetUart().bitrate, 115200);
+        const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+            ASSERT_TRUE(WaitForActive(dialog));
+            auto* field = Find<wxSpinCtrl>(dialog, SettingsPageKind::Transmission, ConnectionPage::IdUartBitRate);
+            auto* rates = Find<wxWindow>(dialog, SettingsPageKind::Transmission, ConnectionPage::IdStandardRates);
+            ASSERT_NE(field, nullptr);
+            ASSERT_NE(rates, nullptr);
+            ClickOn(field, 0.1); // the field has had the focus
+            ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == field; }, std::chrono::seconds(30)));
+            // The menu runs a loop of its own: once it is up, the keys pick
+            // its seventh entry (150, 300, 600, 1200, 2400, 4800, 9600).
+            bool picked = false;
+            wxTimer keys;
+            keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (picked)
+                    return;
+                picked = true;
+                Screenshot("settings-standard-rate-menu-model-" + std::to_string(c.model));
+                wxUIActionSimulator sim;
+                for (int i = 0; i < 7; ++i)
+                    sim.Char(WXK_DOWN);
+                sim.Char(WXK_RETURN);
+            });
+            keys.StartOnce(1500);
+            ClickOn(rates);
+            ASSERT_TRUE(WaitUntil([&] { return field->GetTextValue() == "9600"; }, std::chrono::seconds(30)))
+                << field->GetTextValue();
+            if (c.typedAfter)
+                TypeInto(field, c.typedAfter, c.typedAfter);
+            ClickOn(dialog.FindWindow(SettingsDialog::IdClose));
+            ASSERT_TRUE(WaitUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)));
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(settings.GetUart().bitrate, c.stored);
+    }
+}
+
+// The Autosave page keeps to the rule a project is read back by: a "/"
+// typed into the file prefix is not taken, so the page stores what it shows.
+TEST_F(SettingsTypedInput, AFilePrefixTakesNoFolderSeparator)
+{
+    AnalyzerSettings settings = Record(0);
+    settings.SetAutosaveFilePrefix("line7_");
+    const int result = RunDialog(main, settings, {}, [&](SettingsDialog& dialog) {
+        ASSERT_TRUE(WaitForActive(dialog));
+        ShowPage(dialog, SettingsPageKind::Autosave);
+        SettleWindows();
+        auto* prefix = Find<wxTextCtrl>(dialog, SettingsPageKind::Autosave, AutoSavePage::IdPrefix);
+        ASSERT_NE(prefix, nullptr);
+        ClickOn(prefix);
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == prefix; }, std::chrono::seconds(30)));
+        prefix->SetSelection(-1, -1);
+        wxUIActionSimulator sim;
+        sim.Text("up/x_");
+        ASSERT_TRUE(WaitUntil([&] { return prefix->GetValue() == "upx_"; }, std::chrono::seconds(30)))
+            << prefix->GetValue();
+        auto* preview = Find<wxStaticText>(dialog, SettingsPageKind::Autosave, AutoSavePage::IdPreview);
+        EXPECT_TRUE(preview->GetLabel().StartsWith("upx_QVX12345-")) << preview->GetLabel();
+        Screenshot("settings-autosave-prefix-typed");
+        ClickOn(dialog.FindWindow(SettingsDialog::IdClose));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.IsModal(); }, std::chrono::seconds(30)));
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(settings.AutosaveFilePrefix(), "upx_");
 }
