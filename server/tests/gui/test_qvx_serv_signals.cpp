@@ -3,9 +3,11 @@
 // recording is held saves it under its autosave name and the next start says
 // where, and --exit-without-saving saves nothing at all.
 #include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/LoopbackClient.h"
+#include "libqvxcommon/testing/Process.h"
 #include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,21 @@ std::string WaitForTitled(pid_t pid, const std::string& text)
         return !found.empty();
     }, std::chrono::seconds(60));
     return found;
+}
+
+// Whether the window manager keeps the window above the others.
+bool StaysOnTop(const std::string& window)
+{
+    bool above = false;
+    qvx::guitest::WaitUntil([&] {
+        qvx::testsupport::ProcessOptions options;
+        options.pipeStdin = false;
+        const auto result = qvx::testsupport::RunProgram(qvx::common::FindProgramFile("xprop").utf8_string(),
+                                                         {"-id", window, "_NET_WM_STATE"}, {}, options);
+        above = result.out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+        return above;
+    }, std::chrono::seconds(10));
+    return above;
 }
 
 // No sanitizer report and no abort of the C library on the way out.
@@ -133,12 +150,35 @@ TEST(QvxServSignals, AStopSignalKeepsAnUnsavedRecordingAndTheNextStartSaysWhere)
         ASSERT_FALSE(box.empty()) << where << "\n" << server.process->ErrorText();
         if (signal == SIGTERM)
             CaptureWindow(box, ScreenshotPath("signal-kept-record-note"));
-        EXPECT_NE(server.process->ErrorText().find(saved[0]), std::string::npos) << server.process->ErrorText();
+        const std::string told = server.process->ErrorText();
+        EXPECT_NE(told.find("Its unsaved record was saved to:\n" + saved[0]), std::string::npos) << told;
+        EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
+        EXPECT_TRUE(StaysOnTop(box)) << "the views brought back open under it";
         EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << "said once";
         server.process->Signal(SIGTERM);
         ExpectCleanEnd(server, where + ", second start");
         EXPECT_EQ(server.FilesEndingWith(".qvxlog").size(), 1u) << "nothing new to keep";
     }
+}
+
+TEST(QvxServSignals, AStopSignalWhileAHugeRecordLoadsEndsTheLoadAndKeepsNothing)
+{
+    // A valid header and a hole: millions of events that take no disk space.
+    Server server(kLine);
+    const std::string huge = server.sandbox.WriteFile("huge.qvxlog", qvx::testsupport::StandardHeader(1700000000));
+    fs::resize_file(huge, 3072 + (std::uint64_t{2} << 30));
+    server.Start({huge});
+    const std::string progress = WaitForTitled(server.Pid(), "Open file progress");
+    ASSERT_FALSE(progress.empty()) << server.process->ErrorText();
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(1)); // its first paint
+    CaptureWindow(progress, ScreenshotPath("signal-during-huge-load"));
+    server.process->Signal(SIGTERM);
+    ExpectCleanEnd(server, "huge record");
+    EXPECT_NE(server.process->ErrorText().find("Loading " + huge + " was stopped"), std::string::npos)
+        << server.process->ErrorText();
+    // The events came from that file: nothing is "kept" into the home.
+    EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty());
+    EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty());
 }
 
 TEST(QvxServSignals, ExitWithoutSavingSavesNeitherTheRecordNorTheSession)
