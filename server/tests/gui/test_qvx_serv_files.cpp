@@ -328,3 +328,33 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
 }
 
 } // namespace
+
+TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolderOfItsOwn)
+{
+    // -T pointing at a big scratch disk of mode 1777, and TMP the same.
+    for (const bool option : {true, false}) {
+        Server server(kPlus);
+        const std::string scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
+        fs::create_directories(scratch);
+        ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
+        if (!option)
+            server.sandbox.SetEnv("TMP", scratch);
+        server.Start(option ? std::vector<std::string>{"-T", scratch} : std::vector<std::string>{});
+        ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+        Reader reader(server.process->Pid());
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
+        const std::string own = scratch + "/qvx-" + std::to_string(geteuid());
+        EXPECT_EQ(fs::path(reader.info.Get()->GetArrayFileName().utf8_string()).parent_path().string(), own);
+        struct stat info {};
+        ASSERT_EQ(stat(own.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        reader.events.reset();
+        server.process->Signal(SIGTERM);
+        EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
+        EXPECT_NE(server.process->ErrorText().find("other users can write into the folder " + scratch +
+                                                   " (mode 1777): the record file goes into " + own +
+                                                   ", a private folder made inside it"),
+                  std::string::npos)
+            << server.process->ErrorText();
+    }
+}
