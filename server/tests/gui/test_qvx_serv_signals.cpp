@@ -161,24 +161,40 @@ TEST(QvxServSignals, AStopSignalKeepsAnUnsavedRecordingAndTheNextStartSaysWhere)
     }
 }
 
-TEST(QvxServSignals, AStopSignalWhileAHugeRecordLoadsEndsTheLoadAndKeepsNothing)
+TEST(QvxServSignals, AStopSignalKeepsNothingOfARecordReadFromAFile)
 {
     // A valid header and a hole: millions of events that take no disk space.
-    Server server(kLine);
-    const std::string huge = server.sandbox.WriteFile("huge.qvxlog", qvx::testsupport::StandardHeader(1700000000));
-    fs::resize_file(huge, 3072 + (std::uint64_t{2} << 30));
-    server.Start({huge});
-    const std::string progress = WaitForTitled(server.Pid(), "Open file progress");
-    ASSERT_FALSE(progress.empty()) << server.process->ErrorText();
-    qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(1)); // its first paint
-    CaptureWindow(progress, ScreenshotPath("signal-during-huge-load"));
-    server.process->Signal(SIGTERM);
-    ExpectCleanEnd(server, "huge record");
-    EXPECT_NE(server.process->ErrorText().find("Loading " + huge + " was stopped"), std::string::npos)
-        << server.process->ErrorText();
-    // The events came from that file: nothing is "kept" into the home.
-    EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty());
-    EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty());
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* window; // shown when the signal comes
+        const char* told; // on standard error
+    };
+    const Case cases[] = {
+        {"while it loads", {}, "Open file progress", " was stopped: "},
+        // A record of one megabyte: the rest of the file is left out, and the
+        // part shown is still the file's.
+        {"when it did not fit whole", {"--max-used-memory", "1000008"}, "qvx_serv", " does not fit into the record"},
+    };
+    for (const Case& c : cases) {
+        Server server(kLine);
+        const std::string huge = server.sandbox.WriteFile("huge.qvxlog", qvx::testsupport::StandardHeader(1700000000));
+        fs::resize_file(huge, 3072 + (std::uint64_t{2} << 30));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(huge);
+        server.Start(arguments);
+        const std::string window = WaitForTitled(server.Pid(), c.window);
+        ASSERT_FALSE(window.empty()) << c.name << "\n" << server.process->ErrorText();
+        qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(1)); // its first paint
+        CaptureWindow(window, ScreenshotPath(std::string("signal-huge-record-") + (c.options.empty() ? "load" : "cut")));
+        server.process->Signal(SIGTERM);
+        ExpectCleanEnd(server, c.name);
+        EXPECT_NE(server.process->ErrorText().find(huge + c.told), std::string::npos)
+            << c.name << "\n" << server.process->ErrorText();
+        // The events came from that file: nothing is "kept" into the home.
+        EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty()) << c.name;
+        EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << c.name;
+    }
 }
 
 TEST(QvxServSignals, ExitWithoutSavingSavesNeitherTheRecordNorTheSession)
