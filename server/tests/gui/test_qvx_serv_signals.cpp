@@ -51,14 +51,16 @@ std::string WaitForTitled(pid_t pid, const std::string& text)
 bool StaysOnTop(const std::string& window)
 {
     bool above = false;
-    qvx::guitest::WaitUntil([&] {
-        qvx::testsupport::ProcessOptions options;
-        options.pipeStdin = false;
-        const auto result = qvx::testsupport::RunProgram(qvx::common::FindProgramFile("xprop").utf8_string(),
-                                                         {"-id", window, "_NET_WM_STATE"}, {}, options);
-        above = result.out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
-        return above;
-    }, std::chrono::seconds(10));
+    qvx::guitest::WaitUntil(
+        [&] {
+            qvx::testsupport::ProcessOptions options;
+            options.pipeStdin = false;
+            const auto result = qvx::testsupport::RunProgram(qvx::common::FindProgramFile("xprop").utf8_string(),
+                                                             {"-id", window, "_NET_WM_STATE"}, {}, options);
+            above = result.out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+            return above;
+        },
+        std::chrono::seconds(10));
     return above;
 }
 
@@ -186,11 +188,12 @@ TEST(QvxServSignals, AStopSignalKeepsNothingOfARecordReadFromAFile)
         const std::string window = WaitForTitled(server.Pid(), c.window);
         ASSERT_FALSE(window.empty()) << c.name << "\n" << server.process->ErrorText();
         qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(1)); // its first paint
-        CaptureWindow(window, ScreenshotPath(std::string("signal-huge-record-") + (c.options.empty() ? "load" : "cut")));
+        CaptureWindow(window,
+                      ScreenshotPath(std::string("signal-huge-record-") + (c.options.empty() ? "load" : "cut")));
         server.process->Signal(SIGTERM);
         ExpectCleanEnd(server, c.name);
-        EXPECT_NE(server.process->ErrorText().find(huge + c.told), std::string::npos)
-            << c.name << "\n" << server.process->ErrorText();
+        EXPECT_NE(server.process->ErrorText().find(huge + c.told), std::string::npos) << c.name << "\n"
+                                                                                      << server.process->ErrorText();
         // The events came from that file: nothing is "kept" into the home.
         EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty()) << c.name;
         EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << c.name;

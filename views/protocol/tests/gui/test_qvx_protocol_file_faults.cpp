@@ -52,7 +52,8 @@ TEST(QvxProtocolFileFaults, ARecordCutToNothingEmptiesTheTelegramList)
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] {
         shot = WindowShot(viewer.window, "cut-before");
         return TextPixelsOfTelegramList(shot) > 0;
-    })) << "no telegrams in " << shot;
+    })) << "no telegrams in "
+        << shot;
 
     // Another program cuts the record file to nothing: the event and data views
     // show nothing then, and so does this one.
