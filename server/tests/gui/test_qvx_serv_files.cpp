@@ -358,3 +358,43 @@ TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolde
             << server.process->ErrorText();
     }
 }
+
+TEST(QvxServFiles, HeldConnectionsWithoutAHelloAreClosedAndAViewStillGetsIn)
+{
+    // A process of our own user that connects again and again and never says hello.
+    Server server(kPlus);
+    server.Start();
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    Reader reader(server.process->Pid());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
+    const int port = reader.info.Get()->SocketPort();
+    ASSERT_GT(port, 0);
+    std::vector<int> held;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ConnectToLoopback(port);
+        if (fd >= 0)
+            held.push_back(fd);
+    }
+    auto closedByServer = [&held] {
+        int closed = 0;
+        for (int fd : held) {
+            char byte;
+            closed += ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+        }
+        return closed;
+    };
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return closedByServer() == static_cast<int>(held.size()); },
+                                        std::chrono::seconds(60)))
+        << closedByServer() << " of " << held.size() << " closed";
+    const int view = ConnectToLoopback(port, reader.info.Get()->ControlToken());
+    ASSERT_GE(view, 0);
+    const std::string report = qvx::common::ControlMessage(1, 0x77, "qvx_dump", " -a1").ToText();
+    ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
+    EXPECT_TRUE(qvx::testsupport::WaitUntilPeerRead(view)) << "the server reads a view after them";
+    for (int fd : held)
+        ::close(fd);
+    ::close(view);
+    reader.events.reset();
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
+}
