@@ -337,8 +337,10 @@ TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolde
         const std::string scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
         fs::create_directories(scratch);
         ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
-        if (!option)
+        if (!option) {
             server.sandbox.SetEnv("TMP", scratch);
+            server.sandbox.SetEnv("QVX_DEBUG_LEVEL", "2"); // the trace says it too
+        }
         server.Start(option ? std::vector<std::string>{"-T", scratch} : std::vector<std::string>{});
         ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
         Reader reader(server.process->Pid());
@@ -356,6 +358,15 @@ TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolde
                                                    ", a private folder made inside it"),
                   std::string::npos)
             << server.process->ErrorText();
+        if (!option) {
+            const auto traces = server.FilesEndingWith("bugtrace.txt");
+            ASSERT_EQ(traces.size(), 1u);
+            EXPECT_NE(qvx::testsupport::ReadFile(traces[0]).find("Temporary folder: other users can write into the "
+                                                                 "folder " +
+                                                                 scratch),
+                      std::string::npos)
+                << qvx::testsupport::ReadFile(traces[0]);
+        }
     }
 }
 
