@@ -72,7 +72,7 @@ bool Arguments::HasConfigFileToRead()
         return false;
     }
     const std::string path(configPath_.fn_str());
-    if (const std::string why = common::WhyNotReadable(path); !why.empty()) {
+    if (const std::string why = common::WhyNotReadable(path, common::PipeRule::ReadToEnd); !why.empty()) {
         Warn("-c " + configPath_.utf8_string() + (why.starts_with("is ") ? " " : ": ") + why +
              ": no configuration keys are read");
         return false;

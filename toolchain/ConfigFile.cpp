@@ -31,7 +31,8 @@ wxString ConfigFileName()
 
 bool ReadConfigFile(const wxString& path, Arguments& args, std::string* why)
 {
-    const common::WholeFile file = common::ReadWholeFile(std::string(path.fn_str()), kMaxConfigFileBytes);
+    const common::WholeFile file =
+        common::ReadWholeFile(std::string(path.fn_str()), kMaxConfigFileBytes, common::PipeRule::ReadToEnd);
     if (!file.ok) {
         if (why) {
             *why = file.error;

@@ -15,14 +15,22 @@ struct WholeFile {
     std::string error;
 };
 
-// Why ReadWholeFile would refuse the path before reading it ("is a folder",
-// "No such file or directory"); empty for a regular file or a pipe.
-std::string WhyNotReadable(const std::string& path);
+// Whether a pipe (a FIFO, "-c <(...)") is read like a file. Only a console
+// tool's own command line may hand one over: a name in a project, a view's
+// arguments or a script reaches a program that must not wait on a writer.
+enum class PipeRule { Refuse, ReadToEnd };
 
-// Reads a regular file, or a pipe (a fifo, "-c <(...)") up to its end, as
-// long as it holds at most maxBytes bytes. Folders, devices and sockets are
-// refused before they are opened, so that a name such as /dev/zero can
-// neither block nor fill the memory.
-WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// Why ReadWholeFile would refuse the path before reading it ("is a folder",
+// "is a pipe, not a file", "No such file or directory"); empty when it would
+// read it.
+std::string WhyNotReadable(const std::string& path, PipeRule pipes = PipeRule::Refuse);
+
+// Reads a regular file (and with PipeRule::ReadToEnd a pipe up to its end),
+// as long as it holds at most maxBytes bytes. Folders, devices, sockets and
+// refused pipes are refused before anything can block, so that a name such
+// as /dev/zero or a FIFO nobody writes can neither hold the program nor fill
+// the memory. A pipe that is read is waited on in slices that end at a stop
+// signal.
+WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes, PipeRule pipes = PipeRule::Refuse);
 
 } // namespace qvx::common

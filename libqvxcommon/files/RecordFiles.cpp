@@ -116,13 +116,47 @@ wxString MakeRecordFileName()
         qvx::ipc::Crc32Text(qvx::ipc::LoginName());
 }
 
-wxString ChooseRecordFolder(const wxString& folder)
+namespace {
+
+// The temporary folder nobody chose: /tmp when neither TMP nor TEMP names one.
+bool IsDefaultTempFolder(const wxString& folder)
+{
+    return folder == "/tmp" && EnvironmentText("TMP").empty() && EnvironmentText("TEMP").empty();
+}
+
+wxString NotPrivateReason(const wxString& folder, const struct stat& info)
+{
+    if (info.st_uid != geteuid())
+        return wxString::Format("the folder %s belongs to another user", folder);
+    if (!S_ISDIR(info.st_mode))
+        return wxString::Format("%s is not a folder", folder);
+    return wxString::Format("other users can write into the folder %s (mode %04o)", folder,
+                            static_cast<unsigned>(info.st_mode & 07777));
+}
+
+} // namespace
+
+wxString ChooseRecordFolder(const wxString& folder, wxString* why)
 {
     const wxString given = NormalizePath(folder.empty() ? GetTempFolder() : folder);
     struct stat info {};
     // A folder that is not there stays the answer: the error then names it.
     if (stat(given.utf8_str(), &info) != 0 || IsPrivateFolder(given.utf8_string()))
         return given;
+    // Said only for a folder that somebody chose (-T, TMP, TEMP).
+    const bool chosen = !IsDefaultTempFolder(given);
+    auto instead = [&](const wxString& used, const char* how) {
+        if (why != nullptr && chosen)
+            *why = NotPrivateReason(given, info) + ": the record file goes into " + used + how;
+        return used;
+    };
+    // A folder of our own inside the chosen one keeps the record on the disk
+    // that was chosen for it.
+    if (chosen && S_ISDIR(info.st_mode)) {
+        const std::string inside = given.utf8_string() + "/qvx-" + std::to_string(geteuid());
+        if (MakePrivateFolder(inside))
+            return instead(wxString::FromUTF8(inside), ", a private folder made inside it");
+    }
     wxString cache = EnvironmentText("XDG_CACHE_HOME");
     if (!cache.StartsWith("/")) {
         const wxString home = EnvironmentText("HOME");
@@ -131,11 +165,13 @@ wxString ChooseRecordFolder(const wxString& folder)
     if (!cache.empty()) {
         const std::string own = NormalizePath(cache).utf8_string() + "/qvx";
         if (MakePrivateFolder(own))
-            return wxString::FromUTF8(own);
+            return instead(wxString::FromUTF8(own), " instead");
     }
     const wxString runtime = EnvironmentText("XDG_RUNTIME_DIR");
     if (runtime.StartsWith("/") && IsPrivateFolder(runtime.utf8_string()))
-        return NormalizePath(runtime);
+        return instead(NormalizePath(runtime), " instead");
+    if (why != nullptr && chosen)
+        *why = NotPrivateReason(given, info) + ", and no private folder could be made: the record file goes into it";
     return given;
 }
 

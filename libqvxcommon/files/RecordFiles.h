@@ -15,13 +15,17 @@ wxString CreateTempFile(const wxString& folder, const wxString& name);
 wxString MakeRecordFileName();
 
 // The folder a record file goes into: `folder` (the temp folder when empty)
-// when only this user can write there; else the user's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache) + "/qvx", made owner-only; else
-// $XDG_RUNTIME_DIR when it is the user's own. A shared folder (/tmp) would
-// let another user take the names first. The cache comes before the runtime
-// folder because that one is a small memory file system, and a record may
-// grow to 4 GiB. When none will do, or `folder` does not exist, `folder` itself.
-wxString ChooseRecordFolder(const wxString& folder);
+// when only this user can write there. A shared folder (/tmp) would let
+// another user take the names first, so else: for a folder that was chosen
+// (not the /tmp of nobody's choice) a private folder made inside it,
+// "qvx-" + the user id, which keeps the record on the disk chosen for it;
+// then the user's cache folder ($XDG_CACHE_HOME, else ~/.cache) + "/qvx",
+// made owner-only; then $XDG_RUNTIME_DIR when it is the user's own. The cache
+// comes before the runtime folder because that one is a small memory file
+// system, and a record may grow to 4 GiB. When none will do, or `folder` does
+// not exist, `folder` itself. `why`, when given, is set for a chosen folder
+// that is not the answer: which folder is used instead and why.
+wxString ChooseRecordFolder(const wxString& folder, wxString* why = nullptr);
 
 // The server's record file in ChooseRecordFolder(folder), made exclusively:
 // MakeRecordFileName + "-" + 16 random hex digits, so nobody can take the

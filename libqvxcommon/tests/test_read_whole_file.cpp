@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "libqvxcommon/core/StopSignals.h"
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+using qvx::common::PipeRule;
 using qvx::common::ReadWholeFile;
 namespace fs = std::filesystem;
 
@@ -88,11 +94,57 @@ TEST_F(ReadWholeFileTest, PipesAreReadToTheirEndOrTheBound)
         const std::string bytes(100, 'p');
         ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), 100);
         close(fds[1]);
-        const auto file = ReadWholeFile("/proc/self/fd/" + std::to_string(fds[0]), bound);
+        const auto file = ReadWholeFile("/proc/self/fd/" + std::to_string(fds[0]), bound, PipeRule::ReadToEnd);
         close(fds[0]);
         EXPECT_EQ(file.ok, bound == 100);
         EXPECT_EQ(file.bytes, file.ok ? bytes : "");
     }
+}
+
+TEST_F(ReadWholeFileTest, PipesAreRefusedUnlessAsked)
+{
+    // A FIFO nobody writes: a plain open() would wait for a writer for good.
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string anonymous = "/proc/self/fd/" + std::to_string(fds[0]);
+    for (const std::string& path : {fifo, anonymous}) {
+        const auto file = ReadWholeFile(path, 1 << 20);
+        EXPECT_FALSE(file.ok) << path;
+        EXPECT_EQ(file.error, "is a pipe, not a file") << path;
+        EXPECT_EQ(qvx::common::WhyNotReadable(path), "is a pipe, not a file") << path;
+        EXPECT_EQ(qvx::common::WhyNotReadable(path, PipeRule::ReadToEnd), "") << path;
+    }
+    close(fds[1]);
+    close(fds[0]);
+    // Asked for, a FIFO without a writer reads as empty instead of waiting.
+    const auto file = ReadWholeFile(fifo, 1 << 20, PipeRule::ReadToEnd);
+    EXPECT_TRUE(file.ok);
+    EXPECT_EQ(file.bytes, "");
+}
+
+TEST_F(ReadWholeFileTest, AWriterThatNeverWritesEndsAtAStop)
+{
+    // In a child: the stop request is for the whole process.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            qvx::common::RequestStop();
+        });
+        const auto file = ReadWholeFile("/proc/self/fd/" + std::to_string(fds[0]), 1 << 20, PipeRule::ReadToEnd);
+        stopper.join();
+        _exit(!file.ok && file.error == "was not read: the program is stopping" ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child); // the writer end stays open here all along
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

@@ -186,35 +186,51 @@ TEST_F(RecordFilesTest, NamesCannotBeTakenBeforehand)
 
 TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
 {
-    const fs::path shared = folder / "shared";
+    const fs::path shared = folder / "shared"; // a scratch disk of mode 1777
+    const fs::path blocked = folder / "blocked"; // the same, with our name inside taken
     const fs::path privateTmp = folder / "private";
     const fs::path cache = folder / "cache";
     const fs::path runtime = folder / "runtime";
-    for (const fs::path& p : {shared, privateTmp, runtime})
+    for (const fs::path& p : {shared, blocked, privateTmp, runtime})
         fs::create_directories(p);
     chmod(shared.c_str(), 01777);
+    chmod(blocked.c_str(), 01777);
     chmod(privateTmp.c_str(), 0700);
     chmod(runtime.c_str(), 0700);
+    const std::string own = "qvx-" + std::to_string(geteuid());
+    std::ofstream(blocked / own) << "not a folder";
     std::ofstream(folder / "not-a-folder") << "x";
     struct Case {
-        fs::path given;
+        fs::path given; // empty: the temporary folder nobody chose (/tmp)
         const char* cacheHome; // nullptr: unset
         const char* runtimeDir;
         fs::path expected;
+        std::string why; // what the user is told; empty: nothing
     };
     const std::string cacheText = cache.string();
     const std::string runtimeText = runtime.string();
     const std::string fileText = (folder / "not-a-folder").string();
+    const std::string open = "other users can write into the folder " + blocked.string() + " (mode 1777)";
     const Case cases[] = {
-        {privateTmp, cacheText.c_str(), runtimeText.c_str(), privateTmp},
-        {shared, cacheText.c_str(), runtimeText.c_str(), cache / "qvx"},
-        {shared, fileText.c_str(), runtimeText.c_str(), runtime},
-        {shared, fileText.c_str(), nullptr, shared},
-        {shared, fileText.c_str(), shared.c_str(), shared},
+        {privateTmp, cacheText.c_str(), runtimeText.c_str(), privateTmp, ""},
+        {shared, cacheText.c_str(), runtimeText.c_str(), shared / own,
+         "other users can write into the folder " + shared.string() + " (mode 1777): the record file goes into " +
+             (shared / own).string() + ", a private folder made inside it"},
+        {blocked, cacheText.c_str(), runtimeText.c_str(), cache / "qvx",
+         open + ": the record file goes into " + (cache / "qvx").string() + " instead"},
+        {blocked, fileText.c_str(), runtimeText.c_str(), runtime,
+         open + ": the record file goes into " + runtime.string() + " instead"},
+        {blocked, fileText.c_str(), nullptr, blocked,
+         open + ", and no private folder could be made: the record file goes into it"},
+        {blocked, fileText.c_str(), shared.c_str(), blocked,
+         open + ", and no private folder could be made: the record file goes into it"},
+        {{}, cacheText.c_str(), runtimeText.c_str(), cache / "qvx", ""},
     };
     for (const Case& c : cases) {
         qvx::testsupport::EnvironmentGuard env;
         env.Set("HOME", fileText);
+        env.Unset("TMP");
+        env.Unset("TEMP");
         if (c.cacheHome)
             env.Set("XDG_CACHE_HOME", c.cacheHome);
         else
@@ -223,13 +239,17 @@ TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
             env.Set("XDG_RUNTIME_DIR", c.runtimeDir);
         else
             env.Unset("XDG_RUNTIME_DIR");
-        const wxString chosen = ChooseRecordFolder(wxString::FromUTF8(c.given.string()));
+        wxString why;
+        const wxString chosen = ChooseRecordFolder(wxString::FromUTF8(c.given.string()), &why);
         EXPECT_EQ(chosen.utf8_string(), c.expected.string()) << c.given << " " << (c.cacheHome ? c.cacheHome : "-");
+        EXPECT_EQ(why.utf8_string(), c.why) << c.given;
         const wxString path = CreateRecordFile(wxString::FromUTF8(c.given.string()));
         EXPECT_EQ(fs::path(path.utf8_string()).parent_path(), c.expected);
         unlink(path.utf8_str());
     }
-    struct stat info {};
-    ASSERT_EQ(stat((cache / "qvx").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the cache folder is made owner-only";
+    for (const fs::path& made : {cache / "qvx", shared / own}) {
+        struct stat info {};
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made << " is made owner-only";
+    }
 }

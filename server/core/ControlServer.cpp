@@ -106,13 +106,14 @@ int ControlServer::Accept()
         if (fd < 0)
             return taken;
         uid_t owner = 0;
-        if (!PeerUid(fd, owner) || owner != ::geteuid()) {
+        if (UnheardCount() >= kMaxUnheard || !PeerUid(fd, owner) || owner != ::geteuid()) {
             ++refused_;
             ::close(fd);
             continue;
         }
         auto client = std::make_unique<Client>();
         client->fd = fd;
+        client->accepted = clock_();
         clients_.push_back(std::move(client));
     }
 }
@@ -128,6 +129,25 @@ int ControlServer::ClientCount() const
 void ControlServer::Lose(Client& client)
 {
     client.lost = true;
+}
+
+int ControlServer::UnheardCount() const
+{
+    int count = 0;
+    for (const auto& client : clients_)
+        count += client->lost || client->greeted ? 0 : 1;
+    return count;
+}
+
+void ControlServer::DropSilentClients()
+{
+    const auto now = clock_();
+    for (auto& client : clients_) {
+        if (!client->greeted && !client->lost && now - client->accepted >= std::chrono::seconds(kHelloSeconds)) {
+            ++refused_;
+            Lose(*client);
+        }
+    }
 }
 
 int ControlServer::Read(Client& client, const Handler& handler)
@@ -189,6 +209,8 @@ int ControlServer::Poll(const Handler& handler)
     if (listenFd_ < 0)
         return 0;
     ++depth_;
+    // First: a held connection's slot is free again for the next one.
+    DropSilentClients();
     int found = Accept();
     // By index: a nested poll may add clients meanwhile.
     for (std::size_t i = 0; i < clients_.size(); ++i) {

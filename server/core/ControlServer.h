@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,10 @@ namespace qvx::server {
 // looked up in /proc/net/tcp, and the first message must be the hello with
 // this server's token (ControlToken.h), which only our user can read from the
 // record information block. A connection whose first message is anything else
-// is closed unread; a client counts once its hello arrived.
+// is closed unread; a client counts once its hello arrived. A connection
+// without its hello is closed after kHelloSeconds, and at most
+// kMaxUnheard of them are held at a time (more are closed as they come), so
+// that held connections can never use up the server's descriptors.
 // Messages end with a NUL byte; they are framed at every NUL across reads
 // (several in one read, one split over two), each taken out of the client's
 // buffer before it is handled. A client that sends 64 KiB without a NUL is
@@ -29,6 +33,9 @@ public:
     static constexpr int kEndPort = 50100;
     static constexpr std::size_t kMaxMessage = 64 * 1024;
     static constexpr std::size_t kMaxHello = 256;
+    static constexpr int kHelloSeconds = 5;
+    static constexpr int kMaxUnheard = 16;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Draws the token that clients must send first.
     ControlServer();
@@ -53,6 +60,8 @@ public:
     int Refused() const { return refused_; }
     // What the server publishes for its clients.
     std::uint64_t Token() const { return token_; }
+    // The time the hello wait is measured in (tests move it on).
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // The user that owns the peer of a connected loopback socket.
     static bool PeerUid(int fd, uid_t& uid);
@@ -64,17 +73,21 @@ private:
         bool greeted = false; // its hello with the token arrived
         bool busy = false; // a message of it is being handled
         bool lost = false;
+        std::chrono::steady_clock::time_point accepted;
     };
 
     int Accept();
     int Read(Client& client, const Handler& handler);
     void Lose(Client& client);
+    int UnheardCount() const;
+    void DropSilentClients();
 
     std::uint64_t token_ = 0;
     int listenFd_ = -1;
     int port_ = 0;
     int refused_ = 0;
     int depth_ = 0;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::vector<std::unique_ptr<Client>> clients_;
 };
 

@@ -125,6 +125,7 @@ LoadOutcome LoadRecordFile(const std::string& path, bool hasHeader, RecordStore&
     }
 
     store.ClearRecord();
+    store.MarkLoadedFromFile();
     // A record of the current layout is shown where it lies as long as its
     // events are those a load would store; from the first that is not, the
     // record goes on in a copy (the kernel's) of what was taken so far.

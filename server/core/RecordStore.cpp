@@ -108,6 +108,7 @@ void RecordStore::ClearRecord()
     carry_ = 0;
     savedCount_ = 0;
     recounted_ = false;
+    loadedFromFile_ = false;
 }
 
 void RecordStore::ClearRegions()

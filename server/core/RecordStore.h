@@ -80,6 +80,13 @@ public:
     std::uint32_t SavedCount() const { return savedCount_; }
     void SetSavedCount(std::uint32_t count) { savedCount_ = count; }
     bool HasUnsavedEvents() const;
+    // The record was read from a file (also when only a part of it fitted or
+    // the load was stopped): its events are in that file, not recorded here.
+    // A new record (ClearRecord) is one of this server's own again.
+    void MarkLoadedFromFile() { loadedFromFile_ = true; }
+    bool IsLoadedFromFile() const { return loadedFromFile_; }
+    // Events recorded here that no save holds: what a stop must not lose.
+    bool HasUnsavedRecording() const { return !loadedFromFile_ && HasUnsavedEvents(); }
 
 private:
     void RecountAfterShrink();
@@ -93,6 +100,7 @@ private:
     bool normalizing_ = false;
     bool shrinkReported_ = false;
     bool recounted_ = false; // the cut-short record was counted again
+    bool loadedFromFile_ = false;
 };
 
 // Holds the store's counts for as long as it lives (RecordStore::HoldCounts).

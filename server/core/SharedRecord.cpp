@@ -101,8 +101,14 @@ SharedRecord::SharedRecord(const SharedRecordSetup& setup)
     info.SetRecordStartTime(static_cast<std::uint32_t>(std::time(nullptr)));
 
     // Only the user may write where the record file goes: see ChooseRecordFolder.
+    wxString instead;
     const std::string folder = Text(common::ChooseRecordFolder(
-        setup.tempFolder.empty() ? common::GetTempFolder() : wxString::FromUTF8(setup.tempFolder)));
+        setup.tempFolder.empty() ? common::GetTempFolder() : wxString::FromUTF8(setup.tempFolder), &instead));
+    if (!instead.empty()) {
+        // The user chose that folder (-T, TMP) for its disk: never a silent change.
+        folderNote_ = Text(instead);
+        std::cerr << "qvx_serv: " << folderNote_ << '\n';
+    }
     const std::uint32_t capacity =
         RecordCapacity(static_cast<std::uint64_t>(common::GetFreeDiskSpace(wxString::FromUTF8(folder))),
                        setup.maxUsedMemory);

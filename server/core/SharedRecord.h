@@ -58,6 +58,9 @@ public:
     qvx::ipc::SharedArray<common::LogEvent>& Events();
     SyncRelay& Relay();
     const std::string& RecordFile() const { return recordFile_; }
+    // Why the record file is not in the temporary folder that was chosen, and
+    // where it is instead; empty when it is there.
+    const std::string& RecordFolderNote() const { return folderNote_; }
 
     // The teardown in its order: the information block's name, then the array
     // (its count object's name), then, after the analyzer has gone, the file
@@ -87,6 +90,7 @@ private:
     FileGuard file_;
     std::unique_ptr<qvx::ipc::SharedArray<common::LogEvent>> events_;
     std::string recordFile_;
+    std::string folderNote_;
     // A record shown in place when the array went: where its events lie.
     std::string shownFile_;
     std::uint64_t shownOffset_ = 0;

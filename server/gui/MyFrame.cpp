@@ -128,6 +128,8 @@ bool MyFrame::Build(std::string& error)
         analyzer_->SetVerbose(true);
         trace.SetFileName(app::DesktopFolder() + "/bugtrace.txt");
         trace.Write("\n" + device_.description + " S/N:" + device_.serialNumber);
+        if (!shared_->RecordFolderNote().empty())
+            trace.Write("Temporary folder: " + shared_->RecordFolderNote());
     }
 
     int version = 0, link = 0;

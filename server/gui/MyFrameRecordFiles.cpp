@@ -9,6 +9,7 @@
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/AppConstants.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/core/TextEncoding.h"
 #include "libqvxcommon/core/WindowGeometry.h"
 #include "libqvxcommon/files/FilePaths.h"
@@ -18,6 +19,7 @@
 #include "libqvxcommon/gui/WindowPlace.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "server/core/AnalyzerSetup.h"
+#include "server/core/KeptRecordNote.h"
 #include "server/core/RecordFileOpen.h"
 #include "server/core/RecordStore.h"
 #include "server/core/SharedRecord.h"
@@ -402,6 +404,9 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
     bool going = true;
     const LoadOutcome outcome = LoadRecordFile(
         path, check.hasHeader, *frame_.store_, [&progress, &shown, &going, total](std::uint64_t read, std::uint64_t) {
+            // A stop signal ends the load as the dialog's Cancel does.
+            if (common::IsStopRequested())
+                return false;
             const auto now = std::chrono::steady_clock::now();
             if (now - shown < std::chrono::milliseconds(100))
                 return going;
@@ -422,7 +427,10 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
     saves_.SetRegionsChanged(false);
     info.IncrementSettingsCounter();
     if (!outcome.IsComplete()) {
-        ShowMessage(LoadFailureText(outcome, path));
+        if (common::IsStopRequested())
+            std::cerr << "qvx_serv: " << LoadFailureText(outcome, path) << '\n';
+        else
+            ShowMessage(LoadFailureText(outcome, path));
         return outcome.status == LoadOutcome::Status::RecordFull || outcome.status == LoadOutcome::Status::Aborted;
     }
     return true;
@@ -568,7 +576,8 @@ void MyFrame::FileLink::KeepUnsavedRecord(bool tellNextStart)
     StopRecordForSave();
     const std::string autosave = frame_.control_->AutosaveFileName();
     std::string where;
-    if (SaveNow(autosave)) {
+    const bool saved = SaveNow(autosave);
+    if (saved) {
         where = savedNowTo_;
         std::cerr << "qvx_serv: the unsaved record is saved to " << where << '\n';
     } else {
@@ -591,7 +600,7 @@ void MyFrame::FileLink::KeepUnsavedRecord(bool tellNextStart)
     std::filesystem::create_directories(UserDataFolder(), ignored);
     const int fd = ::open(KeptRecordsNote().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-        const std::string line = where + "\n";
+        const std::string line = KeptRecordNoteLine(saved, where);
         const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
         ::close(fd);
         if (written)
@@ -607,15 +616,22 @@ void MyFrame::FileLink::ShowKeptRecords()
     if (!file.ok)
         return;
     ::unlink(note.c_str());
-    const std::string paths = common::ToUtf8Text(file.bytes);
-    if (paths.empty())
+    const KeptRecordNote kept = ReadKeptRecordNote(common::ToUtf8Text(file.bytes));
+    std::string text;
+    if (!kept.saved.empty())
+        text += _("The last session ended by a signal. Its unsaved record was saved to:\n").utf8_string() + kept.saved;
+    if (!kept.kept.empty())
+        text += (text.empty() ? "" : "\n") +
+            _("The last session ended by a signal and its record could not be saved. The record is kept in:\n")
+                .utf8_string() +
+            kept.kept;
+    if (text.empty())
         return;
-    const std::string text =
-        _("The last session ended by a signal before its record was saved. The record is kept in:\n").utf8_string() +
-        paths;
     std::cerr << "qvx_serv: " << text;
+    // On top: the views that the session brings back open after it.
     frame_.CallAfter([this, text] {
-        wxMessageBox(wxString::FromUTF8(text), _("Unsaved record kept"), wxOK | wxICON_INFORMATION, &frame_);
+        wxMessageBox(wxString::FromUTF8(text), _("Unsaved record kept"), wxOK | wxICON_INFORMATION | wxSTAY_ON_TOP,
+                     &frame_);
     });
 }
 
@@ -635,7 +651,9 @@ void MyFrame::FileLink::OnClose(wxCloseEvent& event)
         return;
     }
     const bool signalled = !event.CanVeto();
-    if ((frame_.options_.autostart || signalled) && frame_.store_->HasUnsavedEvents()) {
+    // Only what was recorded here is saved without asking; a record read from
+    // a file is still in that file.
+    if ((frame_.options_.autostart || signalled) && frame_.store_->HasUnsavedRecording()) {
         KeepUnsavedRecord(signalled);
         CloseFrame();
         return;

@@ -245,6 +245,69 @@ TEST(ControlServer, AConnectionWithoutTheTokensHelloIsClosedUnread)
     ::close(fd);
 }
 
+// Whether the server has closed the connection (without waiting).
+bool ClosedByServer(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// A same-user process that holds connections and never says hello must not
+// use up the server's descriptors.
+TEST(ControlServer, ConnectionsWithoutAHelloAreBoundedAndClosedAfterAFewSeconds)
+{
+    ControlServer server;
+    const auto connected = std::chrono::steady_clock::now();
+    auto now = connected;
+    server.SetClock([&now] { return now; });
+    const int port = server.Start(-1);
+    ASSERT_GT(port, 0);
+    auto handler = [](const std::string&) {};
+    const int view = ConnectToLoopback(port, server.Token());
+    ASSERT_GE(view, 0);
+    ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 1; }));
+
+    // More silent connections than are held: those beyond the bound are closed at once.
+    constexpr int kExtra = 4;
+    std::vector<int> silent;
+    for (int i = 0; i < ControlServer::kMaxUnheard + kExtra; ++i) {
+        silent.push_back(ConnectToLoopback(port));
+        ASSERT_GE(silent.back(), 0);
+        server.Poll(handler); // taken from the listen queue as a server running its loop does
+    }
+    ASSERT_TRUE(PollUntil(server, handler, [&] { return server.Refused() == kExtra; }));
+    int closed = 0;
+    for (int fd : silent)
+        closed += ClosedByServer(fd) ? 1 : 0;
+    EXPECT_EQ(closed, kExtra);
+
+    struct Step {
+        int seconds; // since they connected
+        bool closed;
+    };
+    for (const Step step : {Step{ControlServer::kHelloSeconds - 1, false}, Step{ControlServer::kHelloSeconds, true}}) {
+        SCOPED_TRACE(step.seconds);
+        now = connected + std::chrono::seconds(step.seconds);
+        server.Poll(handler);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the close reaches the peer
+        closed = 0;
+        for (int fd : silent)
+            closed += ClosedByServer(fd) ? 1 : 0;
+        EXPECT_EQ(closed, step.closed ? ControlServer::kMaxUnheard + kExtra : kExtra);
+        EXPECT_FALSE(ClosedByServer(view)) << "a view that said hello stays";
+        EXPECT_EQ(server.ClientCount(), 1);
+    }
+    EXPECT_EQ(server.Refused(), ControlServer::kMaxUnheard + kExtra);
+
+    // The slots are free again: a new view is taken.
+    const int next = ConnectToLoopback(port, server.Token());
+    ASSERT_TRUE(PollUntil(server, handler, [&] { return server.ClientCount() == 2; }));
+    for (int fd : silent)
+        ::close(fd);
+    ::close(next);
+    ::close(view);
+}
+
 class FakeViewUi : public ViewMessageUi {
 public:
     Strings calls;

@@ -492,7 +492,14 @@ TEST(RecordFiles, ALoadThatStopsEarlyKeepsWhatCameAndLeavesTheRecordUnsaved)
         EXPECT_EQ(loaded.status, c.status);
         EXPECT_EQ(r.events->Count(), c.loaded);
         EXPECT_TRUE(r.store->HasUnsavedEvents()) << "a truncated record is not saved";
+        // ... yet its events are in the file: a stop signal has nothing of ours to keep.
+        EXPECT_FALSE(r.store->HasUnsavedRecording());
         EXPECT_FALSE(LoadFailureText(loaded, path).empty());
+        // A new record is this server's own again.
+        r.store->ClearRecord();
+        LogEvent recorded = MakeEvent(0, 1);
+        ASSERT_TRUE(r.store->StoreEvent(recorded));
+        EXPECT_TRUE(r.store->HasUnsavedRecording());
     }
 }
 

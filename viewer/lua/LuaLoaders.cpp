@@ -6,6 +6,14 @@
 // hook switched off, so a finalizer would run outside the instruction budget.
 #include "viewer/lua/LuaLibraryParts.h"
 
+#include "libqvxcommon/files/ReadWholeFile.h"
+#include "viewer/lua/ScriptText.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
 namespace qvx::app {
 
 namespace {
@@ -67,12 +75,69 @@ int LoadText(lua_State* L)
     return LoadResult(L, status, env);
 }
 
+// A script file read whole, never through fopen: a FIFO, a device or a folder
+// under a script's name is refused before anything can block (the stock
+// loader would wait in fopen for a FIFO's writer, out of the budget's reach).
+// The first line is dropped when it starts with "#" (its line end stays, so
+// line numbers hold), as the stock loader does.
+int LoadScriptFile(lua_State* L, const char* fname)
+{
+    const qvx::common::WholeFile file = qvx::common::ReadWholeFile(fname, MaxScriptFileBytes);
+    if (!file.ok) {
+        lua_pushfstring(L, "cannot open %s: %s", fname, file.error.c_str());
+        return LUA_ERRFILE;
+    }
+    std::string_view text = file.bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    if (!text.empty() && text.front() == '#')
+        text.remove_prefix(std::min(text.find('\n'), text.size()));
+    const std::string chunkname = std::string("@") + fname;
+    return luaL_loadbufferx(L, text.data(), text.size(), chunkname.c_str(), "t");
+}
+
 int LoadFile(lua_State* L, const char* fname)
 {
     if (fname == nullptr) {
         return luaL_loadbufferx(L, "", 0, "=stdin", "t");
     }
-    return luaL_loadfilex(L, fname, "t");
+    return LoadScriptFile(L, fname);
+}
+
+// package.searchpath without its fopen probe: a name is taken when it is a
+// file that ReadWholeFile would read and we may read.
+int SearchPath(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const char* path = luaL_checkstring(L, 2);
+    const char* sep = luaL_optstring(L, 3, ".");
+    const char* rep = luaL_optstring(L, 4, LUA_DIRSEP);
+    if (*sep != '\0')
+        name = luaL_gsub(L, name, sep, rep);
+    luaL_Buffer tried;
+    luaL_buffinit(L, &tried);
+    const std::string templates = path;
+    for (std::size_t at = 0; at <= templates.size();) {
+        std::size_t end = templates.find(';', at);
+        if (end == std::string::npos)
+            end = templates.size();
+        std::string candidate = templates.substr(at, end - at);
+        at = end + 1;
+        if (candidate.empty())
+            continue;
+        for (std::size_t q; (q = candidate.find('?')) != std::string::npos;)
+            candidate.replace(q, 1, name);
+        if (qvx::common::WhyNotReadable(candidate).empty() && ::access(candidate.c_str(), R_OK) == 0) {
+            lua_pushlstring(L, candidate.data(), candidate.size());
+            return 1;
+        }
+        lua_pushfstring(L, "\n\tno file '%s'", candidate.c_str());
+        luaL_addvalue(&tried);
+    }
+    luaL_pushresult(&tried);
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
 }
 
 int LoadFileText(lua_State* L)
@@ -118,7 +183,7 @@ int SearchLuaModule(lua_State* L)
     }
     lua_pop(L, 1);
     const char* filename = lua_tostring(L, -1);
-    if (luaL_loadfilex(L, filename, "t") == LUA_OK) {
+    if (LoadScriptFile(L, filename) == LUA_OK) {
         lua_pushstring(L, filename);
         return 2;
     }
@@ -169,6 +234,8 @@ void LuaReplaceModuleSearchers(lua_State* L)
     lua_rawgeti(L, -1, 1); // the preload searcher stays first
     lua_rawseti(L, -3, 1);
     lua_pop(L, 1);
+    lua_pushcfunction(L, SearchPath);
+    lua_setfield(L, -3, "searchpath");
     lua_pushvalue(L, -2);
     lua_getfield(L, -3, "searchpath");
     lua_pushcclosure(L, SearchLuaModule, 2);

@@ -4,7 +4,9 @@
 #include "viewer/lua/LuaLibraries.h"
 #include "viewer/lua/LuaLibraryParts.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace qvx::app {
 
@@ -58,10 +60,51 @@ int PrintToStderr(lua_State* L)
 
 } // namespace
 
+namespace {
+
+// io.open, io.lines, io.input and io.output with a file name: a FIFO (or a
+// socket) under that name is refused, since fopen would wait for its other
+// end for good, where no budget and no stop signal reaches. Upvalue 1 is the
+// stock function, upvalue 2 true when the refusal is an error (else nil and
+// the message, as io.open answers).
+int RefusePipes(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        const char* name = lua_tostring(L, 1);
+        struct stat info {};
+        if (::stat(name, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+            if (lua_toboolean(L, lua_upvalueindex(2)))
+                return luaL_error(L, "%s: is a pipe, not a file", name);
+            lua_pushnil(L);
+            lua_pushfstring(L, "%s: is a pipe, not a file", name);
+            lua_pushinteger(L, EINVAL);
+            return 3;
+        }
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void WrapOpening(lua_State* L, const char* name, bool raises)
+{
+    lua_getfield(L, -1, name);
+    lua_pushboolean(L, raises ? 1 : 0);
+    lua_pushcclosure(L, RefusePipes, 2);
+    lua_setfield(L, -2, name);
+}
+
+} // namespace
+
 void LuaRestrictIo(lua_State* L)
 {
     lua_pushnil(L);
     lua_setfield(L, -2, "popen");
+    WrapOpening(L, "open", false);
+    WrapOpening(L, "lines", true);
+    WrapOpening(L, "input", true);
+    WrapOpening(L, "output", true);
     // Scripts may not reach the metatable of file handles: a __gc put there would run
     // with the budget's hook switched off.
     luaL_getmetatable(L, LUA_FILEHANDLE);

@@ -328,3 +328,84 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
 }
 
 } // namespace
+
+TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolderOfItsOwn)
+{
+    // -T pointing at a big scratch disk of mode 1777, and TMP the same.
+    for (const bool option : {true, false}) {
+        Server server(kPlus);
+        const std::string scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
+        fs::create_directories(scratch);
+        ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
+        if (!option) {
+            server.sandbox.SetEnv("TMP", scratch);
+            server.sandbox.SetEnv("QVX_DEBUG_LEVEL", "2"); // the trace says it too
+        }
+        server.Start(option ? std::vector<std::string>{"-T", scratch} : std::vector<std::string>{});
+        ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+        Reader reader(server.process->Pid());
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
+        const std::string own = scratch + "/qvx-" + std::to_string(geteuid());
+        EXPECT_EQ(fs::path(reader.info.Get()->GetArrayFileName().utf8_string()).parent_path().string(), own);
+        struct stat info {};
+        ASSERT_EQ(stat(own.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        reader.events.reset();
+        server.process->Signal(SIGTERM);
+        EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
+        EXPECT_NE(server.process->ErrorText().find("other users can write into the folder " + scratch +
+                                                   " (mode 1777): the record file goes into " + own +
+                                                   ", a private folder made inside it"),
+                  std::string::npos)
+            << server.process->ErrorText();
+        if (!option) {
+            const auto traces = server.FilesEndingWith("bugtrace.txt");
+            ASSERT_EQ(traces.size(), 1u);
+            EXPECT_NE(qvx::testsupport::ReadFile(traces[0]).find("Temporary folder: other users can write into the "
+                                                                 "folder " +
+                                                                 scratch),
+                      std::string::npos)
+                << qvx::testsupport::ReadFile(traces[0]);
+        }
+    }
+}
+
+TEST(QvxServFiles, HeldConnectionsWithoutAHelloAreClosedAndAViewStillGetsIn)
+{
+    // A process of our own user that connects again and again and never says hello.
+    Server server(kPlus);
+    server.Start();
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    Reader reader(server.process->Pid());
+    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
+    const int port = reader.info.Get()->SocketPort();
+    ASSERT_GT(port, 0);
+    std::vector<int> held;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ConnectToLoopback(port);
+        if (fd >= 0)
+            held.push_back(fd);
+    }
+    auto closedByServer = [&held] {
+        int closed = 0;
+        for (int fd : held) {
+            char byte;
+            closed += ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+        }
+        return closed;
+    };
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return closedByServer() == static_cast<int>(held.size()); },
+                                        std::chrono::seconds(60)))
+        << closedByServer() << " of " << held.size() << " closed";
+    const int view = ConnectToLoopback(port, reader.info.Get()->ControlToken());
+    ASSERT_GE(view, 0);
+    const std::string report = qvx::common::ControlMessage(1, 0x77, "qvx_dump", " -a1").ToText();
+    ASSERT_EQ(::send(view, report.c_str(), report.size() + 1, MSG_NOSIGNAL), static_cast<ssize_t>(report.size() + 1));
+    EXPECT_TRUE(qvx::testsupport::WaitUntilPeerRead(view)) << "the server reads a view after them";
+    for (int fd : held)
+        ::close(fd);
+    ::close(view);
+    reader.events.reset();
+    server.process->Signal(SIGTERM);
+    EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
+}

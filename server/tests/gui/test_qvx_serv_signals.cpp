@@ -3,9 +3,11 @@
 // recording is held saves it under its autosave name and the next start says
 // where, and --exit-without-saving saves nothing at all.
 #include "libqvxcommon/core/ControlMessage.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/LoopbackClient.h"
+#include "libqvxcommon/testing/Process.h"
 #include "server/tests/gui/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,23 @@ std::string WaitForTitled(pid_t pid, const std::string& text)
         return !found.empty();
     }, std::chrono::seconds(60));
     return found;
+}
+
+// Whether the window manager keeps the window above the others.
+bool StaysOnTop(const std::string& window)
+{
+    bool above = false;
+    qvx::guitest::WaitUntil(
+        [&] {
+            qvx::testsupport::ProcessOptions options;
+            options.pipeStdin = false;
+            const auto result = qvx::testsupport::RunProgram(qvx::common::FindProgramFile("xprop").utf8_string(),
+                                                             {"-id", window, "_NET_WM_STATE"}, {}, options);
+            above = result.out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+            return above;
+        },
+        std::chrono::seconds(10));
+    return above;
 }
 
 // No sanitizer report and no abort of the C library on the way out.
@@ -133,11 +152,51 @@ TEST(QvxServSignals, AStopSignalKeepsAnUnsavedRecordingAndTheNextStartSaysWhere)
         ASSERT_FALSE(box.empty()) << where << "\n" << server.process->ErrorText();
         if (signal == SIGTERM)
             CaptureWindow(box, ScreenshotPath("signal-kept-record-note"));
-        EXPECT_NE(server.process->ErrorText().find(saved[0]), std::string::npos) << server.process->ErrorText();
+        const std::string told = server.process->ErrorText();
+        EXPECT_NE(told.find("Its unsaved record was saved to:\n" + saved[0]), std::string::npos) << told;
+        EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
+        EXPECT_TRUE(StaysOnTop(box)) << "the views brought back open under it";
         EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << "said once";
         server.process->Signal(SIGTERM);
         ExpectCleanEnd(server, where + ", second start");
         EXPECT_EQ(server.FilesEndingWith(".qvxlog").size(), 1u) << "nothing new to keep";
+    }
+}
+
+TEST(QvxServSignals, AStopSignalKeepsNothingOfARecordReadFromAFile)
+{
+    // A valid header and a hole: millions of events that take no disk space.
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* window; // shown when the signal comes
+        const char* told; // on standard error
+    };
+    const Case cases[] = {
+        {"while it loads", {}, "Open file progress", " was stopped: "},
+        // A record of one megabyte: the rest of the file is left out, and the
+        // part shown is still the file's.
+        {"when it did not fit whole", {"--max-used-memory", "1000008"}, "qvx_serv", " does not fit into the record"},
+    };
+    for (const Case& c : cases) {
+        Server server(kLine);
+        const std::string huge = server.sandbox.WriteFile("huge.qvxlog", qvx::testsupport::StandardHeader(1700000000));
+        fs::resize_file(huge, 3072 + (std::uint64_t{2} << 30));
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(huge);
+        server.Start(arguments);
+        const std::string window = WaitForTitled(server.Pid(), c.window);
+        ASSERT_FALSE(window.empty()) << c.name << "\n" << server.process->ErrorText();
+        qvx::guitest::WaitUntil([] { return false; }, std::chrono::seconds(1)); // its first paint
+        CaptureWindow(window,
+                      ScreenshotPath(std::string("signal-huge-record-") + (c.options.empty() ? "load" : "cut")));
+        server.process->Signal(SIGTERM);
+        ExpectCleanEnd(server, c.name);
+        EXPECT_NE(server.process->ErrorText().find(huge + c.told), std::string::npos) << c.name << "\n"
+                                                                                      << server.process->ErrorText();
+        // The events came from that file: nothing is "kept" into the home.
+        EXPECT_TRUE(server.FilesEndingWith(".qvxlog").empty()) << c.name;
+        EXPECT_TRUE(server.FilesEndingWith("kept-records.txt").empty()) << c.name;
     }
 }
 

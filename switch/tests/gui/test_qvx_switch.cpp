@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +110,29 @@ TEST(QvxSwitch, F4SendsTheCompiledCircuitAndTheAutosaveBringsItBackUntitled)
     ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, again.Pid()).empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(SentBy(server, again.Pid())[0], kDefaultCommands);
     Shot(again.window, "e2e-autosave-restored");
+}
+
+TEST(QvxSwitch, ACircuitFileThatIsAFifoIsRefusedAndAStopSignalEndsTheEditor)
+{
+    // A project's OpenViews arguments may name any path; nobody writes this FIFO.
+    TestServer server;
+    UserFolders folders;
+    const std::string fifo = folders.folder.Path() + "/blocked.qvxdrw";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ViewerProcess editor(server, "qvx_switch", {"-g", "900x600+0+0", fifo}, folders.Env());
+    const std::string window = WaitForWindowOf(editor.Pid(), "Switch Editor", std::chrono::seconds(60));
+    EXPECT_FALSE(window.empty()) << "the editor came up instead of waiting for a writer";
+    if (!window.empty())
+        Shot(window, "e2e-fifo-refused");
+    editor.process->Signal(SIGTERM);
+    const int status = editor.process->Wait(std::chrono::seconds(30));
+    if (status == -1) {
+        // Still in open(): a writer that comes and goes lets it out.
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_NE(status, -1) << "SIGTERM ended the editor";
 }
 
 // The pointer into the window at (x, y), as a user who works on the canvas has it.

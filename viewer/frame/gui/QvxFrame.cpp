@@ -210,8 +210,10 @@ void QvxFrame::ReportRecordShrank()
 {
     // The record ends with what is left; the view goes on showing it.
     shrinkReported_ = true;
+    // The file the events are read from: a record shown where it lies is
+    // the user's file, not the server's own.
     const wxString text = wxString::Format(_("The record file %s was cut short: the record ends with its %u events."),
-                                           Events()->GetFileName(), static_cast<unsigned>(Events()->Capacity()));
+                                           Events()->ItemFileName(), static_cast<unsigned>(Events()->Capacity()));
     std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
     shrinkLine_ = text;
     shrinkResets_ = (*Info())->RecordResetCounter();

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +165,63 @@ TEST(HostileScripts, EndWithAScriptErrorAndLeaveTheHostUsable)
             EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C") << "a script changed the host's locale";
         }
     }
+}
+
+// A FIFO that nobody writes, named where a script opens a file: the stock
+// loaders and io would wait in fopen for a writer, out of the budget's reach.
+TEST(HostileScripts, AFifoIsRefusedByEveryWayToOpenAFile)
+{
+    const std::string folder = ::testing::TempDir() + "qvx-lua-fifo-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string fifo = folder + "/fifo.lua";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"dofile(F)", "is a pipe, not a file"},
+        {"assert(loadfile(F))", "is a pipe, not a file"},
+        {"package.path = D .. '/?.lua'\nrequire('fifo')", "module 'fifo' not found"},
+        {"error('found ' .. tostring(package.searchpath('fifo', D .. '/?.lua')))", "found nil"},
+        {"assert(io.open(F))", "is a pipe, not a file"},
+        {"assert(io.open(F, 'w'))", "is a pipe, not a file"},
+        {"for line in io.lines(F) do end", "is a pipe, not a file"},
+        {"io.input(F)", "is a pipe, not a file"},
+        {"io.output(F)", "is a pipe, not a file"},
+    };
+    LuaSetMaxOps(DefaultMaxOps);
+    qvx::common::RecordHeader recordHeader;
+    HeaderValueSource header(recordHeader);
+    for (const std::string& host : qvx::luatest::TestHostNames()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.script) + " in " + host);
+            lua_State* L = LuaNewState();
+            ASSERT_NE(L, nullptr);
+            ASSERT_EQ(qvx::luatest::OpenTestHost(L, host, header), LUA_OK) << LuaErrorText(L);
+            lua_pushstring(L, fifo.c_str());
+            lua_setglobal(L, "F");
+            lua_pushstring(L, folder.c_str());
+            lua_setglobal(L, "D");
+            const int status = LuaRunText(L, c.script, 0, "=fifo");
+            const std::string error = status == LUA_OK ? "" : LuaErrorText(L);
+            EXPECT_NE(status, LUA_OK) << "the script ran to its end";
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            lua_close(L);
+        }
+    }
+    // A script file is still read as the stock loader reads it: a first "#" line is skipped.
+    const std::string script = folder + "/mod.lua";
+    std::ofstream(script) << "#!/usr/bin/lua\nreturn debug.getinfo(1, 'l').currentline";
+    lua_State* L = LuaNewState();
+    ASSERT_EQ(qvx::luatest::OpenTestHost(L, "editor", header), LUA_OK) << LuaErrorText(L);
+    lua_pushstring(L, folder.c_str());
+    lua_setglobal(L, "D");
+    ASSERT_EQ(LuaRunText(L, "package.path = D .. '/?.lua'\nreturn dofile(D .. '/mod.lua') + require('mod')", 1), LUA_OK)
+        << LuaErrorText(L);
+    EXPECT_EQ(LuaErrorText(L), "4");
+    lua_close(L);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -232,6 +232,10 @@ void ProtocolFrame::OnNewEvents()
 {
     if (!splitter_)
         return;
+    // The record file was cut short under the view: the telegrams are cut
+    // again from the events that are left.
+    if (splitter_->FeedPosition() > Events()->Count())
+        ResetSplitting();
     if (splitter_->FeedPosition() == 0)
         splitter_->SetInitialLineState((*Info())->GetInitialLineState());
     splitter_->SetViewMask(viewMask_);

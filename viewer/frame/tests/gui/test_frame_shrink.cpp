@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 using namespace qvx::app;
 using namespace qvx::guitest;
 using qvx::testing::TestServer;
@@ -79,6 +81,40 @@ TEST(QvxFrameShrink, TheCutShortLineStaysInTheStatusBarUntilANewRecord)
         frame->RequestRefresh();
         return frame->Field(0) == "own text";
     })) << frame->Field(0);
+    if (alive) {
+        frame->Destroy();
+        ProcessEvents();
+    }
+}
+
+TEST(QvxFrameShrink, TheCutShortLineNamesTheFileARecordIsShownFrom)
+{
+    // A record file opened where it lies: the server's own file is not the one cut.
+    TestServerOptions options;
+    options.capacity = 4096;
+    TestServer server(options);
+    const std::string shown = server.Folder() + "/shown record.qvxlog";
+    {
+        std::ofstream out(shown, std::ios::binary);
+        out << std::string(3072 + 300 * sizeof(qvx::common::LogEvent), '\0');
+    }
+    ASSERT_TRUE(server.Events().OpenInPlace(wxString::FromUTF8(shown), 3072));
+    server.Events().SetCount(300);
+    ViewStartup startup;
+    startup.serverPid = static_cast<std::int32_t>(server.Pid());
+    auto* frame = new StatusFrame(&startup);
+    wxWeakRef<wxWindow> alive(frame);
+    ASSERT_TRUE(frame->IsAttached());
+    frame->Show();
+    ASSERT_TRUE(WaitUntil([&] { return frame->Field(0) == "own text"; }));
+
+    ASSERT_EQ(truncate(shown.c_str(), 3072 + 128 * sizeof(qvx::common::LogEvent)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Field(0).Contains("cut short"); })) << frame->Field(0);
+    EXPECT_TRUE(frame->Field(0).Contains(wxString::FromUTF8(shown))) << frame->Field(0);
+    EXPECT_FALSE(frame->Field(0).Contains(wxString::FromUTF8(server.RecordPath()))) << frame->Field(0);
+    EXPECT_TRUE(frame->Field(0).Contains("128 events")) << frame->Field(0);
+    SettleWindows();
+    CaptureScreen("qvx-frame-cut-short-in-place");
     if (alive) {
         frame->Destroy();
         ProcessEvents();
