@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace qvx::guitest;
@@ -905,4 +906,123 @@ TEST(EditorFrame, TheWindowAndItsAboutBoxShowTheIcon)
     Shot("about-icon");
     EXPECT_NE(gtk_about_dialog_get_logo(about), nullptr);
     gtk_widget_hide(GTK_WIDGET(about));
+}
+
+namespace {
+
+// Takes the menu commands that reach the frame from the frame itself (its
+// shortcuts), so none of them runs; every menu command is noted.
+class FrameCommandTrap : public wxEventFilter {
+public:
+    explicit FrameCommandTrap(wxWindow* frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
+    ~FrameCommandTrap() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU)
+            return Event_Skip;
+        const auto& command = static_cast<wxCommandEvent&>(event);
+        const bool fromFrame = event.GetEventObject() == frame_;
+        seen.push_back({command.GetId(), command.GetString(), fromFrame});
+        return fromFrame ? Event_Processed : Event_Skip;
+    }
+    struct Seen {
+        int id;
+        wxString text;
+        bool fromFrame;
+    };
+    std::vector<Seen> seen;
+
+private:
+    wxWindow* frame_;
+};
+
+} // namespace
+
+// Every shortcut of the menus, pressed while the settings dialog has the
+// keyboard: the dialog's keys are its own. F1 asks for the page's topic.
+TEST(EditorFrame, TheFramesShortcutsStayOutOfAModalDialog)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "print('a')\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    struct Key {
+        int code;
+        int modifiers;
+        const char* name;
+    };
+    const Key keys[] = {
+        {'N', wxMOD_CONTROL, "Ctrl+N"},
+        {'O', wxMOD_CONTROL, "Ctrl+O"},
+        {'S', wxMOD_CONTROL, "Ctrl+S"},
+        {'S', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+S"},
+        {'Z', wxMOD_CONTROL, "Ctrl+Z"},
+        {'Y', wxMOD_CONTROL, "Ctrl+Y"},
+        {'X', wxMOD_CONTROL, "Ctrl+X"},
+        {'V', wxMOD_CONTROL, "Ctrl+V"},
+        {'C', wxMOD_CONTROL, "Ctrl+C"},
+        {'F', wxMOD_CONTROL, "Ctrl+F"},
+        {'H', wxMOD_CONTROL, "Ctrl+H"},
+        {'T', wxMOD_ALT, "Alt+T"},
+        {'C', wxMOD_CONTROL | wxMOD_ALT, "Ctrl+Alt+C"},
+        {WXK_F5, wxMOD_SHIFT, "Shift+F5"},
+        {WXK_F5, wxMOD_NONE, "F5"},
+        {'W', wxMOD_CONTROL, "Ctrl+W"},
+        {'W', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+W"},
+        {'Q', wxMOD_CONTROL, "Ctrl+Q"},
+        {WXK_F1, wxMOD_NONE, "F1"},
+    };
+    std::optional<FrameCommandTrap> trapped; // from the dialog on, so the frame's own command opens it
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        qvx::editor::SettingsDialog* dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && found->IsShown())
+                    dialog = found;
+            return dialog != nullptr;
+        }));
+        SettleWindows();
+        dialog->Book()->SetSelection(1); // Font
+        dialog->Raise();
+        dialog->Book()->GetPage(1)->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus != nullptr && wxGetTopLevelParent(focus) == dialog;
+        })) << "the dialog has the keyboard";
+        shown = true;
+        FrameCommandTrap& trap = trapped.emplace(editor.frame);
+        wxUIActionSimulator simulator;
+        for (const Key& key : keys) {
+            const std::size_t before = trap.seen.size();
+            simulator.Char(key.code, key.modifiers);
+            WaitUntil([&] { return trap.seen.size() > before; }, std::chrono::milliseconds(300));
+            for (std::size_t i = before; i < trap.seen.size(); ++i)
+                EXPECT_FALSE(trap.seen[i].fromFrame) << key.name << " ran the frame's command " << trap.seen[i].id;
+        }
+        Shot("shortcuts-in-the-settings-dialog");
+        dialog->EndModal(wxID_CANCEL);
+    });
+    editor.Command(AppFrame::kConfigure);
+    ASSERT_TRUE(shown);
+    FrameCommandTrap& trap = *trapped;
+    EXPECT_TRUE(editor.Alive());
+    EXPECT_EQ(editor->PageCount(), 1u) << "no page closed behind the dialog";
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<qvx::editor::FindReplaceDialog*>(window), nullptr) << "no Find over the dialog";
+    const bool fontTopic = std::any_of(trap.seen.begin(), trap.seen.end(), [](const FrameCommandTrap::Seen& seen) {
+        return seen.id == AppFrame::kHelpCommand && seen.text == "\"Editor - Fonts\"";
+    });
+    EXPECT_TRUE(fontTopic) << "F1 on the Font page asks for its topic";
+    qvx::testing::ReceivedMessage help;
+    EXPECT_TRUE(server.WaitForMessage(qvx::testing::WithCode(20), std::chrono::seconds(5), &help));
+    EXPECT_EQ(help.message.GetArguments(), "\"Editor - Fonts\"");
+
+    // Out of the dialog, the frame's keys are its own again.
+    editor->CurrentPage()->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == editor->CurrentPage(); }));
+    const std::size_t before = trap.seen.size();
+    wxUIActionSimulator().Char('W', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return trap.seen.size() > before; }));
+    EXPECT_TRUE(trap.seen.back().fromFrame);
+    EXPECT_EQ(trap.seen.back().id, AppFrame::kClosePage);
 }

@@ -304,6 +304,27 @@ void QvxFrame::CloseWhenNoDialogIsOpen()
         Close(true);
 }
 
+bool QvxFrame::IsOwnKey(const wxKeyEvent& key) const
+{
+    if (common::ModalDialogs::Instance().OpenCount() != 0)
+        return false;
+    const auto* source = wxDynamicCast(key.GetEventObject(), wxWindow);
+    return source == nullptr || wxGetTopLevelParent(const_cast<wxWindow*>(source)) == this;
+}
+
+bool QvxFrame::TryBefore(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_CHAR_HOOK) {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        if (!IsOwnKey(key)) {
+            key.Skip();
+            key.DoAllowNextEvent();
+            return true;
+        }
+    }
+    return wxFrame::TryBefore(event);
+}
+
 void QvxFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();

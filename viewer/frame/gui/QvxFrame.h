@@ -141,10 +141,21 @@ public:
     bool HasServerEnded() const { return serverEnded_; }
     static wxString ServerEndedText(long pid);
 
+    // Whether a key is the frame's own: typed into the frame itself while no
+    // modal dialog is open. Keys of a dialog reach its parent frame when the
+    // dialog lets its events go on (the settings dialogs do): they are the
+    // dialog's, never the frame's shortcuts.
+    bool IsOwnKey(const wxKeyEvent& key) const;
+
     qvx::ipc::SharedType<qvx::common::LogInfo>* Info() const { return attachment_.Info(); }
     qvx::ipc::SharedArray<qvx::common::LogEvent>* Events() const { return attachment_.Events(); }
     ViewStartup* Startup() const { return startup_; }
     const ControlLink& Link() const { return link_; }
+
+protected:
+    // A char hook of another window's key never reaches the frame's handlers:
+    // the key goes on to that window as if the frame had none.
+    bool TryBefore(wxEvent& event) override;
 
 private:
     void OnIdle(wxIdleEvent& event);
