@@ -2,6 +2,7 @@
 // file list, saving, the close questions, find and replace, the runner, the
 // settings dialog and the wizard, as a user drives them.
 #include "editor/core/FileChannel.h"
+#include "editor/core/RecoveryCopies.h"
 #include "editor/gui/AppFrame.h"
 #include "editor/gui/FindReplaceDialog.h"
 #include "editor/gui/NewFileDialog.h"
@@ -15,6 +16,7 @@
 #include "libqvxcommon/testing/TempFolder.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewLanguage.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -1025,4 +1027,100 @@ TEST(EditorFrame, TheFramesShortcutsStayOutOfAModalDialog)
     ASSERT_TRUE(WaitUntil([&] { return trap.seen.size() > before; }));
     EXPECT_TRUE(trap.seen.back().fromFrame);
     EXPECT_EQ(trap.seen.back().id, AppFrame::kClosePage);
+}
+
+// The server's close asks what the window's own close asks; the server hears
+// that the question is open and, for "Cancel", that the editor stays.
+TEST(EditorFrame, TheServersCloseAsksAboutUnsavedPages)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool stays;
+        const char* file; // afterwards
+    };
+    const Case cases[] = {
+        {"Cancel", wxID_CANCEL, true, "a\n"},
+        {"Close without saving", wxID_NO, false, "a\n"},
+        {"Save", wxID_YES, false, "a\ntyped"},
+    };
+    for (const Case& c : cases) {
+        TestServer server;
+        const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(server.WaitForMessage(qvx::testing::WithCode(qvx::app::kViewOpened)));
+        editor.Type("typed");
+        std::vector<wxString> listed;
+        ModalDialogAnswerer answers;
+        answers.Answer([&](wxDialog* dialog) {
+            if (auto* question = dynamic_cast<qvx::editor::ctEditVetoDialog*>(dialog))
+                for (unsigned i = 0; i < question->List()->GetCount(); ++i)
+                    listed.push_back(question->List()->GetString(i));
+            return c.answer;
+        });
+        server.SendCommand(3);
+        ASSERT_TRUE(WaitUntil([&] { return !answers.Seen().empty(); }, std::chrono::seconds(20))) << c.name;
+        EXPECT_EQ(listed, std::vector<wxString>{"a.qvxtml"}) << c.name;
+        EXPECT_TRUE(server.WaitForMessage([](const qvx::testing::ReceivedMessage& m) {
+            return m.message.GetCode() == qvx::app::kCloseQuestion && m.message.GetArguments() == "asking";
+        })) << c.name;
+        if (c.stays) {
+            EXPECT_TRUE(server.WaitForMessage([](const qvx::testing::ReceivedMessage& m) {
+                return m.message.GetCode() == qvx::app::kCloseQuestion && m.message.GetArguments() == "kept";
+            })) << c.name;
+            ProcessEvents();
+            EXPECT_TRUE(editor.Alive()) << c.name;
+            EXPECT_TRUE(editor->CurrentPage()->IsModified()) << c.name;
+            Shot("server-close-kept");
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return !editor.Alive(); })) << c.name;
+            EXPECT_TRUE(server.WaitForMessage(qvx::testing::WithCode(qvx::app::kViewOpened, getpid())))
+                << c.name << ": closed by the server, so still one of its open views";
+        }
+        EXPECT_EQ(ReadFile(a), c.file) << c.name;
+        EXPECT_TRUE(qvx::editor::FindRecoveryCopies(Templates(server)).copies.empty())
+            << c.name << ": the user answered, nothing is kept behind";
+    }
+}
+
+// A close that cannot ask (a stop signal) keeps each unsaved page beside the
+// sketch buffer; the next start shows it modified and says so.
+TEST(EditorFrame, AStopSignalKeepsUnsavedPagesForTheNextStart)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+    const std::string b = Script(server, "Modules/b.qvxtml", "b\n");
+    {
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(editor->ActivateOrOpen(b));
+        editor.Type("typed into b");
+        editor->ActivateOrOpen(a); // selected; a stays as it is
+        std::filesystem::remove(b); // and b's file goes meanwhile
+        ModalDialogAnswerer answers; // none queued: a question fails the test
+        editor->RequestClose(); // what a stop signal does
+        ASSERT_TRUE(WaitUntil([&] { return !editor.Alive(); }));
+        EXPECT_TRUE(answers.Seen().empty());
+    }
+    const qvx::editor::FoundCopies kept = qvx::editor::FindRecoveryCopies(Templates(server));
+    ASSERT_EQ(kept.copies.size(), 1u);
+    EXPECT_EQ(kept.copies[0].path, b);
+    EXPECT_EQ(kept.copies[0].utf8, "b\ntyped into b");
+
+    Editor again(server);
+    ASSERT_EQ(again.Labels(), (std::vector<std::string>{"a.qvxtml", "*b.qvxtml"}));
+    ctEditCtrl* page = again->PageByPath(b);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->TextBytes(), "b\ntyped into b");
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(again->PageByPath(a)->IsModified(), false);
+    EXPECT_TRUE(again->StatusText(1).Contains("b.qvxtml")) << again->StatusText(1);
+    EXPECT_TRUE(qvx::editor::FindRecoveryCopies(Templates(server)).copies.empty()) << "taken back once";
+    Shot("recovered-page");
+    // Saved, the page is the file again and the status bar has no more to say.
+    again->ActivateOrOpen(b);
+    again.answers.push_back(wxString::FromUTF8(b)); // the file is gone: Save asks for a name
+    again.Command(AppFrame::kSave);
+    EXPECT_EQ(ReadFile(b), "b\ntyped into b");
+    again->UpdateStatus();
+    EXPECT_TRUE(again->StatusText(1).empty());
 }

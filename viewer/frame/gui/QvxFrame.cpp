@@ -263,7 +263,7 @@ void QvxFrame::OnServerCommand(ServerCommand command)
         case ServerCommand::Minimise: Iconize(true); break;
         case ServerCommand::Restore: Iconize(false); break;
         case ServerCommand::ReportState: ReportState(1); break;
-        case ServerCommand::Close: RequestClose(); break;
+        case ServerCommand::Close: OnServerClose(); break;
         case ServerCommand::None: break;
     }
 }

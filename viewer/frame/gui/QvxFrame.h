@@ -136,6 +136,10 @@ public:
     // system closes it, reporting its state (message 1), so that the server
     // starts it again with its last settings.
     void RequestClose();
+    // The server's close command (and only it). By default RequestClose; a
+    // view that asks its user first (the script editor with unsaved text)
+    // tells the server with kCloseQuestion while it asks and when it stays.
+    virtual void OnServerClose() { RequestClose(); }
     // Called once when the server has gone; says so in the status bar and a box.
     virtual void OnServerEnded();
     bool HasServerEnded() const { return serverEnded_; }
