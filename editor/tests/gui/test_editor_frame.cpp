@@ -1124,3 +1124,13 @@ TEST(EditorFrame, AStopSignalKeepsUnsavedPagesForTheNextStart)
     again->UpdateStatus();
     EXPECT_TRUE(again->StatusText(1).empty());
 }
+
+// Names in the state that lie outside the templates folder open nothing.
+TEST(EditorFrame, TheStatesPagesAreNamesBelowTheTemplatesOnly)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "a\n");
+    WriteFile(server.Folder() + "/outside.qvxtml", "outside\n");
+    Editor editor(server, "", "--files=..%2Foutside.qvxtml,%2Fetc%2Fpasswd,DataView%2Fa.qvxtml,Data%View");
+    EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml"}));
+}
