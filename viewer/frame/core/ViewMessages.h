@@ -13,9 +13,9 @@ enum ViewMessageCode : std::int32_t {
     kViewOpened = 1, // the view is open with these arguments (also its state report)
     kViewClosed = 2, // the user closed the view
     kStoreDefaults = 3, // these arguments become the defaults of this kind of view
-    // A close the server asked for waits for the user's answer (argument
-    // kCloseAsking, until the view closes or) the user kept the view open
-    // (kCloseKept): it runs on as one of the server's views.
+    // The server's close waits for the user's answer to the view's question
+    // (argument kCloseAsking); kCloseKept: the user kept the view open, it
+    // runs on as one of the server's views.
     kCloseQuestion = 4,
     kShowHelp = 20, // show the manual at this destination
     kShowRegions = 30, // show the regions dialog
