@@ -9,6 +9,7 @@
 #include "editor/core/RecoveryCopies.h"
 #include "editor/core/ScriptFile.h"
 #include "editor/core/ScriptPaths.h"
+#include "editor/gui/DisplayLoss.h"
 #include "editor/gui/EditorPictures.h"
 #include "editor/gui/NewFileDialog.h"
 #include "editor/gui/SettingsDialog.h"
@@ -147,10 +148,13 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
         if (const auto path = ResolveScriptName(TemplatesFolder(), startFile))
             OpenDocument(*path);
     RestoreRecoveryCopies();
+    // The end of the desktop session may take the display first.
+    RunBeforeDisplayLoss([this] { KeepWithoutDisplay(); });
 }
 
 AppFrame::~AppFrame()
 {
+    RunBeforeDisplayLoss(nullptr);
     channelTimer_.Stop();
     if (log_ != nullptr) {
         wxLog::SetActiveTarget(previousLog_);
@@ -686,6 +690,17 @@ void AppFrame::KeepRecoveryCopies()
     std::string error;
     if (!copies.empty() && !WriteRecoveryCopies(TemplatesFolder(), copies, error))
         std::fprintf(stderr, "qvx_editor: unsaved text could not be kept: %s\n", error.c_str());
+}
+
+void AppFrame::KeepWithoutDisplay()
+{
+    // Only text and files: no window may be asked for anything now.
+    if (ctEditCtrl* sketch = PageByPath(SketchFile())) {
+        std::string error;
+        SaveScriptFile(sketch->GetPath(), sketch->TextBytes(), error);
+    }
+    KeepRecoveryCopies();
+    WriteFileList();
 }
 
 void AppFrame::RestoreRecoveryCopies()

@@ -106,6 +106,9 @@ public:
     // Every modified page but the sketch buffer (which is saved) as a
     // recovery copy: for a close that cannot ask.
     void KeepRecoveryCopies();
+    // The same, the sketch buffer and the file list, for a display that has
+    // gone: nothing that draws or asks.
+    void KeepWithoutDisplay();
     // The copies of the last run as modified pages; the status bar says so
     // while one of them is open and not saved.
     void RestoreRecoveryCopies();

@@ -2,6 +2,7 @@
 // names written into its standard input, its windows on the Xvfb display
 // driven with xdotool as a user types.
 #include "libqvxcommon/core/ArgumentText.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -327,4 +329,83 @@ TEST(QvxEditor, ItsPagesComeBackFromTheStateItReported)
         again = server.Messages(WithCode(kViewOpened, editor.Pid())).front().message.GetArguments();
     }
     EXPECT_TRUE(Contains(again, " --files=DataView/a%20b.qvxtml,Modules/c%2Cd.qvxtml")) << again;
+}
+
+namespace {
+
+// An X display of the test's own (a bare Xvfb), which the test can end as
+// the end of a desktop session ends the display under the programs.
+struct OwnDisplay {
+    Sandbox sandbox;
+    std::unique_ptr<Process> server;
+    std::string name;
+
+    OwnDisplay()
+    {
+        const std::string xvfb = qvx::common::FindProgramFile("Xvfb").utf8_string();
+        if (xvfb.empty())
+            return;
+        ProcessOptions options;
+        options.pipeStdin = false;
+        server = std::make_unique<Process>(sandbox, xvfb,
+                                           std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                                                    "-nolisten", "tcp"},
+                                           options);
+        if (server->WaitForOutputLines(1, std::chrono::seconds(30)))
+            name = ":" + server->Output().substr(0, server->Output().find('\n'));
+    }
+    // xdotool on this display.
+    bool Xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr)
+    {
+        Sandbox tool;
+        tool.SetEnv("DISPLAY", name);
+        const auto result = qvx::testsupport::RunProgram(tool, qvx::common::FindProgramFile("xdotool").utf8_string(),
+                                                         arguments, {}, {}, std::chrono::seconds(60));
+        if (output != nullptr)
+            *output = result.out;
+        return result.status == 0;
+    }
+};
+
+} // namespace
+
+// The desktop session ends and takes the display with it: the editor keeps
+// the unsaved page for its next start before it ends.
+TEST(QvxEditor, ALostDisplayKeepsTheUnsavedTextForTheNextStart)
+{
+    TestServer server;
+    const std::string templates = server.Folder() + "/Templates";
+    std::filesystem::create_directories(templates + "/DataView");
+    const std::string script = templates + "/DataView/kept.qvxtml";
+    WriteFile(script, "-- kept\n");
+    OwnDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "no Xvfb of our own";
+    {
+        Sandbox sandbox;
+        sandbox.SetEnv("DISPLAY", display.name);
+        ProcessOptions options;
+        options.pipeStdout = false;
+        Process editor(sandbox, "qvx_editor",
+                       {"-x", std::to_string(server.Pid()), "-g", "800x500+0+0", "DataView/kept.qvxtml"}, options);
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, editor.Pid()), std::chrono::seconds(30)))
+            << editor.ErrorText();
+        std::string window;
+        ASSERT_TRUE(display.Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(editor.Pid()),
+                                     "--name", "QVX Editor"},
+                                    &window));
+        window = window.substr(0, window.find('\n'));
+        ASSERT_TRUE(display.Xdotool({"windowfocus", "--sync", window}));
+        ASSERT_TRUE(display.Xdotool({"type", "--delay", "30", "local typed = 2"}));
+        // Typed keys reach the page within a moment; the copy shows what came.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        display.server->Signal(SIGTERM);
+        EXPECT_EQ(editor.Wait(std::chrono::seconds(20)), 1) << "the toolkit's end: " << editor.ErrorText();
+    }
+    EXPECT_EQ(ReadFile(script), "-- kept\n");
+    EditorProcess again(server, {});
+    ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
+    again.Shots("display-lost-recovered");
+    ASSERT_TRUE(PressUntilFile(again, "ctrl+s", script,
+                               [](const std::string& text) { return Contains(text, "local typed = 2"); }))
+        << ReadFile(script);
 }
