@@ -741,7 +741,7 @@ wxString AppFrame::RecoveryNotice()
     wxString names;
     for (const std::string& path : recovered_)
         names << (names.empty() ? "" : ", ") << wxString::FromUTF8(FileNameOf(path));
-    return wxString::Format(_("Unsaved text of the last run recovered, not saved yet: %s"), names);
+    return wxString::Format(_("Recovered from the last run, not saved yet: %s"), names);
 }
 
 void AppFrame::OnCloseWindow(wxCloseEvent& event)
