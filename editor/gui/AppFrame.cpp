@@ -129,12 +129,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
         event.Skip();
     });
     Bind(qvx::app::wxEVT_SETTINGS_MODIFIED, &AppFrame::OnSettingsModified, this);
-    channelTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        PollFileChannel();
-        // The server's question once the dialogs the close ended have returned.
-        if (serverClosePending_ && qvx::common::ModalDialogs::Instance().OpenCount() == 0)
-            AskServerClose();
-    });
+    channelTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollFileChannel(); });
 
     SetReady();
     SetHelpTopic("\"Editor\"");
@@ -648,8 +643,10 @@ void AppFrame::OnPageClose(wxAuiNotebookEvent& event)
 
 void AppFrame::OnServerClose()
 {
-    if (IsAskingServerClose())
-        return; // the question is open already
+    // The question is open already, or a stop signal's close (which asks
+    // nothing and keeps the copies) is on its way.
+    if (IsAskingServerClose() || IsClosing())
+        return;
     SaveSketch();
     if (AllPagesSaved()) {
         RequestClose();
@@ -666,6 +663,8 @@ void AppFrame::OnServerClose()
 void AppFrame::AskServerClose()
 {
     serverClosePending_ = false;
+    if (IsClosing())
+        return; // as above, the stop signal came while the dialogs ended
     askingServerClose_ = true;
     Iconize(false);
     Raise();
@@ -873,6 +872,9 @@ void AppFrame::OnExecute(bool region)
 
 void AppFrame::PollFileChannel()
 {
+    // The server's question once the dialogs its close ended have returned.
+    if (serverClosePending_ && qvx::common::ModalDialogs::Instance().OpenCount() == 0)
+        AskServerClose();
     bool opened = false;
     for (const std::string& name : channel_.Poll()) {
         if (const auto path = ResolveScriptName(TemplatesFolder(), name)) {

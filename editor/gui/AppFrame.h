@@ -89,7 +89,8 @@ public:
     wxString StatusText(int field = 0) const;
     wxAuiNotebook* Notebook() const { return notebook_; }
 
-    // One poll of the file channel (the timer's work).
+    // One poll of the file channel (the timer's work), after the server's
+    // close question when one waits for the user's dialogs to end.
     void PollFileChannel();
 
     // The state carries the pages below the templates folder ("--files=");

@@ -1134,3 +1134,23 @@ TEST(EditorFrame, TheStatesPagesAreNamesBelowTheTemplatesOnly)
     Editor editor(server, "", "--files=..%2Foutside.qvxtml,%2Fetc%2Fpasswd,DataView%2Fa.qvxtml,Data%View");
     EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml"}));
 }
+
+// A stop signal, then the server's close while a dialog still ends: the
+// question never comes, the server hears of none, the page is kept.
+TEST(EditorFrame, TheServersCloseAfterAStopSignalAsksNothing)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "a\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    editor.Type("typed");
+    wxTheApp->CallAfter([&] {
+        editor->RequestClose(); // what the stop signal does: the settings dialog ends first
+        editor->OnServerClose();
+    });
+    editor.Command(AppFrame::kConfigure); // the settings dialog, shown
+    ModalDialogAnswerer answers; // none queued: a question fails the test
+    ASSERT_TRUE(WaitUntil([&] { return !editor.Alive(); }));
+    EXPECT_TRUE(answers.Seen().empty());
+    EXPECT_TRUE(server.Messages(qvx::testing::WithCode(qvx::app::kCloseQuestion)).empty());
+    EXPECT_EQ(qvx::editor::FindRecoveryCopies(Templates(server)).copies.size(), 1u);
+}

@@ -140,6 +140,8 @@ public:
     // view that asks its user first (the script editor with unsaved text)
     // tells the server with kCloseQuestion while it asks and when it stays.
     virtual void OnServerClose() { RequestClose(); }
+    // A close was requested (RequestClose) or the frame is on its way out.
+    bool IsClosing() const { return closeRequested_ || destroying_; }
     // Called once when the server has gone; says so in the status bar and a box.
     virtual void OnServerEnded();
     bool HasServerEnded() const { return serverEnded_; }
