@@ -136,8 +136,10 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     channelTimer_.Start(kChannelInterval, wxTIMER_CONTINUOUS);
     ReopenFileList();
     // The pages of the state the editor reported last (a session), then the start file.
-    for (const std::string& name : DecodePathList(startup->arguments.Get(kFilesKey).utf8_string()))
-        if (const auto path = ResolveScriptName(TemplatesFolder(), name))
+    // As many as the file list reopens at most.
+    const std::vector<std::string> names = DecodePathList(startup->arguments.Get(kFilesKey).utf8_string());
+    for (std::size_t i = 0; i < names.size() && i < kReopenedFiles; ++i)
+        if (const auto path = ResolveScriptName(TemplatesFolder(), names[i]))
             OpenDocument(*path);
     if (!startFile.empty())
         if (const auto path = ResolveScriptName(TemplatesFolder(), startFile))

@@ -1125,14 +1125,27 @@ TEST(EditorFrame, AStopSignalKeepsUnsavedPagesForTheNextStart)
     EXPECT_TRUE(again->StatusText(1).empty());
 }
 
-// Names in the state that lie outside the templates folder open nothing.
+// Names in the state that lie outside the templates folder open nothing, and
+// no more names open than the file list reopens.
 TEST(EditorFrame, TheStatesPagesAreNamesBelowTheTemplatesOnly)
 {
     TestServer server;
     Script(server, "DataView/a.qvxtml", "a\n");
     WriteFile(server.Folder() + "/outside.qvxtml", "outside\n");
-    Editor editor(server, "", "--files=..%2Foutside.qvxtml,%2Fetc%2Fpasswd,DataView%2Fa.qvxtml,Data%View");
-    EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml"}));
+    {
+        Editor editor(server, "", "--files=..%2Foutside.qvxtml,%2Fetc%2Fpasswd,DataView%2Fa.qvxtml,Data%View");
+        EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml"}));
+        editor->Close(false);
+        ProcessEvents();
+    }
+    std::string many = "--files=";
+    for (int i = 0; i < 25; ++i) {
+        Script(server, "Modules/m" + std::to_string(i) + ".qvxtml", "m\n");
+        many += (i == 0 ? "" : ",") + std::string("Modules/m") + std::to_string(i) + ".qvxtml";
+    }
+    std::filesystem::remove(server.Folder() + "/Defaults/editor.ini"); // only the state's pages
+    Editor editor(server, "", many);
+    EXPECT_EQ(editor->PageCount(), 20u);
 }
 
 // A stop signal, then the server's close while a dialog still ends: the
