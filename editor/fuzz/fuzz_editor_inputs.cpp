@@ -1,10 +1,12 @@
-// The file channel, the names it delivers, the file list and the searches
-// over hostile bytes: no crash, no name that leaves the templates folder, and
-// a replacement by the same text changes nothing but, without match case,
-// the case of what it matched.
+// The file channel, the names it delivers, the file list, the recovery
+// copies, the state's names and the searches over hostile bytes: no crash, no
+// name that leaves the templates folder, and a replacement by the same text
+// changes nothing but, without match case, the case of what it matched.
 #include "editor/core/EditorKeywords.h"
 #include "editor/core/FileChannel.h"
 #include "editor/core/FileList.h"
+#include "editor/core/PathText.h"
+#include "editor/core/RecoveryCopies.h"
 #include "editor/core/ScriptPaths.h"
 #include "editor/core/TextSearch.h"
 
@@ -44,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckBelowTemplates(*path);
 
     FileListFromText(bytes);
+    // A recovery copy reads back only with an absolute path; the state's
+    // names come back as they were written.
+    RecoveryCopy copy;
+    if (ParseRecoveryCopy(bytes, copy) && (copy.path.empty() || copy.path.front() != '/'))
+        std::abort();
+    const std::vector<std::string> names = DecodePathList(bytes);
+    if (DecodePathList(EncodePathList(names)) != names)
+        std::abort();
+    for (const std::string& name : names)
+        if (const auto path = ResolveScriptName("/t/Templates", name))
+            CheckBelowTemplates(*path);
     ScanEditorKeywords(bytes);
     TabColourOf(std::string(bytes));
 

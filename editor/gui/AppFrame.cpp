@@ -5,8 +5,11 @@
 #include "editor/core/FileList.h"
 #include "editor/core/OutputText.h"
 #include "editor/core/PageLabel.h"
+#include "editor/core/PathText.h"
+#include "editor/core/RecoveryCopies.h"
 #include "editor/core/ScriptFile.h"
 #include "editor/core/ScriptPaths.h"
+#include "editor/gui/DisplayLoss.h"
 #include "editor/gui/EditorPictures.h"
 #include "editor/gui/NewFileDialog.h"
 #include "editor/gui/SettingsDialog.h"
@@ -17,6 +20,8 @@
 #include "libqvxcommon/gui/AppBitmap.h"
 #include "libqvxcommon/gui/ColourPrompt.h"
 #include "libqvxcommon/gui/FileNamePrompt.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/gui/AboutBox.h"
 #include "viewer/frame/gui/SettingsPage.h"
 #include "viewer/lua/RecordValueSource.h"
@@ -77,6 +82,9 @@ bool FileExists(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
+// The key of the open pages in the editor's state.
+const char* const kFilesKey = "--files=";
+
 } // namespace
 
 AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const std::string& startFile,
@@ -127,13 +135,23 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     SetHelpTopic("\"Editor\"");
     channelTimer_.Start(kChannelInterval, wxTIMER_CONTINUOUS);
     ReopenFileList();
+    // The pages of the state the editor reported last (a session), then the start file.
+    // As many as the file list reopens at most.
+    const std::vector<std::string> names = DecodePathList(startup->arguments.Get(kFilesKey).utf8_string());
+    for (std::size_t i = 0; i < names.size() && i < kReopenedFiles; ++i)
+        if (const auto path = ResolveScriptName(TemplatesFolder(), names[i]))
+            OpenDocument(*path);
     if (!startFile.empty())
         if (const auto path = ResolveScriptName(TemplatesFolder(), startFile))
             OpenDocument(*path);
+    RestoreRecoveryCopies();
+    // The end of the desktop session may take the display first.
+    RunBeforeDisplayLoss([this] { KeepWithoutDisplay(); });
 }
 
 AppFrame::~AppFrame()
 {
+    RunBeforeDisplayLoss(nullptr);
     channelTimer_.Stop();
     if (log_ != nullptr) {
         wxLog::SetActiveTarget(previousLog_);
@@ -298,14 +316,20 @@ bool AppFrame::OpenDocument(const std::string& path)
     const LoadedScript script = LoadScriptFile(path);
     if (!script.ok)
         return false;
+    AddPageWithText(path, script.utf8);
+    return true;
+}
+
+ctEditCtrl* AppFrame::AddPageWithText(const std::string& path, const std::string& utf8)
+{
     auto* page = new ctEditCtrl(notebook_, wxID_ANY, settings_);
-    page->LoadBytes(script.utf8);
+    page->LoadBytes(utf8);
     page->SetPath(path);
     notebook_->AddPage(page, wxString::FromUTF8(FileNameOf(path)), true, TabSquare(path));
     ScanKeywords(page);
     ApplySettings();
     page->SetFocus(); // the caret is where the user types next
-    return true;
+    return page;
 }
 
 void AppFrame::ScanKeywords(ctEditCtrl* page)
@@ -619,11 +643,117 @@ void AppFrame::OnPageClose(wxAuiNotebookEvent& event)
         event.Veto();
 }
 
+void AppFrame::OnServerClose()
+{
+    // The question is open already, or a stop signal's close (which asks
+    // nothing and keeps the copies) is on its way.
+    if (IsAskingServerClose() || IsClosing())
+        return;
+    SaveSketch();
+    if (AllPagesSaved()) {
+        RequestClose();
+        return;
+    }
+    // The server waits for the answer while it is told that one is asked.
+    SendToServer(qvx::app::kCloseQuestion, qvx::app::kCloseAsking);
+    serverClosePending_ = true;
+    // A question of the user's own (a close, a file name) ends as "Cancel"
+    // first: the server's question takes its place.
+    qvx::common::ModalDialogs::Instance().EndAll();
+}
+
+void AppFrame::AskServerClose()
+{
+    serverClosePending_ = false;
+    if (IsClosing())
+        return; // as above, the stop signal came while the dialogs ended
+    askingServerClose_ = true;
+    Iconize(false);
+    Raise();
+    SaveSketch();
+    const bool close = AllPagesSaved() || QuerySaveModified();
+    askingServerClose_ = false;
+    if (!close) {
+        SendToServer(qvx::app::kCloseQuestion, qvx::app::kCloseKept);
+        return;
+    }
+    closeAnswered_ = true;
+    RequestClose();
+}
+
+void AppFrame::KeepRecoveryCopies()
+{
+    const std::string sketch = SketchFile();
+    std::vector<RecoveryCopy> copies;
+    for (std::size_t i = 0; i < PageCount(); ++i)
+        if (PageAt(i)->IsModified() && PageAt(i)->GetPath() != sketch)
+            copies.push_back({PageAt(i)->GetPath(), PageAt(i)->TextBytes()});
+    std::string error;
+    if (!copies.empty() && !WriteRecoveryCopies(TemplatesFolder(), copies, error))
+        std::fprintf(stderr, "qvx_editor: unsaved text could not be kept: %s\n", error.c_str());
+}
+
+void AppFrame::KeepWithoutDisplay()
+{
+    // Only text and files: no window may be asked for anything now.
+    if (ctEditCtrl* sketch = PageByPath(SketchFile())) {
+        std::string error;
+        SaveScriptFile(sketch->GetPath(), sketch->TextBytes(), error);
+    }
+    KeepRecoveryCopies();
+    WriteFileList();
+}
+
+void AppFrame::RestoreRecoveryCopies()
+{
+    const std::string templates = TemplatesFolder();
+    if (templates.empty())
+        return;
+    const FoundCopies found = FindRecoveryCopies(templates);
+    for (const std::string& refused : found.refused)
+        std::fprintf(stderr, "qvx_editor: a recovery copy was not opened: %s\n", refused.c_str());
+    for (std::size_t i = 0; i < found.copies.size(); ++i) {
+        const RecoveryCopy& copy = found.copies[i];
+        ctEditCtrl* page = PageByPath(copy.path);
+        if (page == nullptr && OpenDocument(copy.path))
+            page = PageByPath(copy.path);
+        if (page == nullptr) // the file has gone: the copy is all there is
+            page = AddPageWithText(copy.path, std::string());
+        // One step to undo back to the file's text.
+        page->ReplaceAllBytes(copy.utf8);
+        if (page->IsModified() && std::find(recovered_.begin(), recovered_.end(), copy.path) == recovered_.end())
+            recovered_.push_back(copy.path);
+        std::error_code removed;
+        std::filesystem::remove(found.files[i], removed);
+    }
+    UpdateStatus();
+}
+
+wxString AppFrame::RecoveryNotice()
+{
+    recovered_.erase(std::remove_if(recovered_.begin(), recovered_.end(),
+                                    [this](const std::string& path) {
+                                        const ctEditCtrl* page = PageByPath(path);
+                                        return page == nullptr || !page->IsModified();
+                                    }),
+                     recovered_.end());
+    if (recovered_.empty())
+        return {};
+    wxString names;
+    for (const std::string& path : recovered_)
+        names << (names.empty() ? "" : ", ") << wxString::FromUTF8(FileNameOf(path));
+    return wxString::Format(_("Recovered from the last run, not saved yet: %s"), names);
+}
+
 void AppFrame::OnCloseWindow(wxCloseEvent& event)
 {
     if (!event.CanVeto()) {
-        // The server or the session ends the editor: nothing is asked or saved.
+        // The server's close after the user's answer, or an end that cannot
+        // ask (a stop signal, the session's end): what is not saved is kept.
         channelTimer_.Stop();
+        SaveSketch();
+        if (!closeAnswered_)
+            KeepRecoveryCopies();
         WriteFileList();
         event.Skip();
         return;
@@ -641,13 +771,22 @@ void AppFrame::OnCloseWindow(wxCloseEvent& event)
 
 // ---- status, runner, channel
 
-wxString AppFrame::StatusText() const
+wxString AppFrame::StatusText(int field) const
 {
-    return status_ == nullptr ? wxString() : status_->GetStatusText(0);
+    return status_ == nullptr || field >= status_->GetFieldsCount() ? wxString() : status_->GetStatusText(field);
 }
 
 void AppFrame::UpdateStatus()
 {
+    // A second field tells of recovered text while there is any.
+    const wxString notice = RecoveryNotice();
+    const int fields = notice.empty() ? 1 : 2;
+    if (status_->GetFieldsCount() != fields) {
+        const int widths[] = {220, -1};
+        status_->SetFieldsCount(fields, fields == 2 ? widths : nullptr);
+    }
+    if (fields == 2 && status_->GetStatusText(1) != notice)
+        status_->SetStatusText(notice, 1);
     ctEditCtrl* page = CurrentPage();
     if (page == nullptr) {
         status_->SetStatusText(wxEmptyString);
@@ -735,6 +874,9 @@ void AppFrame::OnExecute(bool region)
 
 void AppFrame::PollFileChannel()
 {
+    // The server's question once the dialogs its close ended have returned.
+    if (serverClosePending_ && qvx::common::ModalDialogs::Instance().OpenCount() == 0)
+        AskServerClose();
     bool opened = false;
     for (const std::string& name : channel_.Poll()) {
         if (const auto path = ResolveScriptName(TemplatesFolder(), name)) {
@@ -752,6 +894,39 @@ void AppFrame::SaveArguments(qvx::app::ArgumentMap& map)
 {
     QvxFrame::SaveArguments(map);
     SettingsToArguments(settings_, map);
+    const std::vector<std::string> names = TemplateNamesOfPages();
+    if (names.empty())
+        map.Remove(kFilesKey);
+    else
+        map.Set(kFilesKey, wxString::FromUTF8(EncodePathList(names)));
+}
+
+void AppFrame::ReportState(int kind)
+{
+    if (kind == 1) {
+        QvxFrame::ReportState(kind);
+        return;
+    }
+    UpdateArgumentMap();
+    qvx::app::ArgumentMap defaults = Startup()->arguments;
+    defaults.Remove(kFilesKey);
+    SendToServer(qvx::app::kStoreDefaults, defaults.ToString());
+}
+
+std::vector<std::string> AppFrame::TemplateNamesOfPages() const
+{
+    const std::string templates = TemplatesFolder();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < PageCount() && !templates.empty(); ++i) {
+        const std::string& path = PageAt(i)->GetPath();
+        if (path.size() <= templates.size() + 1 || path.compare(0, templates.size() + 1, templates + "/") != 0)
+            continue;
+        const std::string name = path.substr(templates.size() + 1);
+        // Only a name that the next start takes back.
+        if (ResolveScriptName(templates, name) == path)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void AppFrame::LoadArguments(qvx::app::ArgumentMap& map)

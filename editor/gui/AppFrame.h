@@ -86,14 +86,35 @@ public:
     void ApplySettings();
     EditorSettings& Settings() { return settings_; }
     void UpdateStatus();
-    wxString StatusText() const;
+    wxString StatusText(int field = 0) const;
     wxAuiNotebook* Notebook() const { return notebook_; }
 
-    // One poll of the file channel (the timer's work).
+    // One poll of the file channel (the timer's work), after the server's
+    // close question when one waits for the user's dialogs to end.
     void PollFileChannel();
 
+    // The state carries the pages below the templates folder ("--files=");
+    // the defaults (any kind but 1) do not, so a start from the menu opens
+    // the pages of the file list.
     void SaveArguments(qvx::app::ArgumentMap& map) override;
     void LoadArguments(qvx::app::ArgumentMap& map) override;
+    void ReportState(int kind) override;
+
+    // The server's close asks what the window's own close asks, once the
+    // user's own dialogs have ended; "Cancel" keeps the editor running.
+    void OnServerClose() override;
+    bool IsAskingServerClose() const { return serverClosePending_ || askingServerClose_; }
+    // Every modified page but the sketch buffer (which is saved) as a
+    // recovery copy: for a close that cannot ask.
+    void KeepRecoveryCopies();
+    // The same, the sketch buffer and the file list, for a display that has
+    // gone: nothing that draws or asks.
+    void KeepWithoutDisplay();
+    // The copies of the last run as modified pages; the status bar says so
+    // while one of them is open and not saved.
+    void RestoreRecoveryCopies();
+    // The pages whose text came from a recovery copy and is not saved yet.
+    std::vector<std::string> RecoveredPages() const { return recovered_; }
     void OnSyncSelection(const qvx::common::LogEvent&, const qvx::common::LogEvent&) override {}
 
 private:
@@ -114,6 +135,11 @@ private:
     void OnExecute(bool region);
     void OnClosePage();
     void OnCloseAll();
+    void AskServerClose();
+    ctEditCtrl* AddPageWithText(const std::string& path, const std::string& utf8);
+    // The page names relative to the templates folder (others are left out).
+    std::vector<std::string> TemplateNamesOfPages() const;
+    wxString RecoveryNotice();
     void ScanKeywords(ctEditCtrl* page);
     void ShowError(const wxString& message);
     std::string LoadFrameworkText(const std::string& kind) const;
@@ -133,6 +159,10 @@ private:
     wxLog* previousLog_ = nullptr;
     FileChannel channel_;
     ScriptRunner runner_;
+    bool serverClosePending_ = false; // asked for while the user's own dialogs end
+    bool askingServerClose_ = false;
+    bool closeAnswered_ = false; // the user answered: nothing to keep
+    std::vector<std::string> recovered_;
 };
 
 } // namespace qvx::editor

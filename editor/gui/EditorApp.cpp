@@ -32,6 +32,8 @@ void EditorApp::AddViewOptions(wxCmdLineParser& parser)
     parser.AddLongOption("font", "Use the given font for the editor", wxCMD_LINE_VAL_STRING);
     for (const NumberOption& option : kNumberOptions)
         parser.AddLongOption(option.name, option.help, wxCMD_LINE_VAL_NUMBER);
+    parser.AddLongOption("files", "the scripts to open, relative to Templates, encoded and separated by commas",
+                         wxCMD_LINE_VAL_STRING);
     parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 }
 
@@ -45,6 +47,9 @@ void EditorApp::StoreViewOptions(const wxCmdLineParser& parser, qvx::app::Argume
         if (parser.Found(option.name, &value) && value >= option.low && value <= option.high)
             map.SetNumber(option.key, value);
     }
+    wxString files;
+    if (parser.Found("files", &files))
+        map.Set("--files=", files);
     if (parser.GetParamCount() == 1)
         startFile_ = parser.GetParam(0).utf8_string();
 }

@@ -107,6 +107,16 @@ void ctEditCtrl::LoadBytes(const std::string& utf8)
     GotoPos(0);
 }
 
+void ctEditCtrl::ReplaceAllBytes(const std::string& utf8)
+{
+    if (TextBytes() == utf8)
+        return;
+    SetTargetStart(0);
+    SetTargetEnd(GetLength());
+    ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.size()));
+    GotoPos(0);
+}
+
 void ctEditCtrl::ApplyTheme(const EditorTheme& theme)
 {
     StyleSetBackground(wxSTC_STYLE_DEFAULT, Colour(theme.background));

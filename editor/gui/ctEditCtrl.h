@@ -30,6 +30,8 @@ public:
     std::string SelectionBytes() const;
     // Replaces the text; no undo history, no unsaved changes.
     void LoadBytes(const std::string& utf8);
+    // The whole text replaced as one step the user can undo.
+    void ReplaceAllBytes(const std::string& utf8);
 
     void ApplyTheme(const EditorTheme& theme);
     // Settings in the order the window applies them to every page.

@@ -6,6 +6,7 @@
 
 #include "device/ReadPace.h"
 #include "libqvxcommon/gui/RecentFileMenu.h"
+#include "server/core/CloseQuestions.h"
 #include "server/core/ControlServer.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/RecordActions.h"
@@ -147,8 +148,13 @@ public:
     // Listens for the views; publishes the port (0 when none could be opened).
     void StartSocketServer(int option);
     int Port() const { return server_.Port(); }
-    // Closes the views and waits (5 s at most) until they went.
+    // Closes the views and waits (5 s at most) until they went, and as long
+    // as one asks its user (the script editor with unsaved text); an editor
+    // the user kept stays the server's editor.
     void CloseViews();
+    // The menu's close of all views (command 5): waits only for the editor's
+    // answer when it asks.
+    void CloseViewsForMenu();
     // Asks every view for its state and waits (5 s at most) for the answers.
     bool CollectViewStates();
     void OpenScriptEditorAt(const std::string& path) { OpenScriptEditor(path); }
@@ -179,7 +185,8 @@ private:
     int Poll();
     // The next tick after `pause` ms (a poll that found something: the quick pace).
     void PaceTimer(int pause);
-    // Polls the views until done() or 5 s passed; false on the timeout.
+    // Polls the views until done() or 5 s passed (the time runs anew while a
+    // view asks its user); false on the timeout.
     template <class Done>
     bool WaitForViews(Done done);
 
@@ -189,6 +196,7 @@ private:
     // The views started here, so the last report of one that has just ended still counts.
     ViewProcesses processes_;
     EditorChannel editor_;
+    CloseQuestions questions_{[](long pid) { return ProgramAlive(static_cast<pid_t>(pid)); }};
     ViewQueue queue_;
     // Every 20 ms while views talk or start; a quiet link is looked at less
     // often, down to every 160 ms, so a server with no view busy costs

@@ -15,6 +15,7 @@
 #include "server/settings/DesktopFolder.h"
 
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <iostream>
@@ -121,7 +122,10 @@ int MyFrame::ViewLink::Poll()
 {
     int found = 0;
     if (messages_)
-        found = server_.Poll([this](const std::string& message) { messages_->Handle(message); });
+        found = server_.Poll([this](const std::string& message) {
+            questions_.Note(message);
+            messages_->Handle(message);
+        });
     editor_.Flush();
     return found;
 }
@@ -132,10 +136,15 @@ bool MyFrame::ViewLink::WaitForViews(Done done)
     // The pump stays out meanwhile (also in the loops of a dialog a message opens).
     const bool pumpWas = frame_.pumpEnabled_;
     frame_.pumpEnabled_ = false;
-    const auto until = std::chrono::steady_clock::now() + kViewWait;
+    auto until = std::chrono::steady_clock::now() + kViewWait;
     bool answered = true;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) {
+        if (questions_.Asking()) {
+            // The user answers a view's question: the windows are drawn
+            // meanwhile, and no input reaches them.
+            until = std::chrono::steady_clock::now() + kViewWait;
+            wxSafeYield(nullptr, true);
+        } else if (std::chrono::steady_clock::now() >= until) {
             answered = false;
             break;
         }
@@ -148,12 +157,25 @@ bool MyFrame::ViewLink::WaitForViews(Done done)
 
 void MyFrame::ViewLink::CloseViews()
 {
-    editor_.Forget();
-    if (server_.ClientCount() == 0)
+    questions_.StartClose();
+    if (server_.ClientCount() > 0) {
+        frame_.shared_->Info().SetCommand(kWordClose);
+        if (!WaitForViews([this] { return server_.ClientCount() <= questions_.Kept(); }))
+            std::cerr << "qvx_serv: " << server_.ClientCount() << " view(s) did not close within 5 s\n";
+    }
+    // An editor that closes (or hangs) is let go; one the user kept stays ours.
+    if (!questions_.WasKept(editor_.Pid()))
+        editor_.Forget();
+}
+
+void MyFrame::ViewLink::CloseViewsForMenu()
+{
+    questions_.StartClose();
+    frame_.shared_->Info().SetCommand(kCloseForTapeLoop);
+    if (!editor_.Running())
         return;
-    frame_.shared_->Info().SetCommand(kWordClose);
-    if (!WaitForViews([this] { return server_.ClientCount() == 0; }))
-        std::cerr << "qvx_serv: " << server_.ClientCount() << " view(s) did not close within 5 s\n";
+    const pid_t editor = editor_.Pid();
+    WaitForViews([this, editor] { return !ProgramAlive(editor) || questions_.WasKept(editor); });
 }
 
 bool MyFrame::ViewLink::CollectViewStates()
@@ -278,7 +300,7 @@ void MyFrame::OnViewCommand(int command)
     }
     switch (command) {
         case kScriptEditorId: views_->OpenScriptEditorAt({}); break;
-        case kCloseViewsId: shared_->Info().SetCommand(kCloseForTapeLoop); break;
+        case kCloseViewsId: views_->CloseViewsForMenu(); break;
         case kReopenViewsId: ReopenViews(); break;
         default: break;
     }

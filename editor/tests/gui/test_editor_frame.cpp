@@ -2,6 +2,7 @@
 // file list, saving, the close questions, find and replace, the runner, the
 // settings dialog and the wizard, as a user drives them.
 #include "editor/core/FileChannel.h"
+#include "editor/core/RecoveryCopies.h"
 #include "editor/gui/AppFrame.h"
 #include "editor/gui/FindReplaceDialog.h"
 #include "editor/gui/NewFileDialog.h"
@@ -15,6 +16,7 @@
 #include "libqvxcommon/testing/TempFolder.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewLanguage.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/testing/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace qvx::guitest;
@@ -905,4 +908,262 @@ TEST(EditorFrame, TheWindowAndItsAboutBoxShowTheIcon)
     Shot("about-icon");
     EXPECT_NE(gtk_about_dialog_get_logo(about), nullptr);
     gtk_widget_hide(GTK_WIDGET(about));
+}
+
+namespace {
+
+// Takes the menu commands that reach the frame from the frame itself (its
+// shortcuts), so none of them runs; every menu command is noted.
+class FrameCommandTrap : public wxEventFilter {
+public:
+    explicit FrameCommandTrap(wxWindow* frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
+    ~FrameCommandTrap() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU)
+            return Event_Skip;
+        const auto& command = static_cast<wxCommandEvent&>(event);
+        const bool fromFrame = event.GetEventObject() == frame_;
+        seen.push_back({command.GetId(), command.GetString(), fromFrame});
+        return fromFrame ? Event_Processed : Event_Skip;
+    }
+    struct Seen {
+        int id;
+        wxString text;
+        bool fromFrame;
+    };
+    std::vector<Seen> seen;
+
+private:
+    wxWindow* frame_;
+};
+
+} // namespace
+
+// Every shortcut of the menus, pressed while the settings dialog has the
+// keyboard: the dialog's keys are its own. F1 asks for the page's topic.
+TEST(EditorFrame, TheFramesShortcutsStayOutOfAModalDialog)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "print('a')\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    struct Key {
+        int code;
+        int modifiers;
+        const char* name;
+    };
+    const Key keys[] = {
+        {'N', wxMOD_CONTROL, "Ctrl+N"},
+        {'O', wxMOD_CONTROL, "Ctrl+O"},
+        {'S', wxMOD_CONTROL, "Ctrl+S"},
+        {'S', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+S"},
+        {'Z', wxMOD_CONTROL, "Ctrl+Z"},
+        {'Y', wxMOD_CONTROL, "Ctrl+Y"},
+        {'X', wxMOD_CONTROL, "Ctrl+X"},
+        {'V', wxMOD_CONTROL, "Ctrl+V"},
+        {'C', wxMOD_CONTROL, "Ctrl+C"},
+        {'F', wxMOD_CONTROL, "Ctrl+F"},
+        {'H', wxMOD_CONTROL, "Ctrl+H"},
+        {'T', wxMOD_ALT, "Alt+T"},
+        {'C', wxMOD_CONTROL | wxMOD_ALT, "Ctrl+Alt+C"},
+        {WXK_F5, wxMOD_SHIFT, "Shift+F5"},
+        {WXK_F5, wxMOD_NONE, "F5"},
+        {'W', wxMOD_CONTROL, "Ctrl+W"},
+        {'W', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+W"},
+        {'Q', wxMOD_CONTROL, "Ctrl+Q"},
+        {WXK_F1, wxMOD_NONE, "F1"},
+    };
+    std::optional<FrameCommandTrap> trapped; // from the dialog on, so the frame's own command opens it
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        qvx::editor::SettingsDialog* dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && found->IsShown())
+                    dialog = found;
+            return dialog != nullptr;
+        }));
+        SettleWindows();
+        dialog->Book()->SetSelection(1); // Font
+        dialog->Raise();
+        dialog->Book()->GetPage(1)->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus != nullptr && wxGetTopLevelParent(focus) == dialog;
+        })) << "the dialog has the keyboard";
+        shown = true;
+        FrameCommandTrap& trap = trapped.emplace(editor.frame);
+        wxUIActionSimulator simulator;
+        for (const Key& key : keys) {
+            const std::size_t before = trap.seen.size();
+            simulator.Char(key.code, key.modifiers);
+            WaitUntil([&] { return trap.seen.size() > before; }, std::chrono::milliseconds(300));
+            for (std::size_t i = before; i < trap.seen.size(); ++i)
+                EXPECT_FALSE(trap.seen[i].fromFrame) << key.name << " ran the frame's command " << trap.seen[i].id;
+        }
+        Shot("shortcuts-in-the-settings-dialog");
+        dialog->EndModal(wxID_CANCEL);
+    });
+    editor.Command(AppFrame::kConfigure);
+    ASSERT_TRUE(shown);
+    FrameCommandTrap& trap = *trapped;
+    EXPECT_TRUE(editor.Alive());
+    EXPECT_EQ(editor->PageCount(), 1u) << "no page closed behind the dialog";
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<qvx::editor::FindReplaceDialog*>(window), nullptr) << "no Find over the dialog";
+    const bool fontTopic = std::any_of(trap.seen.begin(), trap.seen.end(), [](const FrameCommandTrap::Seen& seen) {
+        return seen.id == AppFrame::kHelpCommand && seen.text == "\"Editor - Fonts\"";
+    });
+    EXPECT_TRUE(fontTopic) << "F1 on the Font page asks for its topic";
+    qvx::testing::ReceivedMessage help;
+    EXPECT_TRUE(server.WaitForMessage(qvx::testing::WithCode(20), std::chrono::seconds(5), &help));
+    EXPECT_EQ(help.message.GetArguments(), "\"Editor - Fonts\"");
+
+    // Out of the dialog, the frame's keys are its own again.
+    editor->CurrentPage()->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == editor->CurrentPage(); }));
+    const std::size_t before = trap.seen.size();
+    wxUIActionSimulator().Char('W', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return trap.seen.size() > before; }));
+    EXPECT_TRUE(trap.seen.back().fromFrame);
+    EXPECT_EQ(trap.seen.back().id, AppFrame::kClosePage);
+}
+
+// The server's close asks what the window's own close asks; the server hears
+// that the question is open and, for "Cancel", that the editor stays.
+TEST(EditorFrame, TheServersCloseAsksAboutUnsavedPages)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool stays;
+        const char* file; // afterwards
+    };
+    const Case cases[] = {
+        {"Cancel", wxID_CANCEL, true, "a\n"},
+        {"Close without saving", wxID_NO, false, "a\n"},
+        {"Save", wxID_YES, false, "a\ntyped"},
+    };
+    for (const Case& c : cases) {
+        TestServer server;
+        const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(server.WaitForMessage(qvx::testing::WithCode(qvx::app::kViewOpened)));
+        editor.Type("typed");
+        std::vector<wxString> listed;
+        ModalDialogAnswerer answers;
+        answers.Answer([&](wxDialog* dialog) {
+            if (auto* question = dynamic_cast<qvx::editor::ctEditVetoDialog*>(dialog))
+                for (unsigned i = 0; i < question->List()->GetCount(); ++i)
+                    listed.push_back(question->List()->GetString(i));
+            return c.answer;
+        });
+        server.SendCommand(3);
+        ASSERT_TRUE(WaitUntil([&] { return !answers.Seen().empty(); }, std::chrono::seconds(20))) << c.name;
+        EXPECT_EQ(listed, std::vector<wxString>{"a.qvxtml"}) << c.name;
+        EXPECT_TRUE(server.WaitForMessage([](const qvx::testing::ReceivedMessage& m) {
+            return m.message.GetCode() == qvx::app::kCloseQuestion && m.message.GetArguments() == "asking";
+        })) << c.name;
+        if (c.stays) {
+            EXPECT_TRUE(server.WaitForMessage([](const qvx::testing::ReceivedMessage& m) {
+                return m.message.GetCode() == qvx::app::kCloseQuestion && m.message.GetArguments() == "kept";
+            })) << c.name;
+            ProcessEvents();
+            EXPECT_TRUE(editor.Alive()) << c.name;
+            EXPECT_TRUE(editor->CurrentPage()->IsModified()) << c.name;
+            Shot("server-close-kept");
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return !editor.Alive(); })) << c.name;
+            EXPECT_TRUE(server.WaitForMessage(qvx::testing::WithCode(qvx::app::kViewOpened, getpid())))
+                << c.name << ": closed by the server, so still one of its open views";
+        }
+        EXPECT_EQ(ReadFile(a), c.file) << c.name;
+        EXPECT_TRUE(qvx::editor::FindRecoveryCopies(Templates(server)).copies.empty())
+            << c.name << ": the user answered, nothing is kept behind";
+    }
+}
+
+// A close that cannot ask (a stop signal) keeps each unsaved page beside the
+// sketch buffer; the next start shows it modified and says so.
+TEST(EditorFrame, AStopSignalKeepsUnsavedPagesForTheNextStart)
+{
+    TestServer server;
+    const std::string a = Script(server, "DataView/a.qvxtml", "a\n");
+    const std::string b = Script(server, "Modules/b.qvxtml", "b\n");
+    {
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(editor->ActivateOrOpen(b));
+        editor.Type("typed into b");
+        editor->ActivateOrOpen(a); // selected; a stays as it is
+        std::filesystem::remove(b); // and b's file goes meanwhile
+        ModalDialogAnswerer answers; // none queued: a question fails the test
+        editor->RequestClose(); // what a stop signal does
+        ASSERT_TRUE(WaitUntil([&] { return !editor.Alive(); }));
+        EXPECT_TRUE(answers.Seen().empty());
+    }
+    const qvx::editor::FoundCopies kept = qvx::editor::FindRecoveryCopies(Templates(server));
+    ASSERT_EQ(kept.copies.size(), 1u);
+    EXPECT_EQ(kept.copies[0].path, b);
+    EXPECT_EQ(kept.copies[0].utf8, "b\ntyped into b");
+
+    Editor again(server);
+    ASSERT_EQ(again.Labels(), (std::vector<std::string>{"a.qvxtml", "*b.qvxtml"}));
+    ctEditCtrl* page = again->PageByPath(b);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->TextBytes(), "b\ntyped into b");
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(again->PageByPath(a)->IsModified(), false);
+    EXPECT_TRUE(again->StatusText(1).Contains("b.qvxtml")) << again->StatusText(1);
+    EXPECT_TRUE(qvx::editor::FindRecoveryCopies(Templates(server)).copies.empty()) << "taken back once";
+    Shot("recovered-page");
+    // Saved, the page is the file again and the status bar has no more to say.
+    again->ActivateOrOpen(b);
+    again.answers.push_back(wxString::FromUTF8(b)); // the file is gone: Save asks for a name
+    again.Command(AppFrame::kSave);
+    EXPECT_EQ(ReadFile(b), "b\ntyped into b");
+    again->UpdateStatus();
+    EXPECT_TRUE(again->StatusText(1).empty());
+}
+
+// Names in the state that lie outside the templates folder open nothing, and
+// no more names open than the file list reopens.
+TEST(EditorFrame, TheStatesPagesAreNamesBelowTheTemplatesOnly)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "a\n");
+    WriteFile(server.Folder() + "/outside.qvxtml", "outside\n");
+    {
+        Editor editor(server, "", "--files=..%2Foutside.qvxtml,%2Fetc%2Fpasswd,DataView%2Fa.qvxtml,Data%View");
+        EXPECT_EQ(editor.Labels(), (std::vector<std::string>{"a.qvxtml"}));
+        editor->Close(false);
+        ProcessEvents();
+    }
+    std::string many = "--files=";
+    for (int i = 0; i < 25; ++i) {
+        Script(server, "Modules/m" + std::to_string(i) + ".qvxtml", "m\n");
+        many += (i == 0 ? "" : ",") + std::string("Modules/m") + std::to_string(i) + ".qvxtml";
+    }
+    std::filesystem::remove(server.Folder() + "/Defaults/editor.ini"); // only the state's pages
+    Editor editor(server, "", many);
+    EXPECT_EQ(editor->PageCount(), 20u);
+}
+
+// A stop signal, then the server's close while a dialog still ends: the
+// question never comes, the server hears of none, the page is kept.
+TEST(EditorFrame, TheServersCloseAfterAStopSignalAsksNothing)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "a\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    editor.Type("typed");
+    wxTheApp->CallAfter([&] {
+        editor->RequestClose(); // what the stop signal does: the settings dialog ends first
+        editor->OnServerClose();
+    });
+    editor.Command(AppFrame::kConfigure); // the settings dialog, shown
+    ModalDialogAnswerer answers; // none queued: a question fails the test
+    ASSERT_TRUE(WaitUntil([&] { return !editor.Alive(); }));
+    EXPECT_TRUE(answers.Seen().empty());
+    EXPECT_TRUE(server.Messages(qvx::testing::WithCode(qvx::app::kCloseQuestion)).empty());
+    EXPECT_EQ(qvx::editor::FindRecoveryCopies(Templates(server)).copies.size(), 1u);
 }

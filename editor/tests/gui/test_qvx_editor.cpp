@@ -1,6 +1,8 @@
 // qvx_editor as the server starts it: a real process against the test server,
 // names written into its standard input, its windows on the Xvfb display
 // driven with xdotool as a user types.
+#include "libqvxcommon/core/ArgumentText.h"
+#include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
 #include "libqvxcommon/testing/Sandbox.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -213,4 +216,196 @@ TEST(QvxEditor, ShowsTheUsageWithoutAServerProcessId)
         EXPECT_TRUE(Contains(editor.ErrorText(), "qvx_editor [options]")) << editor.ErrorText();
         EXPECT_TRUE(Contains(editor.ErrorText(), "Number of spaces for tab, default is 5")) << editor.ErrorText();
     }
+}
+
+namespace {
+
+bool IsQuestion(const ReceivedMessage& m, const std::string& word)
+{
+    return m.message.GetCode() == qvx::app::kCloseQuestion && m.message.GetArguments() == word;
+}
+
+// The window of the unsaved-changes question (it has no title).
+std::string WaitForQuestion(EditorProcess& editor)
+{
+    return WaitForWindowOfType(editor.Pid(), "DIALOG");
+}
+
+} // namespace
+
+// A user types into a page; the server closes its views: the editor asks.
+// "Cancel" keeps it running for the server, "Save" saves and ends it; a stop
+// signal asks nothing and the next start shows the text again.
+TEST(QvxEditor, TheServersCloseAsksAndAStopSignalKeepsTheTextForTheNextStart)
+{
+    TestServer server;
+    const std::string templates = server.Folder() + "/Templates";
+    std::filesystem::create_directories(templates + "/DataView");
+    const std::string script = templates + "/DataView/hex-converter.qvxtml";
+    WriteFile(script, "-- converter\n");
+    {
+        EditorProcess editor(server, {"DataView/hex-converter.qvxtml"});
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, editor.Pid()), std::chrono::seconds(30)))
+            << editor.process->ErrorText();
+        ASSERT_TRUE(editor.WaitForWindow());
+        ASSERT_TRUE(editor.Keys("ctrl+End"));
+        ASSERT_TRUE(TypeTextTo(editor.window, "local typed = 1\n"));
+
+        server.SendCommand(3);
+        ASSERT_TRUE(server.WaitForMessage([](const ReceivedMessage& m) { return IsQuestion(m, "asking"); }));
+        std::string question = WaitForQuestion(editor);
+        ASSERT_FALSE(question.empty());
+        editor.Shots("server-close-question");
+        ASSERT_TRUE(CloseWithKeys(editor.Pid(), question, "Escape"));
+        ASSERT_TRUE(server.WaitForMessage([](const ReceivedMessage& m) { return IsQuestion(m, "kept"); }));
+        EXPECT_EQ(editor.process->Wait(std::chrono::milliseconds(500)), -1) << "Cancel keeps the editor";
+        EXPECT_EQ(ReadFile(script), "-- converter\n");
+        editor.Shots("server-close-cancelled");
+
+        server.SendCommand(3);
+        question = WaitForQuestion(editor);
+        ASSERT_FALSE(question.empty());
+        // From the list past "Close without Saving" and "Cancel" to "Save".
+        for (const char* key : {"Tab", "Tab", "Tab", "space"})
+            ASSERT_TRUE(SendKeysTo(question, key));
+        EXPECT_EQ(editor.process->Wait(std::chrono::seconds(20)), 0) << editor.process->ErrorText();
+        EXPECT_EQ(ReadFile(script), "-- converter\nlocal typed = 1\n");
+    }
+    {
+        EditorProcess editor(server, {});
+        ASSERT_TRUE(editor.WaitForWindow()) << editor.process->ErrorText();
+        ASSERT_TRUE(editor.Keys("ctrl+End"));
+        ASSERT_TRUE(TypeTextTo(editor.window, "local lost = nil\n"));
+        ASSERT_TRUE(editor.Keys("ctrl+End")); // the text is in before the signal
+        editor.process->Signal(SIGTERM);
+        EXPECT_EQ(editor.process->Wait(std::chrono::seconds(20)), 0) << editor.process->ErrorText();
+    }
+    EXPECT_EQ(ReadFile(script), "-- converter\nlocal typed = 1\n") << "nothing was saved";
+    EditorProcess again(server, {});
+    ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
+    again.Shots("recovered");
+    // The page is the recovered text, modified: saving writes it.
+    ASSERT_TRUE(PressUntilFile(again, "ctrl+s", script,
+                               [](const std::string& text) { return Contains(text, "local lost = nil"); }))
+        << ReadFile(script);
+    EXPECT_EQ(ReadFile(script), "-- converter\nlocal typed = 1\nlocal lost = nil\n");
+}
+
+// The state the editor reports (message 1) names its pages below Templates;
+// started with that state, the editor shows them again.
+TEST(QvxEditor, ItsPagesComeBackFromTheStateItReported)
+{
+    TestServer server;
+    const std::string templates = server.Folder() + "/Templates";
+    std::filesystem::create_directories(templates + "/DataView");
+    std::filesystem::create_directories(templates + "/Modules");
+    WriteFile(templates + "/DataView/a b.qvxtml", "-- a\n");
+    WriteFile(templates + "/Modules/c,d.qvxtml", "-- c\n");
+    WriteFile(server.Folder() + "/outside.qvxtml", "-- outside\n");
+    std::string state;
+    {
+        EditorProcess editor(server, {"DataView/a b.qvxtml"});
+        ASSERT_TRUE(editor.WaitForWindow()) << editor.process->ErrorText();
+        editor.SendName("Modules/c,d.qvxtml");
+        ASSERT_TRUE(editor.TookNames());
+        const auto before = server.Messages(WithCode(kViewOpened, editor.Pid())).size();
+        server.SendCommand(4);
+        for (int i = 0; i < 200 && server.Messages(WithCode(kViewOpened, editor.Pid())).size() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GT(server.Messages(WithCode(kViewOpened, editor.Pid())).size(), before) << "the report of command 4";
+        state = server.Messages(WithCode(kViewOpened, editor.Pid())).back().message.GetArguments();
+        EXPECT_TRUE(Contains(state, " --files=DataView/a%20b.qvxtml,Modules/c%2Cd.qvxtml")) << state;
+        ASSERT_TRUE(editor.Keys("ctrl+shift+w")); // no pages: the file list is gone
+        ASSERT_TRUE(editor.Keys("ctrl+q"));
+        EXPECT_EQ(editor.process->Wait(std::chrono::seconds(20)), 0);
+    }
+    // The state as the server starts a view from it.
+    std::string again;
+    {
+        EditorProcess editor(server, qvx::common::SplitArgumentText(state));
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, editor.Pid()), std::chrono::seconds(30)));
+        ASSERT_TRUE(editor.WaitForWindow());
+        editor.Shots("state-pages");
+        again = server.Messages(WithCode(kViewOpened, editor.Pid())).front().message.GetArguments();
+    }
+    EXPECT_TRUE(Contains(again, " --files=DataView/a%20b.qvxtml,Modules/c%2Cd.qvxtml")) << again;
+}
+
+namespace {
+
+// An X display of the test's own (a bare Xvfb), which the test can end as
+// the end of a desktop session ends the display under the programs.
+struct OwnDisplay {
+    Sandbox sandbox;
+    std::unique_ptr<Process> server;
+    std::string name;
+
+    OwnDisplay()
+    {
+        const std::string xvfb = qvx::common::FindProgramFile("Xvfb").utf8_string();
+        if (xvfb.empty())
+            return;
+        ProcessOptions options;
+        options.pipeStdin = false;
+        server = std::make_unique<Process>(sandbox, xvfb,
+                                           std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24",
+                                                                    "-nolisten", "tcp"},
+                                           options);
+        if (server->WaitForOutputLines(1, std::chrono::seconds(30)))
+            name = ":" + server->Output().substr(0, server->Output().find('\n'));
+    }
+    // xdotool on this display.
+    bool Xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr)
+    {
+        Sandbox tool;
+        tool.SetEnv("DISPLAY", name);
+        const auto result = qvx::testsupport::RunProgram(tool, qvx::common::FindProgramFile("xdotool").utf8_string(),
+                                                         arguments, {}, {}, std::chrono::seconds(60));
+        if (output != nullptr)
+            *output = result.out;
+        return result.status == 0;
+    }
+};
+
+} // namespace
+
+// The desktop session ends and takes the display with it: the editor keeps
+// the unsaved page for its next start before it ends.
+TEST(QvxEditor, ALostDisplayKeepsTheUnsavedTextForTheNextStart)
+{
+    TestServer server;
+    const std::string templates = server.Folder() + "/Templates";
+    std::filesystem::create_directories(templates + "/DataView");
+    const std::string script = templates + "/DataView/kept.qvxtml";
+    WriteFile(script, "-- kept\n");
+    OwnDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "no Xvfb of our own";
+    {
+        Sandbox sandbox;
+        sandbox.SetEnv("DISPLAY", display.name);
+        ProcessOptions options;
+        options.pipeStdout = false;
+        Process editor(sandbox, "qvx_editor",
+                       {"-x", std::to_string(server.Pid()), "-g", "800x500+0+0", "DataView/kept.qvxtml"}, options);
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, editor.Pid()), std::chrono::seconds(30)))
+            << editor.ErrorText();
+        std::string window;
+        ASSERT_TRUE(display.Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(editor.Pid()),
+                                     "--name", "QVX Editor"},
+                                    &window));
+        window = window.substr(0, window.find('\n'));
+        ASSERT_TRUE(display.Xdotool({"windowfocus", "--sync", window}));
+        ASSERT_TRUE(display.Xdotool({"type", "--delay", "30", "local typed = 2"}));
+        // Typed keys reach the page within a moment; the copy shows what came.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        display.server->Signal(SIGTERM);
+        EXPECT_EQ(editor.Wait(std::chrono::seconds(20)), 1) << "the toolkit's end: " << editor.ErrorText();
+    }
+    EXPECT_EQ(ReadFile(script), "-- kept\n");
+    EditorProcess again(server, {});
+    ASSERT_TRUE(again.WaitForWindow()) << again.process->ErrorText();
+    again.Shots("display-lost-recovered");
+    ASSERT_TRUE(PressUntilFile(again, "ctrl+s", script,
+                               [](const std::string& text) { return Contains(text, "local typed = 2"); }))
+        << ReadFile(script);
 }

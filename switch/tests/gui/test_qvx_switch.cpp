@@ -2,6 +2,7 @@
 // its window on the Xvfb display, driven with real keys (xdotool). What it sends
 // arrives as control messages; the autosave and the instance lock live in the
 // test's own folders.
+#include "libqvxcommon/core/ArgumentText.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/Process.h"
@@ -198,6 +199,37 @@ TEST(QvxSwitch, AFirstStartShowsTheFactoryCircuitSendsNothingAndTakesTheFlipKey)
         flips += factory[i][0] != "LINE" && flipped[i][4] != factory[i][4] ? 1 : 0;
     }
     EXPECT_GT(flips, 0) << saved.str();
+}
+
+// The tapping is part of the state the editor reports when the server closes
+// it; started again with that state, it compiles with the same tapping.
+TEST(QvxSwitch, TheTappingComesBackWithTheStateItReported)
+{
+    TestServer server;
+    UserFolders folders;
+    const std::string tapped = "0029S1029S0018S1018S"; // the factory circuit's probes in front of the outputs
+    std::string state;
+    {
+        ViewerProcess editor(server, "qvx_switch", {"-g", "900x600+0+0", "-t", "1"}, folders.Env());
+        ASSERT_TRUE(server.WaitForMessage(WithCode(1, editor.Pid()), std::chrono::seconds(60)));
+        ASSERT_TRUE(editor.WaitForWindow("Switch Editor"));
+        ASSERT_TRUE(SendKeysTo(editor.window, "F4"));
+        ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, editor.Pid()).empty(); }, std::chrono::seconds(20)));
+        EXPECT_NE(SentBy(server, editor.Pid())[0].find(tapped), std::string::npos) << SentBy(server, editor.Pid())[0];
+        server.SendCommand(3);
+        EXPECT_NE(editor.process->Wait(std::chrono::seconds(30)), -1);
+        state = server.Messages(WithCode(1, editor.Pid())).back().message.GetArguments();
+    }
+    EXPECT_NE(state.find(" -t1"), std::string::npos) << state;
+
+    ViewerProcess again(server, "qvx_switch", qvx::common::SplitArgumentText(state), folders.Env());
+    ASSERT_TRUE(server.WaitForMessage(WithCode(1, again.Pid()), std::chrono::seconds(60)));
+    ASSERT_TRUE(again.WaitForWindow("Switch Editor"));
+    EXPECT_NE(server.Messages(WithCode(1, again.Pid()))[0].message.GetArguments().find(" -t1"), std::string::npos);
+    ASSERT_TRUE(SendKeysTo(again.window, "F4"));
+    ASSERT_TRUE(WaitUntil([&] { return !SentBy(server, again.Pid()).empty(); }, std::chrono::seconds(20)));
+    EXPECT_NE(SentBy(server, again.Pid())[0].find(tapped), std::string::npos) << SentBy(server, again.Pid())[0];
+    Shot(again.window, "e2e-tapping-restored");
 }
 
 TEST(QvxSwitch, TheUsageNamesTheEditorsOwnOptions)

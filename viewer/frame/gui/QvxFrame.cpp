@@ -271,7 +271,7 @@ void QvxFrame::OnServerCommand(ServerCommand command)
         case ServerCommand::Minimise: Iconize(true); break;
         case ServerCommand::Restore: Iconize(false); break;
         case ServerCommand::ReportState: ReportState(1); break;
-        case ServerCommand::Close: RequestClose(); break;
+        case ServerCommand::Close: OnServerClose(); break;
         case ServerCommand::None: break;
     }
 }
@@ -310,6 +310,27 @@ void QvxFrame::CloseWhenNoDialogIsOpen()
     // Inside a dialog's loop the frame stays until the dialog has returned.
     if (closeRequested_ && common::ModalDialogs::Instance().OpenCount() == 0 && !destroying_)
         Close(true);
+}
+
+bool QvxFrame::IsOwnKey(const wxKeyEvent& key) const
+{
+    if (common::ModalDialogs::Instance().OpenCount() != 0)
+        return false;
+    const auto* source = wxDynamicCast(key.GetEventObject(), wxWindow);
+    return source == nullptr || wxGetTopLevelParent(const_cast<wxWindow*>(source)) == this;
+}
+
+bool QvxFrame::TryBefore(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_CHAR_HOOK) {
+        auto& key = static_cast<wxKeyEvent&>(event);
+        if (!IsOwnKey(key)) {
+            key.Skip();
+            key.DoAllowNextEvent();
+            return true;
+        }
+    }
+    return wxFrame::TryBefore(event);
 }
 
 void QvxFrame::OnIdle(wxIdleEvent& event)

@@ -142,15 +142,32 @@ public:
     // system closes it, reporting its state (message 1), so that the server
     // starts it again with its last settings.
     void RequestClose();
+    // The server's close command (and only it). By default RequestClose; a
+    // view that asks its user first (the script editor with unsaved text)
+    // tells the server with kCloseQuestion while it asks and when it stays.
+    virtual void OnServerClose() { RequestClose(); }
+    // A close was requested (RequestClose) or the frame is on its way out.
+    bool IsClosing() const { return closeRequested_ || destroying_; }
     // Called once when the server has gone; says so in the status bar and a box.
     virtual void OnServerEnded();
     bool HasServerEnded() const { return serverEnded_; }
     static wxString ServerEndedText(long pid);
 
+    // Whether a key is the frame's own: typed into the frame itself while no
+    // modal dialog is open. Keys of a dialog reach its parent frame when the
+    // dialog lets its events go on (the settings dialogs do): they are the
+    // dialog's, never the frame's shortcuts.
+    bool IsOwnKey(const wxKeyEvent& key) const;
+
     qvx::ipc::SharedType<qvx::common::LogInfo>* Info() const { return attachment_.Info(); }
     qvx::ipc::SharedArray<qvx::common::LogEvent>* Events() const { return attachment_.Events(); }
     ViewStartup* Startup() const { return startup_; }
     const ControlLink& Link() const { return link_; }
+
+protected:
+    // A char hook of another window's key never reaches the frame's handlers:
+    // the key goes on to that window as if the frame had none.
+    bool TryBefore(wxEvent& event) override;
 
 private:
     void OnIdle(wxIdleEvent& event);
