@@ -1,6 +1,7 @@
 #pragma once
 // The real qvx_serv in a sandbox for end-to-end tests, and its record as a
 // viewer in the test's process sees it.
+#include "libqvxcommon/core/ControlMessage.h"
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/ipc/SharedArray.h"
@@ -17,11 +18,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace qvx::server::testing {
+
+// The simulator's scenario line of one QVX-RS232-PLUS (serial QVX00031).
+inline constexpr char kPlusAnalyzer[] = "device \"QVX-RS232-PLUS\" QVX00031 loaded\n";
+
+// Sends one control message as a view would, NUL included.
+inline bool SendMessage(int fd, int code, const std::string& arguments)
+{
+    const std::string text = qvx::common::ControlMessage(code, ::getpid(), "qvx_test", arguments).ToText();
+    return ::send(fd, text.c_str(), text.size() + 1, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size() + 1);
+}
 
 // A screenshot's path in the test output folder's "qvx_serv" folder.
 inline std::string ScreenshotPath(const std::string& name)

@@ -31,14 +31,8 @@ namespace editor_close {
 using Server = qvx::server::testing::ServerProcess;
 using qvx::server::testing::Reader;
 using qvx::server::testing::ScreenshotPath;
-
-const char kPlus[] = "device \"QVX-RS232-PLUS\" QVX00031 loaded\n";
-
-bool SendMessage(int fd, int code, const std::string& arguments)
-{
-    const std::string text = qvx::common::ControlMessage(code, ::getpid(), "qvx_test", arguments).ToText();
-    return ::send(fd, text.c_str(), text.size() + 1, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size() + 1);
-}
+using qvx::server::testing::kPlusAnalyzer;
+using qvx::server::testing::SendMessage;
 
 pid_t WaitForEditorOf(pid_t server, pid_t other = -1, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
@@ -77,7 +71,7 @@ using namespace editor_close;
 
 TEST(QvxServEditor, ClosingTheViewsWaitsForTheEditorsAnswerAndCancelKeepsIt)
 {
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     server.Start();
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     Reader reader(server.Pid());

@@ -39,6 +39,8 @@ namespace {
 using Server = qvx::server::testing::ServerProcess;
 using qvx::server::testing::Reader;
 using qvx::server::testing::ScreenshotPath;
+using qvx::server::testing::kPlusAnalyzer;
+using qvx::server::testing::SendMessage;
 using qvx::testsupport::ConnectToLoopback;
 
 // A record file of the model with n events and a named region in slot 2.
@@ -52,11 +54,9 @@ std::string RecordFile(int model, int n)
         qvx::testsupport::EventBytes(events);
 }
 
-const char kPlus[] = "device \"QVX-RS232-PLUS\" QVX00031 loaded\n";
-
 TEST(QvxServFiles, AStartupRecordLoadsAndTheSessionKeepsTheViewsThatReported)
 {
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     const std::string file = server.sandbox.WriteFile("trace.qvxlog", RecordFile(2, 1000));
     server.Start({file});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
@@ -133,7 +133,7 @@ bool ProcessMaps(pid_t pid, const std::string& path)
 TEST(QvxServFiles, ASavedRecordIsShownWhereItLiesWithoutACopy)
 {
     constexpr int kEvents = 300000;
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     const std::string bytes = SavedRecordFile(kEvents);
     const std::string file = fs::canonical(server.sandbox.WriteFile("shown.qvxlog", bytes)).string();
     server.Start({file});
@@ -161,7 +161,7 @@ TEST(QvxServFiles, ASavedRecordIsShownWhereItLiesWithoutACopy)
 
 TEST(QvxServFiles, ARecordOfAnotherModelIsNotOpenedAtStartUpAndTheMessageNamesIt)
 {
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     const std::string file = server.sandbox.WriteFile("rs485.qvxlog", RecordFile(1, 10));
     server.Start({file});
     const std::string message = WaitForWindowOf(server.process->Pid(), "qvx_serv");
@@ -186,7 +186,7 @@ TEST(QvxServFiles, ARecordOfAnotherModelIsNotOpenedAtStartUpAndTheMessageNamesIt
 
 TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
 {
-    Server server(std::string(kPlus) + "line A 115200 8N1\nrepeat 500\n  send A 55\nend\nlines 07\n");
+    Server server(std::string(kPlusAnalyzer) + "line A 115200 8N1\nrepeat 500\n  send A 55\nend\nlines 07\n");
     server.Start({"-a"});
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     Reader reader(server.process->Pid());
@@ -204,13 +204,6 @@ TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
     const auto size = fs::file_size(saved[0]);
     EXPECT_GE(size, 3072u + 24u * count) << "every event the reader saw is saved";
     EXPECT_EQ((size - 3072u) % 24u, 0u) << "whole events";
-}
-
-// Sends one control message as a view would, NUL included.
-bool SendMessage(int fd, int code, const std::string& arguments)
-{
-    const std::string text = qvx::common::ControlMessage(code, ::getpid(), "qvx_test", arguments).ToText();
-    return ::send(fd, text.c_str(), text.size() + 1, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size() + 1);
 }
 
 // The script editor that serves this server (started with "-x<pid>").
@@ -239,7 +232,7 @@ bool WaitForMark(const std::string& mark)
 
 TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughItsPipe)
 {
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     server.Start();
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     Reader reader(server.Pid());
@@ -292,7 +285,7 @@ TEST(QvxServFiles, TheScriptEditorStartsWithTheFirstNameAndGetsTheNextThroughIts
 
 TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
 {
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     const std::string file = server.sandbox.WriteFile("rs485.qvxlog", RecordFile(1, 10));
     server.Start();
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
@@ -333,7 +326,7 @@ TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolde
 {
     // -T pointing at a big scratch disk of mode 1777, and TMP the same.
     for (const bool option : {true, false}) {
-        Server server(kPlus);
+        Server server(kPlusAnalyzer);
         const std::string scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
         fs::create_directories(scratch);
         ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
@@ -373,7 +366,7 @@ TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolde
 TEST(QvxServFiles, HeldConnectionsWithoutAHelloAreClosedAndAViewStillGetsIn)
 {
     // A process of our own user that connects again and again and never says hello.
-    Server server(kPlus);
+    Server server(kPlusAnalyzer);
     server.Start();
     ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
     Reader reader(server.process->Pid());
