@@ -2,10 +2,12 @@
 
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/event/report/EvReportCtrl.h"
+#include "views/event/core/RepaintPacer.h"
 #include "views/event/report/EvReportItemProvider.h"
 
 #include <wx/listbase.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -87,6 +89,8 @@ public:
     void GoToRowAndShow(int row);
     void SetSyncMode(int mode);
     void EnableTool(int id, bool enable);
+    // New events reach the list at most once a ticker period.
+    const RepaintPacer& NewRowsPacer() const { return newRowsPacer_; }
 
     int SyncMode() const { return syncMode_; }
     int ViewMode() const { return viewMode_; }
@@ -112,6 +116,9 @@ public:
 
 private:
     void BuildMenus();
+    // The list takes the record's count and shows its new rows.
+    void ShowRecordGrowth();
+    void OnNewRowsDue(wxTimerEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCopyToRegion(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
@@ -160,6 +167,8 @@ private:
     wxString csvFileName_;
     qvx::app::QvxToolbar* toolbar_ = nullptr;
     bool startIndexApplied_ = false;
+    RepaintPacer newRowsPacer_;
+    wxTimer newRowsTimer_; // ends a held repaint
 };
 
 } // namespace qvx::app::eventview
