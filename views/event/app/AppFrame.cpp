@@ -95,6 +95,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnShowRegionDialog, this, kShowRegions);
     Bind(wxEVT_MENU, &AppFrame::OnExpandColumns, this, kExpandColumns);
     Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindow);
+    Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindowItem);
     Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
     Bind(wxEVT_MENU, &AppFrame::OnExportSelection, this, kExportCsv);
     Bind(wxEVT_MENU, &AppFrame::OnGotoTimeMarker, this, kGotoMarker);
@@ -144,7 +145,7 @@ void AppFrame::BuildMenus()
     auto* view = new wxMenu;
     view->Append(kExpandColumns, _("Expand shrinked columns"));
     view->AppendSeparator();
-    view->Append(kNewWindow, _("Show in a new window"));
+    view->Append(kNewWindowItem, _("Show in a new window"));
     view->AppendSeparator();
     view->Append(kShowRegions, _("Show region dialog"));
     auto* go = new wxMenu;
@@ -493,7 +494,10 @@ void AppFrame::ExportSelection()
                 remembered.push_back(wxString::FromUTF8(title));
             dialog.SetExportItems(remembered);
         }
-        dialog.Centre(wxBOTH);
+        // Centred over the frame by the toolkit as it maps the dialog, from
+        // where the frame is then: the frame's position as the program knows it
+        // lags behind a move by the window manager (the dialog then opened over
+        // the old place, often at the top left).
         if (dialog.ShowModal() != wxID_OK)
             return;
         path = dialog.GetFileName();

@@ -44,6 +44,9 @@ enum EventViewIds : int {
     kGotoDialog = 5125,
     kAbout = 5014,
     kContents = 5015,
+    // The menu item of tool 5002: GTK gives a menu item with the stock id 5002
+    // ("new") that stock's Ctrl+N, which this command does not have.
+    kNewWindowItem = 6010,
 };
 
 // The main window of qvx_log: the standard tool bar over the event list (one
