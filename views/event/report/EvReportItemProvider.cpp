@@ -35,7 +35,7 @@ LogEvent EvReportItemProvider::GetEvent(int row)
 
 void EvReportItemProvider::BeginRender(wxDC& dc)
 {
-    canvas_ = std::make_unique<CellCanvas>(dc);
+    canvas_ = std::make_unique<CellCanvas>(dc, &layouts_);
     cache_.Forget();
     const qvx::common::LogInfo* info = info_.Get();
     for (int i = 0; i < 8; ++i)
@@ -104,13 +104,18 @@ bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour
     }
     std::string text;
     wxColour colour = textColour;
+    bool repeats = false; // the times between rows and the data bytes come again
     switch (column) {
         case ColumnType: DrawIcons(dc, canvas, cell, current, row); return true;
         case ColumnNumber: text = NumberText(current); break;
         case ColumnTimestamp: text = TimestampText(current); break;
-        case ColumnDt: text = DtText(current, events.previous); break;
+        case ColumnDt:
+            text = DtText(current, events.previous);
+            repeats = true;
+            break;
         case ColumnAlteration:
             text = AlterationText(current, events.previous, names_);
+            repeats = true;
             switch (AlterationColourOf(current)) {
                 case AlterationColour::InputA: colour = kInputA; break;
                 case AlterationColour::InputB: colour = kInputB; break;
@@ -120,7 +125,7 @@ bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour
         default: return true;
     }
     canvas.ClipTo(cell);
-    canvas.Text(text, cell.x + 2, cell.y + 2, colour);
+    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats);
     canvas.Unclip();
     return true;
 }

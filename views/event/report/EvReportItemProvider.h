@@ -49,6 +49,7 @@ public:
         ++version_;
     }
     const RowEventCache& Cache() const { return cache_; }
+    const TextLayouts& Layouts() const { return layouts_; }
 
     void BeginRender(wxDC& dc) override;
     void EndRender() override;
@@ -66,6 +67,7 @@ private:
     RowEventCache cache_;
     SignalNames names_;
     std::unique_ptr<CellCanvas> canvas_; // while a render runs
+    TextLayouts layouts_; // the dt and alteration texts, across renders
     int marker_ = -1;
     std::uint64_t version_ = 0;
 };

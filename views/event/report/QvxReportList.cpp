@@ -101,6 +101,12 @@ QvxReportList::QvxReportList(wxWindow* parent, wxWindowID id, ReportColumns* col
       highlightText_(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Its own font and colours, the toolkit's defaults: every drawing context
+    // of the window (each paint) then takes them as they are rather than
+    // asking the theme for them again.
+    SetFont(GetFont());
+    SetForegroundColour(GetForegroundColour());
+    SetBackgroundColour(GetBackgroundColour());
     Bind(wxEVT_PAINT, &QvxReportList::OnPaint, this);
     Bind(wxEVT_SIZE, &QvxReportList::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &QvxReportList::OnLeftDown, this);
