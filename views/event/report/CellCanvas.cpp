@@ -286,4 +286,16 @@ void CellCanvas::Line(int x1, int y1, int x2, int y2, const wxColour& colour, in
     cairo_stroke(cairo_);
 }
 
+void CellCanvas::ClippedVerticalLine(int x, int y1, int y2, const wxColour& colour, int width)
+{
+    if (cairo_ == nullptr || width <= 0 || width % 2 != 0) {
+        Line(x, y1, x, y2, colour, width);
+        return;
+    }
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, x - width / 2, y1, width, y2 - y1);
+    SetSource(cairo_, colour);
+    cairo_fill(cairo_);
+}
+
 } // namespace qvx::app::eventview

@@ -97,6 +97,10 @@ public:
     // A straight line with a solid, round-capped pen of `width` pixels (even:
     // the toolkit puts such lines on the pixel grid as they are).
     void Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width);
+    // A vertical line of an even `width` from y1 down to y2 that the clip cuts
+    // at both ends (its caps are not seen): the same pixels as Line, filled
+    // as the rectangle they are.
+    void ClippedVerticalLine(int x, int y1, int y2, const wxColour& colour, int width);
 
 private:
     wxDC& dc_;

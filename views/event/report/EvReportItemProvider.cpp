@@ -79,6 +79,13 @@ void EvReportItemProvider::DrawIcons(wxDC& dc, CellCanvas& canvas, const wxRect&
 void EvReportItemProvider::DrawLevelTrace(CellCanvas& canvas, const wxRect& cell, const wxColour& colour, int code)
 {
     const LevelTrace trace = LevelTraceFor(code, cell.x, cell.y, cell.width, cell.height);
+    // A line that keeps its level runs through the whole cell, its caps cut
+    // off by the cell's clip: a plain bar.
+    if (trace.count == 2 && trace.points[0].x == trace.points[1].x && trace.points[0].y == cell.y &&
+        trace.points[1].y == cell.y + cell.height) {
+        canvas.ClippedVerticalLine(trace.points[0].x, trace.points[0].y, trace.points[1].y, colour, 2);
+        return;
+    }
     for (int i = 1; i < trace.count; ++i)
         canvas.Line(trace.points[i - 1].x, trace.points[i - 1].y, trace.points[i].x, trace.points[i].y, colour, 2);
 }

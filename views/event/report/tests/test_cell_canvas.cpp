@@ -121,4 +121,30 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
     });
     ASSERT_GT(InkedPixels(toolkit), 50);
     EXPECT_EQ(DifferentPixels(toolkit, canvas), 0);
+
+    // A line that keeps its level: a bar through the cell, on a stripe.
+    const wxColour stripe(248, 248, 255);
+    for (const int x : {16, 30, 44}) {
+        const auto on = [&](const std::function<void(wxDC&)>& line) {
+            return Picture([&](wxDC& dc) {
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(stripe));
+                dc.DrawRectangle(cell);
+                line(dc);
+            });
+        };
+        const wxImage stroked = on([&](wxDC& dc) {
+            dc.SetClippingRegion(cell);
+            dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_SOLID));
+            dc.DrawLine(x, cell.y, x, cell.y + cell.height);
+            dc.DestroyClippingRegion();
+        });
+        const wxImage bar = on([&](wxDC& dc) {
+            CellCanvas cells(dc);
+            cells.ClipTo(cell);
+            cells.ClippedVerticalLine(x, cell.y, cell.y + cell.height, *wxBLACK, 2);
+            cells.Unclip();
+        });
+        EXPECT_EQ(DifferentPixels(stroked, bar), 0) << "x " << x;
+    }
 }
