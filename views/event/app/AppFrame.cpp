@@ -22,6 +22,7 @@
 #include "views/event/core/StatusTexts.h"
 #include "views/event/core/ViewOptions.h"
 
+#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -30,7 +31,9 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -49,7 +52,8 @@ const wxString kRecordExtension = "qvxlog";
 
 AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size,
                    long style)
-    : QvxFrame(nullptr, wxID_ANY, startup, title, pos, size, style)
+    : QvxFrame(nullptr, wxID_ANY, startup, title, pos, size, style),
+      newRowsPacer_(std::chrono::milliseconds(kTickerInterval)), newRowsTimer_(this)
 {
     if (!IsAttached())
         return;
@@ -82,6 +86,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     toolbar_->SetModes(syncMode_, viewMode_);
     OnSignalNamesChanged();
 
+    Bind(wxEVT_TIMER, &AppFrame::OnNewRowsDue, this, newRowsTimer_.GetId());
     Bind(wxEVT_MENU, &AppFrame::OnAbout, this, kAbout);
     Bind(wxEVT_MENU, &AppFrame::OnCopyToRegion, this, kCopyToRegion);
     Bind(wxEVT_COPY_AS_REGION, &AppFrame::OnCopyToRegion, this);
@@ -90,6 +95,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnShowRegionDialog, this, kShowRegions);
     Bind(wxEVT_MENU, &AppFrame::OnExpandColumns, this, kExpandColumns);
     Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindow);
+    Bind(wxEVT_MENU, &AppFrame::OnShowInNewWindow, this, kNewWindowItem);
     Bind(wxEVT_MENU, &AppFrame::OnSaveSelection, this, kSaveSelection);
     Bind(wxEVT_MENU, &AppFrame::OnExportSelection, this, kExportCsv);
     Bind(wxEVT_MENU, &AppFrame::OnGotoTimeMarker, this, kGotoMarker);
@@ -116,6 +122,7 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 
 AppFrame::~AppFrame()
 {
+    newRowsTimer_.Stop();
     // No search thread outlives the frame it posts to.
     StopSearch();
     // The list draws through the provider until it goes.
@@ -138,7 +145,7 @@ void AppFrame::BuildMenus()
     auto* view = new wxMenu;
     view->Append(kExpandColumns, _("Expand shrinked columns"));
     view->AppendSeparator();
-    view->Append(kNewWindow, _("Show in a new window"));
+    view->Append(kNewWindowItem, _("Show in a new window"));
     view->AppendSeparator();
     view->Append(kShowRegions, _("Show region dialog"));
     auto* go = new wxMenu;
@@ -197,7 +204,8 @@ void AppFrame::OnInfoChanged()
     // record's rows were (the first call at start keeps the "-o" row).
     if (startIndexApplied_)
         report_->ResetRows();
-    OnNewEvents();
+    ShowRecordGrowth();
+    newRowsPacer_.Repainted(RepaintPacer::Clock::now());
     ClearStatus();
     if (!startIndexApplied_)
         report_->SetCursor(static_cast<int>(ReadEventViewState(Startup()->arguments).cursorRow));
@@ -209,12 +217,33 @@ void AppFrame::OnInfoChanged()
 
 void AppFrame::OnNewEvents()
 {
+    // However often the cycle runs, a fast line costs one repaint a period: a
+    // request within the period waits for its end (the timer asks again).
+    const auto now = RepaintPacer::Clock::now();
+    if (!newRowsPacer_.Request(now)) {
+        if (!newRowsTimer_.IsRunning()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(newRowsPacer_.Delay(now));
+            newRowsTimer_.StartOnce(std::max(1, static_cast<int>(wait.count())));
+        }
+        return;
+    }
+    ShowRecordGrowth();
+}
+
+void AppFrame::ShowRecordGrowth()
+{
     const std::uint32_t count = Events()->Count();
     report_->SetItemCount(static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max())));
-    if (syncMode_ == 1 && report_->GetItemCount() > 0)
-        report_->ShowLastRow();
-    else
-        report_->Redraw();
+    // Auto mode keeps the newest row at the bottom; every mode draws only
+    // the rows that are new on the page.
+    report_->ShowNewRows();
+}
+
+void AppFrame::OnNewRowsDue(wxTimerEvent& /*event*/)
+{
+    // The held repaint goes through the update cycle like every other.
+    RequestRefresh();
+    wxWakeUpIdle();
 }
 
 void AppFrame::UpdateTitle()
@@ -465,7 +494,10 @@ void AppFrame::ExportSelection()
                 remembered.push_back(wxString::FromUTF8(title));
             dialog.SetExportItems(remembered);
         }
-        dialog.Centre(wxBOTH);
+        // Centred over the frame by the toolkit as it maps the dialog, from
+        // where the frame is then: the frame's position as the program knows it
+        // lags behind a move by the window manager (the dialog then opened over
+        // the old place, often at the top left).
         if (dialog.ShowModal() != wxID_OK)
             return;
         path = dialog.GetFileName();

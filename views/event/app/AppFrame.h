@@ -2,10 +2,12 @@
 
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/event/report/EvReportCtrl.h"
+#include "views/event/core/RepaintPacer.h"
 #include "views/event/report/EvReportItemProvider.h"
 
 #include <wx/listbase.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -42,6 +44,9 @@ enum EventViewIds : int {
     kGotoDialog = 5125,
     kAbout = 5014,
     kContents = 5015,
+    // The menu item of tool 5002: GTK gives a menu item with the stock id 5002
+    // ("new") that stock's Ctrl+N, which this command does not have.
+    kNewWindowItem = 6010,
 };
 
 // The main window of qvx_log: the standard tool bar over the event list (one
@@ -87,6 +92,8 @@ public:
     void GoToRowAndShow(int row);
     void SetSyncMode(int mode);
     void EnableTool(int id, bool enable);
+    // New events reach the list at most once a ticker period.
+    const RepaintPacer& NewRowsPacer() const { return newRowsPacer_; }
 
     int SyncMode() const { return syncMode_; }
     int ViewMode() const { return viewMode_; }
@@ -112,6 +119,9 @@ public:
 
 private:
     void BuildMenus();
+    // The list takes the record's count and shows its new rows.
+    void ShowRecordGrowth();
+    void OnNewRowsDue(wxTimerEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCopyToRegion(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
@@ -160,6 +170,8 @@ private:
     wxString csvFileName_;
     qvx::app::QvxToolbar* toolbar_ = nullptr;
     bool startIndexApplied_ = false;
+    RepaintPacer newRowsPacer_;
+    wxTimer newRowsTimer_; // ends a held repaint
 };
 
 } // namespace qvx::app::eventview

@@ -2,6 +2,8 @@
 
 #include <wx/intl.h>
 
+#include <string>
+
 namespace qvx::app::eventview {
 
 EvReportCtrl::EvReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -11,7 +13,16 @@ EvReportCtrl::EvReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     // two icons and the time marker's, and the longest number, times and
     // alteration.
     AddColumn(_("Type"), kTypeColumnWidth);
-    AddFittedColumn(_("Number"), {"99999999"});
+    // Every number up to the largest has its digits' count; whichever digits
+    // they are, none is wider than that many of the widest digit.
+    const int digits = static_cast<int>(std::to_string(kLargestEventNumber).size());
+    wxString widest;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const wxString sample(digit, static_cast<size_t>(digits));
+        if (widest.empty() || MeasureText(sample).x > MeasureText(widest).x)
+            widest = sample;
+    }
+    AddFittedColumn(_("Number"), {widest});
     AddFittedColumn(_("Timestamp"), {"86399.999999999s"});
     AddFittedColumn(_("dt"), {"999.999999ms", "9999.999999999s"});
     AddFittedColumn(_("Alteration"),

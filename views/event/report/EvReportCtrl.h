@@ -2,6 +2,8 @@
 
 #include "views/event/report/QvxReportCtrl.h"
 
+#include <cstdint>
+
 namespace qvx::app::eventview {
 
 // The event view's list: "Type", "Number", "Timestamp", "dt" and
@@ -11,6 +13,8 @@ class EvReportCtrl : public QvxReportCtrl {
 public:
     // Two 16-pixel icons from the left, the time marker's 20 pixels from the right.
     static constexpr int kTypeColumnWidth = 60;
+    // A record file holds 4 GiB of 24-byte events at most: numbers 0 to this one.
+    static constexpr std::uint32_t kLargestEventNumber = 178956969;
     EvReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE | kVerticalLines);
 };

@@ -33,12 +33,18 @@ LogEvent EvReportItemProvider::GetEvent(int row)
     }
 }
 
-void EvReportItemProvider::BeginRender()
+void EvReportItemProvider::BeginRender(wxDC& dc)
 {
+    canvas_ = std::make_unique<CellCanvas>(dc, &layouts_);
     cache_.Forget();
     const qvx::common::LogInfo* info = info_.Get();
     for (int i = 0; i < 8; ++i)
         names_[static_cast<std::size_t>(i)] = info ? info->GetSignalName(i).utf8_string() : std::string();
+}
+
+void EvReportItemProvider::EndRender()
+{
+    canvas_.reset();
 }
 
 bool EvReportItemProvider::DrawRowBackground(wxDC& dc, const wxRect& rowRect, const wxColour& stripe, int row)
@@ -56,8 +62,9 @@ bool EvReportItemProvider::DrawRowBackground(wxDC& dc, const wxRect& rowRect, co
     return true;
 }
 
-void EvReportItemProvider::DrawIcons(wxDC& dc, const wxRect& cell, const LogEvent& event, int row)
+void EvReportItemProvider::DrawIcons(wxDC& dc, CellCanvas& canvas, const wxRect& cell, const LogEvent& event, int row)
 {
+    canvas.ClipTo(cell);
     const auto& icons = EventIconBitmaps();
     const RowIcons which = IconsOf(event);
     if (which.first >= 0)
@@ -66,14 +73,21 @@ void EvReportItemProvider::DrawIcons(wxDC& dc, const wxRect& cell, const LogEven
         dc.DrawBitmap(icons[static_cast<std::size_t>(which.second)], cell.x + 20, cell.y + 2, true);
     if (row == marker_)
         dc.DrawBitmap(icons[IconTimeMarker], cell.x + cell.width - 20, cell.y + 2, true);
+    canvas.Unclip();
 }
 
-void EvReportItemProvider::DrawLevelTrace(wxDC& dc, const wxRect& cell, const wxColour& colour, int code)
+void EvReportItemProvider::DrawLevelTrace(CellCanvas& canvas, const wxRect& cell, const wxColour& colour, int code)
 {
     const LevelTrace trace = LevelTraceFor(code, cell.x, cell.y, cell.width, cell.height);
-    dc.SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
+    // A line that keeps its level runs through the whole cell, its caps cut
+    // off by the cell's clip: a plain bar.
+    if (trace.count == 2 && trace.points[0].x == trace.points[1].x && trace.points[0].y == cell.y &&
+        trace.points[1].y == cell.y + cell.height) {
+        canvas.ClippedVerticalLine(trace.points[0].x, trace.points[0].y, trace.points[1].y, colour, 2);
+        return;
+    }
     for (int i = 1; i < trace.count; ++i)
-        dc.DrawLine(trace.points[i - 1].x, trace.points[i - 1].y, trace.points[i].x, trace.points[i].y);
+        canvas.Line(trace.points[i - 1].x, trace.points[i - 1].y, trace.points[i].x, trace.points[i].y, colour, 2);
 }
 
 bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour& textColour, int column, int row)
@@ -84,36 +98,42 @@ bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour
         return false;
     if (cell.width < 5)
         return true;
-    dc.SetTextForeground(textColour);
+    // Outside a render (a caller of its own): a canvas for this cell.
+    std::unique_ptr<CellCanvas> own;
+    if (!canvas_)
+        own = std::make_unique<CellCanvas>(dc);
+    CellCanvas& canvas = canvas_ ? *canvas_ : *own;
     if (column >= ColumnFirstLine && column < EventColumnCount) {
-        dc.SetClippingRegion(cell);
-        DrawLevelTrace(dc, cell, textColour, TransitionCode(current, events.previous, column - ColumnFirstLine));
-        dc.DestroyClippingRegion();
+        canvas.ClipTo(cell);
+        DrawLevelTrace(canvas, cell, textColour, TransitionCode(current, events.previous, column - ColumnFirstLine));
+        canvas.Unclip();
         return true;
     }
     std::string text;
+    wxColour colour = textColour;
+    bool repeats = false; // the times between rows and the data bytes come again
     switch (column) {
-        case ColumnType:
-            dc.SetClippingRegion(cell);
-            DrawIcons(dc, cell, current, row);
-            dc.DestroyClippingRegion();
-            return true;
+        case ColumnType: DrawIcons(dc, canvas, cell, current, row); return true;
         case ColumnNumber: text = NumberText(current); break;
         case ColumnTimestamp: text = TimestampText(current); break;
-        case ColumnDt: text = DtText(current, events.previous); break;
+        case ColumnDt:
+            text = DtText(current, events.previous);
+            repeats = true;
+            break;
         case ColumnAlteration:
             text = AlterationText(current, events.previous, names_);
+            repeats = true;
             switch (AlterationColourOf(current)) {
-                case AlterationColour::InputA: dc.SetTextForeground(kInputA); break;
-                case AlterationColour::InputB: dc.SetTextForeground(kInputB); break;
+                case AlterationColour::InputA: colour = kInputA; break;
+                case AlterationColour::InputB: colour = kInputB; break;
                 case AlterationColour::Row: break;
             }
             break;
         default: return true;
     }
-    dc.SetClippingRegion(cell);
-    dc.DrawText(wxString::FromUTF8(text), cell.x + 2, cell.y + 2);
-    dc.DestroyClippingRegion();
+    canvas.ClipTo(cell);
+    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats);
+    canvas.Unclip();
     return true;
 }
 

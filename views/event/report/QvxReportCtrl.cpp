@@ -162,6 +162,13 @@ void QvxReportCtrl::ShowLastRow()
     list_->Redraw();
 }
 
+void QvxReportCtrl::ShowNewRows()
+{
+    if (list_->Model().FollowsLastRow() && list_->Model().ShowLastRow())
+        list_->NotifyScroll();
+    list_->RepaintNewRows();
+}
+
 void QvxReportCtrl::ResetRows()
 {
     list_->Model().Reset();

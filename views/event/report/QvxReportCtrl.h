@@ -61,6 +61,9 @@ public:
     void ScrollToRow(int row);
     int GetTopRow() const { return list_->Model().TopRow(); }
     void ShowLastRow();
+    // After a new item count: the new rows on the screen (in auto mode the last
+    // row at the bottom of the page).
+    void ShowNewRows();
     // Auto mode: every new page height shows the last row at the bottom.
     void SetFollowLastRow(bool follow) { list_->Model().SetFollowLastRow(follow); }
     // A new record: top row and cursor at 0, no selection.

@@ -4,6 +4,8 @@
 #include <wx/dc.h>
 #include <wx/gdicmn.h>
 
+#include <cstdint>
+
 namespace qvx::app::eventview {
 
 // What the report list asks of its owner to draw the rows: the list stores
@@ -20,8 +22,14 @@ public:
     {
         return false;
     }
-    // Called at the start of every render, before the first row.
-    virtual void BeginRender() {}
+    // Called at the start of every render, before the first row, and at its
+    // end, with the context the rows are drawn on.
+    virtual void BeginRender(wxDC& /*dc*/) {}
+    virtual void EndRender() {}
+    // Changes whenever rows the list has drawn would look different now (a
+    // marker set, the rows forgotten), so that the list draws its page anew
+    // rather than keep rows from before.
+    virtual std::uint64_t PictureVersion() const { return 0; }
 };
 
 } // namespace qvx::app::eventview

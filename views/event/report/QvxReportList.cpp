@@ -1,14 +1,21 @@
 #include "views/event/report/QvxReportList.h"
 
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
+#include "views/event/core/PageUpdate.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/intl.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
+
+#include <cairo.h>
+
+#include <utility>
 
 namespace qvx::app::eventview {
 
@@ -94,6 +101,12 @@ QvxReportList::QvxReportList(wxWindow* parent, wxWindowID id, ReportColumns* col
       highlightText_(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Its own font and colours, the toolkit's defaults: every drawing context
+    // of the window (each paint) then takes them as they are rather than
+    // asking the theme for them again.
+    SetFont(GetFont());
+    SetForegroundColour(GetForegroundColour());
+    SetBackgroundColour(GetBackgroundColour());
     Bind(wxEVT_PAINT, &QvxReportList::OnPaint, this);
     Bind(wxEVT_SIZE, &QvxReportList::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &QvxReportList::OnLeftDown, this);
@@ -127,6 +140,22 @@ int QvxReportList::RowAt(int y) const
     return model_.TopRow() + (y >= 0 ? y / rowHeight_ : -1);
 }
 
+QvxReportList::PictureKey QvxReportList::CurrentKey() const
+{
+    PictureKey key;
+    key.cursor = model_.Cursor();
+    key.anchor = model_.Selection().Anchor();
+    key.length = model_.Selection().Length();
+    key.rowHeight = rowHeight_;
+    key.offset = offset_;
+    key.client = GetClientSize();
+    key.widths.reserve(static_cast<std::size_t>(columns_->Count()));
+    for (int j = 0; j < columns_->Count(); ++j)
+        key.widths.push_back(columns_->Width(j));
+    key.providerVersion = provider_ ? provider_->PictureVersion() : 0;
+    return key;
+}
+
 void QvxReportList::Render()
 {
     const wxSize client = GetClientSize();
@@ -135,19 +164,36 @@ void QvxReportList::Render()
     if (buffer_.GetSize() != client)
         buffer_ = wxBitmap(client);
     UpdateRowsPerPage();
+    RenderRows(0);
+}
+
+void QvxReportList::RenderRows(int firstRow)
+{
+    const wxSize client = GetClientSize();
+    ++renders_;
     qvx::app::wxVirtualMemoryDC dc(buffer_);
     dc.SetOrigin(offset_);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
+    const int bandTop = firstRow * rowHeight_;
+    if (firstRow == 0) {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    } else {
+        // Only the band: the rows above it stay as they are.
+        dc.SetClippingRegion(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
+    }
+    dc.SetFont(GetFont());
     if (provider_)
-        provider_->BeginRender();
+        provider_->BeginRender(dc);
 
     const int total = columns_->TotalWidth();
     const int top = model_.TopRow();
     // The page, and the row cut off at its foot.
     const int rows = model_.RowsPerPage() + 1;
     dc.SetPen(*wxTRANSPARENT_PEN);
-    for (int k = 0; k < rows; ++k) {
+    for (int k = firstRow; k < rows; ++k) {
         const int row = top + k;
         const wxColour stripe = StripeFor(row, model_.Selection().Contains(row));
         const wxRect rect(0, k * rowHeight_, total, rowHeight_);
@@ -157,10 +203,10 @@ void QvxReportList::Render()
             provider_->DrawRowBackground(dc, rect, stripe, row);
     }
 
-    dc.SetFont(GetFont());
     if (provider_) {
-        for (int k = 0; k < rows && top + k < model_.ItemCount(); ++k) {
+        for (int k = firstRow; k < rows && top + k < model_.ItemCount(); ++k) {
             const int row = top + k;
+            ++renderedRows_;
             wxColour text = *wxBLACK;
             if (row == model_.Cursor()) {
                 wxRendererNative::Get().DrawItemSelectionRect(
@@ -174,6 +220,7 @@ void QvxReportList::Render()
                     break;
             }
         }
+        provider_->EndRender();
     }
 
     dc.SetPen(*wxLIGHT_GREY_PEN);
@@ -186,7 +233,67 @@ void QvxReportList::Render()
     if (horizontalLines_)
         for (int y = rowHeight_; y < client.y; y += rowHeight_)
             dc.DrawLine(0, y, total, y);
+    if (firstRow > 0)
+        dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);
+    drawn_ = true;
+    drawnTop_ = top;
+    drawnCount_ = model_.ItemCount();
+    drawnKey_ = CurrentKey();
+}
+
+void QvxReportList::ShiftBuffer(int rows)
+{
+    if (rows <= 0)
+        return;
+    if (!spare_.IsOk() || spare_.GetSize() != buffer_.GetSize())
+        spare_ = wxBitmap(buffer_.GetSize());
+    {
+        wxMemoryDC from(buffer_);
+        wxMemoryDC to(spare_);
+        wxGraphicsContext* source = from.GetGraphicsContext();
+        wxGraphicsContext* target = to.GetGraphicsContext();
+        auto* sourceCairo = source != nullptr ? static_cast<cairo_t*>(source->GetNativeContext()) : nullptr;
+        auto* targetCairo = target != nullptr ? static_cast<cairo_t*>(target->GetNativeContext()) : nullptr;
+        if (sourceCairo != nullptr && targetCairo != nullptr) {
+            // A plain copy of the pixels, without the toolkit's bitmap objects.
+            cairo_save(targetCairo);
+            cairo_identity_matrix(targetCairo);
+            cairo_set_operator(targetCairo, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(targetCairo, cairo_get_target(sourceCairo), 0, -rows * rowHeight_);
+            cairo_paint(targetCairo);
+            cairo_restore(targetCairo);
+        } else {
+            to.Blit(0, 0, buffer_.GetWidth(), buffer_.GetHeight() - rows * rowHeight_, &from, 0, rows * rowHeight_);
+        }
+    }
+    std::swap(buffer_, spare_);
+}
+
+void QvxReportList::RepaintNewRows()
+{
+    const wxSize client = GetClientSize();
+    if (client.x <= 0 || client.y <= 0)
+        return;
+    UpdateRowsPerPage();
+    const int pageRows = model_.RowsPerPage() + 1;
+    const PageUpdate update =
+        PlanPageUpdate(drawnTop_, drawnCount_, model_.TopRow(), model_.ItemCount(), pageRows);
+    if (!drawn_ || update.whole || buffer_.GetSize() != client || !(CurrentKey() == drawnKey_)) {
+        Redraw();
+        return;
+    }
+    if (update.shift == 0 && update.firstRow >= pageRows) {
+        // Nothing on the page changed (lock mode, the new rows below it).
+        drawnCount_ = model_.ItemCount();
+        return;
+    }
+    ShiftBuffer(update.shift);
+    RenderRows(update.firstRow);
+    if (update.shift > 0)
+        Refresh(false);
+    else
+        RefreshRect(wxRect(0, update.firstRow * rowHeight_, client.x, client.y - update.firstRow * rowHeight_), false);
 }
 
 void QvxReportList::Redraw()

@@ -8,6 +8,9 @@
 #include <wx/control.h>
 #include <wx/event.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace qvx::app::eventview {
 
 // The list's context-menu requests for the frame (id 0, queued to the list's
@@ -45,8 +48,19 @@ public:
     // not taken as cursor moves.
     void LeaveCtrlUpDownToMenu(bool leave) { ctrlUpDownToMenu_ = leave; }
 
+    // The whole page into the buffer.
     void Render();
+    // Render, and the window shows it.
     void Redraw();
+    // After the record grew: moves the rows that stay on the page and draws
+    // only the new ones and those scrolled in (everything when the page drawn
+    // last does not fit any more: another cursor, selection, size, columns or
+    // marker); the window shows what changed.
+    void RepaintNewRows();
+    // Renders and rows whose cells were drawn since construction (for tests
+    // and benchmarks).
+    std::uint64_t Renders() const { return renders_; }
+    std::uint64_t RenderedRows() const { return renderedRows_; }
     const wxBitmap& Buffer() const { return buffer_; }
     // The scroll notification: the parent is told the top row, now.
     void NotifyScroll();
@@ -64,6 +78,20 @@ public:
     void RunMenuCommand(int id);
 
 private:
+    // Everything but the rows that the picture in the buffer depends on.
+    struct PictureKey {
+        int cursor = 0, anchor = 0, length = 0, rowHeight = 0;
+        wxPoint offset;
+        wxSize client;
+        std::vector<int> widths;
+        std::uint64_t providerVersion = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey CurrentKey() const;
+    // Draws page rows `firstRow` .. the foot (0: the whole page).
+    void RenderRows(int firstRow);
+    // Moves the buffer's rows up by `rows` rows.
+    void ShiftBuffer(int rows);
     void Apply(const ListReaction& reaction);
     void UpdateRowsPerPage();
     void QueueToFrame(wxEventType type, int value);
@@ -87,6 +115,14 @@ private:
     wxBitmap buffer_;
     wxPoint offset_{0, 0};
     wxColour highlightText_;
+    wxBitmap spare_; // the other buffer, for moving rows
+    std::uint64_t renders_ = 0;
+    std::uint64_t renderedRows_ = 0;
+    // The page in the buffer: its top row and item count, and what else it shows.
+    bool drawn_ = false;
+    int drawnTop_ = 0;
+    int drawnCount_ = 0;
+    PictureKey drawnKey_;
 };
 
 } // namespace qvx::app::eventview

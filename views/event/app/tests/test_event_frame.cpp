@@ -8,6 +8,7 @@
 #include "libqvxcommon/testing/TempFolder.h"
 #include "viewer/frame/core/EventNavigator.h"
 #include "viewer/frame/gui/QvxToolbar.h"
+#include "viewer/frame/gui/wxCSVDialog.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "views/event/app/AppFrame.h"
 #include "views/event/app/GotoDialog.h"
@@ -18,14 +19,24 @@
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
+#include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace qvx::guitest;
 using namespace qvx::app::eventview;
 using qvx::common::LogEvent;
 using qvx::testing::TestServer;
 using qvx::testing::WithCode;
+
+// The X window of a GDK window (without the X headers' macros).
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 namespace {
 
@@ -160,7 +171,8 @@ TEST(EventFrame, AutoModeKeepsTheNewestRowAtTheBottomOfEveryWindowSize)
 }
 
 // The default columns show their own texts whole: long times, a 9-bit
-// control character with its error, a break, the end of an overrun.
+// control character with its error, a break, the end of an overrun, and the
+// numbers of a full record.
 TEST(EventFrame, TheDefaultColumnsFitTheirTexts)
 {
     TestServer server;
@@ -194,6 +206,12 @@ TEST(EventFrame, TheDefaultColumnsFitTheirTexts)
             EXPECT_GE(report->GetColumnWidth(column), report->MeasureText(text).x)
                 << "column " << column << " row " << i << ": " << text;
         }
+    }
+    for (const std::uint32_t number : {178956948u, EvReportCtrl::kLargestEventNumber, 100000000u}) {
+        LogEvent late;
+        late.SetNumber(number);
+        const wxString text = wxString::FromUTF8(NumberText(late));
+        EXPECT_GE(report->GetColumnWidth(ColumnNumber), report->MeasureText(text).x) << text;
     }
     SettleWindows();
     EXPECT_FALSE(CaptureScreen("event-view-default-columns").empty());
@@ -473,4 +491,149 @@ TEST(EventFrame, TheViewsStateTravelsAsItsArguments)
     EXPECT_EQ(frame->Report()->GetColumnTitle(5), "DCD");
     SettleWindows();
     EXPECT_FALSE(CaptureScreen("event_frame").empty());
+}
+
+// Typed as a user types them: the menu answers the accelerators it shows and
+// no other (GTK would give the items with stock ids their stock keys).
+TEST(EventFrame, TheMenuAnswersOnlyTheAcceleratorsItShows)
+{
+    TestServer server;
+    AppendCharacters(server, 20);
+    Frame frame(server);
+    std::vector<int> commands;
+    // Bound last, so called first: the commands are seen, not run.
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+    frame->Raise();
+    frame->Report()->List()->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == frame->Report()->List(); }));
+    struct Key {
+        int code;
+        int modifiers;
+        int command; // 0: none
+    };
+    const Key keys[] = {
+        {'N', wxMOD_CONTROL, 0},
+        {'S', wxMOD_CONTROL | wxMOD_SHIFT, 0},
+        {'E', wxMOD_CONTROL, kExportCsv},
+        {'A', wxMOD_CONTROL | wxMOD_SHIFT, kUnselectAll},
+        {'G', wxMOD_CONTROL, kGotoDialog},
+    };
+    wxUIActionSimulator typist;
+    for (const Key& key : keys) {
+        commands.clear();
+        typist.Char(key.code, key.modifiers);
+        // Ctrl+T after it: once its command is there, the key's would be too.
+        typist.Char('T', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitUntil([&] { return !commands.empty() && commands.back() == kGotoMarker; }))
+            << "key " << static_cast<char>(key.code);
+        const std::vector<int> expected =
+            key.command ? std::vector<int>{key.command, kGotoMarker} : std::vector<int>{kGotoMarker};
+        EXPECT_EQ(commands, expected) << "key " << static_cast<char>(key.code) << " with " << key.modifiers;
+    }
+}
+
+// The export dialog opens over its frame, wherever the frame stands: also
+// right after the window manager moved the frame, before the toolkit has
+// heard of the move.
+TEST(EventFrame, TheCsvDialogOpensOverItsFrame)
+{
+    TestServer server;
+    AppendCharacters(server, 20);
+    Frame frame(server);
+    const unsigned long window = gdk_x11_window_get_xid(gtk_widget_get_window(frame->GetHandle()));
+    struct Place {
+        wxPoint at;
+        bool behindTheToolkitsBack;
+        const char* picture;
+    };
+    const Place places[] = {{wxPoint(300, 200), false, "event-csv-dialog-over-frame"},
+                            {wxPoint(40, 300), true, "event-csv-dialog-over-moved-frame"}};
+    for (const Place& place : places) {
+        if (place.behindTheToolkitsBack) {
+            const std::string move = "xdotool windowmove --sync " + std::to_string(window) + " " +
+                std::to_string(place.at.x) + " " + std::to_string(place.at.y);
+            ASSERT_EQ(std::system(move.c_str()), 0) << move;
+        } else {
+            frame->Move(place.at);
+            SettleWindows();
+        }
+        wxRect shown;
+        wxRect over;
+        // Inside the dialog's own loop, once the window manager has placed it.
+        frame->CallAfter([&] {
+            qvx::app::wxCSVDialog* dialog = nullptr;
+            WaitUntil([&] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* csv = dynamic_cast<qvx::app::wxCSVDialog*>(window); csv && csv->IsShownOnScreen())
+                        dialog = csv;
+                return dialog != nullptr;
+            });
+            if (dialog == nullptr)
+                return;
+            SettleWindows();
+            over = frame->GetScreenRect();
+            shown = dialog->GetScreenRect();
+            EXPECT_FALSE(CaptureScreen(place.picture).empty());
+            dialog->EndModal(wxID_CANCEL);
+        });
+        frame->ExportSelection();
+        ASSERT_FALSE(shown.IsEmpty()) << "the dialog showed";
+        // Centred over it, give or take the window manager's frame around it.
+        const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
+        const wxPoint frameCentre(over.x + over.width / 2, over.y + over.height / 2);
+        EXPECT_TRUE(std::abs(centre.x - frameCentre.x) <= 40 && std::abs(centre.y - frameCentre.y) <= 40)
+            << place.picture << ": dialog at " << shown.x << "," << shown.y << " "
+                                           << shown.width << "x" << shown.height << ", frame at " << over.x << ","
+                                           << over.y << " " << over.width << "x" << over.height;
+    }
+}
+
+// A fast line: however many events come and however often the cycle runs,
+// the list draws its page once a ticker period at most; a slow line draws
+// only its new rows; in lock mode new rows below the page draw nothing.
+TEST(EventFrame, NewEventsRepaintOnceAPeriodAndOnlyTheirRows)
+{
+    TestServer server;
+    AppendCharacters(server, 300);
+    Frame frame(server, {{"-s", "1"}});
+    auto* list = frame->Report()->List();
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 300; }));
+    SettleWindows();
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t rendersBefore = list->Renders();
+    const std::uint64_t pacedBefore = frame->NewRowsPacer().Repaints();
+    std::uint64_t from = 1000000;
+    for (int burst = 0; burst < 200; ++burst) {
+        AppendCharacters(server, 20, from);
+        from += 20000;
+        frame->UpdateCycle(); // as the idle events run it
+    }
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 4300; }));
+    const auto periods = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) /
+        frame->NewRowsPacer().Period();
+    const std::uint64_t paced = frame->NewRowsPacer().Repaints() - pacedBefore;
+    EXPECT_LE(paced, static_cast<std::uint64_t>(periods) + 1) << "over " << periods << " periods";
+    EXPECT_LE(list->Renders() - rendersBefore, paced + 2) << "a render a repaint (and one for a size)";
+    EXPECT_EQ(frame->Report()->GetTopRow(), 4300 - frame->Report()->GetRowsPerPage());
+
+    // One new row: one row drawn.
+    SettleWindows();
+    std::uint64_t rows = list->RenderedRows();
+    AppendCharacters(server, 1, from);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 4301; }));
+    EXPECT_EQ(list->RenderedRows() - rows, 1u);
+    EXPECT_EQ(frame->Report()->GetTopRow(), 4301 - frame->Report()->GetRowsPerPage());
+
+    // Lock: rows below the page are not drawn at all.
+    frame->SetSyncMode(0);
+    frame->Report()->GoToRow(100);
+    SettleWindows();
+    rows = list->RenderedRows();
+    AppendCharacters(server, 5, from + 1000);
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 4306; }));
+    SettleWindows();
+    EXPECT_EQ(list->RenderedRows(), rows);
+    EXPECT_EQ(frame->Report()->GetTopRow(), 100 - frame->Report()->GetRowsPerPage() / 2);
+    EXPECT_FALSE(CaptureScreen("event-view-after-bursts").empty());
 }
