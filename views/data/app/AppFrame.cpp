@@ -151,6 +151,9 @@ void AppFrame::OnTick(bool)
         redrawRequested_ = false;
         RefreshDump();
     }
+    RefillWhenDue();
+    if (statusPace_.TakeDue(RefillPace::Clock::now()))
+        UpdateStatus();
     if (runner_)
         CheckScriptFile();
 }
@@ -168,12 +171,26 @@ void AppFrame::OnInfoChanged()
     page_->ForgetStart();
     selection_.Clear();
     UpdateCommandStates();
-    OnNewEvents();
+    // A new record is shown at once, whatever the pace of new events.
+    RefreshDump();
+    UpdateScrollBars();
 }
 
 void AppFrame::OnNewEvents()
 {
+    refillPace_.Request();
+    RefillWhenDue();
+}
+
+void AppFrame::RefillWhenDue()
+{
+    if (!refillPace_.TakeDue(RefillPace::Clock::now()))
+        return;
+    // While following the record the status bar (painted at once on every
+    // change) shows the cursor's byte a few times a second, not every refill.
+    following_ = true;
     RefreshDump();
+    following_ = false;
     UpdateScrollBars();
 }
 

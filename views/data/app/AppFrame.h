@@ -8,12 +8,14 @@
 #include "views/data/core/DataFinder.h"
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
+#include "views/data/core/RefillPace.h"
 #include "views/data/core/Selection.h"
 #include "views/data/core/WorkerThread.h"
 #include "views/data/script/ScriptMarks.h"
 
 #include <wx/scrolbar.h>
 
+#include <array>
 #include <memory>
 
 class wxButton;
@@ -84,6 +86,8 @@ public:
     void RefreshDump();
     void RequestRedraw() { redrawRequested_ = true; }
     bool RedrawRequested() const { return redrawRequested_; }
+    // How often new events refill the dump.
+    RefillPace& GetRefillPace() { return refillPace_; }
     void ApplySettings();
     void SetSyncMode(int mode);
     void SetView(int view);
@@ -169,6 +173,10 @@ private:
 
     void BuildWindow();
     void FillDump();
+    void ShowContent();
+    void ShowCell(int row, int column);
+    // New events refill the dump when the pace allows (else a later cycle does).
+    void RefillWhenDue();
     void UpdateStatus();
     void UpdateInspector(const qvx::common::LogEvent& event);
     void UpdateScrollBars();
@@ -261,6 +269,13 @@ private:
     std::unique_ptr<qvx::common::RegionShader> regionShader_;
     std::unique_ptr<DumpPage> page_;
     DumpContent content_;
+    DumpContent shown_; // what the dump's cells hold
+    unsigned shownLayout_ = ~0u; // the dump's layout they were handed in
+    RefillPace refillPace_;
+    RefillPace statusPace_{RefillPace::kStatusPeriod};
+    bool following_ = false; // a refill for new events runs
+    // The scroll bars' last settings and the thumb they left.
+    std::array<int, 7> shownBars_{};
     bool redrawRequested_ = false;
     bool firstInfoChange_ = true;
     bool copying_ = false;
