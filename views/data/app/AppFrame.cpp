@@ -238,6 +238,10 @@ void AppFrame::ChangeSyncMode(int mode)
 void AppFrame::ChangeView(int view)
 {
     SetView(view);
+    // In auto mode the other view's newest byte is on the bottom row at once,
+    // wherever the offset of the previous view puts it.
+    if (syncMode_ == kSyncAuto)
+        page_->ShowEnd();
     RefreshDump();
     UpdateScrollBars();
 }

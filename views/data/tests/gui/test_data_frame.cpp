@@ -41,6 +41,7 @@ constexpr int kToolAuto = 1006;
 constexpr int kToolLock = 1005;
 constexpr int kToolViewA = 1001;
 constexpr int kToolViewB = 1002;
+constexpr int kToolViewAB = 1003;
 
 // `count` bytes; every `bEvery`-th is a byte of input B (0: none). Values
 // count up from 0x20 through the printable range; times 1 us apart.
@@ -258,6 +259,36 @@ TEST(DataFrame, AutoModeFollowsTheRecordAndAMoveBackSwitchesToLock)
     ProcessEvents();
     EXPECT_NE(RowOfNewestByte(frame), -1);
     EXPECT_EQ(frame->GetCursorEvent().ViewIndex(true), 1019u) << "the cursor on the newest byte";
+}
+
+// In auto mode another view shows its newest byte on the bottom row at once,
+// with a full screen of bytes above it.
+TEST(DataFrame, AutoModeShowsTheNewestByteOfAnotherViewOnTheBottomRow)
+{
+    TestServer server;
+    AppendBytes(server, 2000, 3); // 1334 A bytes, 666 B bytes
+    DataFrame frame(server, {"-s", "1", "-m", "2"});
+    const int rows = frame->Page().Rows();
+    ASSERT_LT(frame->Page().VisibleBytes(), 666u);
+    struct Change {
+        int tool;
+        int view;
+    };
+    const Change changes[] = {{kToolViewA, 0}, {kToolViewB, 1}, {kToolViewA, 0}, {kToolViewAB, 2}, {kToolViewB, 1}};
+    for (const Change& change : changes) {
+        ClickTool(frame, change.tool);
+        ASSERT_EQ(frame->View(), change.view);
+        EXPECT_EQ(RowOfNewestByte(frame), rows - 1) << "view " << change.view;
+        int empty = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < frame->Page().DataColumns(); ++c)
+                empty += CellText(frame, r, c) == "XX" ? 1 : 0;
+        }
+        EXPECT_LT(empty, frame->Page().DataColumns())
+            << "view " << change.view << ": only the bottom row's rest is empty";
+        EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncAuto);
+    }
+    Shot("auto-mode-view-b");
 }
 
 TEST(DataFrame, AnotherViewReaddressesTheBytesAndClampsTheOffset)
