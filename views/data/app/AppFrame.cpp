@@ -145,8 +145,15 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
 
+wxVisualAttributes AppFrame::GetDefaultAttributes() const
+{
+    return attributes_ ? *attributes_ : QvxFrame::GetDefaultAttributes();
+}
+
 void AppFrame::OnTick(bool)
 {
+    if (!attributes_ && IsShownOnScreen())
+        attributes_ = QvxFrame::GetDefaultAttributes();
     if (redrawRequested_) {
         redrawRequested_ = false;
         RefreshDump();

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class wxButton;
 
@@ -64,6 +65,11 @@ public:
     AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size,
              long style = wxDEFAULT_FRAME_STYLE);
     ~AppFrame() override;
+
+    // The toolkit's look of the frame: every paint asks for the frame's font
+    // and colours, and each ask goes through the toolkit's style machinery.
+    // Kept from the first tick on, when the frame stands on the screen.
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     // The framework's hooks.
     void OnTick(bool) override;
@@ -276,6 +282,7 @@ private:
     bool following_ = false; // a refill for new events runs
     // The scroll bars' last settings and the thumb they left.
     std::array<int, 7> shownBars_{};
+    std::optional<wxVisualAttributes> attributes_;
     bool redrawRequested_ = false;
     bool firstInfoChange_ = true;
     bool copying_ = false;
