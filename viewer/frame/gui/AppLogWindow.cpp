@@ -75,6 +75,9 @@ void AppLogWindow::Clear()
 
 void AppLogWindow::Flush()
 {
+    // The count of a repeated line is one of the lines: written here first,
+    // or the error boxes' flush would take it for theirs and show it in a box.
+    LogLastRepeatIfNeeded();
     wxLogWindow::Flush();
     errorBoxes_->Flush();
 }

@@ -145,12 +145,22 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
 
+wxVisualAttributes AppFrame::GetDefaultAttributes() const
+{
+    return attributes_ ? *attributes_ : QvxFrame::GetDefaultAttributes();
+}
+
 void AppFrame::OnTick(bool)
 {
+    if (!attributes_ && IsShownOnScreen())
+        attributes_ = QvxFrame::GetDefaultAttributes();
     if (redrawRequested_) {
         redrawRequested_ = false;
         RefreshDump();
     }
+    RefillWhenDue();
+    if (statusPace_.TakeDue(RefillPace::Clock::now()))
+        UpdateStatus();
     if (runner_)
         CheckScriptFile();
 }
@@ -168,12 +178,26 @@ void AppFrame::OnInfoChanged()
     page_->ForgetStart();
     selection_.Clear();
     UpdateCommandStates();
-    OnNewEvents();
+    // A new record is shown at once, whatever the pace of new events.
+    RefreshDump();
+    UpdateScrollBars();
 }
 
 void AppFrame::OnNewEvents()
 {
+    refillPace_.Request();
+    RefillWhenDue();
+}
+
+void AppFrame::RefillWhenDue()
+{
+    if (!refillPace_.TakeDue(RefillPace::Clock::now()))
+        return;
+    // While following the record the status bar (painted at once on every
+    // change) shows the cursor's byte a few times a second, not every refill.
+    following_ = true;
     RefreshDump();
+    following_ = false;
     UpdateScrollBars();
 }
 
@@ -221,6 +245,10 @@ void AppFrame::ChangeSyncMode(int mode)
 void AppFrame::ChangeView(int view)
 {
     SetView(view);
+    // In auto mode the other view's newest byte is on the bottom row at once,
+    // wherever the offset of the previous view puts it.
+    if (syncMode_ == kSyncAuto)
+        page_->ShowEnd();
     RefreshDump();
     UpdateScrollBars();
 }

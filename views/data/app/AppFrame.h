@@ -8,13 +8,16 @@
 #include "views/data/core/DataFinder.h"
 #include "views/data/core/DumpCells.h"
 #include "views/data/core/DumpPage.h"
+#include "views/data/core/RefillPace.h"
 #include "views/data/core/Selection.h"
 #include "views/data/core/WorkerThread.h"
 #include "views/data/script/ScriptMarks.h"
 
 #include <wx/scrolbar.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class wxButton;
 
@@ -63,6 +66,11 @@ public:
              long style = wxDEFAULT_FRAME_STYLE);
     ~AppFrame() override;
 
+    // The toolkit's look of the frame: every paint asks for the frame's font
+    // and colours, and each ask goes through the toolkit's style machinery.
+    // Kept from the first tick on, when the frame stands on the screen.
+    wxVisualAttributes GetDefaultAttributes() const override;
+
     // The framework's hooks.
     void OnTick(bool) override;
     void OnInfoChanged() override;
@@ -84,6 +92,8 @@ public:
     void RefreshDump();
     void RequestRedraw() { redrawRequested_ = true; }
     bool RedrawRequested() const { return redrawRequested_; }
+    // How often new events refill the dump.
+    RefillPace& GetRefillPace() { return refillPace_; }
     void ApplySettings();
     void SetSyncMode(int mode);
     void SetView(int view);
@@ -169,6 +179,10 @@ private:
 
     void BuildWindow();
     void FillDump();
+    void ShowContent();
+    void ShowCell(int row, int column);
+    // New events refill the dump when the pace allows (else a later cycle does).
+    void RefillWhenDue();
     void UpdateStatus();
     void UpdateInspector(const qvx::common::LogEvent& event);
     void UpdateScrollBars();
@@ -261,6 +275,14 @@ private:
     std::unique_ptr<qvx::common::RegionShader> regionShader_;
     std::unique_ptr<DumpPage> page_;
     DumpContent content_;
+    DumpContent shown_; // what the dump's cells hold
+    unsigned shownLayout_ = ~0u; // the dump's layout they were handed in
+    RefillPace refillPace_;
+    RefillPace statusPace_{RefillPace::kStatusPeriod};
+    bool following_ = false; // a refill for new events runs
+    // The scroll bars' last settings and the thumb they left.
+    std::array<int, 7> shownBars_{};
+    std::optional<wxVisualAttributes> attributes_;
     bool redrawRequested_ = false;
     bool firstInfoChange_ = true;
     bool copying_ = false;

@@ -11,6 +11,8 @@
 
 #include <wx/intl.h>
 
+#include <array>
+
 namespace qvx::app::dataview {
 
 using qvx::common::LogEvent;
@@ -54,24 +56,59 @@ void AppFrame::FillDump()
     regionShader_->Update();
     const ShaderShading shading(*regionShader_);
     FillDumpContent(*page_, settings_, selection_, &shading, content_);
-    const int columns = page_->DataColumns();
-    for (int r = 0; r < page_->Rows(); ++r) {
-        dump_->SetLabel(wxDump::RowHeaders, wxString::FromUTF8(content_.labels[static_cast<std::size_t>(r)]), r);
-        for (int c = 0; c < columns; ++c) {
-            const CellContent& cell = content_.cells[static_cast<std::size_t>(r * columns + c)];
-            dump_->SetCellText(wxString::FromUTF8(cell.text), r, c);
-            dump_->SetCellForeground(ToColour(cell.foreground), r, c);
-            dump_->SetCellBackground(ToColour(cell.background), r, c);
-            dump_->SetCellMarker(cell.marker ? ToColour(*cell.marker) : wxColour(), r, c);
-            dump_->SetCellError(r, c, cell.error);
-        }
-        dump_->SetCellText(wxString::FromUTF8(content_.ascii[static_cast<std::size_t>(r)]), r, columns);
-    }
     // A goto, a match, a page or line move runs no script: its marks would sit on other bytes.
     DropStaleMarks();
-    dump_->Redraw();
+    ShowContent();
     UpdateStatus();
     UpdateInspector(GetCursorEvent());
+}
+
+void AppFrame::ShowCell(int row, int column)
+{
+    const int columns = page_->DataColumns();
+    const CellContent& cell = content_.cells[static_cast<std::size_t>(row * columns + column)];
+    dump_->SetCellText(wxString::FromUTF8(cell.text), row, column);
+    dump_->SetCellForeground(ToColour(cell.foreground), row, column);
+    dump_->SetCellBackground(ToColour(cell.background), row, column);
+    dump_->SetCellMarker(cell.marker ? ToColour(*cell.marker) : wxColour(), row, column);
+    dump_->SetCellError(row, column, cell.error);
+}
+
+void AppFrame::ShowContent()
+{
+    // Only what looks different is handed to the dump and drawn again; a new
+    // grid or font (the dump's cells back at their defaults) takes everything.
+    const int columns = page_->DataColumns();
+    const DumpChanges changes = dump_->GetLayoutGeneration() == shownLayout_ ? CompareDumpContent(shown_, content_)
+                                                                             : DumpChanges{{}, {}, {}, true};
+    if (changes.whole) {
+        for (int r = 0; r < page_->Rows(); ++r) {
+            dump_->SetLabel(wxDump::RowHeaders, wxString::FromUTF8(content_.labels[static_cast<std::size_t>(r)]), r);
+            for (int c = 0; c < columns; ++c)
+                ShowCell(r, c);
+            dump_->SetCellText(wxString::FromUTF8(content_.ascii[static_cast<std::size_t>(r)]), r, columns);
+        }
+        dump_->Redraw();
+    } else {
+        for (const std::uint32_t row : changes.labelRows) {
+            dump_->SetLabel(wxDump::RowHeaders, wxString::FromUTF8(content_.labels[row]), static_cast<int>(row));
+            dump_->MarkLabelDirty(static_cast<int>(row));
+        }
+        for (const std::uint32_t k : changes.cells) {
+            const int row = static_cast<int>(k) / columns;
+            const int column = static_cast<int>(k) % columns;
+            ShowCell(row, column);
+            dump_->MarkDirty(row, column, true);
+        }
+        for (const std::uint32_t row : changes.asciiRows) {
+            dump_->SetCellText(wxString::FromUTF8(content_.ascii[row]), static_cast<int>(row), columns);
+            dump_->MarkDirty(static_cast<int>(row), columns, true);
+        }
+        // Also the cursor's cells, when it moved since the last drawing.
+        dump_->PaintNow();
+    }
+    shown_ = content_;
+    shownLayout_ = dump_->GetLayoutGeneration();
 }
 
 LogEvent AppFrame::GetCursorEvent() const
@@ -86,14 +123,24 @@ std::uint32_t AppFrame::GetCursorAddress() const
 
 void AppFrame::UpdateStatus()
 {
+    if (following_) {
+        statusPace_.Request();
+        if (!statusPace_.TakeDue(RefillPace::Clock::now()))
+            return;
+    }
     const LogEvent cursor = GetCursorEvent();
+    // A field is set only when its text changes: each setting paints the bar at once.
+    const auto show = [this](const wxString& text, int field) {
+        if (statusBar_->GetStatusText(field) != text)
+            SetStatusText(text, field);
+    };
     if (!cursor.IsValid()) {
-        SetStatusText(_("Invalid"), 0);
-        SetStatusText(wxEmptyString, 1);
+        show(_("Invalid"), 0);
+        show(wxEmptyString, 1);
         return;
     }
-    SetStatusText(wxString::FromUTF8(PositionStatusText(cursor, GetCursorAddress(), settings_.addressFormat)), 0);
-    SetStatusText(wxString::FromUTF8(SelectionStatusText(selection_, view_)), 1);
+    show(wxString::FromUTF8(PositionStatusText(cursor, GetCursorAddress(), settings_.addressFormat)), 0);
+    show(wxString::FromUTF8(SelectionStatusText(selection_, view_)), 1);
 }
 
 void AppFrame::UpdateInspector(const LogEvent& event)
@@ -115,15 +162,29 @@ void AppFrame::UpdateScrollBars()
     const std::uint32_t unit = ScrollUnitRows();
     const int range = static_cast<int>((GetViewCount() / columns + 1) / unit);
     const int rows = page_->Rows();
-    verticalBar_->SetScrollbar(static_cast<int>(page_->Offset() / columns / unit), rows, range, std::max(1, rows - 1));
-    const int width = dump_->GetClientSize().x;
-    horizontalBar_->SetScrollbar(dump_->GetScrollOffset().x, width, std::max(width, dump_->GetVirtualWidth()), width);
+    // Set again only when they change: each setting redraws a bar.
+    const std::array<int, 7> bars{static_cast<int>(page_->Offset() / columns / unit),
+                                  rows,
+                                  range,
+                                  dump_->GetScrollOffset().x,
+                                  dump_->GetClientSize().x,
+                                  dump_->GetVirtualWidth(),
+                                  verticalBar_->GetThumbPosition()};
+    if (bars == shownBars_)
+        return;
+    shownBars_ = bars;
+    verticalBar_->SetScrollbar(bars[0], rows, range, std::max(1, rows - 1));
+    const int width = bars[4];
+    horizontalBar_->SetScrollbar(bars[3], width, std::max(width, bars[5]), width);
+    shownBars_[6] = verticalBar_->GetThumbPosition();
 }
 
 void AppFrame::UpdateThumb()
 {
-    verticalBar_->SetThumbPosition(
-        static_cast<int>(page_->Offset() / static_cast<std::uint32_t>(page_->DataColumns()) / ScrollUnitRows()));
+    const auto position =
+        static_cast<int>(page_->Offset() / static_cast<std::uint32_t>(page_->DataColumns()) / ScrollUnitRows());
+    if (position != verticalBar_->GetThumbPosition())
+        verticalBar_->SetThumbPosition(position);
 }
 
 void AppFrame::LineUp()

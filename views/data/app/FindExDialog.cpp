@@ -109,7 +109,7 @@ wxWindow* FindExDialog::CreatePatternPage(wxNotebook* book)
 {
     auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(page, wxID_ANY, _("Search for a pattern of bytes")), 0, wxALL, 5);
+    column->Add(new wxStaticText(page, wxID_ANY, _("Searching for a special pattern with\nregular expressions")), 0, wxALL, 5);
     pattern_ = new wxTextCtrl(page, kPatternId, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
     column->Add(pattern_, 0, wxEXPAND | wxALL, 5);
     column->Add(new wxStaticText(page, wxID_ANY, PatternExamplesText()), 0, wxALL, 5);

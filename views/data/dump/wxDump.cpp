@@ -24,6 +24,23 @@ const wxColour kAsciiA(255, 0, 0);
 const wxColour kAsciiB(0, 0, 255);
 constexpr int kMinimumSize = 100;
 
+void AppendNumber(std::string& key, int value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void AppendColour(std::string& key, const wxColour& colour)
+{
+    if (!colour.IsOk()) {
+        key += '\0';
+        return;
+    }
+    key += '\1';
+    key += static_cast<char>(colour.Red());
+    key += static_cast<char>(colour.Green());
+    key += static_cast<char>(colour.Blue());
+}
+
 wxColour Mix(const wxColour& highlight, const wxColour& background)
 {
     return wxColour(static_cast<unsigned char>((highlight.Red() + background.Red()) / 2),
@@ -69,6 +86,7 @@ bool wxDump::SetGridSize(int rows, int columns)
     for (DumpCell& header : columnHeaders_)
         header.height = corner_.height;
     dirty_.assign(cells_.size(), false);
+    labelDirty_.assign(static_cast<std::size_t>(rows_), false);
     LayoutCells();
     for (int c = 0; c < columns_ - 1; ++c)
         columnHeaders_[static_cast<std::size_t>(c)].text = wxString::Format(" %02x", c);
@@ -104,6 +122,7 @@ void wxDump::LayoutCells()
     virtualWidth_ =
         corner_.width + (columns_ - 1) * defaultWidth_ + (rows_ > 0 ? Cell(rows_ - 1, columns_ - 1)->width : 0);
     SetVirtualSize(virtualWidth_, GetClientSize().y);
+    ++generation_;
 }
 
 void wxDump::SetCellWidth(int width, bool allColumns)
@@ -152,8 +171,12 @@ int wxDump::GetColumnWidth(int column) const
 
 void wxDump::SetDisplayFont(const wxFont& font)
 {
-    if (font.IsOk())
-        cellFont_ = font;
+    if (!font.IsOk())
+        return;
+    cellFont_ = font;
+    characterWidth_ = 0;
+    images_.Clear();
+    ++generation_;
 }
 
 wxSize wxDump::GetCharExtent(const wxString& character)
@@ -229,8 +252,13 @@ bool wxDump::SetHighlight(int byteIndex, const wxColour& colour)
 
 void wxDump::ClearHighlights()
 {
-    for (DumpCell& cell : cells_)
-        cell.highlight = wxColour();
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].highlight.IsOk()) {
+            cells_[i].highlight = wxColour();
+            dirty_[i] = true;
+            anyDirty_ = true;
+        }
+    }
 }
 
 void wxDump::MarkDirty(int row, int column, bool on)
@@ -238,6 +266,15 @@ void wxDump::MarkDirty(int row, int column, bool on)
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_)
         return;
     dirty_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)] = on;
+    anyDirty_ = anyDirty_ || on;
+}
+
+void wxDump::MarkLabelDirty(int row)
+{
+    if (row >= 0 && row < rows_) {
+        labelDirty_[static_cast<std::size_t>(row)] = true;
+        anyDirty_ = true;
+    }
 }
 
 void wxDump::MarkCursorDirty()
@@ -295,6 +332,30 @@ void wxDump::SetScrollOffset(int x, int y)
     Redraw();
 }
 
+void wxDump::DrawLabel(wxDC& dc, const DumpCell& cell)
+{
+    wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr;
+    if (gc == nullptr) {
+        DrawHeader(dc, cell);
+        return;
+    }
+    key_.assign(1, 'H');
+    AppendNumber(key_, cell.width);
+    AppendNumber(key_, cell.height);
+    key_ += cell.text.utf8_string();
+    const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+        DumpCell atOrigin = cell;
+        atOrigin.x = 0;
+        atOrigin.y = 0;
+        picture.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        picture.Clear();
+        picture.SetFont(cellFont_);
+        SetHeaderStyle(picture);
+        DrawHeader(picture, atOrigin);
+    });
+    gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
+}
+
 void wxDump::DrawHeader(wxDC& dc, const DumpCell& cell)
 {
     dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
@@ -305,8 +366,42 @@ void wxDump::DrawHeader(wxDC& dc, const DumpCell& cell)
 
 void wxDump::DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor)
 {
-    dc.SetPen(*wxLIGHT_GREY_PEN);
+    wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr;
     const wxColour fill = cell.highlight.IsOk() ? Mix(cell.highlight, cell.background) : cell.background;
+    if (gc != nullptr) {
+        key_.assign(1, 'D');
+        AppendNumber(key_, cell.width);
+        AppendNumber(key_, cell.height);
+        AppendNumber(key_, defaultWidth_);
+        AppendColour(key_, cell.textColour);
+        AppendColour(key_, fill);
+        AppendColour(key_, cell.marker);
+        key_ += static_cast<char>(cell.error & 3);
+        key_ += cell.text.utf8_string();
+        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+            DumpCell atOrigin = cell;
+            atOrigin.x = 0;
+            atOrigin.y = 0;
+            atOrigin.highlight = wxColour();
+            atOrigin.background = fill;
+            // What a whole redraw draws the cell on: the edges' corners
+            // are only partly covered.
+            picture.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+            picture.Clear();
+            picture.SetFont(cellFont_);
+            DrawDataCellPixels(picture, atOrigin, fill);
+        });
+        gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
+    } else {
+        DrawDataCellPixels(dc, cell, fill);
+    }
+    if (cursor)
+        DrawCursorFrame(dc, cell);
+}
+
+void wxDump::DrawDataCellPixels(wxDC& dc, const DumpCell& cell, const wxColour& fill)
+{
+    dc.SetPen(*wxLIGHT_GREY_PEN);
     dc.SetBrush(wxBrush(fill));
     dc.DrawRectangle(cell.x, cell.y, cell.width, cell.height);
     if (cell.marker.IsOk()) {
@@ -325,35 +420,75 @@ void wxDump::DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor)
         dc.SetFont(cellFont_);
     }
     dc.DestroyClippingRegion();
-    if (cursor) {
-        dc.SetPen(wxPen(*wxBLACK, 2));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(cell.x + 1, cell.y + 1, cell.width - 1, cell.height - 1);
+}
+
+void wxDump::DrawCursorFrame(wxDC& dc, const DumpCell& cell)
+{
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(cell.x + 1, cell.y + 1, cell.width - 1, cell.height - 1);
+}
+
+int wxDump::CharacterWidth(wxDC& dc)
+{
+    if (characterWidth_ == 0) {
+        dc.SetFont(cellFont_);
+        characterWidth_ = std::max(1, dc.GetTextExtent("M").x);
     }
+    return characterWidth_;
 }
 
 void wxDump::DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row)
 {
-    const int characterWidth = dc.GetTextExtent("M").x;
+    const int characterWidth = CharacterWidth(dc);
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2);
     const std::size_t pairs = cell.text.length() / 2;
     for (std::size_t k = 0; k < pairs; ++k) {
         const int x = cell.x + 2 + static_cast<int>(k) * characterWidth;
-        const int y = cell.y + 3;
-        if (row == cursorRow_ && static_cast<int>(k) == cursorColumn_) {
-            dc.SetBrush(*wxLIGHT_GREY_BRUSH);
-            dc.DrawRectangle(x, y - 2, characterWidth, cell.height - 2);
-        }
-        dc.SetTextForeground(cell.text[2 * k] == '0' ? kAsciiA : kAsciiB);
-        dc.DrawText(wxString(cell.text[2 * k + 1]), x, y);
+        DrawAsciiCharacter(dc, cell.text[2 * k], cell.text[2 * k + 1], x, cell.y + 3, cell.height,
+                           row == cursorRow_ && static_cast<int>(k) == cursorColumn_);
     }
     dc.SetPen(*wxLIGHT_GREY_PEN);
 }
 
+// A character of the ASCII cell at (x, y), on the cursor's box when it is the
+// cursor's; its picture spans the box (the white of the cell elsewhere).
+void wxDump::DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor)
+{
+    const int characterWidth = CharacterWidth(dc);
+    const wxColour& colour = digit == '0' ? kAsciiA : kAsciiB;
+    if (wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr) {
+        key_.assign(1, 'A');
+        AppendNumber(key_, characterWidth);
+        AppendNumber(key_, height);
+        key_ += cursor ? '\1' : '\0';
+        key_ += digit == '0' ? '\0' : '\1';
+        key_ += wxString(character).utf8_string();
+        const wxSize size(characterWidth, height - 2);
+        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, size, [&](wxDC& picture) {
+            picture.SetFont(cellFont_);
+            picture.SetPen(*wxTRANSPARENT_PEN);
+            picture.SetBrush(cursor ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
+            picture.DrawRectangle(0, 0, size.x, size.y);
+            picture.SetTextForeground(colour);
+            picture.DrawText(wxString(character), 0, 2);
+        });
+        gc->DrawBitmap(picture, x, y - 2, size.x, size.y);
+        return;
+    }
+    if (cursor) {
+        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
+        dc.DrawRectangle(x, y - 2, characterWidth, height - 2);
+    }
+    dc.SetTextForeground(colour);
+    dc.DrawText(wxString(character), x, y);
+}
+
 void wxDump::DrawCell(wxDC& dc, int row, int column)
 {
+    ++cellsDrawn_;
     const DumpCell& cell = *Cell(row, column);
     if (column == columns_ - 1)
         DrawAsciiCell(dc, cell, row);
@@ -373,9 +508,7 @@ void wxDump::Redraw()
         dc.SetFont(cellFont_);
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
         dc.Clear();
-        dc.SetTextForeground(kHeaderText);
-        dc.SetPen(wxPen(kHeaderPen, 1));
-        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        SetHeaderStyle(dc);
         for (const DumpCell& header : columnHeaders_)
             DrawHeader(dc, header);
         dc.DrawText(_("Address"), corner_.x + 3, corner_.y + 3);
@@ -388,37 +521,81 @@ void wxDump::Redraw()
         dc.SelectObject(wxNullBitmap);
     }
     std::fill(dirty_.begin(), dirty_.end(), false);
+    std::fill(labelDirty_.begin(), labelDirty_.end(), false);
+    anyDirty_ = false;
+    ++repaints_;
     Refresh(false);
+}
+
+void wxDump::SetHeaderStyle(wxDC& dc)
+{
+    dc.SetTextForeground(kHeaderText);
+    dc.SetPen(wxPen(kHeaderPen, 1));
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+}
+
+void wxDump::RefreshCell(const DumpCell& cell, wxRect& area) const
+{
+    area.Union(wxRect(cell.x - scroll_.x, cell.y - scroll_.y, cell.width, cell.height));
 }
 
 void wxDump::PaintNow()
 {
-    if (!bitmap_.IsOk())
+    if (!bitmap_.IsOk() || !anyDirty_)
         return;
+    anyDirty_ = false;
+    ++repaints_;
+    wxRect area; // what changed, in window coordinates
+    const auto index = [this](int r, int c) {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+    };
     {
         wxVirtualMemoryDC dc(bitmap_);
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
+        bool styled = false;
+        for (int r = 0; r < rows_; ++r) {
+            if (!labelDirty_[static_cast<std::size_t>(r)])
+                continue;
+            if (!styled)
+                SetHeaderStyle(dc);
+            styled = true;
+            const DumpCell& header = rowHeaders_[static_cast<std::size_t>(r)];
+            DrawLabel(dc, header);
+            RefreshCell(header, area);
+            labelDirty_[static_cast<std::size_t>(r)] = false;
+        }
         for (int r = 0; r < rows_; ++r) {
             for (int c = 0; c < columns_; ++c) {
-                const std::size_t i =
-                    static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+                const std::size_t i = index(r, c);
                 if (dirty_[i]) {
                     DrawCell(dc, r, c);
+                    RefreshCell(cells_[i], area);
                     dirty_[i] = false;
                 }
             }
         }
         dc.SelectObject(wxNullBitmap);
     }
-    Refresh(false);
+    if (!area.IsEmpty())
+        RefreshRect(area, false);
 }
 
 void wxDump::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (bitmap_.IsOk())
-        dc.DrawBitmap(bitmap_, 0, 0);
+    if (!bitmap_.IsOk())
+        return;
+    // Only what is to be painted: a copy of the whole image costs a picture
+    // of the whole window per paint.
+    const wxRect inside(wxPoint(0, 0), bitmap_.GetSize());
+    for (wxRegionIterator part(GetUpdateRegion()); part; ++part) {
+        const wxRect rect = part.GetRect().Intersect(inside);
+        if (rect == inside)
+            dc.DrawBitmap(bitmap_, 0, 0);
+        else if (!rect.IsEmpty())
+            dc.DrawBitmap(bitmap_.GetSubBitmap(rect), rect.x, rect.y);
+    }
 }
 
 void wxDump::SendToFrame(wxEvent* event)

@@ -6,6 +6,9 @@
 #include <wx/font.h>
 #include <wx/panel.h>
 
+#include "views/data/dump/CellImages.h"
+
+#include <string>
 #include <vector>
 
 namespace qvx::app::dataview {
@@ -108,19 +111,42 @@ public:
     void SetScrollOffset(int x, int y);
     wxPoint GetScrollOffset() const { return scroll_; }
 
-    // Draws the dirty cells (PaintNow) or everything (Redraw) into the
-    // bitmap, then lets the next paint copy it to the window.
+    // Draws the dirty cells and labels (PaintNow) or everything (Redraw)
+    // into the bitmap, then lets the next paint copy what changed to the
+    // window.
     void PaintNow();
     void Redraw();
     void MarkDirty(int row, int column, bool on);
+    // The row's address label is drawn by the next partial redraw.
+    void MarkLabelDirty(int row);
+    // Counts the rebuilds and new layouts of the cells and font changes:
+    // whoever fills the cells fills all of them again when it moved.
+    unsigned GetLayoutGeneration() const { return generation_; }
+    // The redraws that drew something, whole or in part.
+    unsigned GetRepaints() const { return repaints_; }
+    // The cells those redraws drew.
+    unsigned GetCellsDrawn() const { return cellsDrawn_; }
     // The off-screen image, for tests that look at what is drawn.
     const wxBitmap& GetBitmap() const { return bitmap_; }
+    // Tests: false draws every cell through the toolkit's text drawing, as
+    // the pictures of the cells are made (the pixels to compare with).
+    void SetCellPictures(bool on) { pictures_ = on; }
+    const CellImages& GetCellPictures() const { return images_; }
 
 private:
     void DrawCell(wxDC& dc, int row, int column);
     void DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor);
+    void DrawDataCellPixels(wxDC& dc, const DumpCell& cell, const wxColour& fill);
+    void DrawCursorFrame(wxDC& dc, const DumpCell& cell);
     void DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row);
+    void DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor);
     void DrawHeader(wxDC& dc, const DumpCell& cell);
+    // A row's address label, from its picture.
+    void DrawLabel(wxDC& dc, const DumpCell& cell);
+    void SetHeaderStyle(wxDC& dc);
+    // The width of "M" in the cell font, measured once per font.
+    int CharacterWidth(wxDC& dc);
+    void RefreshCell(const DumpCell& cell, wxRect& area) const;
     bool HitTest(const wxPoint& point, int& row, int& column) const;
     DumpCell* Cell(int row, int column);
     void MarkCursorDirty();
@@ -158,6 +184,15 @@ private:
     int virtualWidth_ = 0;
     // One bit per cell of the whole grid, whatever its size.
     std::vector<bool> dirty_;
+    std::vector<bool> labelDirty_;
+    bool anyDirty_ = false;
+    unsigned generation_ = 0;
+    unsigned repaints_ = 0;
+    unsigned cellsDrawn_ = 0;
+    int characterWidth_ = 0; // 0: not measured in this font yet
+    bool pictures_ = true;
+    CellImages images_;
+    std::string key_; // the look of the cell being drawn, reused
 };
 
 } // namespace qvx::app::dataview

@@ -73,6 +73,34 @@ TEST(AppLogWindow, ShowsTheScriptsLinesAndClearsOnTheMark)
     CaptureScreen("lua-debug-output");
 }
 
+// Summarised lines: one count line in the window, never a message box, however
+// the repetition ends (the summary switched off, another line, a flush).
+TEST(AppLogWindow, ARepeatedLineEndsInOneCountLineAndNoBox)
+{
+    LogWindowScope log;
+    ModalDialogAnswerer answers;
+    answers.Answer(wxID_OK);
+    struct Case {
+        const char* script;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"debug.summarize(true) for i = 1, 3 do debug.print('same') end debug.summarize(false)",
+         "same\nThe previous message repeated 2 times.\n"},
+        {"debug.summarize(true) for i = 1, 2 do debug.print('twice') end debug.print('other') debug.summarize(false)",
+         "twice\nThe previous message repeated once.\nother\n"},
+        {"debug.summarize(true) for i = 1, 4 do debug.print('kept on') end",
+         "kept on\nThe previous message repeated 3 times.\n"},
+    };
+    for (const Case& c : cases) {
+        RunScript(std::string("debug.clear() ") + c.script);
+        ProcessEvents();
+        EXPECT_EQ(log.window->GetText(), c.lines) << c.script;
+        EXPECT_TRUE(answers.Seen().empty()) << c.script << ": " << answers.Seen().front().message;
+        wxLog::SetRepetitionCounting(false);
+    }
+}
+
 TEST(AppLogWindow, ErrorsAreMessageBoxesNotLines)
 {
     LogWindowScope log;

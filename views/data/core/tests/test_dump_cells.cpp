@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qvx::app::dataview;
 using qvx::common::EventGap;
 using qvx::common::LogEvent;
@@ -165,4 +167,103 @@ TEST_F(Fixture, RegionsAndSelectionShadeBytesAndRulesMarkThem)
     EXPECT_EQ(Cell(0, 0).marker, (Rgb{1, 1, 1}));
     EXPECT_EQ(Cell(0, 1).marker, (Rgb{2, 2, 2}));
     EXPECT_EQ(Cell(0, 2).marker, std::nullopt) << "rule 1 is for input A";
+}
+
+// A refill against what the grid shows: only the cells, ASCII rows and labels
+// that look different are to be drawn again.
+TEST_F(Fixture, ARefillNamesOnlyWhatLooksDifferent)
+{
+    for (int i = 0; i < 10; ++i)
+        server.AppendData(0, static_cast<std::uint16_t>('a' + i), 10u * i + 10);
+    Fill(4, 4, 0);
+    DumpContent shown = content;
+    const auto refill = [&] {
+        FillDumpContent(page, options, selection, &shading, content);
+        return CompareDumpContent(shown, content);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::uint32_t> cells, asciiRows, labelRows;
+    };
+    const Case cases[] = {
+        {"nothing new", [] {}, {}, {}, {}},
+        {"three bytes in the last row with room",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 server.AppendData(0, 'x', 200u + i);
+             page.Load();
+         },
+         {10, 11, 12},
+         {2, 3},
+         {}},
+        {"bytes of the other input do not show in view A",
+         [&] {
+             server.AppendData(1, 'y', 300);
+             page.Load();
+         },
+         {},
+         {},
+         {}},
+        {"a byte behind the screen in lock mode",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 server.AppendData(0, 'z', 400u + i);
+             page.Load();
+         },
+         {13, 14, 15},
+         {3},
+         {}},
+        {"a selection shades its cells only",
+         [&] {
+             selection.SetStart(page.EventAt(1));
+             selection.SetEnd(page.EventAt(2));
+         },
+         {1, 2},
+         {},
+         {}},
+        {"one row on: every label and the rows whose bytes moved",
+         [&] {
+             page.SetOffset(4);
+             page.Load();
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {0, 1, 2, 3},
+         {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const DumpChanges changes = refill();
+        EXPECT_FALSE(changes.whole) << c.name;
+        EXPECT_EQ(changes.cells, c.cells) << c.name;
+        EXPECT_EQ(changes.asciiRows, c.asciiRows) << c.name;
+        EXPECT_EQ(changes.labelRows, c.labelRows) << c.name;
+        EXPECT_EQ(changes.Empty(), c.cells.empty() && c.asciiRows.empty() && c.labelRows.empty()) << c.name;
+        shown = content;
+    }
+    page.SetGrid(3, 4);
+    page.Load();
+    EXPECT_TRUE(refill().whole) << "another grid";
+}
+
+TEST_F(Fixture, ARefillMakesTheTextsOfChangedCellsOnly)
+{
+    for (int i = 0; i < 6; ++i)
+        server.AppendData(0, 0x41, 10u * i + 10);
+    Fill(2, 4, 0);
+    // Marks in the texts as filled: a text made again loses its mark.
+    for (CellContent& cell : content.cells)
+        cell.text += "*";
+    server.AppendData(0, 0x42, 100);
+    page.Load();
+    FillDumpContent(page, options, selection, &shading, content);
+    EXPECT_EQ(Cell(0, 0).text, "41*") << "the same byte: its text is kept";
+    EXPECT_EQ(Cell(1, 1).text, "41*");
+    EXPECT_EQ(Cell(1, 2).text, "42") << "a new byte in a cell that was empty";
+    EXPECT_EQ(Cell(1, 3).text, "XX*") << "still empty";
+    EXPECT_EQ(content.ascii[1], "0A0A0B") << "a row with a new byte is written again";
+
+    options.dataFormat = DumpOptions::DataDecimal;
+    FillDumpContent(page, options, selection, &shading, content);
+    EXPECT_EQ(Cell(0, 0).text, "065") << "other options make every text again";
 }

@@ -11,6 +11,7 @@
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/app/SettingsDialog.h"
+#include "views/data/core/RefillPace.h"
 #include "views/data/core/ViewBytes.h"
 #include "views/data/dump/wxDump.h"
 #include "views/data/tests/gui/DataViewFixture.h"
@@ -21,6 +22,8 @@
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/radiobut.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -38,6 +41,7 @@ constexpr int kToolAuto = 1006;
 constexpr int kToolLock = 1005;
 constexpr int kToolViewA = 1001;
 constexpr int kToolViewB = 1002;
+constexpr int kToolViewAB = 1003;
 
 // `count` bytes; every `bEvery`-th is a byte of input B (0: none). Values
 // count up from 0x20 through the printable range; times 1 us apart.
@@ -255,6 +259,36 @@ TEST(DataFrame, AutoModeFollowsTheRecordAndAMoveBackSwitchesToLock)
     ProcessEvents();
     EXPECT_NE(RowOfNewestByte(frame), -1);
     EXPECT_EQ(frame->GetCursorEvent().ViewIndex(true), 1019u) << "the cursor on the newest byte";
+}
+
+// In auto mode another view shows its newest byte on the bottom row at once,
+// with a full screen of bytes above it.
+TEST(DataFrame, AutoModeShowsTheNewestByteOfAnotherViewOnTheBottomRow)
+{
+    TestServer server;
+    AppendBytes(server, 2000, 3); // 1334 A bytes, 666 B bytes
+    DataFrame frame(server, {"-s", "1", "-m", "2"});
+    const int rows = frame->Page().Rows();
+    ASSERT_LT(frame->Page().VisibleBytes(), 666u);
+    struct Change {
+        int tool;
+        int view;
+    };
+    const Change changes[] = {{kToolViewA, 0}, {kToolViewB, 1}, {kToolViewA, 0}, {kToolViewAB, 2}, {kToolViewB, 1}};
+    for (const Change& change : changes) {
+        ClickTool(frame, change.tool);
+        ASSERT_EQ(frame->View(), change.view);
+        EXPECT_EQ(RowOfNewestByte(frame), rows - 1) << "view " << change.view;
+        int empty = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < frame->Page().DataColumns(); ++c)
+                empty += CellText(frame, r, c) == "XX" ? 1 : 0;
+        }
+        EXPECT_LT(empty, frame->Page().DataColumns())
+            << "view " << change.view << ": only the bottom row's rest is empty";
+        EXPECT_EQ(frame->SyncMode(), AppFrame::kSyncAuto);
+    }
+    Shot("auto-mode-view-b");
 }
 
 TEST(DataFrame, AnotherViewReaddressesTheBytesAndClampsTheOffset)
@@ -531,4 +565,125 @@ TEST(DataFrame, SettingsApplyLiveAndTravelAsOptions)
     DataFrame second(server, {"-s", "0", "-m", "0", "-c", "100", "-d", "1", "-i", "999999"});
     EXPECT_EQ(second->Dump()->GetColumns(), 101) << "-c accepts what the dialog allows";
     EXPECT_LT(second->Dump()->GetCursorIndex(), second->Dump()->GetVisibleBytes()) << "-i clamped to the grid";
+}
+
+// New events draw only the cells they change, and a burst of them within one
+// period of the refill pace repaints the dump once, with all of them.
+TEST(DataFrame, NewEventsRepaintTheirCellsOnlyAndAtMostOncePerPeriod)
+{
+    TestServer server;
+    AppendBytes(server, 20);
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    wxDump* dump = frame->Dump();
+    ASSERT_GT(frame->Page().VisibleBytes(), 250u);
+    const unsigned drawn = dump->GetCellsDrawn();
+    const unsigned repaints = dump->GetRepaints();
+    AppendBytes(server, 3, 0, 100000);
+    ASSERT_TRUE(WaitUntil([&] { return CellText(frame, 1, 6) != "XX"; }));
+    EXPECT_EQ(dump->GetCellsDrawn() - drawn, 4u) << "three data cells and their row's ASCII cell";
+    EXPECT_EQ(dump->GetRepaints() - repaints, 1u);
+
+    frame->GetRefillPace().SetPeriod(std::chrono::hours(1));
+    const unsigned before = dump->GetRepaints();
+    for (int i = 0; i < 100; ++i) {
+        AppendBytes(server, 2, 0, 200000 + 10000u * static_cast<std::uint64_t>(i));
+        frame->UpdateCycle();
+    }
+    EXPECT_EQ(dump->GetRepaints(), before) << "a hundred cycles with new events within one period";
+    frame->GetRefillPace().SetPeriod(qvx::app::dataview::RefillPace::kPeriod);
+    ASSERT_TRUE(WaitUntil([&] { return CellText(frame, 13, 14) != "XX"; })) << "byte 222 is shown";
+    EXPECT_EQ(dump->GetRepaints(), before + 1) << "then once";
+    Shot("dump-after-a-burst");
+}
+
+// The cells drawn from their pictures look as drawn by text, in a whole
+// redraw and after moves of the cursor: the same pixels, but for the faint
+// edge of a glyph that reaches a pixel beyond its character's width (a
+// picture spans the width).
+TEST(DataFrame, CellPicturesDrawTheSamePixelsAsTheText)
+{
+    TestServer server;
+    std::uint64_t t = 1000;
+    for (int input = 0; input < 2; ++input) {
+        for (int value = 0; value < 256; ++value) {
+            LogEvent byte;
+            byte.SetType(static_cast<std::uint8_t>(input));
+            byte.SetData(static_cast<std::uint16_t>(value));
+            byte.SetTimestamp(t += 1000);
+            if (value % 7 == 3)
+                byte.SetError(value % 3 + 1); // framing, parity and break letters
+            server.Append(byte);
+        }
+    }
+    AppendGap(server, 0, t += 1000);
+    AppendGap(server, 1, t += 1000);
+    server.AppendData(0, 0x155, t += 1000);
+    DataFrame frame(server, {"-s", "0", "-m", "2", "--colour-rules=1,2,67,69,#00C000;0,0,0,0,#000000"});
+    wxDump* dump = frame->Dump();
+    const auto image = [&] { return dump->GetBitmap().ConvertToImage(); };
+    const auto redrawn = [&](bool pictures) {
+        dump->SetCellPictures(pictures);
+        dump->Redraw();
+        return image();
+    };
+    // Pixels that differ at all, and by more than a faint edge.
+    const auto compare = [](const wxImage& a, const wxImage& b) {
+        std::pair<int, int> differ{0, 0};
+        if (a.GetSize() != b.GetSize())
+            return std::pair<int, int>{-1, -1};
+        const unsigned char* p = a.GetData();
+        const unsigned char* q = b.GetData();
+        for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i, p += 3, q += 3) {
+            int most = 0;
+            for (int k = 0; k < 3; ++k)
+                most = std::max(most, std::abs(p[k] - q[k]));
+            differ.first += most > 0 ? 1 : 0;
+            differ.second += most > 8 ? 1 : 0;
+        }
+        return differ;
+    };
+    struct Place {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Place places[] = {
+        {"the first bytes", [] {}},
+        {"the high values of A and the start of B",
+         [&] {
+             frame->Page().SetOffset(192);
+             frame->RefreshDump();
+             dump->SetHighlight(3, wxColour(255, 0, 0));
+         }},
+        {"the high values of B, the gaps and a 9-bit value",
+         [&] {
+             frame->Page().SetOffset(448);
+             frame->RefreshDump();
+             dump->SetCursorCell(2, 5);
+         }},
+    };
+    for (const Place& place : places) {
+        place.go();
+        const wxImage byText = redrawn(false);
+        const auto whole = compare(redrawn(true), byText);
+        EXPECT_LE(whole.first, 8) << place.name;
+        EXPECT_EQ(whole.second, 0) << place.name;
+        // Partial redraws: the cursor moved away and back, by text and from pictures.
+        for (const bool pictures : {false, true}) {
+            dump->SetCellPictures(pictures);
+            const int row = dump->GetCursorRow();
+            const int column = dump->GetCursorColumn();
+            dump->SetCursorCell(row + 1, column + 1);
+            dump->PaintNow();
+            dump->SetCursorCell(row, column);
+            dump->PaintNow();
+        }
+        const auto moved = compare(image(), byText);
+        EXPECT_LE(moved.first, 8) << place.name << ": after the cursor's moves";
+        EXPECT_EQ(moved.second, 0) << place.name << ": after the cursor's moves";
+    }
+    dump->SetCellPictures(true);
+    EXPECT_GT(dump->GetCellPictures().Count(), 0u);
+    dump->Redraw();
+    SettleWindows();
+    Shot("dump-cell-pictures");
 }

@@ -249,16 +249,22 @@ TEST(DataSearch, TheFindDialogShowsEveryPageWhole)
     ASSERT_NE(dialog, nullptr);
     auto* book = static_cast<wxNotebook*>(dialog->FindWindow(FindExDialog::kNotebookId));
     const char* shots[] = {"find-dialog-pattern-page", "find-dialog-delay-page", "find-dialog-errors-page"};
+    // Each page starts with what it searches for.
+    const char* headings[] = {"Searching for a special pattern with\nregular expressions",
+                              "Search for a given time delay between\ntwo data events",
+                              "Search for one of the following errors."};
     for (std::size_t page = 0; page < book->GetPageCount(); ++page) {
         book->SetSelection(page);
         SettleWindows();
         wxWindow* panel = book->GetPage(page);
+        ASSERT_FALSE(panel->GetChildren().empty());
+        EXPECT_EQ(panel->GetChildren().front()->GetLabel(), headings[page]) << "page " << page;
         const wxRect inside(wxPoint(0, 0), panel->GetClientSize());
         for (wxWindow* child : panel->GetChildren()) {
             EXPECT_TRUE(inside.Contains(child->GetRect()))
                 << "page " << page << ": " << child->GetLabel() << " at " << child->GetRect().x << ","
-                << child->GetRect().y << " " << child->GetRect().width << "x" << child->GetRect().height
-                << " in " << inside.width << "x" << inside.height;
+                << child->GetRect().y << " " << child->GetRect().width << "x" << child->GetRect().height << " in "
+                << inside.width << "x" << inside.height;
             EXPECT_GE(child->GetSize().x, child->GetBestSize().x) << "page " << page << ": " << child->GetLabel();
             EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << "page " << page << ": " << child->GetLabel();
         }
