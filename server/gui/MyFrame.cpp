@@ -387,6 +387,10 @@ void MyFrame::ResetRecordButtons()
 
 void MyFrame::EnableViewLaunch(bool on)
 {
+    // Off at the start of a tape loop, which closes the views next: they
+    // come back at its end.
+    if (!on && views_)
+        views_->ServerClosesViews();
     EnableViewButtons(toolbar_, on);
     EnableViewItems(GetMenuBar(), on);
 }
