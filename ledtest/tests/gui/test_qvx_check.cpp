@@ -227,11 +227,11 @@ TEST_F(QvxCheck, ItsPlaceComesBackAsItWasAndAMinimisedOrCaughtSizeIsNeverStored)
     Viewer viewer(server, {"-g", place});
     ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
     ASSERT_TRUE(viewer.WaitForWindow());
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return WindowSizeOf(viewer.window).height == 250; },
-                                        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        qvx::guitest::WaitUntil([&] { return WindowSizeOf(viewer.window).height == 250; }, std::chrono::seconds(10)));
     ASSERT_TRUE(MinimiseWindow(viewer.window));
-    ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).empty(); },
-                                        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(PlaceAfterCommand(server, viewer.Pid(), 4), place);
     EXPECT_EQ(PlaceAfterCommand(server, viewer.Pid(), 3), place) << "closed while minimised";
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);

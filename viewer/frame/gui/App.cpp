@@ -3,10 +3,10 @@
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
 #include "viewer/frame/core/WindowPlacement.h"
-#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include "libqvxcommon/files/ProgramStart.h"
-#include "viewer/frame/core/ScriptFolder.h"
-#include "viewer/frame/core/ViewMessages.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
 #include "libqvxcommon/gui/WindowPlace.h"
+#include "viewer/frame/core/ScriptFolder.h"
+#include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/core/WindowPlacement.h"
 
 #include "libqvxcommon/core/WindowGeometry.h"
@@ -139,8 +139,7 @@ wxSize QvxFrame::MinimumPlaceSize() const
 bool QvxFrame::IsUsablePlace(const wxRect& place) const
 {
     const wxSize minimum = MinimumPlaceSize();
-    return qvx::app::IsUsablePlace({place.x, place.y, place.width, place.height}, minimum.x, minimum.y,
-                                   ScreenRects());
+    return qvx::app::IsUsablePlace({place.x, place.y, place.width, place.height}, minimum.x, minimum.y, ScreenRects());
 }
 
 std::vector<qvx::common::GeometryRect> QvxFrame::ScreenRects()
