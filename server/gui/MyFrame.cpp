@@ -250,8 +250,16 @@ MyFrame::~MyFrame()
 
 void MyFrame::SetTitle(const wxString& name)
 {
+    fileTitle_.clear();
     wxFrame::SetTitle(wxString::FromUTF8(
         WindowTitle(device_.description, device_.serialNumber, name.utf8_string(), _("New project").utf8_string())));
+    PublishProjectName();
+}
+
+void MyFrame::SetFileTitle(const std::string& fileName)
+{
+    SetTitle(wxString::FromUTF8(fileName));
+    fileTitle_ = fileName;
     PublishProjectName();
 }
 
@@ -260,7 +268,7 @@ void MyFrame::PublishProjectName()
     if (!files_)
         return;
     common::LogInfo& info = shared_->Info();
-    info.SetProjectName(wxString::FromUTF8(files_->ProjectName()));
+    info.SetProjectName(wxString::FromUTF8(fileTitle_.empty() ? files_->ProjectName() : fileTitle_));
     info.IncrementSettingsCounter();
 }
 

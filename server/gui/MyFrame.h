@@ -66,6 +66,9 @@ public:
 
     // The record title: "New Record" and the analyzer.
     void SetTitle(const wxString& name) override;
+    // The title of an opened or saved file: its name (without folder and
+    // extension) is also what the views' titles name.
+    void SetFileTitle(const std::string& fileName);
 
     // One pump run, as the timer and the idle update events make them.
     PumpRun RunPump();
@@ -109,8 +112,9 @@ public:
     // After a project was loaded: the panel, the record information (and the
     // header of an empty record) and then the analyzer, in that order.
     void ApplyLoadedSettings();
-    // The project's path without extension (empty: none) into the record
-    // information, for the views' titles and their per-project files.
+    // The name of the open file into the record information, for the views'
+    // titles and their per-project files: the record opened or saved last,
+    // else the project's path without extension (empty: none).
     void PublishProjectName();
     // A view's new region (control message 31); refills the regions dialog.
     void AddRegion(std::int64_t start, std::int64_t end, bool visible);
@@ -206,6 +210,7 @@ private:
     std::string manualDataFolder_;
     std::string firmwareVersionText_;
     std::string lastFullMessage_;
+    std::string fileTitle_; // the opened or saved record's name; empty for a new record
     bool connected_ = false;
     bool built_ = false;
     // Off until the start-up set-up was sent: a project loaded later

@@ -4,6 +4,7 @@
 #include "server/gui/MyFrame.h"
 #include "server/gui/MyFrameLinks.h"
 #include "server/gui/ServerMenus.h"
+#include "server/gui/StatusPanel.h"
 
 #include "device/Analyzer.h"
 #include "device/AnalyzerModels.h"
@@ -145,7 +146,7 @@ void MyFrame::FileLink::EndSaveProgress()
 
 void MyFrame::FileLink::SaveCompleted(const SaveRequest& request, const SaveOutcome& outcome)
 {
-    frame_.SetTitle(wxString::FromUTF8(NameWithoutFolderAndExtension(outcome.path)));
+    frame_.SetFileTitle(NameWithoutFolderAndExtension(outcome.path));
     actions_.RunFollowUp(request.followUp, request.followUpText);
 }
 
@@ -390,7 +391,7 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
     }
 
     PumpHold hold(frame_.pumpEnabled_);
-    frame_.SetTitle(wxString::FromUTF8(NameWithoutFolderAndExtension(path)));
+    frame_.SetFileTitle(NameWithoutFolderAndExtension(path));
     std::error_code sizeError;
     const auto bytes = std::filesystem::file_size(path, sizeError);
     const int total = sizeError ? 1 : static_cast<int>(std::min<std::uintmax_t>(bytes / 24 + 1, 1u << 30));
@@ -421,6 +422,8 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
         frame_.store_->ClearRegions();
     saves_.SetRegionsChanged(false);
     info.IncrementSettingsCounter();
+    // The panel shows what was opened, not the last recording.
+    frame_.panel_->ShowOpenedRecord(static_cast<int>(info.GetLastEventTime() / 1'000'000'000));
     if (!outcome.IsComplete()) {
         ShowMessage(LoadFailureText(outcome, path));
         return outcome.status == LoadOutcome::Status::RecordFull || outcome.status == LoadOutcome::Status::Aborted;
