@@ -207,19 +207,26 @@ TEST_F(QvxCheck, ItsPlaceComesBackAsItWasAndAMinimisedOrCaughtSizeIsNeverStored)
 {
     TestServer server;
     server.AppendLineState(0xFF, 0x0F, 1000);
-    std::string place = "180x250+300+200";
-    // Closed by the server and started again with what it reported, three times over.
-    for (int round = 0; round < 3; ++round) {
+    // Where it stands when the user moved it there; then closed by the server
+    // and started again with what it reported, three times over.
+    std::string place;
+    for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Viewer viewer(server, {"-g", place});
+        Viewer viewer(server, round == 0 ? std::vector<std::string>{} : std::vector<std::string>{"-g", place});
         ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
         ASSERT_TRUE(viewer.WaitForWindow());
+        if (round == 0)
+            ASSERT_TRUE(MoveWindow(viewer.window, 300, 200));
         ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return WindowSizeOf(viewer.window).height == 250; },
                                             std::chrono::seconds(10)))
             << "the window's height is " << WindowSizeOf(viewer.window).height << " with -g" << place;
         EXPECT_EQ(WindowSizeOf(viewer.window).width, 180);
         CaptureWindow(viewer.window, OutputPath("place-round-" + std::to_string(round)));
-        EXPECT_EQ(PlaceAfterCommand(server, viewer.Pid(), 3), "180x250+300+200") << "the size is the client's";
+        const std::string reported = PlaceAfterCommand(server, viewer.Pid(), 3);
+        if (round == 0)
+            place = reported;
+        EXPECT_EQ(reported, place) << "the place it came with";
+        EXPECT_NE(place.find("+300+200"), std::string::npos) << place;
         EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
     }
 
@@ -242,7 +249,7 @@ TEST_F(QvxCheck, ItsPlaceComesBackAsItWasAndAMinimisedOrCaughtSizeIsNeverStored)
     ASSERT_TRUE(caught.WaitForWindow());
     EXPECT_EQ(WindowSizeOf(caught.window).height, 250);
     const std::string stored = PlaceAfterCommand(server, caught.Pid(), 3);
-    EXPECT_EQ(stored.rfind("180x250+", 0), 0u) << stored;
+    EXPECT_EQ(stored.rfind(place.substr(0, place.find('+')) + "+", 0), 0u) << stored << " is its own size";
     EXPECT_NE(caught.process->ErrorText().find("4x26+0+0 is not used"), std::string::npos)
         << caught.process->ErrorText();
 }

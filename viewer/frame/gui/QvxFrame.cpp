@@ -132,7 +132,7 @@ void QvxFrame::UpdateArgumentMap()
 
 wxSize QvxFrame::MinimumPlaceSize() const
 {
-    const wxSize own = GetMinClientSize();
+    const wxSize own = GetMinSize();
     return wxSize(std::max(own.x, kMinimumPlaceWidth), std::max(own.y, kMinimumPlaceHeight));
 }
 
@@ -160,7 +160,7 @@ void QvxFrame::NoteNormalPlace()
 {
     if (destroying_ || !IsShown() || IsIconized() || IsMaximized() || IsFullScreen())
         return;
-    const wxRect place = qvx::common::FramePlace(*this);
+    const wxRect place = qvx::common::OuterFramePlace(*this);
     if (IsUsablePlace(place))
         normalPlace_ = place;
 }
@@ -189,10 +189,13 @@ void QvxFrame::LoadArguments(ArgumentMap& map)
         map.Remove("-g");
         return;
     }
-    // The size is the client's: a frame of another size (its title bar, its
-    // borders) comes back as it was, whatever the window manager adds.
-    qvx::common::PlaceFrame(*this, place);
-    normalPlace_ = place;
+    // The size is the frame's, title bar and borders included, and given
+    // again once the window is on the screen: before that the toolkit takes
+    // it for the window's alone.
+    // A window the user cannot resize keeps the size it gave itself.
+    const bool resizable = HasFlag(wxRESIZE_BORDER);
+    qvx::common::PlaceOuterFrame(*this, resizable ? place : wxRect(place.GetPosition(), wxDefaultSize));
+    normalPlace_ = resizable ? place : wxRect(place.GetPosition(), GetSize());
 }
 
 bool QvxFrame::ConnectToServer()

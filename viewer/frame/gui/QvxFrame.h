@@ -98,7 +98,7 @@ public:
     int GetTickerInterval() const { return kTickerInterval; }
 
     // The view's state into the start-up argument map. Its place ("-g": the
-    // frame's position and the client size) is that of its last normal
+    // frame's position and size, title bar and borders included) is that of its last normal
     // window, neither minimised nor maximised; a place off every screen or
     // below the window's minimum size is neither stored nor used.
     void UpdateArgumentMap();
@@ -146,7 +146,7 @@ public:
     bool HasServerEnded() const { return serverEnded_; }
     static wxString ServerEndedText(long pid);
 
-    // The smallest client size a stored place may have: the window's own
+    // The smallest size a stored place may have: the window's own
     // minimum, and never below the framework's.
     wxSize MinimumPlaceSize() const;
     bool IsUsablePlace(const wxRect& place) const;

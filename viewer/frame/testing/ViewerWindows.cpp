@@ -55,6 +55,11 @@ WindowExtent WindowSizeOf(const std::string& window)
     return extent;
 }
 
+bool MoveWindow(const std::string& window, int x, int y)
+{
+    return Run("xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)}).status == 0;
+}
+
 bool MinimiseWindow(const std::string& window)
 {
     return Run("xdotool", {"windowminimize", "--sync", window}).status == 0;

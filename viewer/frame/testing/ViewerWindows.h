@@ -45,6 +45,8 @@ struct WindowExtent {
     int height = 0;
 };
 WindowExtent WindowSizeOf(const std::string& window);
+// Moves the window's frame to a place of the screen, as a user drags it.
+bool MoveWindow(const std::string& window, int x, int y);
 // Minimises the window as its title bar's button would (under a window manager).
 bool MinimiseWindow(const std::string& window);
 // A PNG of the window alone; the path, or empty when the capture failed.
