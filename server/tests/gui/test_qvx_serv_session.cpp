@@ -248,16 +248,20 @@ TEST(QvxServSession, ViewsComeBackOnceEachWhereTheyWereAndTheProjectListsWhatIsO
     Session session;
     ASSERT_TRUE(session.Start()) << session.Server().process->ErrorText();
 
-    // Four views and the two editors.
-    for (const char* key : {"ctrl+alt+e", "ctrl+alt+d", "ctrl+alt+s", "ctrl+alt+l", "ctrl+alt+o"})
-        ASSERT_TRUE(session.Key(key));
-    ASSERT_TRUE(session.OpenScriptEditor());
-    ASSERT_TRUE(session.WaitForPrograms(6)) << Describe({}, session.Programs());
-    // The user spreads them over the screen.
+    // Four views and the two editors, one after the other (a new window takes
+    // the keyboard).
+    std::size_t opened = 0;
+    for (const char* key : {"ctrl+alt+e", "ctrl+alt+d", "ctrl+alt+s", "ctrl+alt+l", "ctrl+alt+o", ""}) {
+        ASSERT_TRUE(*key != '\0' ? session.Key(key) : session.OpenScriptEditor());
+        ASSERT_TRUE(session.WaitForPrograms(++opened)) << key << ": " << Describe({}, session.Programs());
+    }
+    // The user spreads them over the screen (each whole on it: the window
+    // manager moves a window that would stick out onto the screen when it
+    // opens there).
     int step = 0;
     for (const auto& [pid, r] : session.Programs()) {
         const std::string window = qvx::testing::WaitForMainWindowOf(pid);
-        ASSERT_TRUE(qvx::testing::MoveWindow(window, 40 + 90 * step, 200 + 60 * step)) << r.program;
+        ASSERT_TRUE(qvx::testing::MoveWindow(window, 40 + 60 * step, 200 + 40 * step)) << r.program;
         ++step;
     }
     std::vector<Entry> entries = session.SavedEntries();
@@ -345,4 +349,71 @@ TEST(QvxServSession, ViewsComeBackOnceEachWhereTheyWereAndTheProjectListsWhatIsO
     const std::vector<Entry> again = session.SavedEntries();
     ExpectEntriesAreTheRunningPrograms(again, session.Programs());
     ExpectStartedFromEntries(again, session.Programs());
+}
+
+// The shipped example, as "Examples" opens it (its project with the record
+// beside it): its three views side by side, titled with its name; a record
+// opened then names the views' titles as it names the server's.
+TEST(QvxServSession, TheExampleOpensItsViewsSideBySideAndTheTitlesFollowTheOpenedRecord)
+{
+    Session session;
+    const std::string examples = qvx::testsupport::SourceDataFolder() + "/examples/";
+    const std::string project = session.Server().sandbox.Path("ModbusDemo.qvxprj");
+    std::filesystem::copy_file(examples + "ModbusDemo.qvxprj", project);
+    std::filesystem::copy_file(examples + "ModbusDemo.qvxlog", session.Server().sandbox.Path("ModbusDemo.qvxlog"));
+    const std::string other = session.Server().sandbox.Path("Other.qvxlog");
+    std::filesystem::copy_file(examples + "ModbusDemo.qvxlog", other);
+    session.Server().Start({project});
+    ASSERT_TRUE(session.Server().WaitForWindow()) << session.Server().process->ErrorText();
+    ASSERT_TRUE(session.WaitForPrograms(3)) << Describe({}, session.Programs());
+
+    std::map<std::string, Running> byProgram;
+    std::map<std::string, std::string> windows;
+    for (const auto& [pid, r] : session.Programs()) {
+        byProgram[r.program] = r;
+        windows[r.program] = qvx::testing::WaitForMainWindowOf(pid);
+    }
+    ASSERT_EQ(byProgram.size(), 3u);
+    ASSERT_TRUE(byProgram.count("qvx_log") && byProgram.count("qvx_protocol") && byProgram.count("qvx_signal"))
+        << Describe({}, session.Programs());
+    const std::vector<std::string>& protocol = byProgram["qvx_protocol"].arguments;
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(), "-tModbusRtu"), protocol.end());
+    EXPECT_NE(std::find(protocol.begin(), protocol.end(), "-m2"), protocol.end()) << "both inputs";
+    // Beside each other, none over another.
+    std::vector<qvx::common::GeometryRect> places;
+    for (const auto& [program, r] : byProgram) {
+        qvx::common::GeometryRect place;
+        ASSERT_TRUE(qvx::common::WindowGeometry::FromText(GeometryOf(r.arguments), place)) << program;
+        places.push_back(place);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            const auto& a = places[i];
+            const auto& b = places[j];
+            EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                        b.y + b.height <= a.y)
+                << i << " and " << j << " overlap";
+        }
+    const auto titlesName = [&](const std::string& name) {
+        for (const auto& [program, window] : windows)
+            if (qvx::testing::WindowName(window).find(" - " + name) == std::string::npos)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return titlesName("ModbusDemo"); }, std::chrono::seconds(20)))
+        << qvx::testing::WindowName(windows["qvx_log"]);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    qvx::guitest::CaptureScreen("qvx_serv-example");
+
+    // Another record: the views' titles name it, as the server's does.
+    ASSERT_TRUE(session.Key("ctrl+o"));
+    const std::string chooser = qvx::testing::WaitForWindowOf(session.Server().Pid(), "Open a record file");
+    ASSERT_FALSE(chooser.empty());
+    ASSERT_TRUE(qvx::testing::AnswerFileChooser(session.Server().Pid(), chooser, other));
+    EXPECT_TRUE(qvx::guitest::WaitUntil(
+        [&] { return qvx::testing::WindowName(session.Server().window).find("Other") != std::string::npos; },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return titlesName("Other"); }, std::chrono::seconds(20)))
+        << qvx::testing::WindowName(windows["qvx_log"]);
+    CaptureWindow(windows["qvx_log"], ScreenshotPath("example-other-record-event-view"));
 }
