@@ -113,8 +113,9 @@ public:
     // header of an empty record) and then the analyzer, in that order.
     void ApplyLoadedSettings();
     // The name of the open file into the record information, for the views'
-    // titles and their per-project files: the record opened or saved last,
-    // else the project's path without extension (empty: none).
+    // titles and their per-project files: the record opened last (or saved
+    // without a project), else the project's path without extension (empty:
+    // none).
     void PublishProjectName();
     // A view's new region (control message 31); refills the regions dialog.
     void AddRegion(std::int64_t start, std::int64_t end, bool visible);

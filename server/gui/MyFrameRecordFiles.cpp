@@ -146,7 +146,12 @@ void MyFrame::FileLink::EndSaveProgress()
 
 void MyFrame::FileLink::SaveCompleted(const SaveRequest& request, const SaveOutcome& outcome)
 {
-    frame_.SetFileTitle(NameWithoutFolderAndExtension(outcome.path));
+    // A record saved under a project leaves the project's name to the views.
+    const std::string saved = NameWithoutFolderAndExtension(outcome.path);
+    if (projectName_.empty())
+        frame_.SetFileTitle(saved);
+    else
+        frame_.SetTitle(wxString::FromUTF8(saved));
     actions_.RunFollowUp(request.followUp, request.followUpText);
 }
 
