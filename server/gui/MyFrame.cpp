@@ -258,8 +258,9 @@ void MyFrame::SetTitle(const wxString& name)
 
 void MyFrame::SetFileTitle(const std::string& fileName)
 {
-    SetTitle(wxString::FromUTF8(fileName));
     fileTitle_ = fileName;
+    wxFrame::SetTitle(wxString::FromUTF8(
+        WindowTitle(device_.description, device_.serialNumber, fileName, _("New project").utf8_string())));
     PublishProjectName();
 }
 
