@@ -64,8 +64,10 @@ TEST(LedFrame, ItsReportedPlaceBringsItBackAtItsOwnSize)
     startup.arguments.Set("-g", "182x273+120+140");
     auto* frame = new AppFrame(&startup, "Led Tester", wxPoint(120, 140), wxSize(182, 273));
     ASSERT_TRUE(frame->IsAttached());
-    frame->LoadArguments(startup.arguments);
+    // Shown as the start-up shows it, its arguments applied before the window
+    // manager has said how large its frame is.
     frame->Show();
+    frame->LoadArguments(startup.arguments);
     SettleWindows();
     EXPECT_TRUE(WaitUntil([&] { return frame->GetClientSize() == wxSize(180, 250); }))
         << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
