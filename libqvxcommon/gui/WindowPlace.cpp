@@ -18,7 +18,6 @@ constexpr const char* kPendingKey = "qvx-place-when-mapped";
 struct Placement {
     wxTopLevelWindow* window;
     wxPoint position;
-    wxSize outerSize; // wxDefaultSize: the size stays as it is
     gulong handler = 0;
 };
 
@@ -48,11 +47,7 @@ gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer data)
     // The manager's own placement arrives as a configure before the map; the
     // frame is read once the map has been handled. The toolkit's position may
     // still be the one asked for, so the move goes to the window itself.
-    // A size with the frame that was given before the toolkit knew the
-    // frame was taken for the window's alone: it is given again.
-    placement.window->CallAfter([window = placement.window, position = placement.position, size = placement.outerSize] {
-        if (size != wxDefaultSize && window->GetSize() != size)
-            window->SetSize(size);
+    placement.window->CallAfter([window = placement.window, position = placement.position] {
         wxPoint now;
         if (MappedFramePosition(*window, now) && now != position)
             gtk_window_move(GTK_WINDOW(window->GetHandle()), position.x, position.y);
@@ -60,14 +55,14 @@ gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer data)
     return FALSE;
 }
 
-void PlaceWhenMapped(wxTopLevelWindow& window, const wxPoint& position, const wxSize& outerSize = wxDefaultSize)
+void PlaceWhenMapped(wxTopLevelWindow& window, const wxPoint& position)
 {
     GtkWidget* widget = window.GetHandle();
     if (widget == nullptr)
         return;
     if (const auto pending = static_cast<gulong>(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kPendingKey))))
         g_signal_handler_disconnect(widget, pending);
-    auto* placement = new Placement{&window, position, outerSize};
+    auto* placement = new Placement{&window, position};
     placement->handler =
         g_signal_connect_data(widget, "map-event", G_CALLBACK(OnMapped), placement, ForgetPlacement, G_CONNECT_AFTER);
     g_object_set_data(G_OBJECT(widget), kPendingKey, GSIZE_TO_POINTER(placement->handler));
@@ -95,23 +90,6 @@ void PlaceFrame(wxTopLevelWindow& window, const wxRect& place)
     wxPoint now;
     if (!MappedFramePosition(window, now))
         PlaceWhenMapped(window, place.GetPosition());
-#endif
-}
-
-wxRect OuterFramePlace(const wxTopLevelWindow& window)
-{
-    return wxRect(FramePlace(window).GetPosition(), window.GetSize());
-}
-
-void PlaceOuterFrame(wxTopLevelWindow& window, const wxRect& place)
-{
-    window.Move(place.GetPosition());
-    if (place.GetSize() != wxDefaultSize)
-        window.SetSize(place.GetSize());
-#ifdef __WXGTK__
-    wxPoint now;
-    if (!MappedFramePosition(window, now))
-        PlaceWhenMapped(window, place.GetPosition(), place.GetSize());
 #endif
 }
 

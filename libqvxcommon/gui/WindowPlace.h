@@ -20,15 +20,6 @@ wxRect FramePlace(const wxTopLevelWindow& window);
 // before. Without a manager the first step alone holds.
 void PlaceFrame(wxTopLevelWindow& window, const wxRect& place);
 
-// The same with the frame's whole size (the window manager's frame
-// included), the terms of a view's "-g": the size the toolkit reports for the
-// window, which it knows to be the frame's once the window is on the screen.
-wxRect OuterFramePlace(const wxTopLevelWindow& window);
-// Puts the window there; a window not on the screen yet gets the size again
-// once it is mapped, when the toolkit knows how much of it is the frame. A
-// size of wxDefaultSize leaves the size as it is.
-void PlaceOuterFrame(wxTopLevelWindow& window, const wxRect& place);
-
 // Shows a top-level window at its stored position the way a window manager
 // honours it: moved there before the show and again once it is mapped.
 void ShowAtPosition(wxTopLevelWindow* window, const wxPoint& position);

@@ -160,7 +160,7 @@ void QvxFrame::NoteNormalPlace()
 {
     if (destroying_ || !IsShown() || IsIconized() || IsMaximized() || IsFullScreen())
         return;
-    const wxRect place = qvx::common::OuterFramePlace(*this);
+    const wxRect place(qvx::common::FramePlace(*this).GetPosition(), GetSize());
     if (IsUsablePlace(place))
         normalPlace_ = place;
 }
@@ -189,12 +189,15 @@ void QvxFrame::LoadArguments(ArgumentMap& map)
         map.Remove("-g");
         return;
     }
-    // The size is the frame's, title bar and borders included, and given
-    // again once the window is on the screen: before that the toolkit takes
-    // it for the window's alone.
-    // A window the user cannot resize keeps the size it gave itself.
+    // The size is the frame's, title bar and borders included. A window the
+    // user cannot resize keeps the size it gave itself: given before the
+    // window manager has said how large the frame is, the size would be
+    // taken for the window's without it.
     const bool resizable = HasFlag(wxRESIZE_BORDER);
-    qvx::common::PlaceOuterFrame(*this, resizable ? place : wxRect(place.GetPosition(), wxDefaultSize));
+    if (resizable)
+        SetSize(place, wxSIZE_USE_EXISTING);
+    else
+        Move(place.GetPosition());
     normalPlace_ = resizable ? place : wxRect(place.GetPosition(), GetSize());
 }
 

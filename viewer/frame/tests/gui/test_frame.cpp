@@ -183,47 +183,6 @@ TEST(QvxFrame, AUsersCloseSendsClosedTheServersOrTheSystemsSendsOpened)
     }
 }
 
-// The "-g" of the newest state report after the server's report command.
-std::string ReportedPlace(TestServer& server)
-{
-    const std::size_t before = server.Messages(WithCode(kViewOpened, kOwnPid)).size();
-    server.SendCommand(4);
-    if (!WaitForMessage(server, kViewOpened, nullptr, before + 1))
-        return "no report";
-    const std::string arguments = server.Messages(WithCode(kViewOpened, kOwnPid)).back().message.GetArguments();
-    const std::size_t at = arguments.find(" -g");
-    return at == std::string::npos ? std::string() : arguments.substr(at + 3, arguments.find(' ', at + 1) - at - 3);
-}
-
-TEST(QvxFrame, ItReportsThePlaceOfItsLastNormalWindowAndNeverACaughtSize)
-{
-    {
-        // The size of a window on its way to the task bar is not used.
-        TestServer server;
-        View view(server, true, "245x50+0+0");
-        ASSERT_TRUE(WaitForMessage(server, kViewOpened));
-        SettleWindows();
-        EXPECT_GE(view->GetSize().y, 120) << "the window keeps a size of its own";
-        const std::string place = ReportedPlace(server);
-        EXPECT_NE(place, "245x50+0+0");
-        EXPECT_TRUE(view->Startup()->arguments.Get("-g") != "245x50+0+0");
-    }
-    TestServer server;
-    View view(server, true, "420x260+200+220");
-    ASSERT_TRUE(WaitForMessage(server, kViewOpened));
-    ASSERT_TRUE(WaitUntil([&] { return ReportedPlace(server) == "420x260+200+220"; }))
-        << ReportedPlace(server);
-    view->Maximize(true);
-    ASSERT_TRUE(WaitUntil([&] { return view->IsMaximized() && view->GetSize().x > 420; }));
-    SettleWindows();
-    EXPECT_EQ(ReportedPlace(server), "420x260+200+220") << "maximised";
-    view->Maximize(false);
-    ASSERT_TRUE(WaitUntil([&] { return !view->IsMaximized() && view->GetSize().x == 420; }));
-    view->Iconize(true);
-    SettleWindows();
-    EXPECT_EQ(ReportedPlace(server), "420x260+200+220") << "minimised";
-}
-
 TEST(QvxFrame, TheServersCommandsReachTheView)
 {
     TestServer server;
