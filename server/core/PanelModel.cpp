@@ -41,6 +41,14 @@ void PanelModel::SetRecordState(int state, int now)
     recordState_ = state;
 }
 
+void PanelModel::ShowOpenedRecord(int lengthSeconds)
+{
+    recordLength_ = lengthSeconds;
+    runSeconds_ = 0;
+    measured_ = 0;
+    lastMeasured_ = 0;
+}
+
 void PanelModel::SetCounts(int a, int b, int c)
 {
     dataA_ = a;

@@ -32,6 +32,9 @@ public:
     void SetCounts(int a, int b, int c);
     void SetGapsFifo(int gaps, int fifo);
     void SetRecordLength(int seconds) { recordLength_ = seconds; }
+    // A record or project was opened: the time is that record's length and
+    // the meter waits for a new reading (the last recording's are gone).
+    void ShowOpenedRecord(int lengthSeconds);
     void SetFillLevel(double fraction) { fill_ = fraction; }
     void SetItemText(int index, std::string text);
 

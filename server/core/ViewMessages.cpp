@@ -2,6 +2,7 @@
 
 #include "device/BugTrace.h"
 #include "libqvxcommon/core/ControlMessage.h"
+#include "server/core/OpenViewList.h"
 #include "server/settings/SettingsDocument.h"
 
 #include <charconv>
@@ -70,7 +71,6 @@ void ViewMessages::Handle(const std::string& text)
         return;
     const std::string name = ProgramName(message.GetName());
     const std::string& arguments = message.GetArguments();
-    const std::string viewKey = "OpenViews." + name + ":" + message.PidText();
     switch (message.GetCode()) {
         case kViewState:
             ++stateReports_; // an answer to the server's report command, kept or not
@@ -79,12 +79,12 @@ void ViewMessages::Handle(const std::string& text)
                           << " was not kept: it is no view of this server (" << name << ")\n";
                 break;
             }
-            if (name != kEditorName)
-                project_.PutString(viewKey + ".args", arguments);
+            // The script editor too: its open files come back with it.
+            openViews_.Report(name, message.GetPid(), arguments);
             break;
         case kViewClosed:
             project_.ListChildren("OpenViews");
-            project_.Remove(viewKey);
+            openViews_.Closed(name, message.GetPid());
             break;
         case kViewDefaults:
             if (name == kEditorName || ui_.ConfirmViewDefaults())

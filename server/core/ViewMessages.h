@@ -10,6 +10,8 @@ class SettingsDocument;
 
 namespace qvx::server {
 
+class OpenViewList;
+
 // What the views' messages ask of the main window.
 class ViewMessageUi {
 public:
@@ -26,8 +28,9 @@ public:
 };
 
 // The server's side of the views' control messages (the text form of
-// ControlMessage): open views and view defaults kept in the project
-// document, analyzer commands, manual, regions and scripts.
+// ControlMessage): open views (the list of them, `OpenViewList`, script
+// editor included) and view defaults kept in the project document, analyzer
+// commands, manual, regions and scripts.
 class ViewMessages {
 public:
     enum Code {
@@ -41,7 +44,10 @@ public:
         kOpenScript = 40,
     };
 
-    ViewMessages(app::SettingsDocument& project, ViewMessageUi& ui) : project_(project), ui_(ui) {}
+    ViewMessages(app::SettingsDocument& project, ViewMessageUi& ui, OpenViewList& openViews)
+        : project_(project), ui_(ui), openViews_(openViews)
+    {
+    }
 
     // Whether a state report's process (id, program name) is a view of this
     // server; a report of any other process is not kept. None: every report is.
@@ -62,6 +68,7 @@ public:
 private:
     app::SettingsDocument& project_;
     ViewMessageUi& ui_;
+    OpenViewList& openViews_;
     ViewCheck viewCheck_;
     int stateReports_ = 0;
 };

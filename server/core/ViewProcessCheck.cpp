@@ -77,4 +77,12 @@ bool ViewProcesses::IsView(pid_t pid, const std::string& program)
     return known != known_.end() && known->second == program && ProcessEnded(pid);
 }
 
+bool ViewProcesses::IsRunning(long pid, const std::string& program)
+{
+    if (ProcessEnded(static_cast<pid_t>(pid)) || !IsViewOfServer(static_cast<pid_t>(pid), program, serverPid_))
+        return false;
+    known_[static_cast<pid_t>(pid)] = program;
+    return true;
+}
+
 } // namespace qvx::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/core/OpenViewList.h"
+
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -21,13 +23,17 @@ bool ProcessEnded(pid_t pid);
 // live. A view may end before the server reads its last report; that report
 // still counts when its process has ended and was known here under the same
 // program name. A process now running under that id is judged by /proc alone.
-class ViewProcesses {
+class ViewProcesses : public ViewProcessQuery {
 public:
     explicit ViewProcesses(pid_t serverPid) : serverPid_(serverPid) {}
 
     // A view this server started: `program` is its program file (a path or a name).
     void Started(pid_t pid, const std::string& program);
     bool IsView(pid_t pid, const std::string& program);
+
+    // ViewProcessQuery
+    bool IsRunning(long pid, const std::string& program) override;
+    bool IsKnown(long pid) override { return known_.count(static_cast<pid_t>(pid)) != 0; }
 
 private:
     pid_t serverPid_;

@@ -244,8 +244,17 @@ MyFrame::~MyFrame()
 
 void MyFrame::SetTitle(const wxString& name)
 {
+    fileTitle_.clear();
     wxFrame::SetTitle(wxString::FromUTF8(
         WindowTitle(device_.description, device_.serialNumber, name.utf8_string(), _("New project").utf8_string())));
+    PublishProjectName();
+}
+
+void MyFrame::SetFileTitle(const std::string& fileName)
+{
+    fileTitle_ = fileName;
+    wxFrame::SetTitle(wxString::FromUTF8(
+        WindowTitle(device_.description, device_.serialNumber, fileName, _("New project").utf8_string())));
     PublishProjectName();
 }
 
@@ -254,7 +263,7 @@ void MyFrame::PublishProjectName()
     if (!files_)
         return;
     common::LogInfo& info = shared_->Info();
-    info.SetProjectName(wxString::FromUTF8(files_->ProjectName()));
+    info.SetProjectName(wxString::FromUTF8(fileTitle_.empty() ? files_->ProjectName() : fileTitle_));
     info.IncrementSettingsCounter();
 }
 
@@ -379,6 +388,10 @@ void MyFrame::ResetRecordButtons()
 
 void MyFrame::EnableViewLaunch(bool on)
 {
+    // Off at the start of a tape loop, which closes the views next: they
+    // come back at its end.
+    if (!on && views_)
+        views_->ServerClosesViews();
     EnableViewButtons(toolbar_, on);
     EnableViewItems(GetMenuBar(), on);
 }

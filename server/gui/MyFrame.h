@@ -67,6 +67,9 @@ public:
 
     // The record title: "New Record" and the analyzer.
     void SetTitle(const wxString& name) override;
+    // The title of an opened or saved file: its name (without folder and
+    // extension) is also what the views' titles name.
+    void SetFileTitle(const std::string& fileName);
 
     // One pump run, as the pump timer makes them.
     PumpRun RunPump();
@@ -112,8 +115,10 @@ public:
     // After a project was loaded: the panel, the record information (and the
     // header of an empty record) and then the analyzer, in that order.
     void ApplyLoadedSettings();
-    // The project's path without extension (empty: none) into the record
-    // information, for the views' titles and their per-project files.
+    // The name of the open file into the record information, for the views'
+    // titles and their per-project files: the record opened last (or saved
+    // without a project), else the project's path without extension (empty:
+    // none).
     void PublishProjectName();
     // A view's new region (control message 31); refills the regions dialog.
     void AddRegion(std::int64_t start, std::int64_t end, bool visible);
@@ -207,6 +212,7 @@ private:
     std::string manualDataFolder_;
     std::string firmwareVersionText_;
     std::string lastFullMessage_;
+    std::string fileTitle_; // the opened or saved record's name; empty for a new record
     bool connected_ = false;
     bool built_ = false;
     std::uint64_t pumpRuns_ = 0;

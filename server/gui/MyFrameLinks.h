@@ -8,6 +8,7 @@
 #include "libqvxcommon/gui/RecentFileMenu.h"
 #include "server/core/CloseQuestions.h"
 #include "server/core/ControlServer.h"
+#include "server/core/OpenViewList.h"
 #include "server/core/ProgramLaunch.h"
 #include "server/core/RecordActions.h"
 #include "server/core/SaveControl.h"
@@ -157,6 +158,10 @@ public:
     void CloseViewsForMenu();
     // Asks every view for its state and waits (5 s at most) for the answers.
     bool CollectViewStates();
+    // The views that run now are closed by the server next: their entries stay.
+    void ServerClosesViews();
+    // Starts the listed views (and the script editor) that do not run.
+    void ReopenViews();
     void OpenScriptEditorAt(const std::string& path) { OpenScriptEditor(path); }
 
     // ViewMessageUi
@@ -192,6 +197,7 @@ private:
 
     MyFrame& frame_;
     ControlServer server_;
+    std::unique_ptr<OpenViewList> openViews_;
     std::unique_ptr<ViewMessages> messages_;
     // The views started here, so the last report of one that has just ended still counts.
     ViewProcesses processes_;

@@ -4,6 +4,7 @@
 #include "server/gui/MyFrame.h"
 #include "server/gui/MyFrameLinks.h"
 #include "server/gui/ServerMenus.h"
+#include "server/gui/StatusPanel.h"
 
 #include "device/Analyzer.h"
 #include "device/AnalyzerModels.h"
@@ -147,7 +148,12 @@ void MyFrame::FileLink::EndSaveProgress()
 
 void MyFrame::FileLink::SaveCompleted(const SaveRequest& request, const SaveOutcome& outcome)
 {
-    frame_.SetTitle(wxString::FromUTF8(NameWithoutFolderAndExtension(outcome.path)));
+    // A record saved under a project leaves the project's name to the views.
+    const std::string saved = NameWithoutFolderAndExtension(outcome.path);
+    if (projectName_.empty())
+        frame_.SetFileTitle(saved);
+    else
+        frame_.SetTitle(wxString::FromUTF8(saved));
     actions_.RunFollowUp(request.followUp, request.followUpText);
 }
 
@@ -392,7 +398,7 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
     }
 
     PumpHold hold(frame_.pumpEnabled_);
-    frame_.SetTitle(wxString::FromUTF8(NameWithoutFolderAndExtension(path)));
+    frame_.SetFileTitle(NameWithoutFolderAndExtension(path));
     std::error_code sizeError;
     const auto bytes = std::filesystem::file_size(path, sizeError);
     const int total = sizeError ? 1 : static_cast<int>(std::min<std::uintmax_t>(bytes / 24 + 1, 1u << 30));
@@ -426,6 +432,8 @@ bool MyFrame::FileLink::OpenRecordFile(const std::string& path, bool atStartup)
         frame_.store_->ClearRegions();
     saves_.SetRegionsChanged(false);
     info.IncrementSettingsCounter();
+    // The panel shows what was opened, not the last recording.
+    frame_.panel_->ShowOpenedRecord(static_cast<int>(info.GetLastEventTime() / 1'000'000'000));
     if (!outcome.IsComplete()) {
         if (common::IsStopRequested())
             std::cerr << "qvx_serv: " << LoadFailureText(outcome, path) << '\n';

@@ -66,7 +66,8 @@ MyFrame::ViewLink::~ViewLink()
 
 void MyFrame::ViewLink::StartSocketServer(int option)
 {
-    messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this);
+    openViews_ = std::make_unique<OpenViewList>(*frame_.project_, processes_);
+    messages_ = std::make_unique<ViewMessages>(*frame_.project_, *this, *openViews_);
     // Only views of ours are kept in the project (and started again later).
     messages_->SetViewCheck(
         [this](long pid, const std::string& program) { return processes_.IsView(static_cast<pid_t>(pid), program); });
@@ -159,6 +160,7 @@ void MyFrame::ViewLink::CloseViews()
 {
     questions_.StartClose();
     if (server_.ClientCount() > 0) {
+        ServerClosesViews();
         frame_.shared_->Info().SetCommand(kWordClose);
         if (!WaitForViews([this] { return server_.ClientCount() <= questions_.Kept(); }))
             std::cerr << "qvx_serv: " << server_.ClientCount() << " view(s) did not close within 5 s\n";
@@ -171,6 +173,9 @@ void MyFrame::ViewLink::CloseViews()
 void MyFrame::ViewLink::CloseViewsForMenu()
 {
     questions_.StartClose();
+    // Marked before the command goes out: their closes must not take them off
+    // the list that "Reopen closed views" starts again.
+    ServerClosesViews();
     frame_.shared_->Info().SetCommand(kCloseForTapeLoop);
     if (!editor_.Running())
         return;
@@ -183,14 +188,46 @@ bool MyFrame::ViewLink::CollectViewStates()
     if (!messages_)
         return true;
     const int wanted = messages_->StateReports() + server_.ClientCount();
-    if (server_.ClientCount() == 0)
-        return true;
-    frame_.shared_->Info().SetCommand(kWordReport);
-    if (!WaitForViews([this, wanted] { return messages_->StateReports() >= wanted; })) {
-        std::cerr << "qvx_serv: " << wanted - messages_->StateReports() << " view(s) did not report within 5 s\n";
-        return false;
+    bool answered = true;
+    if (server_.ClientCount() > 0) {
+        frame_.shared_->Info().SetCommand(kWordReport);
+        answered = WaitForViews([this, wanted] { return messages_->StateReports() >= wanted; });
+        if (!answered)
+            std::cerr << "qvx_serv: " << wanted - messages_->StateReports() << " view(s) did not report within 5 s\n";
     }
-    return true;
+    // What is saved lists no view that ended by itself.
+    openViews_->DropEnded();
+    return answered;
+}
+
+void MyFrame::ViewLink::ServerClosesViews()
+{
+    if (openViews_)
+        openViews_->ServerClosesViews();
+}
+
+void MyFrame::ViewLink::ReopenViews()
+{
+    if (!openViews_)
+        return;
+    for (const OpenViewList::Start& start : openViews_->TakeClosed()) {
+        if (start.program != "qvx_editor") {
+            const std::vector<std::string> argv = frame_.project_->BuildViewCommand(start.program, start.arguments);
+            if (!argv.empty())
+                QueueView(app::LaunchRequest{argv});
+            continue;
+        }
+        // The editor comes back with the files it had open, through its
+        // channel (the server sends it further files).
+        if (editor_.Running())
+            continue;
+        std::string error;
+        const app::LaunchRequest request{frame_.project_->BuildEditorCommand({}, start.arguments)};
+        if (editor_.Open(request, {}, error) == EditorChannel::Result::Failed)
+            std::cerr << "qvx_serv: " << error << '\n';
+        else
+            PaceTimer(pace_.AfterRead(1));
+    }
 }
 
 bool MyFrame::ViewLink::ConfirmViewDefaults()
@@ -289,7 +326,7 @@ int MyFrame::ControlPort() const
 void MyFrame::ReopenViews()
 {
     shared_->Info().SetCommand(kWordNone);
-    project_->ReopenViews();
+    views_->ReopenViews();
 }
 
 void MyFrame::OnViewCommand(int command)

@@ -69,6 +69,11 @@ public:
         model_.SetRecordLength(seconds);
         Changed();
     }
+    void ShowOpenedRecord(int lengthSeconds)
+    {
+        model_.ShowOpenedRecord(lengthSeconds);
+        Changed();
+    }
     void SetFillLevel(double fraction)
     {
         model_.SetFillLevel(fraction);

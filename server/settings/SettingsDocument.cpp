@@ -101,8 +101,14 @@ std::vector<std::string> SettingsDocument::BuildViewCommand(const std::string& v
 
 std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string& scriptPath) const
 {
+    return BuildEditorCommand(scriptPath, store_->GetString("ViewDefaults.qvx_editor.args"));
+}
+
+std::vector<std::string> SettingsDocument::BuildEditorCommand(const std::string& scriptPath,
+                                                              const std::string& arguments) const
+{
     std::vector<std::string> argv{folder_ + "qvx_editor" + GetExeSuffix()};
-    for (auto& arg : qvx::common::SplitArgumentText(store_->GetString("ViewDefaults.qvx_editor.args")))
+    for (auto& arg : qvx::common::SplitArgumentText(arguments))
         argv.push_back(std::move(arg));
     argv.push_back("-x" + processId_);
     SetLanguageArgument(argv, language_);

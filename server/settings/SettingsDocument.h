@@ -68,6 +68,8 @@ public:
     // server's language option, then the script path as one argument when there
     // is one.
     std::vector<std::string> BuildEditorCommand(const std::string& scriptPath) const;
+    // The same with the argument text the editor last reported (a session's).
+    std::vector<std::string> BuildEditorCommand(const std::string& scriptPath, const std::string& arguments) const;
 
     // The programs that documents may start: the tool chain's views. The script
     // editor is started only by the server's editor path.

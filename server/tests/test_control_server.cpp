@@ -4,7 +4,9 @@
 #include "libqvxcommon/core/ControlToken.h"
 #include "server/core/ControlServer.h"
 #include "server/core/ProgramLaunch.h"
+#include "server/core/OpenViewList.h"
 #include "server/core/ViewMessages.h"
+#include "server/core/ViewProcessCheck.h"
 #include "server/settings/SettingsDocument.h"
 
 #include "libqvxcommon/core/ControlMessage.h"
@@ -357,7 +359,9 @@ TEST(ViewMessages, EachCodeDoesWhatItSays)
         SCOPED_TRACE(c.text);
         qvx::app::SettingsDocument project(nullptr);
         FakeViewUi ui;
-        ViewMessages messages(project, ui);
+        ViewProcesses processes(getpid());
+        OpenViewList openViews(project, processes);
+        ViewMessages messages(project, ui, openViews);
         messages.Handle(c.text);
         EXPECT_EQ(ui.calls, c.calls);
     }
@@ -367,15 +371,19 @@ TEST(ViewMessages, OpenViewsFollowTheViewsReports)
 {
     qvx::app::SettingsDocument project(nullptr);
     FakeViewUi ui;
-    ViewMessages messages(project, ui);
+    ViewProcesses processes(getpid());
+    OpenViewList openViews(project, processes);
+    ViewMessages messages(project, ui, openViews);
     messages.Handle(Message(1, "qvx_dump", " -a1", 0x10));
     messages.Handle(Message(1, "qvx_log.exe", " -b2", 0x20));
     messages.Handle(Message(1, "qvx_editor", " -t", 0x30));
     EXPECT_EQ(messages.StateReports(), 3) << "the editor's report counts too";
     EXPECT_EQ(project.GetString("OpenViews.qvx_dump:00000010.args"), " -a1");
     EXPECT_EQ(project.GetString("OpenViews.qvx_log:00000020.args"), " -b2");
+    EXPECT_EQ(project.GetString("OpenViews.qvx_editor:00000030.args"), " -t") << "its open files come back with it";
     EXPECT_EQ(project.Store().FirstChild("OpenViews"), "qvx_dump:00000010");
     EXPECT_EQ(project.Store().NextChild(), "qvx_log:00000020");
+    EXPECT_EQ(project.Store().NextChild(), "qvx_editor:00000030");
     EXPECT_EQ(project.Store().NextChild(), "");
 
     messages.Handle(Message(2, "qvx_dump", "", 0x10));

@@ -66,6 +66,29 @@ TEST(PanelModel, RunningTimeCountsThroughAPauseAndStaysAfterTheStop)
     EXPECT_EQ(PanelModel::TimeText(90061), "25:01:01");
 }
 
+TEST(PanelModel, AnOpenedRecordShowsItsLengthAndNoLiveMeterReading)
+{
+    PanelModel panel("QVX1");
+    panel.SetNominalBitRate(19200);
+    panel.SetRecordState(3, 100);
+    panel.SetMeasuredBitRate(19230);
+    panel.SetMeasuredBitRate(0);
+    panel.UpdateTexts(232);
+    panel.SetRecordState(1, 232);
+    panel.UpdateTexts(240);
+    EXPECT_EQ(panel.ItemText(0), "00:02:12") << "after a recording: its running time";
+    EXPECT_EQ(panel.ItemText(2), "Mete: 19230 +0.2%");
+    panel.ShowOpenedRecord(20); // a record of 20.17 s
+    for (int page = 0; page < PanelModel::kPageCount; ++page) {
+        panel.UpdateTexts(300);
+        EXPECT_EQ(panel.ItemText(0), "00:00:20") << "page " << page;
+        panel.NextPage();
+    }
+    panel.UpdateTexts(300);
+    EXPECT_EQ(panel.ItemText(2), "Mete: < ? >");
+    EXPECT_FALSE(panel.MeterIsGrey());
+}
+
 TEST(PanelModel, PagesCycleAndShowTheirCounters)
 {
     PanelModel panel("QVX12345");

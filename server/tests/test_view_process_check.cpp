@@ -3,6 +3,7 @@
 #include "libqvxcommon/core/ControlMessage.h"
 #include "libqvxcommon/testing/FakeProgram.h"
 #include "libqvxcommon/testing/TempFolder.h"
+#include "server/core/OpenViewList.h"
 #include "server/core/ViewMessages.h"
 #include "server/core/ViewProcessCheck.h"
 #include "server/settings/SettingsDocument.h"
@@ -97,7 +98,9 @@ TEST(ViewProcessCheck, AStateReportOfAProcessThatIsNoViewPlantsNothing)
     FakeView view(folder, "qvx_dump", {"-x" + std::to_string(kServer)});
     qvx::app::SettingsDocument project(nullptr);
     SilentViewUi ui;
-    ViewMessages messages(project, ui);
+    ViewProcesses processes(kServer);
+    OpenViewList openViews(project, processes);
+    ViewMessages messages(project, ui, openViews);
     messages.SetViewCheck(
         [](long pid, const std::string& program) { return IsViewOfServer(static_cast<pid_t>(pid), program, kServer); });
     const auto report = [](long pid) {
@@ -156,7 +159,8 @@ TEST(ViewProcessCheck, AViewOfThisServerThatHasJustEndedStaysAViewAndNoOtherProc
     // Its last report is kept in the project.
     qvx::app::SettingsDocument project(nullptr);
     SilentViewUi ui;
-    ViewMessages messages(project, ui);
+    OpenViewList openViews(project, views);
+    ViewMessages messages(project, ui, openViews);
     messages.SetViewCheck(
         [&views](long pid, const std::string& program) { return views.IsView(static_cast<pid_t>(pid), program); });
     messages.Handle(qvx::common::ControlMessage(1, started, "qvx_dump", " -a2").ToText());

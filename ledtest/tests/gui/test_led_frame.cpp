@@ -52,6 +52,30 @@ struct Frame {
 
 } // namespace
 
+// First in this program: no window of this process was on the screen yet, so
+// the toolkit does not know the window manager's frame, as in a view started
+// again by "Reopen closed views". The place the view reported (its frame's
+// size) must not come back as the size of its panel, 21 pixels taller.
+TEST(LedFrame, ItsReportedPlaceBringsItBackAtItsOwnSize)
+{
+    TestServer server;
+    qvx::app::ViewStartup startup;
+    startup.serverPid = static_cast<std::int32_t>(server.Pid());
+    startup.arguments.Set("-g", "182x273+120+140");
+    auto* frame = new AppFrame(&startup, "Led Tester", wxPoint(120, 140), wxSize(182, 273));
+    ASSERT_TRUE(frame->IsAttached());
+    // Shown as the start-up shows it, its arguments applied before the window
+    // manager has said how large its frame is.
+    frame->Show();
+    frame->LoadArguments(startup.arguments);
+    SettleWindows();
+    EXPECT_TRUE(WaitUntil([&] { return frame->GetClientSize() == wxSize(180, 250); }))
+        << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
+    CaptureScreen("led-frame-placed");
+    frame->Destroy();
+    ProcessEvents();
+}
+
 TEST(LedFrame, TheRecordsModelDecidesTheRowsAndTheWindowSize)
 {
     struct Case {

@@ -182,6 +182,78 @@ TEST_F(QvxCheck, InSyncModeJumpsToWhatOthersPublishAtTheLineStateOfThatTime)
     qvx::guitest::CaptureScreen("qvx_check-sync");
 }
 
+// The "-g" of a report, or empty.
+std::string ReportedPlace(const ReceivedMessage& report)
+{
+    const std::string& arguments = report.message.GetArguments();
+    const std::size_t at = arguments.find(" -g");
+    if (at == std::string::npos)
+        return {};
+    return arguments.substr(at + 3, arguments.find(' ', at + 1) - at - 3);
+}
+
+// The place of the view's newest report after the server's command `word`.
+std::string PlaceAfterCommand(TestServer& server, pid_t pid, int word)
+{
+    const std::size_t before = server.Messages(WithCode(kViewOpened, pid)).size();
+    server.SendCommand(word);
+    if (!qvx::guitest::WaitUntil([&] { return server.Messages(WithCode(kViewOpened, pid)).size() > before; },
+                                 std::chrono::seconds(20)))
+        return "no report";
+    return ReportedPlace(server.Messages(WithCode(kViewOpened, pid)).back());
+}
+
+TEST_F(QvxCheck, ItsPlaceComesBackAsItWasAndAMinimisedOrCaughtSizeIsNeverStored)
+{
+    TestServer server;
+    server.AppendLineState(0xFF, 0x0F, 1000);
+    // Where it stands when the user moved it there; then closed by the server
+    // and started again with what it reported, three times over.
+    std::string place;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Viewer viewer(server, round == 0 ? std::vector<std::string>{} : std::vector<std::string>{"-g", place});
+        ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
+        ASSERT_TRUE(viewer.WaitForWindow());
+        if (round == 0)
+            ASSERT_TRUE(MoveWindow(viewer.window, 300, 200));
+        ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return WindowSizeOf(viewer.window).height == 250; },
+                                            std::chrono::seconds(10)))
+            << "the window's height is " << WindowSizeOf(viewer.window).height << " with -g" << place;
+        EXPECT_EQ(WindowSizeOf(viewer.window).width, 180);
+        CaptureWindow(viewer.window, OutputPath("place-round-" + std::to_string(round)));
+        const std::string reported = PlaceAfterCommand(server, viewer.Pid(), 3);
+        if (round == 0)
+            place = reported;
+        EXPECT_EQ(reported, place) << "the place it came with";
+        EXPECT_NE(place.find("+300+200"), std::string::npos) << place;
+        EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+    }
+
+    // Minimised, it reports where it stood as a normal window.
+    Viewer viewer(server, {"-g", place});
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, viewer.Pid()))) << viewer.process->ErrorText();
+    ASSERT_TRUE(viewer.WaitForWindow());
+    ASSERT_TRUE(
+        qvx::guitest::WaitUntil([&] { return WindowSizeOf(viewer.window).height == 250; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(MinimiseWindow(viewer.window));
+    ASSERT_TRUE(
+        qvx::guitest::WaitUntil([&] { return VisibleWindowsOf(viewer.Pid()).empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(PlaceAfterCommand(server, viewer.Pid(), 4), place);
+    EXPECT_EQ(PlaceAfterCommand(server, viewer.Pid(), 3), place) << "closed while minimised";
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+
+    // A stored place of a minimised window's size is not used, nor stored again.
+    Viewer caught(server, {"-g", "4x26+0+0"});
+    ASSERT_TRUE(server.WaitForMessage(WithCode(kViewOpened, caught.Pid()))) << caught.process->ErrorText();
+    ASSERT_TRUE(caught.WaitForWindow());
+    EXPECT_EQ(WindowSizeOf(caught.window).height, 250);
+    const std::string stored = PlaceAfterCommand(server, caught.Pid(), 3);
+    EXPECT_EQ(stored.rfind(place.substr(0, place.find('+')) + "+", 0), 0u) << stored << " is its own size";
+    EXPECT_NE(caught.process->ErrorText().find("4x26+0+0 is not used"), std::string::npos)
+        << caught.process->ErrorText();
+}
+
 TEST_F(QvxCheck, AUsersCloseWithCtrlQReportsTheViewAsClosed)
 {
     TestServer server;

@@ -24,4 +24,28 @@ GeometryRect PlaceBeside(const GeometryRect& owner, std::int32_t width, std::int
     return {std::max(displayWidth - width, 0), top, width, height};
 }
 
+bool IsUsablePlace(const GeometryRect& place, std::int32_t minimumWidth, std::int32_t minimumHeight,
+                   const std::vector<GeometryRect>& screens)
+{
+    if (place.width < std::max(minimumWidth, 1) || place.height < std::max(minimumHeight, 1))
+        return false;
+    // The strip a user takes the window by: its top rows, some of its width.
+    constexpr std::int64_t kStripHeight = 16;
+    constexpr std::int64_t kStripWidth = 32;
+    const std::int64_t left = place.x;
+    const std::int64_t right = left + place.width;
+    const std::int64_t top = place.y;
+    for (const GeometryRect& screen : screens) {
+        const std::int64_t screenLeft = screen.x;
+        const std::int64_t screenRight = screenLeft + screen.width;
+        const std::int64_t screenTop = screen.y;
+        const std::int64_t screenBottom = screenTop + screen.height;
+        const std::int64_t shared = std::min(right, screenRight) - std::max(left, screenLeft);
+        if (top >= screenTop && top + kStripHeight <= screenBottom &&
+            shared >= std::min<std::int64_t>(kStripWidth, place.width))
+            return true;
+    }
+    return false;
+}
+
 } // namespace qvx::app

@@ -3,10 +3,13 @@
 #include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/FilePaths.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/core/ViewCommandLine.h"
 #include "viewer/frame/core/ViewLanguage.h"
-#include "libqvxcommon/gui/WindowPlace.h"
+#include "viewer/frame/core/WindowPlacement.h"
 #include "viewer/frame/gui/QvxFrame.h"
+
+#include <cstdio>
 
 #include <wx/msgout.h>
 #include <wx/utils.h>
@@ -64,10 +67,16 @@ bool App::OnInit()
     startup_.serverPid = static_cast<std::int32_t>(shared.serverPid);
     wxPoint position(0, 120);
     wxSize size = DefaultFrameSize();
-    if (shared.hasGeometry) {
+    // A place off the screens or of a caught size (a window on its way to the
+    // task bar) is not used; the frame also holds to its own minimum.
+    if (shared.hasGeometry &&
+        IsUsablePlace(shared.geometry, kMinimumPlaceWidth, kMinimumPlaceHeight, QvxFrame::ScreenRects())) {
         startup_.arguments.Set("-g", shared.geometryText);
         position = wxPoint(shared.geometry.x, shared.geometry.y);
         size = wxSize(shared.geometry.width, shared.geometry.height);
+    } else if (shared.hasGeometry) {
+        std::fprintf(stderr, "%s: the window place %s is not used: off the screens or too small\n",
+                     UsageLine().BeforeFirst(' ').utf8_string().c_str(), shared.geometryText.utf8_string().c_str());
     }
     StoreViewOptions(parser, startup_.arguments);
 

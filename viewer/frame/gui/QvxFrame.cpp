@@ -1,19 +1,23 @@
 #include "viewer/frame/gui/QvxFrame.h"
 
 #include "libqvxcommon/files/ProgramStart.h"
+#include "libqvxcommon/gui/ModalDialogs.h"
+#include "libqvxcommon/gui/WindowPlace.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/core/ViewMessages.h"
-#include "libqvxcommon/gui/ModalDialogs.h"
+#include "viewer/frame/core/WindowPlacement.h"
 
 #include "libqvxcommon/core/WindowGeometry.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -79,6 +83,14 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     Bind(wxEVT_MENU, &QvxFrame::OnCloseCommand, this, kCloseCommand);
     Bind(wxEVT_MENU, &QvxFrame::OnStoreDefaults, this, kStoreDefaultsCommand);
     Bind(wxEVT_QVX_FRAME_STARTED, &QvxFrame::OnStarted, this);
+    // The state settles after the event (a window on its way to the task bar
+    // or to full size still says it is a normal one).
+    const auto notePlace = [this](wxEvent& event) {
+        event.Skip();
+        CallAfter([this] { NoteNormalPlace(); });
+    };
+    Bind(wxEVT_SIZE, notePlace);
+    Bind(wxEVT_MOVE, notePlace);
     wxQueueEvent(this, new wxCommandEvent(wxEVT_QVX_FRAME_STARTED, 0));
 }
 
@@ -124,17 +136,75 @@ void QvxFrame::UpdateArgumentMap()
     SaveArguments(startup_->arguments);
 }
 
+wxSize QvxFrame::MinimumPlaceSize() const
+{
+    const wxSize own = GetMinSize();
+    return wxSize(std::max(own.x, kMinimumPlaceWidth), std::max(own.y, kMinimumPlaceHeight));
+}
+
+bool QvxFrame::IsUsablePlace(const wxRect& place) const
+{
+    const wxSize minimum = MinimumPlaceSize();
+    return qvx::app::IsUsablePlace({place.x, place.y, place.width, place.height}, minimum.x, minimum.y, ScreenRects());
+}
+
+std::vector<qvx::common::GeometryRect> QvxFrame::ScreenRects()
+{
+    std::vector<qvx::common::GeometryRect> screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect r = wxDisplay(i).GetGeometry();
+        screens.push_back({r.x, r.y, r.width, r.height});
+    }
+    if (screens.empty()) {
+        const wxSize size = wxGetDisplaySize();
+        screens.push_back({0, 0, size.x, size.y});
+    }
+    return screens;
+}
+
+void QvxFrame::NoteNormalPlace()
+{
+    if (destroying_ || !IsShown() || IsIconized() || IsMaximized() || IsFullScreen())
+        return;
+    const wxRect place(qvx::common::FramePlace(*this).GetPosition(), GetSize());
+    if (IsUsablePlace(place))
+        normalPlace_ = place;
+}
+
 void QvxFrame::SaveArguments(ArgumentMap& map)
 {
-    const qvx::common::WindowGeometry geometry(GetPosition(), GetSize());
+    NoteNormalPlace();
+    if (normalPlace_.IsEmpty())
+        return; // what the map holds stays (a usable place or none)
+    // A frame partly off the left or top edge is written at 0, so the text reads back.
+    const qvx::common::WindowGeometry geometry(std::max(0, normalPlace_.x), std::max(0, normalPlace_.y),
+                                               normalPlace_.width, normalPlace_.height);
     map.Set("-g", wxString::FromUTF8(geometry.ToText()));
 }
 
 void QvxFrame::LoadArguments(ArgumentMap& map)
 {
+    const wxString text = map.Get("-g");
+    if (text.empty())
+        return;
     qvx::common::WindowGeometry geometry;
-    if (geometry.FromArgument(map.Get("-g")))
-        SetSize(wxRect(geometry.Position(), geometry.Size()), wxSIZE_USE_EXISTING);
+    const wxRect place = geometry.FromArgument(text) ? wxRect(geometry.Position(), geometry.Size()) : wxRect();
+    if (place.IsEmpty() || !IsUsablePlace(place)) {
+        std::fprintf(stderr, "%s: the window place %s is not used: off the screens or too small\n",
+                     GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
+        map.Remove("-g");
+        return;
+    }
+    // The size is the frame's, title bar and borders included. A window the
+    // user cannot resize keeps the size it gave itself: given before the
+    // window manager has said how large the frame is, the size would be
+    // taken for the window's without it.
+    const bool resizable = HasFlag(wxRESIZE_BORDER);
+    if (resizable)
+        SetSize(place, wxSIZE_USE_EXISTING);
+    else
+        Move(place.GetPosition());
+    normalPlace_ = resizable ? place : wxRect(place.GetPosition(), GetSize());
 }
 
 bool QvxFrame::ConnectToServer()

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/LogEvent.h"
 #include "libqvxcommon/core/LogInfo.h"
+#include "libqvxcommon/core/WindowGeometry.h"
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedType.h"
 #include "viewer/frame/core/ArgumentMap.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qvx::app {
 
@@ -101,7 +103,10 @@ public:
     wxString GetLuaModulePath() const;
     int GetTickerInterval() const { return kTickerInterval; }
 
-    // The view's state into the start-up argument map.
+    // The view's state into the start-up argument map. Its place ("-g": the
+    // frame's position and size, title bar and borders included) is that of its last normal
+    // window, neither minimised nor maximised; a place off every screen or
+    // below the window's minimum size is neither stored nor used.
     void UpdateArgumentMap();
     virtual void SaveArguments(ArgumentMap& map);
     virtual void LoadArguments(ArgumentMap& map);
@@ -159,6 +164,13 @@ public:
     // dialog's, never the frame's shortcuts.
     bool IsOwnKey(const wxKeyEvent& key) const;
 
+    // The smallest size a stored place may have: the window's own
+    // minimum, and never below the framework's.
+    wxSize MinimumPlaceSize() const;
+    bool IsUsablePlace(const wxRect& place) const;
+    // Where the screens are, each as a rectangle of the desktop.
+    static std::vector<qvx::common::GeometryRect> ScreenRects();
+
     qvx::ipc::SharedType<qvx::common::LogInfo>* Info() const { return attachment_.Info(); }
     qvx::ipc::SharedArray<qvx::common::LogEvent>* Events() const { return attachment_.Events(); }
     ViewStartup* Startup() const { return startup_; }
@@ -176,6 +188,8 @@ private:
     void OnCloseCommand(wxCommandEvent& event);
     void OnStoreDefaults(wxCommandEvent& event);
     void OnStarted(wxCommandEvent& event);
+    // Notes where the window stands when it is a normal window.
+    void NoteNormalPlace();
     void CloseWhenNoDialogIsOpen();
     // The cut-short line back into the status bar (a view wrote over it
     // through the bar itself), or forgotten once a new record began.
@@ -196,6 +210,7 @@ private:
     wxString shrinkLine_; // shown until the record-reset counter moves on from shrinkResets_
     std::uint32_t shrinkResets_ = 0;
     bool serverEnded_ = false;
+    wxRect normalPlace_; // the last normal window's place; empty until known
 };
 
 } // namespace qvx::app

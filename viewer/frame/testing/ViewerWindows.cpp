@@ -4,6 +4,7 @@
 #include "libqvxcommon/testing/Process.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -39,6 +40,29 @@ std::vector<std::string> Words(const std::string& text)
 std::vector<std::string> VisibleWindowsOf(pid_t pid)
 {
     return Words(Run("xdotool", {"search", "--onlyvisible", "--pid", std::to_string(pid)}).out);
+}
+
+WindowExtent WindowSizeOf(const std::string& window)
+{
+    WindowExtent extent;
+    std::istringstream lines(Run("xdotool", {"getwindowgeometry", "--shell", window}).out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WIDTH=", 0) == 0)
+            extent.width = std::atoi(line.c_str() + 6);
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            extent.height = std::atoi(line.c_str() + 7);
+    }
+    return extent;
+}
+
+bool MoveWindow(const std::string& window, int x, int y)
+{
+    return Run("xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)}).status == 0;
+}
+
+bool MinimiseWindow(const std::string& window)
+{
+    return Run("xdotool", {"windowminimize", "--sync", window}).status == 0;
 }
 
 std::string WindowName(const std::string& window)

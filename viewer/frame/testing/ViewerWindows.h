@@ -39,6 +39,16 @@ bool CloseWithKeys(pid_t pid, const std::string& window, const std::string& keys
 // Gives a GTK file chooser of the process a path and accepts it; true once
 // the chooser has closed.
 bool AnswerFileChooser(pid_t pid, const std::string& chooser, const std::string& path);
+// The window's size on the screen (its client area), 0 x 0 when unknown.
+struct WindowExtent {
+    int width = 0;
+    int height = 0;
+};
+WindowExtent WindowSizeOf(const std::string& window);
+// Moves the window's frame to a place of the screen, as a user drags it.
+bool MoveWindow(const std::string& window, int x, int y);
+// Minimises the window as its title bar's button would (under a window manager).
+bool MinimiseWindow(const std::string& window);
 // A PNG of the window alone; the path, or empty when the capture failed.
 std::string CaptureWindow(const std::string& window, const std::string& path);
 
