@@ -1,21 +1,18 @@
 #include "server/core/BootChoices.h"
 
+#include "libqvxcommon/files/Catalogue.h"
 #include "server/core/AnalyzerChoice.h"
 
-#include <wx/intl.h>
 #include <wx/string.h>
 
 namespace qvx::server {
+
+using qvx::common::Translated;
 
 namespace {
 
 const char* const kOfflineModels[] = {"QVX-RS232", "QVX-RS485", "QVX-RS232-PLUS", "QVX-RS485-PLUS"};
 constexpr const char* kOfflinePrefix = "Offline ";
-
-std::string Translated(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
 
 void AddAnalyzers(BootChoices& choices, const std::vector<device::DeviceDescriptor>& devices)
 {

@@ -1,14 +1,12 @@
 #include "switch/model/Translate.h"
 
-#include "libqvxcommon/core/TextEncoding.h"
-
-#include <wx/translation.h>
+#include "libqvxcommon/files/Catalogue.h"
 
 namespace qvx::app::sw {
 
 std::string Tr(const char* text)
 {
-    return qvx::common::ToUtf8(wxGetTranslation(wxString::FromUTF8(text)));
+    return qvx::common::Translated(text);
 }
 
 } // namespace qvx::app::sw

@@ -1,6 +1,7 @@
 #include "views/data/core/CsvRowFormat.h"
 
 #include "libqvxcommon/core/TimeSpan.h"
+#include "libqvxcommon/files/Catalogue.h"
 #include "viewer/text/ByteText.h"
 #include "viewer/text/CsvText.h"
 
@@ -11,17 +12,14 @@
 
 namespace qvx::app::dataview {
 
+using qvx::common::Translated;
+
 using qvx::common::EventDataA;
 using qvx::common::EventDataB;
 using qvx::common::LogEvent;
 using qvx::common::TimeSpanNs;
 
 namespace {
-
-std::string Translated(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
 
 bool SameWithoutCase(const std::string& a, const std::string& b)
 {

@@ -1,21 +1,13 @@
 #include "views/data/core/StatusTexts.h"
 
 #include "libqvxcommon/core/TimeSpan.h"
+#include "libqvxcommon/files/Catalogue.h"
 #include "views/data/core/AddressFormat.h"
 #include "views/data/core/Selection.h"
 
-#include <wx/intl.h>
-
 namespace qvx::app::dataview {
 
-namespace {
-
-std::string Translated(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
-
-} // namespace
+using qvx::common::Translated;
 
 std::string PositionStatusText(const qvx::common::LogEvent& event, std::uint32_t address, int addressFormat)
 {

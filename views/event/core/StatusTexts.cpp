@@ -1,12 +1,13 @@
 #include "views/event/core/StatusTexts.h"
 
 #include "libqvxcommon/core/TimeSpan.h"
-
-#include <wx/intl.h>
+#include "libqvxcommon/files/Catalogue.h"
 
 #include <utility>
 
 namespace qvx::app::eventview {
+
+using qvx::common::Translated;
 
 namespace {
 
@@ -15,11 +16,6 @@ std::string SpanText(std::uint64_t ns)
     qvx::common::TimeSpanNs span;
     span.SetNanoseconds(ns);
     return span.ToText();
-}
-
-std::string Translated(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
 }
 
 } // namespace
