@@ -1,9 +1,11 @@
 // The signal canvas's back buffer: the cursors invert the column under them in
 // every shown row, two cursors in one column cancel out, and what is drawn over
-// the rows (a region) lies over the inverted columns.
+// the rows (a region) lies over the inverted columns; a render draws only what
+// changed. The view's status bar paints a new text with the window's next paint.
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
+#include "views/signal/gui/SignalStatusBar.h"
 #include "views/signal/gui/wxSignals.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +217,33 @@ TEST(SignalCanvas, ARenderDrawsOnlyWhatChangedAndLeavesWhatAWholeRenderWould)
     std::filesystem::create_directories(folder);
     SettleWindows();
     CaptureScreenTo(folder.string(), "canvas-strips");
+}
+
+// Setting a text does not paint the window at once (the toolkit's bar does, on
+// every text): the new text is painted with the next paint, the last one set.
+TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
+{
+    TestFrame top{"status", wxSize(600, 200)};
+    auto* bar = new SignalStatusBar(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    top.Layout();
+    int paints = 0;
+    wxString painted;
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        painted = bar->GetStatusText(0);
+        e.Skip();
+    });
+    for (const char* text : {"t0: 1ns", "t0: 2ns", "t0: 3ns"}) {
+        const int before = paints;
+        bar->SetStatusText(text, 0);
+        EXPECT_EQ(paints, before) << text << ": painted at once";
+    }
+    SettleWindows();
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(painted, "t0: 3ns");
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    std::filesystem::create_directories(folder);
+    CaptureScreenTo(folder.string(), "status-bar");
 }
