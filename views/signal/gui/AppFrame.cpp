@@ -407,6 +407,12 @@ void AppFrame::RequestRedraw()
 
 void AppFrame::ShowWhenDue()
 {
+    if (newEventsPending_ && throttle_.Wait() == std::chrono::steady_clock::duration{}) {
+        const bool outside = !inCycle_;
+        inCycle_ = true; // what it requests is drawn just below
+        TakeNewEvents();
+        inCycle_ = !outside;
+    }
     if (throttle_.TakeDue()) {
         ShowScene();
         return;
@@ -591,9 +597,17 @@ void AppFrame::OnInfoChanged()
     firstInfo_ = false;
 }
 
+// New events are taken in (the window followed, the picture extended) and
+// drawn at most once a ticker period, however many cycles find some.
 void AppFrame::OnNewEvents()
 {
-    // New events are drawn at most once a ticker period, whatever they move.
+    newEventsPending_ = true;
+    throttle_.Request(RedrawThrottle::Pace::NewEvents);
+}
+
+void AppFrame::TakeNewEvents()
+{
+    newEventsPending_ = false;
     pace_ = RedrawThrottle::Pace::NewEvents;
     if (syncMode_ == 1) {
         FollowEnd();

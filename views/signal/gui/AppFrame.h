@@ -131,6 +131,7 @@ private:
     // next one) or, when the last redraw was too recent, by a later cycle.
     void RequestRedraw();
     void ShowWhenDue();
+    void TakeNewEvents();
     // The 5 ms ticker runs while a picture is being built.
     void KeepTicking();
     void ShowScene();
@@ -188,6 +189,7 @@ private:
     wxPoint rightClick_;
     std::int64_t longestCycleUs_ = 0;
     bool inCycle_ = false;
+    bool newEventsPending_ = false; // found by a cycle, taken in when they can be drawn
     int scenesShown_ = 0;
 
     qvx::app::QvxToolbar* toolbar_ = nullptr;

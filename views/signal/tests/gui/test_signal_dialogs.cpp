@@ -577,6 +577,8 @@ std::vector<int> EdgeColumns(const wxImage& canvas, int rowHeight)
     };
     const int last = canvas.GetWidth() - 1;
     std::vector<int> columns;
+    if (y >= canvas.GetHeight())
+        return columns; // a buffer not laid out yet holds no row
     for (int x = kLabelWidth + 1; x <= last; ++x)
         if (onTheMiddle(x) && !(onTheMiddle(x - 1) && (x == last || onTheMiddle(x + 1))))
             columns.push_back(x - kLabelWidth);
