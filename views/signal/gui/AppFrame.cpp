@@ -88,6 +88,10 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE); // the update cycle runs on idle events
     SetIcons(qvx::common::CreateAppIconBundle());
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    // The frame's own, not its children's: each paint of a part of the window
+    // takes them, and the theme would be asked for them every time.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     syncMode_ = 0;
 
     BuildMenus();

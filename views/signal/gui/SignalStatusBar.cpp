@@ -5,6 +5,10 @@ namespace qvx::app::signal {
 SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
     : wxStatusBar(parent, id, style, name)
 {
+    // Held as the bar's own: a paint's drawing context takes them, and the
+    // theme would be asked for them on every paint.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
 }
 
 void SignalStatusBar::DoUpdateStatusText(int number)

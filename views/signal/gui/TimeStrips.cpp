@@ -16,6 +16,15 @@ namespace qvx::app::signal {
 
 namespace {
 
+// A paint's drawing context takes the window's font and colours; held as the
+// strip's own, the theme is not asked for them on every paint.
+void HoldAttributes(wxWindow* window)
+{
+    window->SetOwnFont(window->GetFont());
+    window->SetOwnForegroundColour(window->GetForegroundColour());
+    window->SetOwnBackgroundColour(window->GetBackgroundColour());
+}
+
 const wxColour kFrameLine(173, 170, 173);
 const wxColour kFace(255, 251, 247);
 const wxColour kShade(231, 227, 231);
@@ -67,6 +76,7 @@ wxMarker::wxMarker(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(-1, kHeight));
+    HoldAttributes(this);
     Bind(wxEVT_PAINT, &wxMarker::OnPaint, this);
     Bind(wxEVT_SIZE, &wxMarker::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &wxMarker::OnLeftDown, this);
@@ -190,6 +200,7 @@ wxRuler::wxRuler(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(-1, kHeight));
+    HoldAttributes(this);
     Bind(wxEVT_PAINT, &wxRuler::OnPaint, this);
     Bind(wxEVT_SIZE, &wxRuler::OnSize, this);
 }

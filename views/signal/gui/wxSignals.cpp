@@ -59,6 +59,10 @@ wxSignals::wxSignals(wxWindow* parent, wxWindowID id, const SignalPicture* pictu
       picture_(picture), rows_(rows), ruler_(ruler), buffer_(100, 100)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Held as the canvas's own: a paint's drawing context takes them, and the
+    // theme would be asked for them on every paint.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     const int base = BaseFontSize();
     labelFont_ = wxFont(wxFontInfo(base - 2).Family(wxFONTFAMILY_SWISS).Bold());
     smallFont_ = wxFont(wxFontInfo(base - 4).Family(wxFONTFAMILY_SWISS).Bold());
