@@ -19,6 +19,8 @@ struct RulerMarks {
     std::int32_t shadeFrom = 0; // the recorded data ends here; held to the band
     std::vector<RulerTick> ticks; // labelled
     std::int32_t firstSmallTick = 0; // then every 10 pixels
+
+    friend bool operator==(const RulerMarks&, const RulerMarks&) = default;
 };
 
 class RulerScale {

@@ -55,6 +55,8 @@ struct SignalLine {
     Rgb paperColour{0, 0, 0};
     Rgb signalColour;
     Rgb gridColour{32, 32, 32};
+
+    friend bool operator==(const SignalLine&, const SignalLine&) = default;
 };
 
 // Entry i of the palette that rows take in the order they are made.

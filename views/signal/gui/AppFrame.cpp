@@ -15,6 +15,7 @@
 #include "views/signal/gui/RulerDialog.h"
 #include "views/signal/gui/SettingsDialog.h"
 #include "views/signal/gui/SignalEvents.h"
+#include "views/signal/gui/SignalStatusBar.h"
 #include "views/signal/gui/TimeStrips.h"
 #include "views/signal/gui/wxSignals.h"
 
@@ -84,8 +85,13 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 {
     if (!IsAttached())
         return;
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE); // the update cycle runs on idle events
     SetIcons(qvx::common::CreateAppIconBundle());
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    // The frame's own, not its children's: each paint of a part of the window
+    // takes them, and the theme would be asked for them every time.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     syncMode_ = 0;
 
     BuildMenus();
@@ -167,9 +173,10 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(wxEVT_MENU, &AppFrame::OnMenu, this, QvxFrame::kNewWindowCommand);
     Bind(wxEVT_SIZE, &AppFrame::OnSize, this);
 
-    // The update cycle runs on idle events; this ticker wakes one every 5 ms.
+    // The update cycle runs on idle events; this ticker wakes one every 5 ms
+    // while a picture is being built, the other timer when a redraw is due.
     ticker_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
-    ticker_.Start(kTickerMs);
+    redrawTimer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
 
     UpdateStatusTexts();
     UpdateSignalNames();
@@ -182,6 +189,14 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
 AppFrame::~AppFrame()
 {
     ticker_.Stop();
+    redrawTimer_.Stop();
+}
+
+wxStatusBar* AppFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name)
+{
+    auto* bar = new SignalStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
 }
 
 void AppFrame::BuildMenus()
@@ -327,15 +342,16 @@ void AppFrame::AdvancePicture()
         shown.boxesA.SetOpacity(opacity);
         shown.boxesB.SetOpacity(opacity);
     }
-    throttle_.Request();
+    RequestRedraw();
 }
 
 // The ruler and the status bar follow on the next redraw, with the picture.
 void AppFrame::UpdateView()
 {
     AdvancePicture();
+    KeepTicking();
     UpdateRegions();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::RedrawView()
@@ -376,10 +392,57 @@ void AppFrame::UpdateRuler()
 // bar's text goes last, as setting it paints the whole window at once.
 void AppFrame::ShowScene()
 {
+    ++scenesShown_;
     canvas_->SetMarker(3, pictures_.Shown().dataEndColumn);
     canvas_->Redraw();
     UpdateRuler();
     UpdateStatusTexts();
+}
+
+// Drawn at the end of a cycle, the next one when the change comes from
+// outside one (what the user does): the events that brought it are handled
+// first, and nothing is drawn before the window is laid out.
+void AppFrame::RequestRedraw()
+{
+    throttle_.Request(pace_);
+    if (!inCycle_)
+        wxWakeUpIdle();
+}
+
+void AppFrame::ShowWhenDue()
+{
+    if (newEventsPending_ && throttle_.Wait() == std::chrono::steady_clock::duration{}) {
+        const bool outside = !inCycle_;
+        inCycle_ = true; // what it requests is drawn just below
+        TakeNewEvents();
+        inCycle_ = !outside;
+    }
+    if (throttle_.TakeDue()) {
+        ShowScene();
+        return;
+    }
+    if (!throttle_.IsPending() || redrawTimer_.IsRunning())
+        return;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(throttle_.Wait()).count();
+    redrawTimer_.StartOnce(static_cast<int>(wait) + 1);
+}
+
+void AppFrame::KeepTicking()
+{
+    const bool wanted = pictures_.IsBuilding();
+    if (wanted && !ticker_.IsRunning())
+        ticker_.Start(kTickerMs);
+    else if (!wanted && ticker_.IsRunning())
+        ticker_.Stop();
+}
+
+void AppFrame::UpdateCycle()
+{
+    inCycle_ = true;
+    QvxFrame::UpdateCycle();
+    inCycle_ = false;
+    if (IsReady())
+        ShowWhenDue();
 }
 
 void AppFrame::UpdateRegions()
@@ -394,7 +457,10 @@ void AppFrame::UpdateScrollBar()
 {
     TakeWidth();
     const ScrollBarState s = viewport_.ScrollBar(RecordEnd());
-    scrollBar_->SetScrollbar(s.position, s.thumb, s.range, s.page);
+    // Setting the same state again costs the toolkit a new layout of the bar.
+    if (scrollBar_->GetThumbPosition() != s.position || scrollBar_->GetThumbSize() != s.thumb ||
+        scrollBar_->GetRange() != s.range || scrollBar_->GetPageSize() != s.page)
+        scrollBar_->SetScrollbar(s.position, s.thumb, s.range, s.page);
 }
 
 void AppFrame::UpdateStatusTexts()
@@ -404,25 +470,35 @@ void AppFrame::UpdateStatusTexts()
                                                  diffAsBitRate_, _(" bps").utf8_string());
     if (GetStatusBar() == nullptr)
         return;
-    for (int i = 0; i < 5; ++i)
-        SetStatusText(wxString::FromUTF8(fields.text[i]), i);
+    for (int i = 0; i < 5; ++i) {
+        const wxString text = wxString::FromUTF8(fields.text[i]);
+        if (GetStatusBar()->GetStatusText(i) != text)
+            SetStatusText(text, i);
+    }
 }
 
 void AppFrame::UpdateLineSettingsText()
 {
     const qvx::common::LogInfo& info = **Info();
-    lineSettings_->SetLabel(wxString::FromUTF8(
-        LineSettingsText(info.GetTransmission(), info.GetBitrate(), info.GetDataBits(), info.GetParity())));
+    const wxString text = wxString::FromUTF8(
+        LineSettingsText(info.GetTransmission(), info.GetBitrate(), info.GetDataBits(), info.GetParity()));
+    // The same text again would lay out (and paint) the whole window for nothing.
+    if (lineSettings_->GetLabel() == text)
+        return;
+    lineSettings_->SetLabel(text);
     Layout();
 }
 
 void AppFrame::UpdateSignalNames()
 {
-    const int selection = rulerChoice_->GetSelection();
-    rulerChoice_->Clear();
-    rulerChoice_->Append(_("Don't show"));
+    wxArrayString names;
+    names.Add(_("Don't show"));
     for (const SignalLine& row : rows_)
-        rulerChoice_->Append((*Info())->GetSignalName(row.signalNumber & 7));
+        names.Add((*Info())->GetSignalName(row.signalNumber & 7));
+    if (rulerChoice_->GetStrings() == names)
+        return; // nothing to lay out again
+    const int selection = rulerChoice_->GetSelection();
+    rulerChoice_->Set(names);
     if (selection != wxNOT_FOUND && selection < static_cast<int>(rulerChoice_->GetCount()))
         rulerChoice_->SetSelection(selection);
     Layout();
@@ -506,8 +582,7 @@ void AppFrame::OnTick(bool)
     pictures_.NewCycle();
     if (pictures_.IsBuilding())
         AdvancePicture();
-    if (throttle_.TakeDue())
-        ShowScene();
+    KeepTicking();
     const auto us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
     longestCycleUs_ = std::max<std::int64_t>(longestCycleUs_, us);
@@ -526,20 +601,31 @@ void AppFrame::OnInfoChanged()
     firstInfo_ = false;
 }
 
+// New events are taken in (the window followed, the picture extended) and
+// drawn at most once a ticker period, however many cycles find some.
 void AppFrame::OnNewEvents()
 {
+    newEventsPending_ = true;
+    throttle_.Request(RedrawThrottle::Pace::NewEvents);
+}
+
+void AppFrame::TakeNewEvents()
+{
+    newEventsPending_ = false;
+    pace_ = RedrawThrottle::Pace::NewEvents;
     if (syncMode_ == 1) {
         FollowEnd();
-        return;
+    } else {
+        UpdateView();
+        UpdateScrollBar();
     }
-    UpdateView();
-    UpdateScrollBar();
+    pace_ = RedrawThrottle::Pace::Interaction;
 }
 
 void AppFrame::OnDisplayRefresh()
 {
     UpdateRegions();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnSignalNamesChanged()
@@ -553,7 +639,7 @@ void AppFrame::OnSignalNamesChanged()
             row.notice = _("Signal not selected!");
     }
     UpdateSignalNames();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnRecordSettingsChanged()
@@ -800,7 +886,7 @@ void AppFrame::SetCursorHere(int id)
     viewport_.SetCursor(c, viewport_.Window().FromPixel(rightClick_.x - kLabelWidth), RecordEnd());
     UpdateMarkers(true);
     UpdateStatusTexts();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnMenu(wxCommandEvent& event)
@@ -851,7 +937,7 @@ void AppFrame::OnModify(wxModifyEvent& event)
     pictures_.Shown().boxesB.SetOpacity(settings_.GetDataFrameOpacity());
     canvas_->LayoutRows(canvas_->GetClientSize());
     UpdateSignalNames();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnCursorMoved(wxMarkerEvent& event)
@@ -865,7 +951,7 @@ void AppFrame::OnCursorMoved(wxMarkerEvent& event)
     ruler_->SetCursorPixel(0, event.cursor1);
     ruler_->SetCursorPixel(1, event.cursor2);
     UpdateStatusTexts();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnCursorsDragged(wxMarkerEvent& event)
@@ -876,13 +962,13 @@ void AppFrame::OnCursorsDragged(wxMarkerEvent& event)
     viewport_.DragLinked(i, viewport_.Window().FromPixel(px), RecordEnd());
     UpdateMarkers(true);
     UpdateStatusTexts();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnRulerNotify(wxRulerNotifyEvent&)
 {
     ApplyBitWidth();
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnRulerChoice(wxCommandEvent&)
@@ -890,7 +976,7 @@ void AppFrame::OnRulerChoice(wxCommandEvent&)
     const wxString chosen = rulerChoice_->GetStringSelection();
     for (SignalLine& row : rows_)
         row.frameRuler = rulerChoice_->GetSelection() > 0 && row.name == chosen ? 1 : 0;
-    throttle_.Request();
+    RequestRedraw();
 }
 
 void AppFrame::OnRulerSet(wxCommandEvent&)

@@ -3,9 +3,11 @@
 // the canvas, the scroll bar, the bottom row (amplitude, line settings, frame
 // ruler) and the status bar. The frame owns the view state (viewport, rows,
 // settings, the scenes) and converts between time and pixels; the picture is
-// built in bounded steps on the update cycle and shown once whole, and the
-// canvas is redrawn at most 50 times a second, the ruler and the status bar's
-// window with it.
+// built in bounded steps on the update cycle (its 5 ms ticker runs only while
+// a picture is being built) and shown once whole. The screen follows at the
+// end of a cycle, at most 50 times a second for what the user does and 20
+// times for new events: the canvas, the ruler and the status bar's window
+// together, each drawing only what changed.
 
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/signal/core/CanvasLayout.h"
@@ -88,6 +90,8 @@ public:
     void OnGotoTime(const std::int64_t& ns) override;
     void SaveArguments(qvx::app::ArgumentMap& map) override;
     void LoadArguments(qvx::app::ArgumentMap& map) override;
+    // The framework's cycle, then the screen when a redraw is due.
+    void UpdateCycle() override;
     virtual void ViewTotal();
 
     const SignalViewport& Viewport() const { return viewport_; }
@@ -102,6 +106,12 @@ public:
     std::int64_t LongestCycleUs() const { return longestCycleUs_; }
     // A new picture is being built over the cycles; the previous one is on screen.
     bool IsBuildingPicture() const { return pictures_.IsBuilding(); }
+    // Scenes shown so far (each a redraw of canvas, ruler and status bar).
+    int ScenesShown() const { return scenesShown_; }
+    bool IsTicking() const { return ticker_.IsRunning(); }
+
+protected:
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
 
 private:
     void BuildMenus();
@@ -117,6 +127,13 @@ private:
     void AdvancePicture();
     void UpdateView();
     void RedrawView();
+    // Something on the screen changed: drawn at the end of this cycle (or the
+    // next one) or, when the last redraw was too recent, by a later cycle.
+    void RequestRedraw();
+    void ShowWhenDue();
+    void TakeNewEvents();
+    // The 5 ms ticker runs while a picture is being built.
+    void KeepTicking();
     void ShowScene();
     void UpdateMarkers(bool clamped);
     void UpdateRuler();
@@ -165,11 +182,15 @@ private:
     FrameRulerSettings liveRuler_;
     PictureCycle pictures_;
     RedrawThrottle throttle_;
+    RedrawThrottle::Pace pace_ = RedrawThrottle::Pace::Interaction; // of the changes being made
     int syncMode_ = 1;
     bool diffAsBitRate_ = false;
     bool firstInfo_ = true;
     wxPoint rightClick_;
     std::int64_t longestCycleUs_ = 0;
+    bool inCycle_ = false;
+    bool newEventsPending_ = false; // found by a cycle, taken in when they can be drawn
+    int scenesShown_ = 0;
 
     qvx::app::QvxToolbar* toolbar_ = nullptr;
     wxMarker* marker_ = nullptr;
@@ -184,6 +205,7 @@ private:
     wxButton* rulerSet_ = nullptr;
     RulerDialog* rulerDialog_ = nullptr;
     wxTimer ticker_;
+    wxTimer redrawTimer_; // wakes the cycle when a waiting redraw is due
 };
 
 } // namespace qvx::app::signal

@@ -7,12 +7,23 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace qvx::app::signal {
 
 namespace {
+
+// A paint's drawing context takes the window's font and colours; held as the
+// strip's own, the theme is not asked for them on every paint.
+void HoldAttributes(wxWindow* window)
+{
+    window->SetOwnFont(window->GetFont());
+    window->SetOwnForegroundColour(window->GetForegroundColour());
+    window->SetOwnBackgroundColour(window->GetBackgroundColour());
+}
 
 const wxColour kFrameLine(173, 170, 173);
 const wxColour kFace(255, 251, 247);
@@ -65,6 +76,7 @@ wxMarker::wxMarker(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(-1, kHeight));
+    HoldAttributes(this);
     Bind(wxEVT_PAINT, &wxMarker::OnPaint, this);
     Bind(wxEVT_SIZE, &wxMarker::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &wxMarker::OnLeftDown, this);
@@ -75,18 +87,26 @@ wxMarker::wxMarker(wxWindow* parent, wxWindowID id)
 
 void wxMarker::SetCursorPosition(int index, int px, bool unclamped)
 {
-    positions_[index & 1] = MarkerPosition(px, GetClientSize().x, unclamped);
+    const std::int32_t position = MarkerPosition(px, GetClientSize().x, unclamped);
+    if (positions_[index & 1] == position)
+        return;
+    positions_[index & 1] = position;
     RenderAndShow();
 }
 
 void wxMarker::SetSyncPosition(int px)
 {
-    syncPosition_ = MarkerPosition(px, GetClientSize().x, false);
+    const int position = MarkerPosition(px, GetClientSize().x, false);
+    if (syncPosition_ == position)
+        return;
+    syncPosition_ = position;
     RenderAndShow();
 }
 
 void wxMarker::ShowSync(bool show)
 {
+    if (syncShown_ == show)
+        return;
     syncShown_ = show;
     RenderAndShow();
 }
@@ -103,19 +123,20 @@ void wxMarker::Render()
         DrawHandle(dc, syncPosition_, 0, *wxRED, wxColour(255, 255, 0));
     DrawHandle(dc, positions_[0], 1, *wxBLACK, *wxBLACK);
     DrawHandle(dc, positions_[1], 2, *wxBLACK, *wxBLACK);
+    stale_ = false;
 }
 
-// Drawn into the back buffer; the paint event copies it.
+// Drawn into the back buffer by the next paint, however often it changes before.
 void wxMarker::RenderAndShow()
 {
-    Render();
+    stale_ = true;
     Refresh(false);
 }
 
 void wxMarker::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (!buffer_.IsOk() || buffer_.GetSize() != GetClientSize())
+    if (stale_ || !buffer_.IsOk() || buffer_.GetSize() != GetClientSize())
         Render();
     if (buffer_.IsOk())
         dc.DrawBitmap(buffer_, 0, 0);
@@ -123,7 +144,7 @@ void wxMarker::OnPaint(wxPaintEvent&)
 
 void wxMarker::OnSize(wxSizeEvent& event)
 {
-    Render();
+    stale_ = true;
     event.Skip();
 }
 
@@ -174,19 +195,22 @@ void wxMarker::OnCaptureLost(wxMouseCaptureLostEvent&)
 }
 
 wxRuler::wxRuler(wxWindow* parent, wxWindowID id)
-    : wxWindow(parent, id, wxDefaultPosition, wxSize(20, kHeight), wxFULL_REPAINT_ON_RESIZE)
+    : wxWindow(parent, id, wxDefaultPosition, wxSize(20, kHeight), wxFULL_REPAINT_ON_RESIZE),
+      font_(wxFontInfo(10).Family(wxFONTFAMILY_SWISS))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(-1, kHeight));
+    HoldAttributes(this);
     Bind(wxEVT_PAINT, &wxRuler::OnPaint, this);
     Bind(wxEVT_SIZE, &wxRuler::OnSize, this);
 }
 
 void wxRuler::SetCursorPixel(int index, int px)
 {
+    if (cursors_[index & 1] == px)
+        return;
     cursors_[index & 1] = px;
-    Render();
-    Refresh(false);
+    Invalidate(wxRect(GetClientSize()));
 }
 
 void wxRuler::SetRange(std::int64_t start, std::int64_t end, std::int64_t nsPerPixel)
@@ -194,8 +218,28 @@ void wxRuler::SetRange(std::int64_t start, std::int64_t end, std::int64_t nsPerP
     start_ = start;
     end_ = end;
     nsPerPixel_ = std::max<std::int64_t>(nsPerPixel, 1);
-    Render();
-    Refresh(false);
+    const RulerMarks before = marks_;
+    marks_ = RulerScale::Marks(start_, end_, nsPerPixel_, GetClientSize().x);
+    if (marks_ == before)
+        return; // the same picture
+    const wxSize size = GetClientSize();
+    if (marks_.ticks == before.ticks && marks_.firstSmallTick == before.firstSmallTick) {
+        // Only the end of the recorded data moved: the columns between.
+        const int from = std::clamp(std::min(before.shadeFrom, marks_.shadeFrom) - 1, 0, size.x);
+        const int to = std::clamp(std::max(before.shadeFrom, marks_.shadeFrom) + 1, 0, size.x);
+        Invalidate(wxRect(from, 0, to - from, size.y));
+        return;
+    }
+    Invalidate(wxRect(size));
+}
+
+// The next paint draws the part again; parts asked for meanwhile add up.
+void wxRuler::Invalidate(const wxRect& part)
+{
+    if (part.IsEmpty())
+        return;
+    stale_.Union(part);
+    RefreshRect(part, false);
 }
 
 void wxRuler::Render()
@@ -203,9 +247,11 @@ void wxRuler::Render()
     const wxSize size = GetClientSize();
     if (!ResizeBuffer(buffer_, size))
         return;
+    const wxRect part = stale_.IsEmpty() ? wxRect(size) : stale_.Intersect(wxRect(size));
+    stale_ = wxRect();
     wxMemoryDC dc(buffer_);
+    wxDCClipper clip(dc, part);
     DrawStripBackground(dc, size);
-    marks_ = RulerScale::Marks(start_, end_, nsPerPixel_, size.x);
     const RulerMarks& marks = marks_;
     // After the recorded data the ruler is shaded.
     if (marks.shadeFrom < size.x) {
@@ -216,14 +262,35 @@ void wxRuler::Render()
     }
     DrawTopRows(dc, size.x);
     dc.SetPen(*wxBLACK_PEN);
-    dc.SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS)));
+    dc.SetFont(font_);
     dc.SetTextForeground(*wxBLACK);
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
     for (const RulerTick& tick : marks.ticks) {
+        // A label stays well within two labelled ticks.
+        if (tick.x > part.GetRight() || tick.x + 2 * RulerScale::kMajorSpacing < part.x)
+            continue;
         dc.DrawLine(tick.x, 1, tick.x, 8);
-        dc.DrawText(wxString::FromUTF8(DurationText(tick.time)), tick.x + 2, 5);
+        // Drawn by the graphics context as the DC would, without the DC's
+        // measuring of each text for its bounding box.
+        const wxString label = wxString::FromUTF8(DurationText(tick.time));
+        if (gc != nullptr)
+            gc->DrawText(label, tick.x + 2, 5);
+        else
+            dc.DrawText(label, tick.x + 2, 5);
     }
-    for (int x = marks.firstSmallTick; x < size.x; x += RulerScale::kMinorSpacing)
-        dc.DrawLine(x, 1, x, 5);
+    // The small ticks as one path: a stroke each costs far more than its pixels.
+    std::vector<wxPoint2DDouble> from, to;
+    for (int x = marks.firstSmallTick; x < size.x && x <= part.GetRight() + 1; x += RulerScale::kMinorSpacing) {
+        if (x < part.x - 1)
+            continue;
+        from.emplace_back(x, 1);
+        to.emplace_back(x, 5);
+    }
+    if (gc != nullptr && !from.empty())
+        gc->StrokeLines(from.size(), from.data(), to.data());
+    else
+        for (std::size_t i = 0; i < from.size(); ++i)
+            dc.DrawLine(static_cast<int>(from[i].m_x), 1, static_cast<int>(from[i].m_x), 5);
     dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
     for (int c : cursors_)
         dc.DrawLine(c + 1, 1, c + 1, size.y - 1);
@@ -233,6 +300,8 @@ void wxRuler::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     if (!buffer_.IsOk() || buffer_.GetSize() != GetClientSize())
+        stale_ = wxRect(GetClientSize());
+    if (!stale_.IsEmpty())
         Render();
     if (buffer_.IsOk())
         dc.DrawBitmap(buffer_, 0, 0);
@@ -240,7 +309,8 @@ void wxRuler::OnPaint(wxPaintEvent&)
 
 void wxRuler::OnSize(wxSizeEvent& event)
 {
-    Render();
+    marks_ = RulerScale::Marks(start_, end_, nsPerPixel_, GetClientSize().x);
+    stale_ = wxRect(GetClientSize());
     event.Skip();
 }
 

@@ -7,6 +7,7 @@
 #include "views/signal/core/RulerScale.h"
 
 #include <wx/bitmap.h>
+#include <wx/font.h>
 #include <wx/window.h>
 
 #include <cstdint>
@@ -42,6 +43,7 @@ private:
     std::int32_t positions_[2] = {0, 0};
     int syncPosition_ = 0;
     bool syncShown_ = true;
+    bool stale_ = true; // the buffer lags what the bar shows
     int active_ = 0;
     bool dragging_ = false;
     bool linked_ = false;
@@ -59,6 +61,8 @@ public:
     const RulerMarks& Marks() const { return marks_; }
 
 private:
+    void Invalidate(const wxRect& part);
+    // Draws the stale part of the buffer.
     void Render();
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -69,6 +73,8 @@ private:
     std::int64_t end_ = 0;
     std::int64_t nsPerPixel_ = 1;
     RulerMarks marks_;
+    wxRect stale_; // the part of the buffer the next paint draws again
+    wxFont font_;
 };
 
 } // namespace qvx::app::signal

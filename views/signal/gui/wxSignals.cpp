@@ -10,8 +10,8 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/log.h>
-#include <wx/rawbmp.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
@@ -59,6 +59,10 @@ wxSignals::wxSignals(wxWindow* parent, wxWindowID id, const SignalPicture* pictu
       picture_(picture), rows_(rows), ruler_(ruler), buffer_(100, 100)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Held as the canvas's own: a paint's drawing context takes them, and the
+    // theme would be asked for them on every paint.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     const int base = BaseFontSize();
     labelFont_ = wxFont(wxFontInfo(base - 2).Family(wxFONTFAMILY_SWISS).Bold());
     smallFont_ = wxFont(wxFontInfo(base - 4).Family(wxFONTFAMILY_SWISS).Bold());
@@ -86,7 +90,9 @@ void wxSignals::LayoutRows(const wxSize& size)
     layout_ = qvx::app::signal::LayoutRows(size.y, visible, firstRow_);
     const bool changed = before.rowsLaidOut != layout_.rowsLaidOut || before.rowsHidden != layout_.rowsHidden ||
         before.firstRow != layout_.firstRow;
-    if (changed && layoutListener_)
+    // A canvas not laid out yet (no height) has no rows to scroll to: telling
+    // would show the row scroll bar until the window gets its size.
+    if (changed && layoutListener_ && size.y > 0)
         layoutListener_(layout_);
 }
 
@@ -119,9 +125,11 @@ void wxSignals::ClearRegions()
 
 void wxSignals::SetGridColours(const SignalLine& row)
 {
-    if (row.signalNumber >= 0 && row.signalNumber < kRowCount)
+    if (row.signalNumber >= 0 && row.signalNumber < kRowCount) {
         tiles_[static_cast<std::size_t>(row.signalNumber)] =
             MakeTile(ToColour(row.paperColour), ToColour(row.gridColour));
+        ++tileChanges_;
+    }
 }
 
 void wxSignals::SetYScale(int percent)
@@ -152,17 +160,57 @@ int wxSignals::RowIndexAtSlot(int slot) const
     return -1;
 }
 
+wxSignals::Look wxSignals::CurrentLook(const wxSize& size) const
+{
+    Look look;
+    look.size = size;
+    look.rowHeight = layout_.rowHeight;
+    look.rowsLaidOut = layout_.rowsLaidOut;
+    look.firstRow = layout_.firstRow;
+    look.rows.assign(rows_, rows_ + kRowCount);
+    look.yScale = yScale_;
+    look.bitWidth = bitWidth_;
+    look.ruler = *ruler_;
+    look.regionOpacity = regionOpacity_;
+    look.selectionOpacity = selectionOpacity_;
+    look.hand = hand_;
+    look.held = held_;
+    if (held_) {
+        look.press = press_;
+        look.current = current_;
+    }
+    look.tiles = tileChanges_;
+    return look;
+}
+
+void wxSignals::TakeContent(WaveContent& content) const
+{
+    if (picture_ != nullptr)
+        content.picture = *picture_;
+    else
+        content.picture.Clear();
+    for (int channel = 0; channel < 2; ++channel)
+        content.boxes[static_cast<std::size_t>(channel)].Take(boxes_[channel]);
+    std::copy(markers_, markers_ + 4, content.markers.begin());
+    content.syncShown = syncShown_;
+    content.regions = regions_;
+}
+
 void wxSignals::Redraw()
 {
     const wxSize size = GetClientSize();
     const wxSize wanted(std::max(size.x, 1), std::max(size.y, 1));
-    if (buffer_.GetSize() != wanted)
+    bool whole = !drawnValid_ || dragRow_ >= 0;
+    if (buffer_.GetSize() != wanted) {
         buffer_.Create(wanted);
+        whole = true;
+    }
     LayoutRows(size);
-    // On GTK 3 every change between drawing through a DC and touching the pixels
-    // converts the whole buffer (a cairo surface one way, a pixbuf the other), so
-    // the rows are drawn in passes: all through one DC, then the cursors' columns
-    // of all, then what lies over them.
+    if (labelReach_ == 0) {
+        wxMemoryDC dc(buffer_);
+        dc.SetFont(smallFont_);
+        labelReach_ = 2 + dc.GetTextExtent("WWW#W").x + 4;
+    }
     std::vector<int> shown;
     std::vector<PixelRect> rects;
     for (int slot = 0; slot < layout_.rowsLaidOut; ++slot) {
@@ -172,16 +220,56 @@ void wxSignals::Redraw()
         shown.push_back(index);
         rects.push_back(layout_.Row(slot, size.x));
     }
+    TakeContent(*next_);
+    whole = whole || !(CurrentLook(size) == drawnLook_);
+    const std::int32_t columns = std::max(size.x - kLabelWidth + 1, 0);
+    const WaveDamage damage =
+        CompareWaves(*drawn_, *next_, columns, WaveReach{labelReach_, layout_.rowHeight / 4 + 2});
+    if (damage.cursor1Moved)
+        for (int index : shown)
+            whole = whole || rows_[index].frameRuler != 0;
+    if (whole) {
+        RenderWhole(shown, rects);
+    } else {
+        std::vector<ColumnSpan> spans;
+        bool any = false;
+        for (int index : shown) {
+            const SignalLine& row = rows_[index];
+            spans.push_back(damage.RowSpan(row.signalNumber, row.dataFrameA != 0 && boxes_[0] != nullptr,
+                                           row.dataFrameB != 0 && boxes_[1] != nullptr));
+            any = any || !spans.back().IsEmpty();
+        }
+        if (any)
+            RenderStrips(shown, rects, spans);
+    }
+    std::swap(drawn_, next_);
+    drawnLook_ = CurrentLook(size); // with the rows' compact flags the labels set
+    drawnValid_ = true;
+}
+
+// On GTK 3 every change between drawing through a DC and touching the pixels
+// converts the whole buffer (a cairo surface one way, a pixbuf the other), so
+// the rows are drawn in passes: all through one DC, then the cursors' columns
+// of all, then what lies over them.
+void wxSignals::RenderWhole(const std::vector<int>& shown, const std::vector<PixelRect>& rects)
+{
+    const ColumnSpan all{0, std::max(buffer_.GetWidth() - kLabelWidth + 1, 0)};
     {
         wxMemoryDC dc(buffer_);
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
         dc.Clear();
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            DrawRow(dc, rows_[shown[i]], rects[i]);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            DrawLabel(dc, rows_[shown[i]], rects[i]);
+            DrawWaves(dc, rows_[shown[i]], rects[i], all);
+        }
+        std::vector<wxRect> areas;
+        for (const PixelRect& r : rects)
+            areas.push_back(ToRect(r));
+        InvertCursorColumns(dc, areas);
     }
-    InvertCursorColumns(rects);
+    const wxRect everything(buffer_.GetSize());
     for (std::size_t i = 0; i < shown.size(); ++i)
-        DrawOverRow(rows_[shown[i]], rects[i], i == 0);
+        DrawOverRow(rows_[shown[i]], rects[i], i == 0, everything);
     if (dragRow_ >= 0) {
         // The row being moved follows the pointer as a label in the buffer.
         wxMemoryDC dc(buffer_);
@@ -192,16 +280,61 @@ void wxSignals::Redraw()
         dc.DrawText(_("Move ") + rows_[dragRow_].name, dragAt_.x, dragAt_.y - 20);
     }
     ++renders_;
+    ++fullRenders_;
+    lastRepaint_ = everything;
     Refresh(false);
 }
 
-void wxSignals::DrawRow(wxDC& dc, const SignalLine& constRow, const PixelRect& r)
+void wxSignals::RenderStrips(const std::vector<int>& shown, const std::vector<PixelRect>& rects,
+                             const std::vector<ColumnSpan>& spans)
 {
-    SignalLine& row = const_cast<SignalLine&>(constRow);
+    const wxRect bounds(buffer_.GetSize());
+    std::vector<wxRect> strips(shown.size());
+    {
+        wxMemoryDC dc(buffer_);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (spans[i].IsEmpty())
+                continue;
+            const PixelRect& r = rects[i];
+            strips[i] =
+                wxRect(kLabelWidth + spans[i].first, r.y, spans[i].end - spans[i].first, r.height).Intersect(bounds);
+            if (strips[i].IsEmpty())
+                continue;
+            // The markers' lines reach one pixel below their row: the next row
+            // covers it, below the last one it stays on the background.
+            wxRect reach = strips[i];
+            if (i + 1 == shown.size() && r.y + r.height < bounds.height) {
+                reach.height += 1;
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+                dc.DrawRectangle(reach.x, r.y + r.height, reach.width, 1);
+            }
+            wxDCClipper clip(dc, reach);
+            DrawWaves(dc, rows_[shown[i]], r, spans[i]);
+        }
+        std::vector<wxRect> areas;
+        for (const wxRect& strip : strips)
+            if (!strip.IsEmpty())
+                areas.push_back(strip);
+        InvertCursorColumns(dc, areas);
+    }
+    wxRect repaint;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (strips[i].IsEmpty())
+            continue;
+        DrawOverRow(rows_[shown[i]], rects[i], i == 0, strips[i]);
+        repaint.Union(strips[i]);
+        RefreshRect(strips[i], false);
+    }
+    ++renders_;
+    lastRepaint_ = repaint;
+}
+
+void wxSignals::DrawWaves(wxDC& dc, const SignalLine& row, const PixelRect& r, const ColumnSpan& span)
+{
     const int x0 = kLabelWidth;
     const int w = r.width;
     const int amplitude = (r.height / 2 - 3) * yScale_ / 100;
-    DrawLabel(dc, row, r);
     const wxRect wave(x0, r.y, std::max(w - x0, 0), r.height);
     if (!row.grid) {
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -212,13 +345,14 @@ void wxSignals::DrawRow(wxDC& dc, const SignalLine& constRow, const PixelRect& r
         wxDCClipper clip(dc, wave);
         for (int ty = r.y; ty < r.y + r.height; ty += kTileSize)
             for (int tx = x0; tx < x0 + w; tx += kTileSize)
-                dc.DrawBitmap(tile, tx, ty);
+                if (tx + kTileSize > x0 + span.first && tx < x0 + span.end)
+                    dc.DrawBitmap(tile, tx, ty);
     }
-    DrawBoxes(dc, row, r, amplitude);
+    DrawBoxes(dc, row, r, amplitude, span);
     dc.SetPen(wxPen(wxColour(192, 192, 192)));
     dc.DrawLine(x0, r.y, x0 + w - 2, r.y);
     dc.DrawLine(x0, r.y + r.height - 1, x0 + w - 2, r.y + r.height - 1);
-    DrawTrace(dc, row, r);
+    DrawTrace(dc, row, r, span);
     if (!row.notice.empty()) {
         dc.SetFont(smallFont_);
         dc.SetTextForeground(ToColour(row.signalColour));
@@ -234,11 +368,12 @@ void wxSignals::DrawRow(wxDC& dc, const SignalLine& constRow, const PixelRect& r
     }
 }
 
-void wxSignals::DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow)
+void wxSignals::DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow, const wxRect& strip)
 {
     const int x0 = kLabelWidth;
     if (row.frameRuler) {
         wxMemoryDC dc(buffer_);
+        wxDCClipper clip(dc, strip);
         DrawRulerCells(dc, r);
     }
     if (r.IsEmpty())
@@ -248,10 +383,13 @@ void wxSignals::DrawOverRow(const SignalLine& row, const PixelRect& r, bool firs
         if (!region.visible)
             continue;
         const wxRect rect(x0 + region.first, r.y, region.last - region.first + 1, r.height);
-        BlendRect(rect, qvx::common::GetRegionColour(static_cast<std::uint32_t>(i)), regionOpacity_);
+        const wxRect cut = rect.Intersect(strip);
+        if (cut.IsEmpty())
+            continue;
+        BlendRect(cut, qvx::common::GetRegionColour(static_cast<std::uint32_t>(i)), regionOpacity_);
         if (firstRow && !region.name.empty()) {
             wxMemoryDC dc(buffer_);
-            wxDCClipper clip(dc, rect);
+            wxDCClipper clip(dc, cut);
             dc.SetFont(labelFont_);
             dc.SetTextForeground(ToColour(row.signalColour));
             dc.DrawText(region.name, rect.x + 2, r.y + 2);
@@ -260,7 +398,7 @@ void wxSignals::DrawOverRow(const SignalLine& row, const PixelRect& r, bool firs
     if (held_ && !hand_) {
         const int left = std::min(press_.x, current_.x);
         const int right = std::max(press_.x, current_.x);
-        BlendRect(wxRect(left, r.y, right - left + 1, r.height), *wxWHITE, selectionOpacity_);
+        BlendRect(wxRect(left, r.y, right - left + 1, r.height).Intersect(strip), *wxWHITE, selectionOpacity_);
     }
 }
 
@@ -302,7 +440,10 @@ void wxSignals::DrawLabel(wxDC& dc, SignalLine& row, const PixelRect& r)
     }
 }
 
-void wxSignals::DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r)
+// A run of columns at one level is one line (a rectangle one pixel high, as
+// wide as the run: the points of its columns); a column that spans levels is
+// a vertical line.
+void wxSignals::DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r, const ColumnSpan& span)
 {
     if (picture_ == nullptr)
         return;
@@ -311,19 +452,40 @@ void wxSignals::DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r)
     const int amplitude = (r.height / 2 - 3) * yScale_ / 100;
     const int sign = row.inverted ? -1 : 1;
     const LevelRange* line = picture_->Line(row.signalNumber & 7);
-    dc.SetPen(wxPen(ToColour(row.signalColour)));
-    const int columns = std::min(r.width - x0 + 1, SignalPicture::kColumns);
-    for (int c = 0; c < columns; ++c) {
+    const wxColour colour = ToColour(row.signalColour);
+    const wxPen pen(colour);
+    const wxBrush brush(colour);
+    const int from = std::max(span.first, 0);
+    const int columns = std::min({r.width - x0 + 1, SignalPicture::kColumns, span.end});
+    dc.SetBrush(brush);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    bool lines = false; // the pen is the trace's, not the runs' transparent one
+    int c = from;
+    while (c < columns) {
         const int lo = mid + sign * line[c].low * amplitude;
         const int hi = mid + sign * line[c].high * amplitude;
-        if (lo == hi)
-            dc.DrawPoint(x0 + c, lo);
-        else
+        if (lo != hi) {
+            if (!lines) {
+                dc.SetPen(pen);
+                lines = true;
+            }
             dc.DrawLine(x0 + c, std::min(lo, hi), x0 + c, std::max(lo, hi) + 1);
+            ++c;
+            continue;
+        }
+        int end = c + 1;
+        while (end < columns && line[end].low == line[end].high && mid + sign * line[end].low * amplitude == lo)
+            ++end;
+        if (lines) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            lines = false;
+        }
+        dc.DrawRectangle(x0 + c, lo, end - c, 1);
+        c = end;
     }
 }
 
-void wxSignals::DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude)
+void wxSignals::DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude, const ColumnSpan& span)
 {
     dc.SetFont(smallFont_);
     const wxRect lane(kLabelWidth, r.y + r.height / 2 - amplitude, std::max(r.width - kLabelWidth, 0), 2 * amplitude);
@@ -339,8 +501,10 @@ void wxSignals::DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, i
         dc.SetTextForeground(signal);
         wxDCClipper clip(dc, lane);
         for (const DataFrameBox& box : list->Boxes()) {
-            if (box.x > lane.width)
+            if (box.x > lane.width || box.x - 1 > span.end)
                 break;
+            if (box.x + std::max(box.width, labelReach_) + 1 < span.first)
+                continue;
             dc.DrawRoundedRectangle(lane.x + box.x, lane.y, box.width, lane.height, lane.height / 4);
             if (list->IsLabelled(box))
                 dc.DrawText(BoxLabel(box), lane.x + box.x + 2, r.y + r.height - (smallFont_.GetPointSize() + 6));
@@ -377,36 +541,35 @@ void wxSignals::DrawRulerCells(wxDC& dc, const PixelRect& r)
 }
 
 // The cursors invert what lies under them, so they show on any colour and two
-// cursors in one column cancel out.
-void wxSignals::InvertCursorColumns(const std::vector<PixelRect>& rows)
+// cursors in one column cancel out: white drawn as the difference to what is
+// there gives 255 minus each channel, and the buffer stays a surface (no
+// round trip through its pixels).
+void wxSignals::InvertCursorColumns(wxDC& dc, const std::vector<wxRect>& areas)
 {
     const int width = buffer_.GetWidth();
     const int height = buffer_.GetHeight();
-    const bool anyColumn = std::any_of(
-        markers_, markers_ + 2, [&](int marker) { return kLabelWidth + marker >= 0 && kLabelWidth + marker < width; });
-    if (rows.empty() || !anyColumn)
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc == nullptr)
         return;
-    wxNativePixelData data(buffer_);
-    if (!data)
-        return;
-    for (const PixelRect& r : rows) {
-        const int top = std::max(r.y, 0);
-        const int bottom = std::min(r.y + r.height, height);
+    bool inverting = false;
+    for (const wxRect& a : areas) {
+        const int top = std::max(a.y, 0);
+        const int bottom = std::min(a.y + a.height, height);
         for (int i = 0; i < 2; ++i) {
             const int x = kLabelWidth + markers_[i];
-            if (x < 0 || x >= width || top >= bottom)
+            if (x < 0 || x >= width || x < a.x || x >= a.x + a.width || top >= bottom)
                 continue;
-            wxNativePixelData::Iterator p(data);
-            p.MoveTo(data, x, top);
-            for (int y = top; y < bottom; ++y) {
-                wxNativePixelData::Iterator row = p;
-                row.Red() = static_cast<unsigned char>(255 - row.Red());
-                row.Green() = static_cast<unsigned char>(255 - row.Green());
-                row.Blue() = static_cast<unsigned char>(255 - row.Blue());
-                p.OffsetY(data, 1);
+            if (!inverting) {
+                gc->SetCompositionMode(wxCOMPOSITION_DIFF);
+                gc->SetPen(wxNullGraphicsPen);
+                gc->SetBrush(*wxWHITE_BRUSH);
+                inverting = true;
             }
+            gc->DrawRectangle(x, top, 1, bottom - top);
         }
     }
+    if (inverting)
+        gc->SetCompositionMode(wxCOMPOSITION_OVER);
 }
 
 void wxSignals::BlendRect(const wxRect& wanted, const wxColour& colour, float f)

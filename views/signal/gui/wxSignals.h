@@ -7,6 +7,7 @@
 // what the user does with time (a band, the wheel, the hand tool, keys, the
 // context menu) goes to the frame as events.
 
+#include "views/signal/core/CanvasDamage.h"
 #include "views/signal/core/CanvasLayout.h"
 #include "views/signal/core/FrameRuler.h"
 #include "views/signal/core/SignalPicture.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qvx::app::signal {
@@ -34,8 +36,12 @@ public:
     void SetLayoutListener(std::function<void(const RowLayout&)> listener) { layoutListener_ = std::move(listener); }
     int WaveWidth() const { return GetClientSize().x - kLabelWidth; }
     void LayoutRows(const wxSize& size);
-    // Renders every row into the back buffer and asks for a paint.
+    // Renders into the back buffer what differs from the last render and asks
+    // for a paint of just that: the wave columns that changed in the rows that
+    // show them, or everything when the rows, their layout or the look changed.
     void Redraw();
+    // The next render draws everything.
+    void Invalidate() { drawnValid_ = false; }
 
     void SetMarker(int index, int px) { markers_[index & 3] = std::max(px, 0); }
     int Marker(int index) const { return markers_[index & 3]; }
@@ -54,19 +60,47 @@ public:
     // What the last render drew (the tests read its pixels).
     const wxBitmap& BackBuffer() const { return buffer_; }
     const RowLayout& Layout() const { return layout_; }
+    // Renders that changed the buffer, and those that drew it whole.
     int RendersDone() const { return renders_; }
+    int FullRenders() const { return fullRenders_; }
+    // The part of the window the last render asked to paint.
+    const wxRect& LastRepaint() const { return lastRepaint_; }
 
 private:
-    // What a row draws through the buffer's DC, and what lies over the cursors'
-    // inverted columns (frame ruler, regions, selection).
-    void DrawRow(wxDC& dc, const SignalLine& row, const PixelRect& r);
-    void DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow);
+    // Everything but the wave area's content whose change makes a render draw
+    // the whole canvas.
+    struct Look {
+        wxSize size;
+        int rowHeight = 0, rowsLaidOut = 0, firstRow = 0;
+        std::vector<SignalLine> rows;
+        int yScale = 0;
+        double bitWidth = 0;
+        FrameRulerSettings ruler;
+        float regionOpacity = 0, selectionOpacity = 0;
+        bool hand = false, held = false;
+        wxPoint press, current;
+        int tiles = 0;
+
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook(const wxSize& size) const;
+    void TakeContent(WaveContent& content) const;
+    // Whole: the buffer from scratch. Strips: only the given columns of each
+    // shown row (clipped to them), the label column left as it is.
+    void RenderWhole(const std::vector<int>& shown, const std::vector<PixelRect>& rects);
+    void RenderStrips(const std::vector<int>& shown, const std::vector<PixelRect>& rects,
+                      const std::vector<ColumnSpan>& spans);
+    // The wave area of a row in columns `span`, through the buffer's DC, and
+    // what lies over the cursors' inverted columns (frame ruler, regions,
+    // selection), cut to `strip`.
+    void DrawWaves(wxDC& dc, const SignalLine& row, const PixelRect& r, const ColumnSpan& span);
+    void DrawOverRow(const SignalLine& row, const PixelRect& r, bool firstRow, const wxRect& strip);
     void DrawLabel(wxDC& dc, SignalLine& row, const PixelRect& r);
-    void DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r);
-    void DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude);
+    void DrawTrace(wxDC& dc, const SignalLine& row, const PixelRect& r, const ColumnSpan& span);
+    void DrawBoxes(wxDC& dc, const SignalLine& row, const PixelRect& r, int amplitude, const ColumnSpan& span);
     void DrawRulerCells(wxDC& dc, const PixelRect& r);
-    // The two cursors' columns of every row, inverted in one pass over the pixels.
-    void InvertCursorColumns(const std::vector<PixelRect>& rows);
+    // The two cursors' columns in these rectangles, inverted.
+    void InvertCursorColumns(wxDC& dc, const std::vector<wxRect>& areas);
     void BlendRect(const wxRect& rect, const wxColour& colour, float f);
     // The display row drawn at laid-out position `slot`, or -1.
     int RowIndexAtSlot(int slot) const;
@@ -109,6 +143,15 @@ private:
     int dragRow_ = -1; // the display row being moved, or -1
     wxPoint dragAt_;
     int renders_ = 0;
+    int fullRenders_ = 0;
+    wxRect lastRepaint_;
+    int tileChanges_ = 0;
+    Look drawnLook_;
+    bool drawnValid_ = false;
+    // What the last render drew and what this one draws (128 kB each).
+    std::unique_ptr<WaveContent> drawn_ = std::make_unique<WaveContent>();
+    std::unique_ptr<WaveContent> next_ = std::make_unique<WaveContent>();
+    std::int32_t labelReach_ = 0;
 };
 
 } // namespace qvx::app::signal

@@ -193,3 +193,80 @@ TEST(RedrawThrottle, AtMostFiftyRedrawsASecondAndTheLastChangeIsDrawn)
     EXPECT_TRUE(throttle.TakeDue());
     EXPECT_FALSE(throttle.IsPending());
 }
+
+// The view's update cycles as the frame runs them: each cycle takes a burst of
+// changes, then redraws when due, else sets its wake-up to the time Wait()
+// names (a cycle runs then, besides those that other events bring). Over one
+// second a burst in every cycle leads to at most one redraw a cycle and one an
+// interval, and the last change is on the screen within an interval.
+TEST(RedrawThrottle, ABurstOfChangesInEveryCycleLeadsToOneRedrawAnInterval)
+{
+    using std::chrono::milliseconds;
+    using Pace = RedrawThrottle::Pace;
+    struct Case {
+        const char* what;
+        Pace pace;
+        milliseconds cycle; // between the cycles other events bring
+        int changesPerCycle;
+        int most, least; // redraws in the second
+    };
+    const Case cases[] = {
+        {"new events, a cycle every millisecond", Pace::NewEvents, milliseconds(1), 1000, 20, 19},
+        {"new events on the framework's ticker", Pace::NewEvents, milliseconds(50), 3500, 20, 19},
+        {"new events on the view's 5 ms ticker", Pace::NewEvents, milliseconds(5), 20, 20, 19},
+        {"what the user does, a cycle every millisecond", Pace::Interaction, milliseconds(1), 10, 50, 49},
+    };
+    for (const Case& k : cases) {
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        RedrawThrottle throttle([&] { return now; });
+        const auto end = now + std::chrono::seconds(1);
+        auto wake = std::chrono::steady_clock::time_point::max();
+        auto nextCycle = now;
+        int redraws = 0;
+        int cycles = 0;
+        auto lastChange = now;
+        auto lastRedraw = now;
+        while (true) {
+            // The next cycle: another event's, or the wake-up the last one set.
+            now = std::min(nextCycle, wake);
+            if (now >= end)
+                break;
+            if (now == nextCycle)
+                nextCycle += k.cycle;
+            wake = std::chrono::steady_clock::time_point::max();
+            ++cycles;
+            for (int i = 0; i < k.changesPerCycle; ++i)
+                throttle.Request(k.pace);
+            lastChange = now;
+            int inThisCycle = 0;
+            if (throttle.TakeDue()) {
+                ++inThisCycle;
+                lastRedraw = now;
+            }
+            EXPECT_FALSE(throttle.TakeDue()) << k.what << ": a second redraw in one cycle";
+            redraws += inThisCycle;
+            if (throttle.IsPending())
+                wake = now + throttle.Wait();
+        }
+        EXPECT_LE(redraws, k.most) << k.what;
+        EXPECT_GE(redraws, k.least) << k.what;
+        EXPECT_LE(lastChange - lastRedraw, k.pace == Pace::NewEvents ? RedrawThrottle::kNewEventsInterval
+                                                                      : RedrawThrottle::kInterval)
+            << k.what;
+        EXPECT_GT(cycles, 0);
+    }
+
+    // A change of the user's while new events wait is drawn at the user's pace.
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    RedrawThrottle throttle([&] { return now; });
+    throttle.Request(Pace::NewEvents);
+    EXPECT_TRUE(throttle.TakeDue());
+    throttle.Request(Pace::NewEvents);
+    now += RedrawThrottle::kInterval;
+    EXPECT_FALSE(throttle.TakeDue()) << "new events wait 50 ms";
+    EXPECT_GT(throttle.Wait(), std::chrono::steady_clock::duration{});
+    throttle.Request(Pace::Interaction);
+    EXPECT_EQ(throttle.Wait(), std::chrono::steady_clock::duration{});
+    EXPECT_TRUE(throttle.TakeDue());
+    EXPECT_FALSE(throttle.IsPending());
+}

@@ -1,9 +1,11 @@
 // The signal canvas's back buffer: the cursors invert the column under them in
 // every shown row, two cursors in one column cancel out, and what is drawn over
-// the rows (a region) lies over the inverted columns.
+// the rows (a region) lies over the inverted columns; a render draws only what
+// changed. The view's status bar paints a new text with the window's next paint.
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
+#include "views/signal/gui/SignalStatusBar.h"
 #include "views/signal/gui/wxSignals.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +113,137 @@ TEST(SignalCanvas, CursorsInvertTheirColumnInEveryRowAndCancelInOne)
     std::filesystem::create_directories(folder);
     SettleWindows();
     CaptureScreenTo(folder.string(), "canvas-cursors-region");
+}
+
+namespace {
+
+// The first pixel where two buffers differ, or an empty text.
+std::string FirstDifference(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return "the sizes differ";
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (!Same(a, b, x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+}
+
+void SetColumns(SignalPicture& picture, int line, int from, int to, LevelRange levels)
+{
+    for (int c = from; c < to; ++c)
+        picture.At(line, c) = levels;
+}
+
+} // namespace
+
+// A render draws again only the columns that changed, in the rows that show
+// them, and leaves the buffer exactly as a render of the whole canvas would.
+TEST(SignalCanvas, ARenderDrawsOnlyWhatChangedAndLeavesWhatAWholeRenderWould)
+{
+    Canvas c;
+    const LevelRange high{1, 1}, low{-1, -1}, edge{-1, 1}, idle{0, 0};
+    for (int line = 0; line < SignalPicture::kLines; ++line)
+        SetColumns(c.picture, line, 0, SignalPicture::kColumns, line % 2 ? high : idle);
+    DataFrameBoxes boxesA;
+    boxesA.SetCharacterWidth(20);
+    c.rows[0].dataFrameA = 1;
+    c.rows[2].grid = 0;
+    c.rows[3].notice = "Signal not selected!";
+    c.canvas->SetDataFrameBoxes(0, &boxesA);
+    c.canvas->SetMarker(0, 40);
+    c.canvas->SetMarker(1, 5000);
+    c.canvas->Redraw();
+    const int x0 = wxSignals::LabelWidth();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int widest; // the widest repaint, in columns; 0: nothing, -1: the whole canvas
+    };
+    CanvasRegion region;
+    region.visible = true;
+    region.first = 300;
+    region.last = 340;
+    region.name = "R1";
+    const Step steps[] = {
+        {"nothing new", [] {}, 0},
+        {"the trace of line 1 goes on at another level", [&] { SetColumns(c.picture, 1, 100, 108, low); }, 8},
+        {"an edge in line 0", [&] { c.picture.At(0, 120) = edge; }, 1},
+        {"a labelled box on row 0",
+         [&] {
+             boxesA.AddSample(150, 0x41, 0);
+             boxesA.AddSample(170, 0x1FF, 2);
+         },
+         100},
+        {"the data end moves", [&] { c.canvas->SetMarker(3, 200); }, 1},
+        {"the data end moves on", [&] { c.canvas->SetMarker(3, 230); }, 31},
+        {"cursor 1 moves", [&] { c.canvas->SetMarker(0, 60); }, 21},
+        {"the sync marker shows", [&] { c.canvas->ShowSyncMarker(true); }, 1},
+        {"a region", [&] { c.canvas->SetRegion(0, region); }, 41},
+        {"a trace under the region and cursor 1",
+         [&] { SetColumns(c.picture, 3, 55, 320, low); }, 265},
+        {"a row is hidden", [&] { c.rows[5].visible = 0; }, -1},
+    };
+    for (const Step& step : steps) {
+        const int before = c.canvas->RendersDone();
+        const int wholeBefore = c.canvas->FullRenders();
+        step.change();
+        c.canvas->Redraw();
+        const wxImage drawn = c.canvas->BackBuffer().ConvertToImage();
+        const int renders = c.canvas->RendersDone() - before;
+        if (step.widest == 0) {
+            EXPECT_EQ(renders, 0) << step.what;
+        } else if (step.widest < 0) {
+            EXPECT_EQ(c.canvas->FullRenders() - wholeBefore, 1) << step.what;
+        } else {
+            EXPECT_EQ(renders, 1) << step.what;
+            EXPECT_EQ(c.canvas->FullRenders(), wholeBefore) << step.what << ": drawn whole";
+            const wxRect repaint = c.canvas->LastRepaint();
+            EXPECT_LE(repaint.width, step.widest + 2) << step.what;
+            EXPECT_GE(repaint.x, x0) << step.what << ": the labels are not drawn again";
+        }
+        c.canvas->Invalidate();
+        c.canvas->Redraw();
+        EXPECT_EQ(FirstDifference(drawn, c.canvas->BackBuffer().ConvertToImage()), "") << step.what;
+    }
+    // A change of one line's trace repaints only the rows showing that line.
+    c.canvas->Redraw();
+    c.picture.At(1, 400) = edge;
+    c.canvas->Redraw();
+    EXPECT_EQ(c.canvas->LastRepaint().height, c.canvas->Layout().rowHeight) << "one row";
+
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    std::filesystem::create_directories(folder);
+    SettleWindows();
+    CaptureScreenTo(folder.string(), "canvas-strips");
+}
+
+// Setting a text does not paint the window at once (the toolkit's bar does, on
+// every text): the new text is painted with the next paint, the last one set.
+TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
+{
+    TestFrame top{"status", wxSize(600, 200)};
+    auto* bar = new SignalStatusBar(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    top.Layout();
+    int paints = 0;
+    wxString painted;
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        painted = bar->GetStatusText(0);
+        e.Skip();
+    });
+    for (const char* text : {"t0: 1ns", "t0: 2ns", "t0: 3ns"}) {
+        const int before = paints;
+        bar->SetStatusText(text, 0);
+        EXPECT_EQ(paints, before) << text << ": painted at once";
+    }
+    SettleWindows();
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(painted, "t0: 3ns");
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    std::filesystem::create_directories(folder);
+    CaptureScreenTo(folder.string(), "status-bar");
 }

@@ -566,16 +566,22 @@ std::optional<std::int64_t> RulerStart(const wxRuler* ruler, std::int64_t timeBa
 
 // The wave columns of row 0 where its trace (line 0) changes level: the
 // column is drawn top to bottom through the row's middle. Column 0 also
-// takes in the line state before the window, so it is left out.
+// takes in the line state before the window, so it is left out; so is a line
+// not driven yet (before the first event), which runs along the middle.
 std::vector<int> EdgeColumns(const wxImage& canvas, int rowHeight)
 {
     const Rgb c = PaletteColour(0);
+    const int y = rowHeight / 2;
+    const auto onTheMiddle = [&](int x) {
+        return canvas.GetRed(x, y) == c.red && canvas.GetGreen(x, y) == c.green && canvas.GetBlue(x, y) == c.blue;
+    };
+    const int last = canvas.GetWidth() - 1;
     std::vector<int> columns;
-    for (int x = kLabelWidth + 1; x < canvas.GetWidth(); ++x) {
-        const int y = rowHeight / 2;
-        if (canvas.GetRed(x, y) == c.red && canvas.GetGreen(x, y) == c.green && canvas.GetBlue(x, y) == c.blue)
+    if (y >= canvas.GetHeight())
+        return columns; // a buffer not laid out yet holds no row
+    for (int x = kLabelWidth + 1; x <= last; ++x)
+        if (onTheMiddle(x) && !(onTheMiddle(x - 1) && (x == last || onTheMiddle(x + 1))))
             columns.push_back(x - kLabelWidth);
-    }
     return columns;
 }
 

@@ -1,0 +1,32 @@
+#include "views/signal/gui/SignalStatusBar.h"
+
+namespace qvx::app::signal {
+
+SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+    : wxStatusBar(parent, id, style, name)
+{
+    // Held as the bar's own: a paint's drawing context takes them, and the
+    // theme would be asked for them on every paint.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
+}
+
+void SignalStatusBar::DoUpdateStatusText(int number)
+{
+    wxRect field;
+    if (GetFieldRect(number, field))
+        RefreshRect(field);
+    else
+        Refresh();
+}
+
+void SignalStatusBar::DrawField(wxDC& dc, int i, int textHeight)
+{
+    wxRect field;
+    // The field's frame lies a little outside its rectangle.
+    if (GetFieldRect(i, field) && GetUpdateRegion().Contains(field.Inflate(4)) == wxOutRegion)
+        return;
+    wxStatusBar::DrawField(dc, i, textHeight);
+}
+
+} // namespace qvx::app::signal

@@ -1,0 +1,22 @@
+#pragma once
+// The signal view's status bar. A changed text is painted with the window's
+// next paint, together with the canvas and the ruler that show the same
+// window (the toolkit's own bar paints the whole window at once on every
+// text), and a paint draws only the fields it shows.
+
+#include <wx/statusbr.h>
+
+namespace qvx::app::signal {
+
+class SignalStatusBar : public wxStatusBar {
+public:
+    SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name);
+
+protected:
+    void DoUpdateStatusText(int number) override;
+    // Only the fields in the part being painted: laying out the others' texts
+    // costs as much as drawing them, and the paint shows none of it.
+    void DrawField(wxDC& dc, int i, int textHeight) override;
+};
+
+} // namespace qvx::app::signal
