@@ -155,8 +155,14 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, EditorSettings* 
     AddPage(new ColoursPage(Book(), settings), _("Colours"), 2, "\"Editor - Colours\"");
     FinishLayout();
     // Escape is the close box, not "&Close" (which the toolkit would take
-    // for want of a cancel button).
-    SetEscapeId(wxID_CANCEL);
+    // for want of a cancel button; with the cancel id it would take nothing).
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE && key.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            key.Skip();
+    });
 }
 
 int SettingsDialog::RememberedPage()

@@ -574,6 +574,48 @@ TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
     EXPECT_EQ(qvx::editor::SettingsDialog::RememberedPage(), 2) << "\"&Close\" remembers the page";
 }
 
+// A real Escape in the settings dialog ends it as its close box does: the
+// dialog has no Cancel button for the toolkit to press.
+TEST(EditorFrame, EscapeEndsTheSettingsDialogAsTheCloseBoxDoes)
+{
+    TestServer server;
+    Script(server, "DataView/a.qvxtml", "print('a')\n");
+    Editor editor(server, "DataView/a.qvxtml");
+    const int before = qvx::editor::SettingsDialog::RememberedPage();
+    bool shown = false;
+    bool ended = false;
+    wxTheApp->CallAfter([&] {
+        qvx::editor::SettingsDialog* dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && found->IsShown())
+                    dialog = found;
+            return dialog != nullptr;
+        }));
+        SettleWindows();
+        dialog->Book()->SetSelection(before == 2 ? 1 : 2);
+        dialog->Raise();
+        dialog->Book()->GetCurrentPage()->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus != nullptr && wxGetTopLevelParent(focus) == dialog;
+        })) << "the dialog has the keyboard";
+        shown = true;
+        Shot("settings-before-escape");
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        ended = WaitUntil([&] { return !dialog->IsModal(); });
+        if (!ended)
+            dialog->EndModal(wxID_CANCEL);
+    });
+    editor.Command(AppFrame::kConfigure);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(ended) << "Escape ends the dialog";
+    Shot("settings-after-escape");
+    EXPECT_EQ(qvx::editor::SettingsDialog::RememberedPage(), before) << "as the close box, it remembers no page";
+    EXPECT_TRUE(editor.Alive());
+    EXPECT_EQ(editor->PageCount(), 1u);
+}
+
 TEST(EditorFrame, TheWizardRefusesAnEmptyNameAndFillsTheNewScriptFromItsKind)
 {
     TestServer server;
