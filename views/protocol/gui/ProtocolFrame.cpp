@@ -195,7 +195,6 @@ void ProtocolFrame::BindCommands()
 
 void ProtocolFrame::SetupLuaOutput()
 {
-    SetTemplateDebugOpener(qvx::app::LuaOpenDebug);
     luaLog_ = qvx::app::AppLogWindow::Acquire(_("Lua debug output"));
     qvx::app::LuaLogSink::Install();
     if (wxFrame* logFrame = luaLog_->GetFrame()) {
