@@ -70,6 +70,7 @@ void TemplateRenderer::Create()
 
 int TemplateRenderer::Load(const std::string& text)
 {
+    ++revision_;
     error_.clear();
     if (state_ == nullptr) {
         status_ = kFailed;
