@@ -223,7 +223,7 @@ void wxTelegramWindow::MovePicture(int rows)
     for (std::size_t s = 0; s < moved.size(); ++s) {
         const long long from = static_cast<long long>(s) + rows;
         if (from >= 0 && from < static_cast<long long>(content_.size()))
-            moved[s] = content_[static_cast<std::size_t>(from)];
+            moved[s] = std::move(content_[static_cast<std::size_t>(from)]);
     }
     content_ = std::move(moved);
 }
@@ -258,7 +258,12 @@ wxRect wxTelegramWindow::RedrawBuffer()
     content_.resize(static_cast<std::size_t>(slots));
     if (plan.shift == 0 && plan.draws.empty())
         return {};
-    const std::vector<RowContent> before = content_; // the slots that the plan's boxesFrom names
+    // The boxes of rows drawn again from what another slot showed, before the move.
+    std::vector<RowContent> reused;
+    for (const ScreenRows::Draw& draw : plan.draws)
+        if (draw.boxesFrom >= 0)
+            reused.push_back(content_[static_cast<std::size_t>(draw.boxesFrom)]);
+    std::size_t nextReused = 0;
     if (plan.shift != 0)
         MovePicture(plan.shift);
     wxRect changed = plan.shift != 0 ? wxRect(client) : wxRect();
@@ -280,7 +285,7 @@ wxRect wxTelegramWindow::RedrawBuffer()
                 continue;
             }
             if (draw.boxesFrom >= 0) {
-                content = before[static_cast<std::size_t>(draw.boxesFrom)];
+                content = std::move(reused[nextReused++]);
             } else if (!RenderRow(look, content, basis.characterTime, basis.startTime, basis.startOffset)) {
                 // The failing row and the rows below it stay blank; the next redraw tries again.
                 failed = true;
@@ -383,6 +388,22 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
                       .x);
     }
     content.width = x;
+    if (!measured) {
+        // Kept to draw the row again while nothing moves sideways (a move draws every
+        // row anew): the texts of boxes outside the window are never drawn from here.
+        const int left = origin_.x;
+        const int right = origin_.x + GetClientSize().x;
+        int start = 0;
+        for (std::size_t i = 0; i < content.widths.size(); ++i) {
+            const int end = start + content.widths[i];
+            if ((end <= left || start >= right) && i >= content.cells.size()) {
+                TemplateBox& box = content.boxes[i - content.cells.size()];
+                box.text = std::string();
+                box.caption = std::string();
+            }
+            start = end;
+        }
+    }
 }
 
 namespace {
