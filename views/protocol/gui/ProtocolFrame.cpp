@@ -211,7 +211,9 @@ void ProtocolFrame::ResetSplitting()
     telegrams_->ForgetRows();
     // A re-split is the user's or a new record's: shown at once.
     pacer_.Changed(true);
-    statusPacer_.Changed(true);
+    // The field that follows the end names the new list's last telegram at once; the
+    // field of a view that does not follow stays as the user left it.
+    statusPacer_ = RepaintPacer{kStatusInterval};
     index_.Clear();
     lastSeenCount_ = 0;
     ShowScriptError("");
@@ -275,7 +277,7 @@ void ProtocolFrame::OnTick(bool)
     // What a cycle fed while the pacers held it back.
     if (pacer_.Pending())
         ShowNewTelegrams();
-    if (statusPacer_.Pending() && statusPacer_.Due(RepaintPacer::Clock::now()))
+    if (syncMode_ == 1 && statusPacer_.Pending() && statusPacer_.Due(RepaintPacer::Clock::now()))
         ShowTelegramStatus(static_cast<std::size_t>(std::max(telegrams_->CurrentRow(), 0)));
     CheckTemplateFile();
 }

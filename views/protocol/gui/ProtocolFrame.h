@@ -172,7 +172,8 @@ private:
     RepaintPacer pacer_{std::chrono::milliseconds(kTickerInterval - 10)};
     // The status field that follows the end changes at most a few times a second:
     // each text set paints the status bar at once.
-    RepaintPacer statusPacer_{std::chrono::milliseconds(250)};
+    static constexpr std::chrono::milliseconds kStatusInterval{250};
+    RepaintPacer statusPacer_{kStatusInterval};
     bool following_ = false; // the window follows the end: an unchanged telegram is not published again
     std::pair<std::uint32_t, std::uint32_t> published_{0, 0};
     TelegramExport export_;

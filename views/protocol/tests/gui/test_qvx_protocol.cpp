@@ -234,6 +234,11 @@ TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheLis
     Viewer viewer(server, {"-s", "0", "-m", "2", "-t", "ModbusRtu", "-p", "1"});
     ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return !WindowShot(viewer.window, "status-start").empty(); }));
+    // A view that does not follow names no telegram until the user picks one, also
+    // after some ticks of the ticker.
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    std::string shot = WindowShot(viewer.window, "status-start");
+    EXPECT_EQ(TextPixelsOfTelegramField(shot), 0) << "a telegram is named before one was picked: " << shot;
 
     // The first telegram, then the selection down to the third: the field names them.
     ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
@@ -242,7 +247,6 @@ TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheLis
     ASSERT_TRUE(WaitForPublished(server, line.frames[1].first.Number(), line.frames[1].second.Number()));
     ASSERT_TRUE(SendKeysTo(viewer.window, "shift+Down"));
     ASSERT_TRUE(WaitForPublished(server, line.frames[2].first.Number(), line.frames[2].second.Number()));
-    std::string shot;
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] {
         shot = WindowShot(viewer.window, "status-selected");
         return TextPixelsOfTelegramField(shot) > 0;
