@@ -83,13 +83,12 @@ bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, 
         bytes.clear();
         qvx::common::LogEvent firstEvent;
         if (first >= 0 && last >= first && first <= 0xFFFFFFFFLL) {
-            last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + Telegram::kMaxTelegramSpan - 1});
+            last = std::min<std::int64_t>(last, 0xFFFFFFFFLL);
             // The events come a block at a time (one call of the source for a whole
             // telegram of the usual size), their bytes join the text a block at a time.
             constexpr std::uint32_t kBlock = 16; // a telegram of the usual size; each is zeroed first
             qvx::common::LogEvent span[kBlock];
             char block[kBlock];
-            std::size_t taken = 0;
             bool more = true;
             for (std::int64_t k = first; more && k <= last;) {
                 const auto want = static_cast<std::uint32_t>(std::min<std::int64_t>(kBlock, last - k + 1));
@@ -101,13 +100,8 @@ bool ReadSequence(const SequenceList& list, EventSource& events, std::size_t i, 
                 more = got == want;
                 std::size_t inBlock = 0;
                 for (std::uint32_t j = 0; j < got; ++j) {
-                    if (span[j].Type() == firstEvent.Type()) {
+                    if (span[j].Type() == firstEvent.Type())
                         block[inBlock++] = static_cast<char>(span[j].Data() & 0xFF);
-                        if (++taken == Telegram::kMaxTelegramEntries) {
-                            more = false;
-                            break;
-                        }
-                    }
                 }
                 bytes.append(block, inBlock);
                 k += got;
@@ -128,6 +122,14 @@ int Get(lua_State* L)
     int isnum = 0;
     const lua_Integer i = lua_tointegerx(L, 1, &isnum);
     SequenceFacts facts;
+    if (list != nullptr && isnum && i >= 0 && static_cast<unsigned long long>(i) < list->entries.size()) {
+        const Sequence& entry = list->entries[static_cast<std::size_t>(i)];
+        if (Telegram::IsTooLong(entry.first, entry.last)) {
+            char text[160];
+            Telegram::WriteTooLongText(text, sizeof text, i + 1, entry.first, entry.last);
+            return luaL_error(L, "%s", text);
+        }
+    }
     if (list == nullptr || events == nullptr || !isnum || i < 0 ||
         static_cast<unsigned long long>(i) >= list->entries.size() ||
         !ReadSequence(*list, *events, static_cast<std::size_t>(i), facts)) {

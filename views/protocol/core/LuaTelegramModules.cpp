@@ -309,6 +309,14 @@ int At(lua_State* L)
         return 1;
     }
     const long long index = n > 0 ? static_cast<long long>(n) - 1 : current->Number() + static_cast<long long>(n);
+    if (index >= 0 && static_cast<unsigned long long>(index) < list->entries.size()) {
+        const Sequence& entry = list->entries[static_cast<std::size_t>(index)];
+        if (Telegram::IsTooLong(entry.first, entry.last)) {
+            char text[160];
+            Telegram::WriteTooLongText(text, sizeof text, index + 1, entry.first, entry.last);
+            return luaL_error(L, "%s", text);
+        }
+    }
     PushTelegram(L, *list, *events, index, current != nullptr ? current->CharacterTime() : 0.0);
     return 1;
 }

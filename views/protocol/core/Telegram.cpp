@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qvx::protocol {
 
@@ -26,7 +27,13 @@ Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, s
     if (first < 0 || last < first || first > 0xFFFFFFFFLL) {
         return;
     }
-    last = std::min<std::int64_t>({last, 0xFFFFFFFFLL, first + kMaxTelegramSpan - 1});
+    if (IsTooLong(first, last)) {
+        tooLong_ = true;
+        rangeFirst_ = first;
+        rangeLast_ = last;
+        return;
+    }
+    last = std::min<std::int64_t>(last, 0xFFFFFFFFLL);
     LogEvent e;
     bool ended = false;
     LogEvent lastRead;
@@ -44,9 +51,6 @@ Telegram::Telegram(EventSource& events, std::int64_t first, std::int64_t last, s
             last_ = e;
             entries_.push_back(static_cast<std::uint16_t>(e.Data() | (e.Error() << 13)));
             times_.push_back(EventSeconds(e));
-            if (entries_.size() == kMaxTelegramEntries) {
-                break;
-            }
         }
     }
     lineStart_ = StartSeconds();
@@ -85,6 +89,26 @@ void Telegram::FindLineExtent(EventSource& events, std::uint32_t firstPosition, 
             break;
         }
     }
+}
+
+void Telegram::WriteTooLongText(char* buffer, std::size_t size, std::int64_t number, std::int64_t first,
+                                std::int64_t last) noexcept
+{
+    std::snprintf(buffer, size, "telegram %lld is too long: it spans %lld events of the record, a telegram at most %lld",
+                  static_cast<long long>(number), static_cast<long long>(last - first + 1),
+                  static_cast<long long>(kMaxTelegramSpan));
+}
+
+std::string Telegram::TooLongText(std::int64_t number, std::int64_t first, std::int64_t last)
+{
+    char text[160];
+    WriteTooLongText(text, sizeof text, number, first, last);
+    return text;
+}
+
+std::string Telegram::TooLongError() const
+{
+    return TooLongText(number_, rangeFirst_, rangeLast_);
 }
 
 std::string Telegram::String() const

@@ -15,22 +15,34 @@ class EventSource;
 
 class Telegram {
 public:
-    // A telegram holds at most this many entries, and its building reads at most
-    // kMaxTelegramSpan event positions: a template that never ends a telegram, or a range
-    // full of the other input's events, costs bounded time and memory to draw.
-    static constexpr std::size_t kMaxTelegramEntries = 16384;
+    // A telegram spans at most this many events of the record: a template that never
+    // ends a telegram, or a range full of the other input's events, costs bounded time
+    // and memory to draw. A longer range is refused whole (TooLong), never shortened:
+    // drawing, exporting or handing it to a template fails with TooLongText.
     static constexpr std::int64_t kMaxTelegramSpan = std::int64_t{1} << 20;
+    // Whether a range of the sequence list is longer than a telegram may be.
+    static bool IsTooLong(std::int64_t first, std::int64_t last) { return last - first + 1 > kMaxTelegramSpan; }
+    // The template error of a refused telegram (1-based number); into a buffer for the
+    // Lua functions, which must not throw.
+    static std::string TooLongText(std::int64_t number, std::int64_t first, std::int64_t last);
+    static void WriteTooLongText(char* buffer, std::size_t size, std::int64_t number, std::int64_t first,
+                                 std::int64_t last) noexcept;
 
     // The empty telegram (the predecessor of the first one).
     Telegram() = default;
     // Events first..last of the source (both included); number is 1-based. Reading past
     // the end of the source ends the building: the telegram keeps what it read. Without
     // lineExtent the line start and end stay those of the first and last event (for a
-    // reader of its bytes only: the walk reads up to a hundred events more).
+    // reader of its bytes only: the walk reads up to a hundred events more). A range
+    // longer than kMaxTelegramSpan gives an empty telegram that is TooLong.
     Telegram(EventSource& events, std::int64_t first, std::int64_t last, std::int32_t number, double characterTime,
              bool lineExtent = true);
 
     std::int32_t Number() const { return number_; }
+    // The range was longer than a telegram may be: nothing was read.
+    bool TooLong() const { return tooLong_; }
+    // TooLongText of this telegram.
+    std::string TooLongError() const;
     double CharacterTime() const { return characterTime_; }
     // The input of the first event: 0 A, 1 B.
     int Input() const { return first_.Type(); }
@@ -70,6 +82,9 @@ private:
     void FindLineExtent(EventSource& events, std::uint32_t firstPosition, int line);
 
     std::int32_t number_ = 0;
+    bool tooLong_ = false;
+    std::int64_t rangeFirst_ = 0;
+    std::int64_t rangeLast_ = 0;
     double characterTime_ = 0;
     double lineStart_ = 0;
     double lineEnd_ = 0;

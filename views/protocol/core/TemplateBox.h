@@ -61,6 +61,8 @@ struct BoxSettings {
     }
     // The background of the caption's entry, else of "*"; -1 when neither exists.
     std::int32_t LookupColour(const std::string& caption) const;
+
+    friend bool operator==(const BoxSettings&, const BoxSettings&) = default;
 };
 
 BoxSettings& ProcessBoxSettings();

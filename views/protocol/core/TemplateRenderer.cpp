@@ -2,6 +2,7 @@
 
 #include "viewer/lua/LuaHost.h"
 #include "views/protocol/core/LuaProtocolModules.h"
+#include "views/protocol/core/Telegram.h"
 
 namespace qvx::protocol {
 
@@ -69,6 +70,7 @@ void TemplateRenderer::Create()
 
 int TemplateRenderer::Load(const std::string& text)
 {
+    ++revision_;
     error_.clear();
     if (state_ == nullptr) {
         status_ = kFailed;
@@ -105,6 +107,10 @@ bool TemplateRenderer::CallOut(const Telegram& t, const Telegram& previous, cons
         return false;
     }
     boxes_.clear();
+    if (t.TooLong()) {
+        error_ = t.TooLongError();
+        return false;
+    }
     SetCurrentTelegrams(state_, &t, &previous);
     SetSequenceSource(state_, &list, &events);
     OutCall call{&filter};

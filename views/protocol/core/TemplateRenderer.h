@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace qvx::protocol {
@@ -33,6 +34,8 @@ public:
     // Runs the text in the existing state (what an earlier template defined stays).
     int Load(const std::string& text);
     int GetStatus() const { return status_; }
+    // Raised by every load: boxes rendered before may differ from what out gives now.
+    std::uint64_t Revision() const { return revision_; }
     const std::string& GetSource() const { return source_; }
     const std::string& GetError() const { return error_; }
 
@@ -47,6 +50,7 @@ private:
 
     lua_State* state_ = nullptr;
     int status_ = kLoaded;
+    std::uint64_t revision_ = 0;
     std::string source_;
     std::string error_;
     std::string modulePath_;

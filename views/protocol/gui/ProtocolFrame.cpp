@@ -33,6 +33,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 namespace qvx::protocol {
 
@@ -195,7 +196,6 @@ void ProtocolFrame::BindCommands()
 
 void ProtocolFrame::SetupLuaOutput()
 {
-    SetTemplateDebugOpener(qvx::app::LuaOpenDebug);
     luaLog_ = qvx::app::AppLogWindow::Acquire(_("Lua debug output"));
     qvx::app::LuaLogSink::Install();
     if (wxFrame* logFrame = luaLog_->GetFrame()) {
@@ -208,6 +208,12 @@ void ProtocolFrame::SetupLuaOutput()
 void ProtocolFrame::ResetSplitting()
 {
     splitter_->ResetSplitting();
+    telegrams_->ForgetRows();
+    // A re-split is the user's or a new record's: shown at once.
+    pacer_.Changed(true);
+    // The field that follows the end names the new list's last telegram at once; the
+    // field of a view that does not follow stays as the user left it.
+    statusPacer_ = RepaintPacer{kStatusInterval};
     index_.Clear();
     lastSeenCount_ = 0;
     ShowScriptError("");
@@ -244,22 +250,39 @@ void ProtocolFrame::OnNewEvents()
     backlog_ = fed.more;
     if (fed.more)
         RequestRefresh();
-    if (syncMode_ == 1)
+    pacer_.Changed();
+    ShowNewTelegrams();
+}
+
+void ProtocolFrame::ShowNewTelegrams()
+{
+    if (!pacer_.Due(RepaintPacer::Clock::now()))
+        return;
+    lastSeenCount_ = splitter_->Sequences().entries.size();
+    if (syncMode_ == 1) {
+        following_ = true;
         telegrams_->FollowEnd();
-    else
+        following_ = false;
+    } else {
         telegrams_->Update();
+    }
     // A re-split (another template, filter or view; a template that fails) may
-    // have shortened or emptied the list under the status bar's field.
-    FollowTelegramStatus();
+    // have shortened or emptied the list under the status bar's field. Following,
+    // the window's last telegram sets it (OnTelegramSelected), unless there is none.
+    if (syncMode_ != 1 || splitter_->Sequences().entries.empty())
+        FollowTelegramStatus();
 }
 
 void ProtocolFrame::OnTick(bool)
 {
     const std::size_t count = splitter_->Sequences().entries.size();
-    if (syncMode_ == 1 && count != lastSeenCount_) {
-        telegrams_->FollowEnd();
-        lastSeenCount_ = count;
-    }
+    if (syncMode_ == 1 && count != lastSeenCount_)
+        pacer_.Changed();
+    // What a cycle fed while the pacers held it back.
+    if (pacer_.Pending())
+        ShowNewTelegrams();
+    if (syncMode_ == 1 && statusPacer_.Pending() && statusPacer_.Due(RepaintPacer::Clock::now()))
+        ShowTelegramStatus(static_cast<std::size_t>(std::max(telegrams_->CurrentRow(), 0)));
     CheckTemplateFile();
 }
 
@@ -318,9 +341,11 @@ void ProtocolFrame::OnGotoTime(const std::int64_t& ns)
 
 void ProtocolFrame::ShowTelegramStatus(std::size_t row)
 {
-    SetStatusText(status_.Show(static_cast<int>(row), telegrams_->SelectionAnchor(), telegrams_->SelectionEnd(),
-                               splitter_->Sequences().entries.size()),
-                  0);
+    const wxString text = status_.Show(static_cast<int>(row), telegrams_->SelectionAnchor(),
+                                       telegrams_->SelectionEnd(), splitter_->Sequences().entries.size());
+    // A status text set lays out and paints the bar at once: only a new one.
+    if (GetStatusBar() == nullptr || GetStatusBar()->GetStatusText(0) != text)
+        SetStatusText(text, 0);
 }
 
 void ProtocolFrame::FollowTelegramStatus()
@@ -337,11 +362,23 @@ void ProtocolFrame::OnTelegramSelected(wxCommandEvent& event)
     const SequenceList& list = splitter_->Sequences();
     if (row >= list.entries.size())
         return;
-    ShowTelegramStatus(row);
+    if (following_) {
+        statusPacer_.Changed();
+        if (statusPacer_.Due(RepaintPacer::Clock::now()))
+            ShowTelegramStatus(row);
+    } else {
+        ShowTelegramStatus(row);
+    }
     const Telegram telegram(*events_, list.entries[row].first, list.entries[row].last,
                             static_cast<std::int32_t>(row + 1), (*Info())->GetCharacterTime());
-    if (telegram.Size() > 0)
-        PublishSync(telegram.FirstEvent(), telegram.LastEvent(), false);
+    if (telegram.Size() == 0)
+        return;
+    const std::pair<std::uint32_t, std::uint32_t> pair{telegram.FirstEvent().Number(), telegram.LastEvent().Number()};
+    // Following the end, the same telegram again tells the other views nothing new.
+    if (following_ && pair == published_)
+        return;
+    published_ = pair;
+    PublishSync(telegram.FirstEvent(), telegram.LastEvent(), false);
 }
 
 void ProtocolFrame::OnTelegramError(wxCommandEvent& event)

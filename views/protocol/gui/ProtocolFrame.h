@@ -7,11 +7,13 @@
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/gui/ProtocolViewSettings.h"
 #include "views/protocol/view/FeedBudget.h"
+#include "views/protocol/view/RepaintPacer.h"
 #include "views/protocol/view/TelegramIndex.h"
 #include "views/protocol/view/TelegramStatus.h"
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class wxButton;
 class wxComboBox;
@@ -105,6 +107,9 @@ private:
     void SetupLuaOutput();
     void UpdateLuaSettingsPath();
     void CheckTemplateFile();
+    // Shows what the feeding changed when the pacer lets it: the window follows the
+    // end or draws its changed rows, the status field follows the list.
+    void ShowNewTelegrams();
     void ShowTelegramStatus(std::size_t row);
     void FollowTelegramStatus();
     void FontRule();
@@ -162,6 +167,15 @@ private:
     int ticks_ = 0;
     std::size_t lastSeenCount_ = 0;
     bool backlog_ = false; // the last cycle left events to split
+    // New events repaint at most once a tick of the ticker (a little under its period,
+    // so that each tick may show what came).
+    RepaintPacer pacer_{std::chrono::milliseconds(kTickerInterval - 10)};
+    // The status field that follows the end changes at most a few times a second:
+    // each text set paints the status bar at once.
+    static constexpr std::chrono::milliseconds kStatusInterval{250};
+    RepaintPacer statusPacer_{kStatusInterval};
+    bool following_ = false; // the window follows the end: an unchanged telegram is not published again
+    std::pair<std::uint32_t, std::uint32_t> published_{0, 0};
     TelegramExport export_;
 };
 

@@ -219,8 +219,9 @@ void ExportDialog::OnOK(wxCommandEvent&)
     }
     const wxString& path = State().exportFile;
     if (wxFileName::Exists(path) &&
-        !qvx::common::ConfirmReplaceFile(path, wxString::Format(_("%s already exists"), wxFileName(path).GetFullName()),
-                                         this))
+        wxMessageBox(_("Do you really want to overwrite the file?"),
+                     wxString::Format(_("%s already exists"), wxFileName(path).GetFullName()),
+                     wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
         return;
     SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);

@@ -18,6 +18,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qvx::protocol {
 
@@ -88,7 +89,44 @@ wxTelegramWindow::~wxTelegramWindow() = default;
 bool wxTelegramWindow::SetFont(const wxFont& font)
 {
     rowHeight_ = 0;
+    screen_.Forget();
     return wxControl::SetFont(font);
+}
+
+bool wxTelegramWindow::SetBackgroundColour(const wxColour& colour)
+{
+    screen_.Forget();
+    return wxControl::SetBackgroundColour(colour);
+}
+
+void wxTelegramWindow::SetPrefix(int bits)
+{
+    if (bits != prefix_)
+        screen_.Forget();
+    prefix_ = bits;
+}
+
+void wxTelegramWindow::SetLegacyMode(bool on)
+{
+    if (on != legacy_)
+        screen_.Forget();
+    legacy_ = on;
+}
+
+void wxTelegramWindow::SetTitleWeight(int weight)
+{
+    if (weight != captionWeight_) {
+        screen_.Forget();
+        rowHeight_ = 0; // the caption font is made with it
+    }
+    captionWeight_ = weight;
+}
+
+void wxTelegramWindow::SetFilter(const std::string& filter)
+{
+    if (filter != filter_)
+        screen_.Forget();
+    filter_ = filter;
 }
 
 int wxTelegramWindow::Count() const
@@ -106,6 +144,10 @@ int wxTelegramWindow::MeasureRowHeight()
     wxBitmap scratch(100, 100);
     wxMemoryDC dc(scratch);
     dc.SetFont(GetFont());
+    lineHeight_ = dc.GetTextExtent("|").y;
+    blockWidths_.clear();
+    captionFont_ = GetFont();
+    captionFont_.SetWeight(static_cast<wxFontWeight>(captionWeight_));
     const int lines = ProcessBoxSettings().lineCount;
     measuredLineCount_ = lines;
     const wxSize box = DrawBox(dc, 0, 0, "$", "$", 0, 0xFFFFFF, -1);
@@ -121,127 +163,313 @@ void wxTelegramWindow::Update()
 
 void wxTelegramWindow::Redraw()
 {
-    RedrawBuffer();
-    Refresh(false);
+    const wxRect changed = RedrawBuffer();
+    if (!changed.IsEmpty())
+        Refresh(false, &changed);
 }
 
-void wxTelegramWindow::RedrawBuffer()
+int wxTelegramWindow::InputOf(const Sequence& entry)
+{
+    // As the row's Telegram would take it: the type of its first event.
+    qvx::common::LogEvent e;
+    if (entry.first < 0 || entry.last < entry.first || Telegram::IsTooLong(entry.first, entry.last) ||
+        !events_.Read(static_cast<std::uint32_t>(entry.first), e))
+        return qvx::common::LogEvent().Type();
+    return e.Type();
+}
+
+std::vector<RowLook> wxTelegramWindow::WantedLooks(int slots, double characterTime)
+{
+    std::vector<RowLook> looks(static_cast<std::size_t>(slots));
+    const auto [selFirst, selLast] = std::minmax(anchor_, end_);
+    const bool timed = characterTime != 0 && std::isfinite(characterTime);
+    const std::int64_t count = Count();
+    const std::int64_t events = events_.Count();
+    std::int64_t row = FirstVisibleRow();
+    for (RowLook& look : looks) {
+        if (row >= count)
+            break;
+        look.row = row;
+        look.entry = list_.entries[static_cast<std::size_t>(row)];
+        if (row > 0)
+            look.before = list_.entries[static_cast<std::size_t>(row - 1)];
+        if (!timed)
+            look.reach = std::min<std::int64_t>(events, std::max(look.entry.last, look.before.last) + 51);
+        look.open = list_.IsOpen(static_cast<std::size_t>(row), InputOf(look.entry));
+        look.selected = selFirst >= 0 && row >= selFirst && row <= selLast;
+        look.current = row == current_;
+        ++row;
+    }
+    return looks;
+}
+
+void wxTelegramWindow::MovePicture(int rows)
+{
+    // Through a second bitmap: a context never copies onto its own bitmap.
+    const wxSize size = buffer_.GetSize();
+    if (!spare_.IsOk() || spare_.GetSize() != size)
+        spare_ = wxBitmap(size.x, size.y);
+    const int pixels = rows * rowHeight_;
+    {
+        wxMemoryDC from(buffer_);
+        wxMemoryDC to(spare_);
+        if (pixels > 0)
+            to.Blit(0, 0, size.x, size.y - pixels, &from, 0, pixels);
+        else
+            to.Blit(0, -pixels, size.x, size.y + pixels, &from, 0, 0);
+    }
+    std::swap(buffer_, spare_);
+    std::vector<RowContent> moved(content_.size());
+    for (std::size_t s = 0; s < moved.size(); ++s) {
+        const long long from = static_cast<long long>(s) + rows;
+        if (from >= 0 && from < static_cast<long long>(content_.size()))
+            moved[s] = std::move(content_[static_cast<std::size_t>(from)]);
+    }
+    content_ = std::move(moved);
+}
+
+wxRect wxTelegramWindow::RedrawBuffer()
 {
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
-        return;
+        return {};
     if (buffer_.GetWidth() != client.x || buffer_.GetHeight() != client.y)
         buffer_ = wxBitmap(client.x, client.y);
+    if (rowHeight_ == 0 || measuredLineCount_ != ProcessBoxSettings().lineCount)
+        rowHeight_ = MeasureRowHeight();
+    PictureBasis basis;
+    basis.client = client;
+    basis.origin = origin_;
+    basis.rowHeight = rowHeight_;
+    basis.rendererRevision = renderer_.Revision();
+    basis.characterTime = info_ != nullptr ? (*info_)->GetCharacterTime() : 0.0;
+    basis.startTime = info_ != nullptr ? (*info_)->GetRecordStartTime() : 0;
+    basis.startOffset = info_ != nullptr ? (*info_)->GetStartTimeOffset() : 0;
+    basis.boxSettings = ProcessBoxSettings();
+    basis.background = GetBackgroundColour();
+    if (!(basis == basis_)) {
+        basis_ = basis;
+        screen_.Forget();
+    }
+
+    const int slots = (client.y + rowHeight_ - 1) / rowHeight_;
+    const std::vector<RowLook> looks = WantedLooks(slots, basis.characterTime);
+    const ScreenRows::Plan plan = screen_.Next(looks, slots * rowHeight_ > client.y);
+    content_.resize(static_cast<std::size_t>(slots));
+    if (plan.shift == 0 && plan.draws.empty())
+        return {};
+    // The boxes of rows drawn again from what another slot showed, before the move.
+    std::vector<RowContent> reused;
+    for (const ScreenRows::Draw& draw : plan.draws)
+        if (draw.boxesFrom >= 0)
+            reused.push_back(content_[static_cast<std::size_t>(draw.boxesFrom)]);
+    std::size_t nextReused = 0;
+    if (plan.shift != 0)
+        MovePicture(plan.shift);
+    wxRect changed = plan.shift != 0 ? wxRect(client) : wxRect();
+    bool failed = false;
     {
         qvx::app::wxVirtualMemoryDC dc(buffer_);
         dc.SetOrigin(origin_);
-        dc.SetBackground(wxBrush(GetBackgroundColour()));
-        dc.Clear();
         dc.SetFont(GetFont());
-        PaintRows(dc);
+        for (const ScreenRows::Draw& draw : plan.draws) {
+            const int y = draw.slot * rowHeight_;
+            const RowLook& look = looks[static_cast<std::size_t>(draw.slot)];
+            RowContent& content = content_[static_cast<std::size_t>(draw.slot)];
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(GetBackgroundColour()));
+            dc.DrawRectangle(origin_.x, y, client.x, rowHeight_);
+            changed.Union(wxRect(0, y, client.x, rowHeight_));
+            if (look.row < 0 || failed) {
+                content = RowContent();
+                continue;
+            }
+            if (draw.boxesFrom >= 0) {
+                content = std::move(reused[nextReused++]);
+            } else if (!RenderRow(look, content, basis.characterTime, basis.startTime, basis.startOffset)) {
+                // The failing row and the rows below it stay blank; the next redraw tries again.
+                failed = true;
+                screen_.FailedFrom(draw.slot);
+                content = RowContent();
+                for (int s = draw.slot + 1; s < slots; ++s) {
+                    dc.SetPen(*wxTRANSPARENT_PEN);
+                    dc.SetBrush(wxBrush(GetBackgroundColour()));
+                    dc.DrawRectangle(origin_.x, s * rowHeight_, client.x, rowHeight_);
+                    content_[static_cast<std::size_t>(s)] = RowContent();
+                }
+                changed.Union(wxRect(0, y, client.x, client.y - y));
+                break;
+            }
+            DrawRow(dc, y, look, content);
+        }
+        dc.SetFont(GetFont());
     }
-    SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), client.x, std::max(virtualWidth_, client.x), true);
+    if (!failed) {
+        int widest = 0;
+        for (const RowContent& content : content_)
+            widest = std::max(widest, content.width);
+        virtualWidth_ = std::max(client.x, widest);
+    }
+    // An out call that changed the box settings changed how every row looks.
+    if (!(ProcessBoxSettings() == basis_.boxSettings))
+        screen_.Forget();
+    const int range = std::max(virtualWidth_, client.x);
+    if (GetScrollThumb(wxHORIZONTAL) != client.x || GetScrollRange(wxHORIZONTAL) != range)
+        SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), client.x, range, true);
+    return changed;
 }
 
-void wxTelegramWindow::PaintRows(wxDC& dc)
+bool wxTelegramWindow::RenderRow(const RowLook& look, RowContent& content, double characterTime,
+                                 std::uint32_t startTime, std::int32_t startOffset)
 {
-    if (rowHeight_ == 0 || measuredLineCount_ != ProcessBoxSettings().lineCount)
-        rowHeight_ = MeasureRowHeight();
+    const Telegram telegram(events_, look.entry.first, look.entry.last, static_cast<std::int32_t>(look.row + 1),
+                            characterTime);
+    Telegram previous;
+    if (look.row > 0)
+        previous = Telegram(events_, look.before.first, look.before.last, static_cast<std::int32_t>(look.row),
+                            characterTime);
+    ++renderedRows_;
+    if (!renderer_.CallOut(telegram, previous, list_, events_, legacy_, filter_)) {
+        wxCommandEvent error(wxEVT_TELEGRAM_ERROR, GetId());
+        error.SetString(qvx::common::Utf8OrLatin1ToWx(renderer_.GetError()));
+        error.SetEventObject(this);
+        ProcessWindowEvent(error);
+        return false;
+    }
+    content.boxes = renderer_.GetBoxes();
+    content.widths.clear();
+    content.cells = PrefixCells(telegram, previous, prefix_, look.open, startTime, startOffset);
+    content.input = telegram.Input();
+    content.shaded = RegionColourForRow(telegram, content.shade);
+    return true;
+}
+
+void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent& content)
+{
     const int lines = measuredLineCount_;
     const int margin = lines;
-    const wxSize client = GetClientSize();
-    const double characterTime = info_ != nullptr ? (*info_)->GetCharacterTime() : 0.0;
-    const std::uint32_t startTime = info_ != nullptr ? (*info_)->GetRecordStartTime() : 0;
-    const std::int32_t startOffset = info_ != nullptr ? (*info_)->GetStartTimeOffset() : 0;
-    int row = FirstVisibleRow();
-    Telegram previous;
-    if (row > 0 && row - 1 < Count()) {
-        const Sequence& before = list_.entries[static_cast<std::size_t>(row - 1)];
-        previous = Telegram(events_, before.first, before.last, row, characterTime);
+    const wxRect rowRect(0, y, std::max(virtualWidth_, GetClientSize().x), rowHeight_);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (content.shaded) {
+        dc.SetBrush(wxBrush(content.shade));
+        dc.DrawRectangle(rowRect);
     }
-    const auto [selFirst, selLast] = std::minmax(anchor_, end_);
-    int widest = 0;
-    for (int y = 0; y < client.y && row < Count(); y += rowHeight_, ++row) {
-        const Sequence& entry = list_.entries[static_cast<std::size_t>(row)];
-        Telegram telegram(events_, entry.first, entry.last, row + 1, characterTime);
-        if (!renderer_.CallOut(telegram, previous, list_, events_, legacy_, filter_)) {
-            wxCommandEvent error(wxEVT_TELEGRAM_ERROR, GetId());
-            error.SetString(qvx::common::Utf8OrLatin1ToWx(renderer_.GetError()));
-            error.SetEventObject(this);
-            ProcessWindowEvent(error);
-            return;
-        }
-        const wxRect rowRect(0, y, std::max(virtualWidth_, client.x), rowHeight_);
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        wxColour shade;
-        if (RegionColourForRow(telegram, shade)) {
-            dc.SetBrush(wxBrush(shade));
-            dc.DrawRectangle(rowRect);
-        }
-        if (selFirst >= 0 && row >= selFirst && row <= selLast) {
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
-            dc.DrawRectangle(rowRect);
-        }
-        if (row == current_)
-            wxRendererNative::Get().DrawItemSelectionRect(this, dc, rowRect, wxCONTROL_CURRENT | wxCONTROL_SELECTED);
+    if (look.selected) {
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        dc.DrawRectangle(rowRect);
+    }
+    if (look.current)
+        wxRendererNative::Get().DrawItemSelectionRect(this, dc, rowRect, wxCONTROL_CURRENT | wxCONTROL_SELECTED);
 
-        int x = 0;
-        const bool open = list_.IsOpen(static_cast<std::size_t>(row), telegram.Input());
-        for (const PrefixCell& cell : PrefixCells(telegram, previous, prefix_, open, startTime, startOffset)) {
-            const wxString label = PrefixLabel(cell.bit);
-            x += DrawPrefixCell(dc, x, y + margin, telegram.Input(), label + "\n" + wxString::FromUTF8(cell.value),
-                                cell.minimumDigits)
-                     .x;
-        }
-        const BoxSettings& settings = ProcessBoxSettings();
-        for (const TemplateBox& box : renderer_.GetBoxes()) {
-            const BoxColours colours = ResolveBoxColours(box, settings);
-            x += DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.text, lines)),
-                         qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.caption, 2)), colours.fg, colours.bg, box.width)
-                     .x;
-        }
-        widest = std::max(widest, x);
-        previous = std::move(telegram);
+    // The cells' widths are measured when the row is first drawn, and kept.
+    const bool measured = content.widths.size() == content.cells.size() + content.boxes.size();
+    if (!measured)
+        content.widths.clear();
+    std::size_t k = 0;
+    const auto next = [&](int width) {
+        if (!measured)
+            content.widths.push_back(width);
+        ++k;
+        return width;
+    };
+    int x = 0;
+    for (const PrefixCell& cell : content.cells) {
+        const wxString label = PrefixLabel(cell.bit);
+        x += next(DrawPrefixCell(dc, x, y + margin, content.input, label + "\n" + wxString::FromUTF8(cell.value),
+                                 cell.minimumDigits, measured ? content.widths[k] : -1)
+                      .x);
     }
-    virtualWidth_ = std::max(client.x, widest);
+    const BoxSettings& settings = ProcessBoxSettings();
+    for (const TemplateBox& box : content.boxes) {
+        const BoxColours colours = ResolveBoxColours(box, settings);
+        x += next(DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.text, lines)),
+                          qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.caption, 2)), colours.fg, colours.bg,
+                          box.width, measured ? content.widths[k] : -1)
+                      .x);
+    }
+    content.width = x;
+    if (!measured) {
+        // Kept to draw the row again while nothing moves sideways (a move draws every
+        // row anew): the texts of boxes outside the window are never drawn from here.
+        const int left = origin_.x;
+        const int right = origin_.x + GetClientSize().x;
+        int start = 0;
+        for (std::size_t i = 0; i < content.widths.size(); ++i) {
+            const int end = start + content.widths[i];
+            if ((end <= left || start >= right) && i >= content.cells.size()) {
+                TemplateBox& box = content.boxes[i - content.cells.size()];
+                box.text = std::string();
+                box.caption = std::string();
+            }
+            start = end;
+        }
+    }
 }
 
-wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits)
+namespace {
+
+// DrawLabel at the rectangle's top left; a single line without a mnemonic mark is
+// the same as one DrawText, without measuring the text first.
+void DrawTopLeft(wxDC& dc, const wxString& text, int x, int y, int width, int height)
+{
+    if (text.empty())
+        return;
+    if (text.find_first_of("\n&") == wxString::npos)
+        dc.DrawText(text, x, y);
+    else
+        dc.DrawLabel(text, wxRect(x, y, width, height), wxALIGN_LEFT | wxALIGN_TOP);
+}
+
+} // namespace
+
+wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
+                                        int knownWidth)
 {
     dc.SetFont(GetFont());
-    const int lineHeight = dc.GetTextExtent("|").y;
-    const int height = lineHeight * measuredLineCount_;
-    wxCoord width = 0;
-    wxCoord textHeight = 0;
-    dc.GetMultiLineTextExtent(text, &width, &textHeight);
-    width = std::max(width, (minimumDigits + 1) * dc.GetTextExtent("0").x) + 6;
+    const int height = lineHeight_ * measuredLineCount_;
+    wxCoord width = knownWidth;
+    if (width < 0) {
+        wxCoord textHeight = 0;
+        dc.GetMultiLineTextExtent(text, &width, &textHeight);
+        width = std::max(width, (minimumDigits + 1) * dc.GetTextExtent("0").x) + 6;
+    }
     const wxRect rect(x, y, width, height);
     wxRendererNative::Get().DrawHeaderButton(this, dc, rect, 1);
     dc.SetTextForeground(input == 1 ? wxColour(0, 0, 204) : wxColour(204, 0, 0));
     dc.SetClippingRegion(rect);
-    dc.DrawLabel(text, wxRect(x + 3, y, width, height), wxALIGN_LEFT | wxALIGN_TOP);
+    DrawTopLeft(dc, text, x + 3, y, width, height);
     dc.DestroyClippingRegion();
     return {width, height};
 }
 
 wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                                 std::int32_t bg, int widthSpec)
+                                 std::int32_t bg, int widthSpec, int knownWidth)
 {
-    wxFont captionFont = GetFont();
-    captionFont.SetWeight(static_cast<wxFontWeight>(captionWeight_));
-    dc.SetFont(GetFont());
-    const int lineHeight = dc.GetTextExtent("|").y;
+    const int lineHeight = lineHeight_;
     const int height = lineHeight * measuredLineCount_;
-    const wxString block = caption.empty() ? text : caption + "\n" + text;
-    wxCoord width = 0;
-    wxCoord blockHeight = 0;
-    dc.SetFont(captionFont);
-    dc.GetMultiLineTextExtent(block, &width, &blockHeight);
-    width += 6;
-    if (widthSpec > 0)
-        width = widthSpec;
-    else if (widthSpec < 0)
-        width = -widthSpec * dc.GetTextExtent("M").x;
+    wxCoord width = knownWidth;
+    if (width < 0) {
+        dc.SetFont(captionFont_);
+        if (widthSpec > 0) {
+            width = widthSpec;
+        } else if (widthSpec < 0) {
+            width = -widthSpec * dc.GetTextExtent("M").x;
+        } else {
+            // Most rows repeat the texts of rows before them: each is measured once.
+            const wxString block = caption.empty() ? text : caption + "\n" + text;
+            const auto known = blockWidths_.find(block);
+            if (known != blockWidths_.end()) {
+                width = known->second;
+            } else {
+                wxCoord blockHeight = 0;
+                dc.GetMultiLineTextExtent(block, &width, &blockHeight);
+                width += 6;
+                if (blockWidths_.size() >= kMaxBlockWidths)
+                    blockWidths_.clear();
+                blockWidths_.emplace(block, width);
+            }
+        }
+    }
     dc.SetPen(fg == -1 ? *wxTRANSPARENT_PEN : wxPen(RgbColour(fg), 1));
     dc.SetBrush(bg == -1 ? *wxTRANSPARENT_BRUSH : wxBrush(RgbColour(bg)));
     const wxRect rect(x, y, width, height);
@@ -250,10 +478,10 @@ wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, c
     if (fg != -1) {
         dc.SetTextForeground(RgbColour(fg));
         dc.SetTextBackground(bg == -1 ? GetBackgroundColour() : RgbColour(bg));
-        dc.SetFont(captionFont);
-        dc.DrawLabel(caption, wxRect(x + 3, y, width, height), wxALIGN_LEFT | wxALIGN_TOP);
+        dc.SetFont(captionFont_);
+        DrawTopLeft(dc, caption, x + 3, y, width, height);
         dc.SetFont(GetFont());
-        dc.DrawLabel(text, wxRect(x + 3, y + lineHeight, width, height), wxALIGN_LEFT | wxALIGN_TOP);
+        DrawTopLeft(dc, text, x + 3, y + lineHeight, width, height);
     }
     dc.DestroyClippingRegion();
     return {width, height};
@@ -279,13 +507,19 @@ bool wxTelegramWindow::RegionColourForRow(const Telegram& t, wxColour& colour) c
 
 void wxTelegramWindow::UpdateScrollbars()
 {
+    // Only what changed: setting a bar lays it out and draws it again.
+    const auto set = [this](int orientation, int position, int thumb, int range) {
+        if (GetScrollPos(orientation) != position || GetScrollThumb(orientation) != thumb ||
+            GetScrollRange(orientation) != range)
+            SetScrollbar(orientation, position, thumb, range, true);
+    };
     const int visible = VisibleRows();
     if (Count() < visible || Count() == 0)
-        SetScrollbar(wxVERTICAL, 0, 999, 1000, true);
+        set(wxVERTICAL, 0, 999, 1000);
     else
-        SetScrollbar(wxVERTICAL, std::min(GetScrollPos(wxVERTICAL), Count() - 1), std::max(visible, 1), Count(), true);
+        set(wxVERTICAL, std::min(GetScrollPos(wxVERTICAL), Count() - 1), std::max(visible, 1), Count());
     const int width = GetClientSize().x;
-    SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), width, std::max(virtualWidth_, width), true);
+    set(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), width, std::max(virtualWidth_, width));
 }
 
 int wxTelegramWindow::GetSelection(int& first, int& last) const
@@ -341,7 +575,9 @@ bool wxTelegramWindow::IsCurrentRowVisible() const
 
 void wxTelegramWindow::SetFirstVisibleRow(int row)
 {
-    SetScrollPos(wxVERTICAL, std::max(0, std::min(row, std::max(Count() - 1, 0))), true);
+    const int position = std::max(0, std::min(row, std::max(Count() - 1, 0)));
+    if (position != GetScrollPos(wxVERTICAL))
+        SetScrollPos(wxVERTICAL, position, true);
 }
 
 void wxTelegramWindow::SetHorizontalOffset(int x)
@@ -386,6 +622,7 @@ void wxTelegramWindow::FollowEnd()
 
 void wxTelegramWindow::UpdateRegions()
 {
+    screen_.Forget();
     if (info_ != nullptr) {
         for (int i = 0; i < qvx::common::LogInfo::RegionCount; ++i)
             regions_[i] = (*info_)->Region(i);

@@ -3,11 +3,16 @@
 #include "libqvxcommon/core/LogInfo.h"
 #include "libqvxcommon/core/Region.h"
 #include "libqvxcommon/ipc/SharedType.h"
+#include "views/protocol/core/TemplateBox.h"
+#include "views/protocol/view/RowCells.h"
+#include "views/protocol/view/ScreenRows.h"
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class wxDC;
 
@@ -29,6 +34,12 @@ wxDECLARE_EVENT(wxEVT_TELEGRAM_TO_REGION, wxCommandEvent);
 // row, which may lie past the list: users of the selection clamp it), handles
 // keys, mouse, wheel and scroll bars, shades rows inside the record's regions,
 // and tells its parent of every change of the current row.
+//
+// A redraw draws only what changed (ScreenRows): the picture moves when the first
+// visible row moved, a row whose telegram changed is rendered again, a row whose
+// highlight changed is drawn again from the boxes rendered for it before, and only
+// the rows drawn reach the screen. Anything else that changes the picture (size,
+// font, settings, regions, template, the box settings) draws every row again.
 class wxTelegramWindow : public wxControl {
 public:
     wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
@@ -36,14 +47,19 @@ public:
                      TemplateRenderer& renderer);
     ~wxTelegramWindow() override;
 
-    void SetPrefix(int bits) { prefix_ = bits; }
+    void SetPrefix(int bits);
     int GetPrefix() const { return prefix_; }
-    void SetLegacyMode(bool on) { legacy_ = on; }
+    void SetLegacyMode(bool on);
     bool GetLegacyMode() const { return legacy_; }
-    void SetTitleWeight(int weight) { captionWeight_ = weight; }
+    void SetTitleWeight(int weight);
     int GetTitleWeight() const { return captionWeight_; }
-    void SetFilter(const std::string& filter) { filter_ = filter; }
+    void SetFilter(const std::string& filter);
     bool SetFont(const wxFont& font) override;
+    bool SetBackgroundColour(const wxColour& colour) override;
+    // The list was split again: no row drawn before shows what it holds now.
+    void ForgetRows() { screen_.Forget(); }
+    // Rows whose boxes the template rendered so far (out calls of the window).
+    std::uint64_t RenderedRows() const { return renderedRows_; }
 
     // Scroll bars, then the rows again.
     void Update() override;
@@ -70,12 +86,45 @@ public:
     const wxBitmap& Buffer() const { return buffer_; }
 
 private:
-    void RedrawBuffer();
-    void PaintRows(wxDC& dc);
+    // What a row drew besides its highlight, kept while the row is on the screen.
+    struct RowContent {
+        BoxList boxes;
+        std::vector<PrefixCell> cells;
+        int input = 0;
+        bool shaded = false;
+        wxColour shade;
+        std::vector<int> widths; // of the prefix cells, then the boxes, once drawn
+        int width = 0; // the row's cells end here (virtual x)
+    };
+    // What every row of the picture depends on; a change draws every row again.
+    struct PictureBasis {
+        wxSize client;
+        wxPoint origin;
+        int rowHeight = 0;
+        std::uint64_t rendererRevision = 0;
+        double characterTime = 0;
+        std::uint32_t startTime = 0;
+        std::int32_t startOffset = 0;
+        BoxSettings boxSettings;
+        wxColour background;
+        friend bool operator==(const PictureBasis&, const PictureBasis&) = default;
+    };
+
+    // The rows drawn; the part of the window that must be copied to the screen.
+    wxRect RedrawBuffer();
+    std::vector<RowLook> WantedLooks(int slots, double characterTime);
+    int InputOf(const Sequence& entry);
+    void MovePicture(int rows);
+    // Renders the row into content (false: out failed, the error went to the parent).
+    bool RenderRow(const RowLook& look, RowContent& content, double characterTime, std::uint32_t startTime,
+                   std::int32_t startOffset);
+    void DrawRow(wxDC& dc, int y, const RowLook& look, RowContent& content);
     int MeasureRowHeight();
-    wxSize DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits);
+    // knownWidth: the width measured when the cell was drawn first; -1 measures it.
+    wxSize DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
+                          int knownWidth = -1);
     wxSize DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                   std::int32_t bg, int widthSpec);
+                   std::int32_t bg, int widthSpec, int knownWidth = -1);
     bool RegionColourForRow(const Telegram& t, wxColour& colour) const;
     void UpdateScrollbars();
     int Count() const;
@@ -115,7 +164,17 @@ private:
     int end_ = 0;
     int selectionMark_ = 0;
     int measuredLineCount_ = 0;
+    int lineHeight_ = 0; // of "|" in the window font, measured with the row height
+    wxFont captionFont_; // the window font in the caption weight
+    // Widths of box texts measured in these fonts (fitted boxes), a bounded number.
+    std::unordered_map<wxString, int> blockWidths_;
+    static constexpr std::size_t kMaxBlockWidths = 1024;
     qvx::common::Region regions_[qvx::common::LogInfo::RegionCount];
+    ScreenRows screen_;
+    std::vector<RowContent> content_; // per slot of the picture
+    wxBitmap spare_; // the picture moves through it
+    PictureBasis basis_;
+    std::uint64_t renderedRows_ = 0;
 };
 
 } // namespace qvx::protocol

@@ -96,21 +96,21 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
-TEST(TelegramDriver, TheNewTemplateSkeletonCutsAtEachChangeOfDirection)
+TEST(TelegramDriver, TheNewTemplateSkeletonCutsAtEachChangeOfDirectionAndPause)
 {
     const std::string skeleton = qvx::testsupport::SourceDataFolder() + "/Defaults/ProtocolView.qvxtml";
     const auto r = qvx::testsupport::RunProgram(kProgram, {skeleton, kExample});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    // As many telegrams as the record has runs of one direction, each shown.
-    EXPECT_EQ(CountOf(r.out, "\n#"), 451u);
+    // As many telegrams as the record has runs of one direction between pauses, each shown.
+    EXPECT_EQ(CountOf(r.out, "\n#"), 526u);
     EXPECT_EQ(r.out.rfind("#1 A 2..38 t=0.00554687 n=8\n"
                           "  box \"Dir\" \"A\" fg=-1 bg=-1 w=0\n"
                           "  box \"Data\" \"01 03 00 00 00 0a c5 cd \" fg=-1 bg=-1 w=0\n",
                           0),
               0u)
         << r.out.substr(0, 400);
-    EXPECT_EQ(CountOf(r.out, "box \"Data\""), 452u);
+    EXPECT_EQ(CountOf(r.out, "box \"Data\""), 527u);
 }
 
 TEST(TelegramDriver, ModbusShowsLineErrorsAndErrorsOnlyKeepsOnlyThem)

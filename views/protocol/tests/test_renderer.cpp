@@ -1,13 +1,19 @@
 // The out side: the box table, hexdata's elision, the telegram userdata and its dump,
-// hex decoding, telegrams.at, tg.string, the box settings, reloads, and templates that
-// try to reach the host's pointers.
+// hex decoding, telegrams.at, tg.string, the box settings, reloads, templates that
+// try to reach the host's pointers, and telegrams too long to build.
 
+#include "libqvxcommon/files/ReadWholeFile.h"
+#include "libqvxcommon/testing/TempFolder.h"
 #include "viewer/lua/LuaBudget.h"
 #include "views/protocol/core/Telegram.h"
+#include "views/protocol/core/TelegramExport.h"
+#include "views/protocol/core/TemplateEngine.h"
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/tests/ProtocolFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -323,3 +329,94 @@ TEST(TemplateRenderer, ACutNeverSplitsAUtf8Sequence)
 }
 
 } // namespace
+
+namespace {
+
+// What each reader of a telegram makes of entry 0 of the list: out (its size and length
+// in ms), the text export of the same box, split_complete through sequences.get (the
+// size of its bytes) and out of the next telegram through telegrams.at (the size).
+struct LongReaders {
+    std::string out;
+    std::string exported;
+    std::string splitComplete;
+    std::string at;
+};
+
+LongReaders ReadLongTelegram(EventSource& events, const SequenceList& list)
+{
+    const char* const kOut = "function out()\n"
+                             "  local t = telegrams.this()\n"
+                             "  box.text{caption = 'n', text = t:size() .. ' ' .. string.format('%.3f', t:duration() * 1e3)}\n"
+                             "end\n";
+    LongReaders readers;
+    const RenderOutcome rendered = RenderTelegram(events, list, 1, kOut, 500e-9);
+    readers.out = rendered.ok ? BoxTexts(rendered.boxes) : rendered.error;
+
+    qvx::testsupport::TempFolder folder;
+    ExportJob job;
+    job.sequences = list;
+    job.templateText = kOut;
+    job.characterTime = 500e-9;
+    job.fields = {"n"};
+    job.format = ExportFormat::kText;
+    job.path = folder.Path() + "/out.txt";
+    ExportReport report;
+    report.error = [&](const std::string& e) { readers.exported = e; };
+    std::atomic<bool> stop{false};
+    RunTelegramExport(job, events, report, stop);
+    if (readers.exported.empty())
+        readers.exported = qvx::common::ReadWholeFile(job.path, 1 << 16).bytes;
+
+    TemplateEngine engine;
+    EXPECT_TRUE(engine.Load("function split() return 1 end\n"
+                            "function split_complete(n) local d, s = sequences.get(0) error(tostring(#s), 0) end\n"));
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    engine.CallSplitComplete(0, list, events, first, last);
+    readers.splitComplete = engine.GetError();
+
+    // From telegram 2, one byte of its own.
+    SequenceList two = list;
+    two.entries.push_back({list.entries[0].last, list.entries[0].last});
+    const RenderOutcome at = RenderTelegram(
+        events, two, 2, "function out() box.text{caption = 'at', text = tostring(telegrams.at(1):size())} end\n");
+    readers.at = at.ok ? BoxTexts(at.boxes) : at.error;
+    return readers;
+}
+
+} // namespace
+
+TEST(Telegram, ALongTelegramIsWholeOrRefusedNeverShortened)
+{
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        LongReaders wanted;
+    };
+    const std::string refused = "telegram 1 is too long: it spans 1048577 events of the record, a telegram at most 1048576";
+    const Case cases[] = {
+        {"20000 bytes, whole", 20000, {"20000 10.000", "n(20000 10.000) \n", "20000", "20000"}},
+        {"the longest", 1 << 20, {"1048576 524.288", "n(1048576 524.288) \n", "1048576", "1048576"}},
+        {"one byte more, refused",
+         (1 << 20) + 1,
+         {refused, "Invalid telegram 1\n" + refused, "template:2: " + refused, "template:1: " + refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LogEvent> record(c.bytes);
+        for (std::size_t i = 0; i < c.bytes; ++i) {
+            record[i].SetType(qvx::common::EventDataA);
+            record[i].SetData(static_cast<std::uint16_t>('a' + i % 26));
+            record[i].SetTimestamp(1000000 + 500 * i);
+            record[i].SetNumber(static_cast<std::uint32_t>(i));
+        }
+        VectorEventSource events(std::move(record));
+        SequenceList list;
+        list.entries.push_back({0, static_cast<std::int32_t>(c.bytes) - 1});
+        const LongReaders got = ReadLongTelegram(events, list);
+        EXPECT_EQ(got.out, c.wanted.out);
+        EXPECT_EQ(got.exported, c.wanted.exported);
+        EXPECT_EQ(got.splitComplete, c.wanted.splitComplete);
+        EXPECT_EQ(got.at, c.wanted.at);
+    }
+}

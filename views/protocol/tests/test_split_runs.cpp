@@ -277,6 +277,43 @@ TEST(SplitRuns, ATemplateKeepsItsTelegramsWhenTheFilterChangesUnderIt)
                                         << runs[k].hash;
 }
 
+TEST(SplitRuns, TheNewTemplateSkeletonCutsTheTelegramsOfOneInput)
+{
+    // In the view's default input A alone (and in B alone) the skeleton cuts at the
+    // line's pauses, not one telegram of every byte: on the demo record, where every
+    // change of direction comes after a pause, the telegrams of one input alone are
+    // those that input has with both inputs in view.
+    VectorEventSource example = ExampleRecord();
+    const std::string skeleton =
+        qvx::common::ReadWholeFile(qvx::testsupport::SourceDataFolder() + "/Defaults/ProtocolView.qvxtml", 1 << 20).bytes;
+    TelegramSplitter both(example);
+    ASSERT_TRUE(both.Load(skeleton)) << both.EngineError();
+    both.SetViewMask(2);
+    both.ResetSplitting();
+    while (both.Feed(4096).more) {
+    }
+    for (const int input : {0, 1}) {
+        SCOPED_TRACE("input " + std::to_string(input));
+        SequenceList own;
+        for (const Sequence& entry : both.Sequences().entries) {
+            LogEvent first;
+            ASSERT_TRUE(example.Read(static_cast<std::uint32_t>(entry.first), first));
+            if (first.Type() == input)
+                own.entries.push_back(entry);
+        }
+        TelegramSplitter alone(example);
+        ASSERT_TRUE(alone.Load(skeleton)) << alone.EngineError();
+        alone.SetViewMask(input);
+        alone.ResetSplitting();
+        while (alone.Feed(4096).more) {
+        }
+        EXPECT_GT(own.entries.size(), 100u);
+        EXPECT_EQ(alone.Sequences().entries.size(), own.entries.size());
+        // The last telegram of the input runs on to the record's end when it is alone.
+        EXPECT_TRUE(std::equal(own.entries.begin(), own.entries.end() - 1, alone.Sequences().entries.begin()));
+    }
+}
+
 TEST(SplitRuns, TheShippedTemplatesKeepTheirTelegramsTextsAndTimes)
 {
     // Every shipped protocol template (the new template's skeleton among them) over
@@ -291,11 +328,11 @@ TEST(SplitRuns, TheShippedTemplatesKeepTheirTelegramsTextsAndTimes)
         Fingerprint expected;
     };
     const Listing cases[] = {
-        {"example", "Defaults/ProtocolView", "", {452, 0xbb7bdd56bf215d7dull}},
+        {"example", "Defaults/ProtocolView", "", {527, 0x3d954d4785e0bc3dull}},
         {"example", "Templates/ProtocolView/ChangeDirWithSimpleHex", "", {527, 0x47ee52fef8c59087ull}},
         {"example", "Templates/ProtocolView/ModbusRtu", "All", {527, 0xe352389004459f3aull}},
         {"example", "Templates/ProtocolView/ModbusRtu", "Errors only", {227, 0x19c3240acfb16ecull}},
-        {"generated", "Defaults/ProtocolView", "", {2294, 0x5c79a738cba6f4fcull}},
+        {"generated", "Defaults/ProtocolView", "", {6131, 0x92e816cecb13132dull}},
         {"generated", "Templates/ProtocolView/ChangeDirWithSimpleHex", "", {6133, 0xdcf1251f2b718e29ull}},
         {"generated", "Templates/ProtocolView/ModbusRtu", "All", {9894, 0x214be42fab644a36ull}},
         {"generated", "Templates/ProtocolView/ModbusRtu", "Errors only", {9894, 0x214be42fab644a36ull}},

@@ -202,7 +202,7 @@ TEST(TemplateEngine, SplitCompleteIsLookedUpAtEveryCall)
 TEST(TemplateEngine, SequencesGetReadsTheBytesOfTheEntrysInput)
 {
     // Inputs mixed within the entries, entries longer than the reads of the source and
-    // one past the longest telegram; each gives its first event's input, the bytes of
+    // of more than 16384 bytes (whole); each gives its first event's input, the bytes of
     // that input's events (the last 8 shown) and its start (whole seconds).
     std::vector<Byte> bytes;
     for (std::uint16_t k = 0; k < 40; ++k)
@@ -217,7 +217,7 @@ TEST(TemplateEngine, SequencesGetReadsTheBytesOfTheEntrysInput)
         const LogEvent& first = events.Events()[static_cast<std::size_t>(std::max(entry.first, 0))];
         for (std::int64_t k = entry.first; entry.first >= 0 && k <= entry.last && k < events.Count(); ++k) {
             const LogEvent& e = events.Events()[static_cast<std::size_t>(k)];
-            if (e.Type() == first.Type() && taken.size() < Telegram::kMaxTelegramEntries)
+            if (e.Type() == first.Type())
                 taken.push_back(static_cast<char>(e.Data()));
         }
         const bool read = entry.first >= 0 && static_cast<std::uint32_t>(entry.first) < events.Count();

@@ -106,9 +106,6 @@ TEST(Telegram, BuildsOneInputAndFindsTheLineExtent)
     // Past the end of the record the telegram keeps what it read.
     const Telegram cut(events, 6, 100, 2, 0);
     EXPECT_EQ(cut.String(), "c");
-    // A range longer than a telegram may be is cut.
-    VectorEventSource many(MakeEvents(std::vector<Byte>(20000, Byte{'A', 5, 'x'})));
-    EXPECT_EQ(Telegram(many, 0, 19999, 1, 0).Size(), Telegram::kMaxTelegramEntries);
 }
 
 } // namespace

@@ -154,8 +154,7 @@ TEST_F(Export, TheFileFollowsTheFormatAndOneQuestionComesWithOk)
         Press(dialog.FindWindow(wxID_OK));
         ASSERT_EQ(answers.Seen().size(), 1u) << "one question";
         EXPECT_EQ(buttons, wxYES_NO) << "the question is answered with Yes or No";
-        EXPECT_TRUE(answers.Seen()[0].message.Contains(wxString::FromUTF8(folder_.File("data.html"))))
-            << answers.Seen()[0].message;
+        EXPECT_EQ(answers.Seen()[0].message, "Do you really want to overwrite the file?");
         EXPECT_EQ(answers.Seen()[0].title, "data.html already exists");
         EXPECT_TRUE(dialog.IsShown()) << "No keeps the dialog open";
     }

@@ -234,6 +234,11 @@ TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheLis
     Viewer viewer(server, {"-s", "0", "-m", "2", "-t", "ModbusRtu", "-p", "1"});
     ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
     ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return !WindowShot(viewer.window, "status-start").empty(); }));
+    // A view that does not follow names no telegram until the user picks one, also
+    // after some ticks of the ticker.
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    std::string shot = WindowShot(viewer.window, "status-start");
+    EXPECT_EQ(TextPixelsOfTelegramField(shot), 0) << "a telegram is named before one was picked: " << shot;
 
     // The first telegram, then the selection down to the third: the field names them.
     ASSERT_TRUE(ClickAt(viewer.window, 300, 90));
@@ -242,7 +247,6 @@ TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheLis
     ASSERT_TRUE(WaitForPublished(server, line.frames[1].first.Number(), line.frames[1].second.Number()));
     ASSERT_TRUE(SendKeysTo(viewer.window, "shift+Down"));
     ASSERT_TRUE(WaitForPublished(server, line.frames[2].first.Number(), line.frames[2].second.Number()));
-    std::string shot;
     EXPECT_TRUE(qvx::guitest::WaitUntil([&] {
         shot = WindowShot(viewer.window, "status-selected");
         return TextPixelsOfTelegramField(shot) > 0;
@@ -264,6 +268,39 @@ TEST_F(QvxProtocol, TheStatusBarShowsNoTelegramOnceAFailingTemplateEmptiedTheLis
         std::chrono::seconds(30)))
         << "the field still names a telegram: " << shot;
 
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
+    EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST_F(QvxProtocol, DebugPrintInOutReachesTheLuaOutputAndTheRowsAreDrawn)
+{
+    TestServer server;
+    server.Info().SetConnection(0, 9600, 8, 0);
+    std::filesystem::create_directories(TemplateFolder(server));
+    // out prints, then leaves a mark that it came past the print.
+    const std::string mark = server.Folder() + "/out-drawn";
+    WriteTemplate(server, "DebugOut",
+                  "function split(v, dt, dc) if dc then return STARTED end return MODIFIED end\n"
+                  "function out()\n"
+                  "  local t = telegrams.this()\n"
+                  "  debug.print('out of telegram', t:number())\n"
+                  "  box.text{caption = 'Size', text = tostring(t:size())}\n"
+                  "  local f = io.open('" + mark + "', 'w') f:write('drawn') f:close()\n"
+                  "end\n");
+    ModbusLine line{server, 1000000, {}};
+    line.Send('A', Frame({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
+    line.Send('B', Frame({0x01, 0x03, 0x04, 0x00, 0x2A, 0x01, 0x00}));
+    Viewer viewer(server, {"-s", "1", "-m", "2", "-t", "DebugOut", "-p", "1"});
+    ASSERT_TRUE(viewer.Start()) << viewer.process->ErrorText();
+    EXPECT_TRUE(qvx::guitest::WaitUntil([&] { return ReadFile(mark) == "drawn"; }, std::chrono::seconds(20)))
+        << "out stopped at debug.print";
+    WindowShot(viewer.window, "debug-print-in-out");
+
+    ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+alt+o"));
+    const std::string output = WaitForWindowOf(viewer.Pid(), "Lua debug output");
+    ASSERT_FALSE(output.empty());
+    qvx::guitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500)); // its first paint
+    WindowShot(output, "debug-print-output");
     ASSERT_TRUE(SendKeysTo(viewer.window, "ctrl+q"));
     EXPECT_EQ(viewer.process->Wait(std::chrono::seconds(20)), 0);
 }
