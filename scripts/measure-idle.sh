@@ -14,6 +14,9 @@
 # analyzer's pacer; the toolkit's own). Each case starts afresh, lets the
 # programs settle, then measures.
 #   scripts/measure-idle.sh [program folder] [seconds] [settle seconds]
+# QVX_VIEWS names the views to start (default "qvx_log qvx_dump qvx_protocol
+# qvx_signal"), QVX_VIEW_OPTIONS adds options to each (e.g. "-m0" for input A
+# alone): QVX_VIEWS=qvx_dump measures the data view by itself.
 # The program folder holds qvx_serv and the views (default build/release/bin;
 # another build's folder, a kept copy of one, to compare). The stress line's
 # record is read by qvxserver_stress_record of the benchmarks (QVX_PROBE, else
@@ -31,7 +34,8 @@ folder=$(cd "${1:-build/release/bin}" && pwd)
 seconds=${2:-10}
 settle=${3:-20}
 server=$folder/qvx_serv
-views=(qvx_log qvx_dump qvx_protocol qvx_signal)
+read -r -a views <<<"${QVX_VIEWS:-qvx_log qvx_dump qvx_protocol qvx_signal}"
+read -r -a viewOptions <<<"${QVX_VIEW_OPTIONS:-}"
 probe=${QVX_PROBE:-$folder/../bench/qvxserver_stress_record}
 [[ -x $probe ]] || probe=build/release/bench/qvxserver_stress_record
 for f in "$server" "${views[@]/#/$folder/}" "$probe"; do
@@ -99,12 +103,12 @@ start_server() {
   kill -0 "$pid" 2>/dev/null || { echo "qvx_serv ended: $(cat "$home/server.log")" >&2; exit 1; }
 }
 
-# The four views on the server $pid in auto mode; their pids in $viewPids.
+# The views on the server $pid in auto mode; their pids in $viewPids.
 start_views() {
   viewPids=()
   for v in "${views[@]}"; do
     HOME=$home XDG_CONFIG_HOME=$home/.config TMP=$home/tmp \
-      "$folder/$v" -x "$pid" -s 1 >"$home/$v.log" 2>&1 &
+      "$folder/$v" -x "$pid" -s 1 "${viewOptions[@]}" >"$home/$v.log" 2>&1 &
     viewPids+=($!)
     started+=($!)
   done
