@@ -67,12 +67,15 @@ public:
     uint32_t ReadFailures() const { return readFailures_.load(std::memory_order_relaxed); }
     // The milliseconds the reader waits after its last read (ReadPace).
     int ReadPause() const { return readPause_.load(std::memory_order_relaxed); }
+    // Reads of the port since the start.
+    uint64_t Reads() const { return reads_.load(std::memory_order_relaxed); }
 
 protected:
     int Entry() override;
 
 private:
     std::vector<char> buffer_;
+    std::atomic<uint64_t> reads_{0};
     std::atomic<uint32_t> readFailures_{0};
     std::atomic<int> readPause_{0};
 };
