@@ -9,7 +9,8 @@ namespace qvx::device {
 // soon. Longer quiet is looked at less and less often, up to the idle pace,
 // and the first find brings the quick pace back.
 //
-// The USB reader uses the defaults: a quiet line is then read every 16 ms,
+// The USB reader uses the defaults but a quick pace of 2 ms (the bridge's
+// shortest latency timer): a quiet line is then read every 16 ms,
 // and nothing is lost meanwhile: the device layer buffers megabytes (the
 // transfer ring of a real analyzer, the simulated analyzer's own buffer), far
 // more than the fastest stream brings in one idle pause.

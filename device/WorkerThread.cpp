@@ -85,7 +85,7 @@ int WorkerConnected::Entry()
     bool failureTraced = false;
     // A quiet line is read less often (a stopped server then costs next to
     // nothing); the first byte brings the quick pace back.
-    ReadPace pace;
+    ReadPace pace(kQuickReadMs);
     while (!TestDestroy()) {
         const int size = ReadSize();
         const int n = port_ ? port_->Read(buffer_.data(), size) : 0;

@@ -60,6 +60,10 @@ private:
 
 class WorkerConnected : public WorkerThread {
 public:
+    // The pause after a read that took all there was: the shortest latency
+    // timer of the USB bridge, which on a slow line sends no sooner.
+    static constexpr int kQuickReadMs = 2;
+
     WorkerConnected(FtdiPort* port, zrb::Fifo* fifo);
     ~WorkerConnected() override;
     void ResetCounter() override { fifoCounter_.store(0, std::memory_order_relaxed); }

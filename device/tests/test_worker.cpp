@@ -125,7 +125,7 @@ end
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // An upper bound only: every read is followed by at least the quick pause
     // (a busy machine reads less often, never more).
-    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / ReadPace::kQuickMs + 5)) << "reads in " << ms.count()
+    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / WorkerConnected::kQuickReadMs + 5)) << "reads in " << ms.count()
                                                                                        << " ms";
     ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 150u * 4; })) << "every character came";
     analyzer.SendStop();
