@@ -58,17 +58,18 @@ ItemStream::Block ItemStream::NextBlock(common::LogEvent* out, std::size_t max, 
     const std::uint8_t* data = buffer_.data();
     std::size_t pos = pos_;
     const std::size_t len = len_;
-    // A local carry: the events' byte stores could alias the caller's.
+    // Locals: the carry, the resync flag and each event stay in registers
+    // (stores into `out` could alias members), and an event is stored whole.
     std::uint64_t periods = carry;
+    bool inResync = inResync_;
     while (block.events < max && len - pos >= 4) {
-        common::LogEvent& event = out[block.events];
-        event = common::LogEvent();
+        common::LogEvent event;
         const int r = decoder_.Decode(data + pos, event, periods, nineBit);
         if (r >= 0) {
-            inResync_ = false;
+            inResync = false;
             pos += 4;
             if (r == RawEventDecoder::kEvent) {
-                ++block.events;
+                out[block.events++] = event;
                 continue;
             }
             if (event.Type() >= common::EventMarkerValue) {
@@ -80,13 +81,14 @@ ItemStream::Block ItemStream::NextBlock(common::LogEvent* out, std::size_t max, 
         }
         // As in NextBuffered.
         if (report_)
-            report_(Resync{r, pos, data, taken_, !inResync_});
-        inResync_ = true;
+            report_(Resync{r, pos, data, taken_, !inResync});
+        inResync = true;
         const std::size_t step = r == RawEventDecoder::kNoStartWord ? 1 : 2;
         pos += step;
         skipped_ += step;
     }
     pos_ = pos;
+    inResync_ = inResync;
     carry = periods;
     return block;
 }
