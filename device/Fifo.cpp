@@ -1,5 +1,7 @@
 #include "device/Fifo.h"
 
+#include <cstring>
+
 namespace zrb {
 
 Fifo::Fifo(size_t size) : size_(size ? size : 1), begin_(new char[size_]) {}
@@ -36,7 +38,8 @@ int Fifo::Put(char byte)
     return 1;
 }
 
-// Block forms: the same publication order as Get and Put, one index store per block.
+// Block forms: the same publication order as Get and Put, one copy per contiguous span and one
+// index store per block.
 int Fifo::Read(char* buffer, int n)
 {
     if (n <= 0)
@@ -48,8 +51,7 @@ int Fifo::Read(char* buffer, int n)
     const size_t total = want;
     while (want) {
         const size_t run = (r + want <= size_) ? want : size_ - r;
-        for (size_t i = 0; i < run; ++i)
-            buffer[i] = begin_[r + i];
+        std::memcpy(buffer, begin_ + r, run);
         buffer += run;
         want -= run;
         r += run;
@@ -72,8 +74,7 @@ int Fifo::Write(const char* buffer, int n)
     const size_t total = want;
     while (want) {
         const size_t run = (w + want <= size_) ? want : size_ - w;
-        for (size_t i = 0; i < run; ++i)
-            begin_[w + i] = buffer[i];
+        std::memcpy(begin_ + w, buffer, run);
         buffer += run;
         want -= run;
         w += run;

@@ -51,6 +51,48 @@ bool ItemStream::NextBuffered(common::LogEvent& event, std::uint64_t& carry, boo
     return false;
 }
 
+ItemStream::Block ItemStream::NextBlock(common::LogEvent* out, std::size_t max, common::LogEvent& marker,
+                                        std::uint64_t& carry, bool nineBit)
+{
+    Block block;
+    const std::uint8_t* data = buffer_.data();
+    std::size_t pos = pos_;
+    const std::size_t len = len_;
+    // Locals: the carry, the resync flag and each event stay in registers
+    // (stores into `out` could alias members), and an event is stored whole.
+    std::uint64_t periods = carry;
+    bool inResync = inResync_;
+    while (block.events < max && len - pos >= 4) {
+        common::LogEvent event;
+        const int r = decoder_.Decode(data + pos, event, periods, nineBit);
+        if (r >= 0) {
+            inResync = false;
+            pos += 4;
+            if (r == RawEventDecoder::kEvent) {
+                out[block.events++] = event;
+                continue;
+            }
+            if (event.Type() >= common::EventMarkerValue) {
+                marker = event;
+                block.marker = true;
+                break;
+            }
+            continue;
+        }
+        // As in NextBuffered.
+        if (report_)
+            report_(Resync{r, pos, data, taken_, !inResync});
+        inResync = true;
+        const std::size_t step = r == RawEventDecoder::kNoStartWord ? 1 : 2;
+        pos += step;
+        skipped_ += step;
+    }
+    pos_ = pos;
+    inResync_ = inResync;
+    carry = periods;
+    return block;
+}
+
 bool ItemStream::Next(common::LogEvent& event, std::uint64_t& carry, bool nineBit, int& result)
 {
     for (;;) {

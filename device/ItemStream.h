@@ -51,6 +51,19 @@ public:
     // The same without touching the fifo: for a consumer that takes once per
     // round (Take) and then decodes what it got.
     bool NextBuffered(common::LogEvent& event, std::uint64_t& carry, bool nineBit, int& result);
+    // What NextBlock decoded: events in a row, and whether a marker ended them.
+    struct Block {
+        std::size_t events = 0;
+        bool marker = false;
+    };
+    // NextBuffered for many items in one pass: the buffered items' events
+    // go into `out`, in order, up to `max`; a consumed item that is a marker
+    // (EventMarkerValue and above: values, start time, record and link
+    // state) ends the block and goes into `marker`, after the events before
+    // it. The other consumed items (valid states, carries, error flags) only
+    // change the decoder's state, as they do in NextBuffered.
+    Block NextBlock(common::LogEvent* out, std::size_t max, common::LogEvent& marker, std::uint64_t& carry,
+                    bool nineBit);
     // Moves the undecoded rest to the buffer's start and reads once from the
     // fifo into the free room; returns the bytes read.
     std::size_t Take();

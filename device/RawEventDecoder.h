@@ -62,7 +62,10 @@ inline int RawEventDecoder::Decode(const uint8_t* item, common::LogEvent& event,
             data = static_cast<uint16_t>(0x100 | d);
             error = CharacterOk;
         }
-        pending = 0;
+        // Cleared only when set: a store on every character would make the
+        // next character's load wait for it.
+        if (pending != 0)
+            pending = 0;
         event.SetData(data);
         event.SetError(static_cast<uint16_t>(error));
         event.SetTopBit(line4Level_);

@@ -9,6 +9,15 @@ ReadPace::ReadPace(int quickMs, int idleMs, int quickEmptyReads)
 {
 }
 
+int ReadPace::AfterRead(int bytes, int asked)
+{
+    if (bytes <= 0 || bytes >= asked)
+        return AfterRead(bytes);
+    emptyReads_ = 0;
+    pause_ = quickMs_;
+    return pause_;
+}
+
 int ReadPace::AfterRead(int bytes)
 {
     if (bytes > 0) {

@@ -3,12 +3,14 @@
 namespace qvx::device {
 
 // How long a poller waits before it looks again. While something comes it
-// looks again at once; after a look that found nothing it waits the quick
+// looks again at once (or, when it found less than it asked for, after the
+// quick pace); after a look that found nothing it waits the quick
 // pace, for a while, so that the next part of a running exchange is taken
 // soon. Longer quiet is looked at less and less often, up to the idle pace,
 // and the first find brings the quick pace back.
 //
-// The USB reader uses the defaults: a quiet line is then read every 16 ms,
+// The USB reader uses the defaults but a quick pace of 2 ms (the bridge's
+// shortest latency timer): a quiet line is then read every 16 ms,
 // and nothing is lost meanwhile: the device layer buffers megabytes (the
 // transfer ring of a real analyzer, the simulated analyzer's own buffer), far
 // more than the fastest stream brings in one idle pause.
@@ -24,6 +26,10 @@ public:
     // After a look that found `bytes` (0: nothing): the milliseconds to wait
     // before the next one (0: look again at once).
     int AfterRead(int bytes);
+    // The same after a look that asked for `asked` bytes: one that found
+    // fewer (but some) has taken all there was, so the next waits the quick
+    // pace instead of finding nothing at once.
+    int AfterRead(int bytes, int asked);
 
     // The pause the last empty look asked for (0 after a find).
     int Pause() const { return pause_; }

@@ -85,12 +85,13 @@ int WorkerConnected::Entry()
     bool failureTraced = false;
     // A quiet line is read less often (a stopped server then costs next to
     // nothing); the first byte brings the quick pace back.
-    ReadPace pace;
+    ReadPace pace(kQuickReadMs);
     while (!TestDestroy()) {
         const int size = ReadSize();
         const int n = port_ ? port_->Read(buffer_.data(), size) : 0;
+        reads_.fetch_add(1, std::memory_order_relaxed);
         if (n >= 0)
-            readPause_.store(pace.AfterRead(n), std::memory_order_relaxed);
+            readPause_.store(pace.AfterRead(n, size), std::memory_order_relaxed);
         if (n == 0) {
             zrb::SleepMs(pace.Pause());
             continue;
@@ -117,6 +118,9 @@ int WorkerConnected::Entry()
             fullTraced = true;
             zrb::SleepMs(1);
         }
+        // A read that took all there was: what comes next is a pause away.
+        if (pace.Pause() > 0)
+            zrb::SleepMs(pace.Pause());
     }
     // Leave the port clean for its next user, within a bounded number of reads.
     if (port_) {

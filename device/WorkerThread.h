@@ -60,6 +60,10 @@ private:
 
 class WorkerConnected : public WorkerThread {
 public:
+    // The pause after a read that took all there was: the shortest latency
+    // timer of the USB bridge, which on a slow line sends no sooner.
+    static constexpr int kQuickReadMs = 2;
+
     WorkerConnected(FtdiPort* port, zrb::Fifo* fifo);
     ~WorkerConnected() override;
     void ResetCounter() override { fifoCounter_.store(0, std::memory_order_relaxed); }
@@ -67,12 +71,15 @@ public:
     uint32_t ReadFailures() const { return readFailures_.load(std::memory_order_relaxed); }
     // The milliseconds the reader waits after its last read (ReadPace).
     int ReadPause() const { return readPause_.load(std::memory_order_relaxed); }
+    // Reads of the port since the start.
+    uint64_t Reads() const { return reads_.load(std::memory_order_relaxed); }
 
 protected:
     int Entry() override;
 
 private:
     std::vector<char> buffer_;
+    std::atomic<uint64_t> reads_{0};
     std::atomic<uint32_t> readFailures_{0};
     std::atomic<int> readPause_{0};
 };

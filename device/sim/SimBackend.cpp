@@ -78,8 +78,9 @@ void SimulatedBus::PaceLoop()
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         pacerCpu_.store(static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9, std::memory_order_release);
+        rounds_.fetch_add(1, std::memory_order_relaxed);
         if (producing) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(SimulatedBus::kPacePauseMs));
             continue;
         }
         std::unique_lock<std::mutex> lock(wakeMutex_);

@@ -32,6 +32,13 @@ public:
     SimulatedAnalyzer& Device(size_t index) { return *devices_.at(index); }
     SimulatedAnalyzer* Find(const std::string& serialNumber);
     bool RealTime() const { return realTime_; }
+    // The pause between two rounds of the pacing thread while a device
+    // produces: what became due meanwhile goes out at once, so the stream
+    // keeps the line's pace. The shortest latency timer of the USB bridge: a
+    // real analyzer on a slow line holds its bytes back as long, or longer.
+    static constexpr int kPacePauseMs = 2;
+    // Rounds of the pacing thread so far (each asks every device for what is due).
+    std::uint64_t PaceRounds() const { return rounds_.load(std::memory_order_relaxed); }
     // CPU time of the pacing thread so far.
     double PacerCpuSeconds() const { return pacerCpu_.load(std::memory_order_acquire); }
     // The pacing thread sleeps until a command: no device has anything to produce.
@@ -47,6 +54,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<double> pacerCpu_{0};
     std::atomic<bool> pacerWaiting_{false};
+    std::atomic<std::uint64_t> rounds_{0};
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     uint64_t commands_ = 0; // under wakeMutex_

@@ -53,6 +53,20 @@ TEST(ReadPace, AQuietLineIsReadLessOftenAndTheFirstByteBringsTheQuickPaceBack)
     EXPECT_EQ(ReadPace::kIdleMs, 16) << "the table's idle pace";
 }
 
+TEST(ReadPace, ALookThatTookAllThereWasWaitsTheQuickPace)
+{
+    ReadPace pace;
+    std::vector<int> pauses;
+    // Asked for 4080 bytes each time: full looks again at once, short waits, nothing counts as quiet.
+    for (int found : {4080, 4080, 100, 4080, 7, 0, 3})
+        pauses.push_back(pace.AfterRead(found, 4080));
+    EXPECT_EQ(pauses, (std::vector<int>{0, 0, 1, 0, 1, 1, 1}));
+    for (int i = 0; i < ReadPace::kQuickEmptyReads; ++i)
+        pace.AfterRead(0, 4080);
+    EXPECT_EQ(pace.AfterRead(0, 4080), 2) << "the quiet grows as without a size";
+    EXPECT_EQ(pace.AfterRead(9, 4080), 1) << "a short find brings the quick pace back";
+}
+
 TEST(ReadPace, OtherPacesFollowTheSameRule)
 {
     // A poller that looks every 20 ms while busy and every 160 ms at most.

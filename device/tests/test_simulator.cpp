@@ -4,6 +4,9 @@
 #include "device/AnalyzerModels.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 
 using namespace qvx::device;
@@ -659,4 +662,32 @@ TEST(SimulatedAnalyzer, ThePacerSleepsWhileNoDeviceRecordsAndACommandWakesIt)
 
     s.analyzer->SendStop();
     EXPECT_TRUE(WaitUntil([&] { return bus.PacerWaiting(); })) << "asleep again after the stop";
+}
+
+TEST(SimulatedAnalyzer, ThePacerOfARecordingWakesOnceAPacePauseAndKeepsTheLinesPace)
+{
+    // A character every millisecond: more often than the pacer wakes.
+    test::ScopedScenario scenario("clock realtime\ndevice \"QVX-RS232\" PACE0003 loaded\nline A 115200 8N1\n"
+                                  "repeat forever\n  send A 41\n  wait 1ms\nend\n");
+    sim::SimulatedBus& bus = scenario.Bus();
+    Session s("PACE0003");
+    s.Start(115200, 8, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !bus.PacerWaiting(); }));
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t roundsBefore = bus.PaceRounds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t rounds = bus.PaceRounds() - roundsBefore;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // An upper bound only: a busy machine wakes it later, never more often.
+    EXPECT_LE(rounds, static_cast<std::uint64_t>(ms.count() / sim::SimulatedBus::kPacePauseMs + 3))
+        << "rounds in " << ms.count() << " ms";
+    // What came meanwhile is what the line sent: a character (87 us) and a millisecond's pause each.
+    const auto events = s.Drain();
+    const auto characters = std::count_if(events.begin(), events.end(), [](const test::Decoded& d) {
+        return d.result == RawEventDecoder::kEvent && d.event.Type() == 0;
+    });
+    const auto sent = ms.count() * 1000 / 1087;
+    EXPECT_GE(characters, sent - 10);
+    EXPECT_LE(characters, sent + 30);
+    s.analyzer->SendStop();
 }

@@ -6,6 +6,9 @@
 #include "device/WorkerThread.h"
 #include "libqvxcommon/core/ProtocolParameters.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace qvx::device;
 using qvx::device::test::WaitUntil;
 
@@ -90,6 +93,42 @@ flood A forever
     }
     EXPECT_EQ(Count(BugTrace::Global().Buffer(), "Worker fifo full!"), 1);
     EXPECT_EQ(Count(BugTrace::Global().Buffer(), "Start worker thread"), 1);
+}
+
+TEST(WorkerThread, ASlowStreamIsReadOnceAQuickPauseAndArrivesWhole)
+{
+    // A character every 2 ms: each read takes what there is, well below the read size.
+    test::ScopedScenario scenario(R"(
+clock realtime
+device "QVX-RS232" SLOW0001 loaded
+line A 115200 8N1
+repeat 150
+  send A 55
+  wait 2ms
+end
+)");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("SLOW0001"));
+    zrb::Fifo fifo(1 << 16);
+    QvxRS232 analyzer(&port, port.Descriptor());
+    WorkerConnected reader(&port, &fifo);
+    ASSERT_TRUE(reader.Run());
+    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
+    analyzer.SendTransmission(qvx::common::UartParameters{115200, 8, 0, false, false});
+    analyzer.SendModeWord(false, false, false, true, false);
+    analyzer.SendStart();
+    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t readsBefore = reader.Reads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::uint64_t reads = reader.Reads() - readsBefore;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // An upper bound only: every read is followed by at least the quick pause
+    // (a busy machine reads less often, never more).
+    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / WorkerConnected::kQuickReadMs + 5)) << "reads in " << ms.count()
+                                                                                       << " ms";
+    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 150u * 4; })) << "every character came";
+    analyzer.SendStop();
 }
 
 TEST(WorkerThread, AStopEmptiesWhatThePortStillHolds)

@@ -67,6 +67,54 @@ void EventCounter::Tally(const LogEvent& event)
         info_.IndexDataEvent(event);
 }
 
+void EventCounter::CountRun(LogEvent* events, std::size_t n, std::uint32_t first)
+{
+    if (!held_ || n == 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            CountEvent(events[i], first + static_cast<std::uint32_t>(i));
+        return;
+    }
+    // Locals, so that the compiler keeps them out of memory that the events' byte stores may alias.
+    std::int32_t counters[kKinds];
+    std::uint32_t latest[kKinds];
+    for (int kind = 0; kind < kKinds; ++kind) {
+        counters[kind] = counters_[kind];
+        latest[kind] = latest_[kind];
+    }
+    std::int64_t gaps = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        LogEvent& event = events[i];
+        const std::uint8_t type = event.Type();
+        const std::uint32_t stored = first + static_cast<std::uint32_t>(i);
+        event.SetNumber(stored);
+        if (type == EventDataA || type == EventDataB) {
+            const std::uint32_t own = static_cast<std::uint32_t>(counters[type]);
+            const std::uint32_t all = static_cast<std::uint32_t>(counters[LogInfo::KindDataAB]);
+            event.SetViewIndex(1, own);
+            event.SetViewIndex(0, all);
+            ++counters[type];
+            ++counters[LogInfo::KindDataAB];
+            latest[type] = stored;
+            latest[LogInfo::KindDataAB] = stored;
+            if (all % LogInfo::DataIndexStep == 0 || own % LogInfo::DataIndexStep == 0)
+                info_.IndexDataEvent(event);
+        } else if (type == EventLineState || type == kCountedLineStateType) {
+            event.SetViewIndex(1, static_cast<std::uint32_t>(counters[LogInfo::KindLineState]));
+            ++counters[LogInfo::KindLineState];
+            latest[LogInfo::KindLineState] = stored;
+        } else if (type == EventGap) {
+            gaps += 8 * static_cast<std::int64_t>(event.Data());
+        }
+    }
+    for (int kind = 0; kind < kKinds; ++kind) {
+        counters_[kind] = counters[kind];
+        latest_[kind] = latest[kind];
+    }
+    gapFigure_ += gaps;
+    lastTime_ = static_cast<std::int64_t>(events[n - 1].Timestamp());
+    changed_ = true;
+}
+
 void EventCounter::LoadHeld()
 {
     for (int kind = 0; kind < kKinds; ++kind) {

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/core/LogEvent.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qvx::common {
@@ -38,6 +39,10 @@ public:
         Stamp(event, stored);
         Tally(event);
     }
+    // CountEvent for `n` events about to be appended one after another as
+    // items `first`, `first` + 1, ...: the same numbers, counts and index
+    // entries, in one pass (while held, the counters stay in registers).
+    void CountRun(LogEvent* events, std::size_t n, std::uint32_t first);
     // The two halves: the number and counts the event gets (nothing else
     // changes), and the counting of a stamped event. A record file shown
     // where it lies is taken event by event as long as its events are

@@ -112,6 +112,41 @@ public:
         StoreCount(appended_);
     }
 
+    // Writer: how many items the next appends may take from Appended() on
+    // without a further check: at least 1 right after CanAppend returned
+    // true, else 0.
+    std::uint32_t AppendRoom() const
+    {
+        if (WriteFaulted())
+            return 0;
+        const std::uint32_t used = appended_ - windowFirst_;
+        return used < writeSpan_ ? writeSpan_ - used : 0;
+    }
+
+    // Writer: a page of the window went with the file's end under a write
+    // (the file was cut short): CanAppend finds out what is left.
+    bool WriteFaulted() const { return faultMark_ != nullptr && faultMark_->load(std::memory_order_relaxed); }
+
+    // Writer: `n` items appended as Append appends them one by one, with one
+    // check and (while the count follows) one count store for them all.
+    // std::out_of_range, nothing written, when they do not all fit into
+    // AppendRoom().
+    void AppendRun(const T* items, std::uint32_t n)
+    {
+        if (n == 0)
+            return;
+        if (n > AppendRoom())
+            throw std::out_of_range(kSharedArrayRangeError);
+        unsigned char* to = windowAddress_ + static_cast<std::size_t>(appended_ - windowFirst_) * sizeof(T);
+        appended_ += n;
+        if (countHeld_) {
+            StreamRun(to, items, n);
+            return;
+        }
+        std::memcpy(to, static_cast<const void*>(items), static_cast<std::size_t>(n) * sizeof(T));
+        StoreCount(appended_);
+    }
+
     // Writer: from now on appends leave the shared count where it is, until
     // PublishCount: a writer that appends a run of items publishes them once,
     // after what it keeps about them elsewhere, so a reader that sees the
@@ -161,6 +196,35 @@ private:
         }
 #endif
         std::memcpy(to, &item, sizeof(T));
+    }
+
+    // A run of items as Stream stores one: in 16-byte stores past the caches
+    // once the target is 16-byte aligned.
+    static void StreamRun(unsigned char* to, const T* items, std::uint32_t n)
+    {
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(items);
+        std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) % 8 == 0) {
+            if (reinterpret_cast<std::uintptr_t>(to) % 8 == 0) {
+                long long word = 0;
+                if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
+                    std::memcpy(&word, from, 8);
+                    _mm_stream_si64(reinterpret_cast<long long*>(to), word);
+                    to += 8, from += 8, bytes -= 8;
+                }
+                for (; bytes >= 16; to += 16, from += 16, bytes -= 16)
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+                if (bytes == 8) {
+                    std::memcpy(&word, from, 8);
+                    _mm_stream_si64(reinterpret_cast<long long*>(to), word);
+                }
+                return;
+            }
+        }
+#endif
+        std::memcpy(to, from, bytes);
     }
 
     // CopyOut and ReadOut: fromPages allows the copy from the pages taken in.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -145,6 +146,45 @@ TEST_F(SharedArrayTest, AppendsAcrossWindowsLandAtTheirFileOffsets)
         EXPECT_TRUE(SameBytes(stored, MakeEvent(n))) << n;
     }
     std::fclose(file);
+}
+
+TEST_F(SharedArrayTest, RunsOfItemsLandAsAppendsOneByOneWould)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "count held" : "count following");
+        EventArray writer(path, kSharedWriter);
+        writer.SetWindowItems(4096);
+        ASSERT_TRUE(writer.Create(20000));
+        ASSERT_TRUE(writer.Open());
+        writer.Clear();
+        EventArray reader(writer);
+        ASSERT_TRUE(reader.Open());
+        if (held)
+            writer.HoldCount();
+        std::vector<LogEvent> items(20000);
+        for (std::uint32_t n = 0; n < items.size(); ++n)
+            items[n] = MakeEvent(n);
+        // Runs of odd lengths (items start 8 or 16 bytes into a line) up to each window's end.
+        const std::uint32_t lengths[] = {1, 7, 255, 4096, 3};
+        std::uint32_t next = 0;
+        for (int k = 0; next < 20000; ++k) {
+            ASSERT_TRUE(writer.CanAppend()) << next;
+            const std::uint32_t room = writer.AppendRoom();
+            ASSERT_GE(room, 1u);
+            EXPECT_THROW(writer.AppendRun(items.data() + next, room + 1), std::out_of_range);
+            ASSERT_EQ(writer.Appended(), next) << "a run beyond the room writes nothing";
+            const std::uint32_t n = std::min({room, lengths[k % 5], 20000 - next});
+            writer.AppendRun(items.data() + next, n);
+            next += n;
+            EXPECT_EQ(reader.Count(), held ? 0u : next);
+        }
+        EXPECT_FALSE(writer.CanAppend());
+        EXPECT_EQ(writer.AppendRoom(), 0u);
+        writer.PublishCount();
+        ASSERT_EQ(reader.Count(), 20000u);
+        for (std::uint32_t n = 0; n < 20000; ++n)
+            ASSERT_TRUE(SameBytes(*reader.At(n), items[n])) << n;
+    }
 }
 
 TEST_F(SharedArrayTest, ReadersWalkingEitherWayReadEveryItem)

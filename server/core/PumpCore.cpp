@@ -59,7 +59,7 @@ std::string RecordFullMessage(const std::string& file, bool diskFull, std::uint3
 PumpCore::PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::Analyzer& analyzer,
                    const app::AnalyzerSettings& settings, RecordStore& store, RecordControl& control, PumpUi& ui)
     : items_(fifo, decoder, kReceiveBufferSize), analyzer_(analyzer), settings_(settings), store_(store),
-      control_(control), ui_(ui)
+      control_(control), ui_(ui), block_(kBlockEvents)
 {
     items_.SetResyncReport([](const device::ItemStream::Resync& resync) {
         device::BugTrace& trace = Trace();
@@ -82,8 +82,6 @@ PumpRun PumpCore::Run(int periods)
 
     const bool nineBit =
         settings_.Transmission() == app::AnalyzerSettings::TransmissionUart && settings_.GetUart().dataBits == 9;
-    common::LogEvent event;
-    int result = 0;
     bool full = false;
     {
         // The counts of the events stored go out once a receive buffer: a
@@ -97,12 +95,7 @@ PumpRun PumpCore::Run(int periods)
                 break;
             // A buffer the take did not fill means the fifo is empty for now.
             const bool filled = items_.Buffered() == kReceiveBufferSize;
-            while (items_.NextBuffered(event, store_.Carry(), nineBit, result)) {
-                if (!Handle(event, result, run)) {
-                    full = true;
-                    break;
-                }
-            }
+            full = !HandleBuffered(nineBit, run);
             if (!filled)
                 break;
             held.Publish();
@@ -122,37 +115,74 @@ PumpRun PumpCore::Run(int periods)
     return run;
 }
 
-bool PumpCore::Handle(common::LogEvent& event, int result, PumpRun& run)
+bool PumpCore::HandleBuffered(bool nineBit, PumpRun& run)
 {
-    if (result == device::RawEventDecoder::kConsumed) {
-        // A change of the record or link state may start, stop or clear the
-        // record: what it does sees the counts published, and the events
-        // after it are held again. Counter carries and the rest go by.
-        const bool stateChange =
-            event.Type() == common::EventMarkerRecordState || event.Type() == common::EventMarkerLinkState;
-        if (stateChange)
-            held_->Publish();
-        HandleMarker(event);
-        if (stateChange)
-            held_->Hold();
-        return true;
+    // With the trace on, one event a block: its time check sees the number
+    // of every stored event before the next one.
+    const std::size_t most = traceOn_ ? 1 : block_.size();
+    for (;;) {
+        common::LogEvent marker;
+        const device::ItemStream::Block block = items_.NextBlock(block_.data(), most, marker, store_.Carry(), nineBit);
+        if (block.events == 0 && !block.marker)
+            return true;
+        const bool kept = HandleEvents(block.events, run);
+        // A marker after the events of a full record is still handled, as
+        // the next run would have done.
+        if (block.marker)
+            HandleConsumed(marker);
+        if (!kept)
+            return false;
     }
-    if (traceOn_)
-        CheckTimeOrder(event);
-    if (HandleSpecialEvent(event))
+}
+
+bool PumpCore::HandleEvents(std::size_t n, PumpRun& run)
+{
+    common::LogEvent* events = block_.data();
+    // Only a marker (which ends a block) or a full record changes the state.
+    const bool recording = control_.RecordState() == kRecording;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const common::LogEvent& event = events[i];
+        if (traceOn_)
+            CheckTimeOrder(event);
+        // Characters, nearly all of a fast line, need nothing but storing.
+        if (event.Type() > common::EventDataB) {
+            if (HandleSpecialEvent(event))
+                continue;
+            HandleCpuEvent(event);
+        }
+        if (!recording)
+            continue;
+        if (kept != i)
+            events[kept] = event;
+        ++kept;
+    }
+    if (kept == 0)
         return true;
-    HandleCpuEvent(event);
-    if (control_.RecordState() != kRecording)
+    const std::size_t stored = store_.StoreEvents(events, kept);
+    run.stored += stored;
+    if (stored > 0)
+        lastStoredNumber_ = events[stored - 1].Number();
+    if (stored == kept)
         return true;
-    if (!store_.StoreEvent(event)) {
+    held_->Publish();
+    run.recordFull = true;
+    control_.StopForFullRecord();
+    return false;
+}
+
+void PumpCore::HandleConsumed(const common::LogEvent& event)
+{
+    // A change of the record or link state may start, stop or clear the
+    // record: what it does sees the counts published, and the events
+    // after it are held again. Counter carries and the rest go by.
+    const bool stateChange =
+        event.Type() == common::EventMarkerRecordState || event.Type() == common::EventMarkerLinkState;
+    if (stateChange)
         held_->Publish();
-        run.recordFull = true;
-        control_.StopForFullRecord();
-        return false;
-    }
-    lastStoredNumber_ = event.Number();
-    ++run.stored;
-    return true;
+    HandleMarker(event);
+    if (stateChange)
+        held_->Hold();
 }
 
 void PumpCore::CheckTimeOrder(const common::LogEvent& event)

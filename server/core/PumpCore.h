@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zrb {
 class Fifo;
@@ -71,12 +72,21 @@ struct PumpRun {
 // would start while another one is under way does nothing. The counts of
 // the events it stores (LogInfo's counters, the array's count) go out
 // together once a receive buffer, not for every event (HeldCounts).
+//
+// The work per event is done a block at a time (kBlockEvents): the buffer's
+// items are decoded into a block in one pass, the block's events handled in
+// order, and those recorded numbered, counted and copied into the record as
+// one run. A marker ends a block, so what it changes (the record state, the
+// carry of a new record) holds from the event after it on.
 class PumpCore {
 public:
     static constexpr std::size_t kReceiveBufferSize = 24000;
     // At most this many receive buffers a run (24 ms of the fastest line, a
     // few milliseconds of work), so the window stays responsive meanwhile.
     static constexpr int kCatchUpBuffers = 16;
+    // Events decoded, handled and stored together (6 KB: they stay in the
+    // processor's nearest cache between the passes).
+    static constexpr std::size_t kBlockEvents = 256;
 
     PumpCore(zrb::Fifo& fifo, device::RawEventDecoder& decoder, device::Analyzer& analyzer,
              const app::AnalyzerSettings& settings, RecordStore& store, RecordControl& control, PumpUi& ui);
@@ -94,8 +104,14 @@ public:
     std::uint64_t SkippedBytes() const { return items_.SkippedBytes(); }
 
 private:
-    // One decoded item; false to leave the decode loop (the record is full).
-    bool Handle(common::LogEvent& event, int result, PumpRun& run);
+    // Decodes and handles what the receive buffer holds, a block of events
+    // at a time; false when the record became full.
+    bool HandleBuffered(bool nineBit, PumpRun& run);
+    // The block's first `n` events in order: shown, published, and those
+    // recorded stored in one go; false when the record became full.
+    bool HandleEvents(std::size_t n, PumpRun& run);
+    // A record-state, link-state, start-time or value marker.
+    void HandleConsumed(const common::LogEvent& event);
     void HandleMarker(const common::LogEvent& event);
     bool HandleSpecialEvent(const common::LogEvent& event);
     void HandleCpuEvent(const common::LogEvent& event);
@@ -110,6 +126,7 @@ private:
     PumpUi& ui_;
     SyncRelay* relay_ = nullptr;
     HeldCounts* held_ = nullptr; // the counts held while a run decodes
+    std::vector<common::LogEvent> block_; // the events of one block
     int buffersPerRun_ = kCatchUpBuffers;
     int runCounter_ = 0;
     common::LineState lastLineState_;

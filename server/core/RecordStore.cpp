@@ -4,6 +4,7 @@
 #include "libqvxcommon/ipc/SharedArray.h"
 #include "libqvxcommon/ipc/SharedException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,6 +41,45 @@ bool RecordStore::StoreEvent(common::LogEvent& event)
         return false;
     }
     return true;
+}
+
+std::size_t RecordStore::StoreEvents(common::LogEvent* events, std::size_t n)
+{
+    if (tapeLoop_.IsActive()) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!StoreEvent(events[i]))
+                return i;
+        return n;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        // As StoreEvent: counted only what the file takes.
+        if (!events_.CanAppend()) {
+            PublishCounts();
+            RecountAfterShrink();
+            return done;
+        }
+        const std::size_t run = std::min<std::size_t>(events_.AppendRoom(), n - done);
+        if (run == 0) {
+            // A faulted window that the check let through: one event as StoreEvent stores it.
+            if (!StoreEvent(events[done]))
+                return done;
+            ++done;
+            continue;
+        }
+        counter_.CountRun(events + done, run, events_.Appended());
+        events_.AppendRun(events + done, static_cast<std::uint32_t>(run));
+        done += run;
+        // The file was cut short under the run: only the events still in it are kept.
+        if (events_.WriteFaulted() && !events_.CanAppend()) {
+            PublishCounts();
+            RecountAfterShrink();
+            const std::uint32_t left = events_.Capacity();
+            const std::uint32_t first = events[0].Number();
+            return left > first ? std::min<std::size_t>(done, left - first) : 0;
+        }
+    }
+    return done;
 }
 
 void RecordStore::HoldCounts()

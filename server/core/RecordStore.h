@@ -4,6 +4,7 @@
 #include "libqvxcommon/core/LogEvent.h"
 #include "server/core/TapeLoopStore.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -41,6 +42,12 @@ public:
     // file that was cut short is counted again, so the counters and the index
     // show what is left of it.
     bool StoreEvent(common::LogEvent& event);
+
+    // StoreEvent for `n` events in a row, each numbered and counted as the
+    // next item: they go into the array in runs, one room check and one
+    // counting pass a run. Returns how many were kept: less than `n` when
+    // the record file took no more (what StoreEvent reports with false).
+    std::size_t StoreEvents(common::LogEvent* events, std::size_t n);
 
     // A record file shown where it lies (the array OpenInPlace): the event
     // the file holds at the count's place is taken, counted as StoreEvent

@@ -6,6 +6,8 @@
 #include "server/core/PumpCore.h"
 
 #include "device/BugTrace.h"
+#include "device/ItemStream.h"
+#include "libqvxcommon/core/EventCounter.h"
 #include "libqvxcommon/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,128 @@ std::string StoredData(qvx::ipc::SharedArray<qvx::common::LogEvent>& events)
     for (std::uint32_t i = 0; i < events.Count(); ++i)
         s += static_cast<char>(events.At(i)->Data());
     return s;
+}
+
+// A stream of every kind of item, `characters` characters long: characters
+// of A and B with line states, gaps, CPU and meter items, counter carries,
+// valid states, error flags, start-time nibbles, value and link-state
+// markers between them, a pause and a resume, and one lost word.
+std::vector<std::uint8_t> EveryKindOfItem(std::uint32_t characters)
+{
+    std::vector<std::uint8_t> b;
+    test::AppendItem(b, dev::kItemControl, dev::kControlRecording, 0);
+    std::uint32_t tick = 1;
+    for (std::uint32_t i = 0; i < characters; ++i, tick = (tick + 3) & 0x1FFF) {
+        const auto every = [&](std::uint32_t n, std::uint8_t code, std::uint8_t data) {
+            if (i % n == n - 1)
+                test::AppendItem(b, code, data, tick);
+        };
+        every(7, dev::kItemLineState, static_cast<std::uint8_t>(i / 7));
+        every(53, dev::kItemGap, static_cast<std::uint8_t>(i % 5));
+        every(97, dev::kItemCpu, static_cast<std::uint8_t>(i));
+        every(101, dev::kItemMeter, static_cast<std::uint8_t>(i));
+        every(211, dev::kItemControl, dev::kControlCarry);
+        every(307, dev::kItemValidState, static_cast<std::uint8_t>(i / 307));
+        every(401, dev::kItemControl, dev::ErrorFlagsControl(static_cast<int>(i / 401 % 2), 1));
+        every(503, dev::kItemStartNibble, static_cast<std::uint8_t>(i / 503 % 16));
+        every(601, dev::kItemControl, static_cast<std::uint8_t>(dev::kControlValueBase | (i % 8)));
+        every(701, dev::kItemControl, static_cast<std::uint8_t>(dev::kControlLinkBase | (i % 4)));
+        if (i == 1000)
+            test::AppendItem(b, dev::kItemControl, dev::kControlPaused, tick);
+        if (i == 1100)
+            test::AppendItem(b, dev::kItemControl, dev::kControlRecording, tick);
+        test::AppendItem(b, static_cast<std::uint8_t>(i % 3 == 0), static_cast<std::uint8_t>(i), tick);
+        if (i == 2500) { // a start word whose time word was lost
+            test::AppendItem(b, dev::kItemCharA, 0x41, tick);
+            b.resize(b.size() - 2);
+        }
+    }
+    return b;
+}
+
+// The same bytes the one-by-one road: decoded item by item, each event
+// stored (while recording, meter items not, up to the capacity) and counted
+// by EventCounter::CountEvent into a record information block of its own.
+struct OneByOne {
+    OneByOne(const std::vector<std::uint8_t>& bytes, std::uint32_t capacity)
+    {
+        info->Clear();
+        decoder.SetTimeScale(10);
+        test::Put(fifo, bytes);
+        dev::ItemStream items(fifo, decoder, 4096);
+        qvx::common::EventCounter counter(*info);
+        qvx::common::LogEvent event;
+        int result = 0;
+        std::uint64_t carry = 0;
+        bool recording = false;
+        while (items.Next(event, carry, false, result)) {
+            if (result == dev::RawEventDecoder::kConsumed) {
+                if (event.Type() == qvx::common::EventMarkerRecordState)
+                    recording = event.Data() == dev::RecordRecording;
+                continue;
+            }
+            if (!recording || event.Type() == qvx::common::EventMeter)
+                continue;
+            if (events.size() == capacity)
+                recording = false; // the full record stops the recording
+            else {
+                counter.CountEvent(event, static_cast<std::uint32_t>(events.size()));
+                events.push_back(event);
+            }
+        }
+        gapFigure = counter.GapFigure();
+    }
+
+    zrb::Fifo fifo{1 << 22};
+    dev::RawEventDecoder decoder;
+    std::unique_ptr<LogInfo> info = std::make_unique<LogInfo>();
+    std::vector<qvx::common::LogEvent> events;
+    std::int64_t gapFigure = 0;
+};
+
+TEST(PumpCore, BlocksStoreAndCountWhatTheOneByOneRoadDoes)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t characters;
+        std::uint32_t capacity;
+        std::size_t chunk; // bytes fed a run (0: all at once)
+    };
+    const Case cases[] = {
+        {"the index steps, blocks and receive buffers", 230000, 400000, 0},
+        {"items split between runs", 6000, 100000, 1001},
+        {"a record full inside a block", 6000, 1077, 0},
+        {"a record full where a run ends", 6000, 3000, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = EveryKindOfItem(c.characters);
+        const OneByOne expected(bytes, c.capacity);
+        Pump p(c.capacity);
+        const std::size_t chunk = c.chunk == 0 ? bytes.size() : c.chunk;
+        for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+            const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+            p.Feed(std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(std::min(chunk, bytes.size() - at))));
+            p.Run();
+        }
+        p.Drain();
+
+        ASSERT_EQ(p.record.events->Count(), expected.events.size());
+        for (std::uint32_t i = 0; i < expected.events.size(); ++i)
+            ASSERT_TRUE(*p.record.events->At(i) == expected.events[i]) << "event " << i;
+        const LogInfo& info = *p.record.info;
+        for (int kind = 0; kind < LogInfo::TypeCounterCount; ++kind) {
+            EXPECT_EQ(info.GetTypeCounter(kind), expected.info->GetTypeCounter(kind)) << "kind " << kind;
+            EXPECT_EQ(info.GetLatestEventNumber(kind), expected.info->GetLatestEventNumber(kind)) << "kind " << kind;
+        }
+        EXPECT_EQ(info.GetLastEventTime(), expected.info->GetLastEventTime());
+        EXPECT_EQ(p.record.store->GapFigure(), expected.gapFigure);
+        for (std::uint32_t n = LogInfo::DataIndexStep; n <= 3 * LogInfo::DataIndexStep; n += LogInfo::DataIndexStep)
+            for (int column = 0; column < LogInfo::DataIndexColumns; ++column)
+                EXPECT_EQ(info.DataIndexEntry(n, column), expected.info->DataIndexEntry(n, column))
+                    << n << " column " << column;
+        EXPECT_EQ(p.control->RecordState(), expected.events.size() == c.capacity ? kStopped : kRecording);
+    }
 }
 
 TEST(PumpCore, EventsAreStoredOnlyWhileRecording)
