@@ -118,12 +118,6 @@ wxString MakeRecordFileName()
 
 namespace {
 
-// The temporary folder nobody chose: /tmp when neither TMP nor TEMP names one.
-bool IsDefaultTempFolder(const wxString& folder)
-{
-    return folder == "/tmp" && EnvironmentText("TMP").empty() && EnvironmentText("TEMP").empty();
-}
-
 wxString NotPrivateReason(const wxString& folder, const struct stat& info)
 {
     if (info.st_uid != geteuid())
@@ -136,7 +130,7 @@ wxString NotPrivateReason(const wxString& folder, const struct stat& info)
 
 } // namespace
 
-wxString ChooseRecordFolder(const wxString& folder, wxString* why)
+wxString ChooseRecordFolder(const wxString& folder, bool chosen, wxString* why)
 {
     const wxString given = NormalizePath(folder.empty() ? GetTempFolder() : folder);
     struct stat info {};
@@ -144,7 +138,6 @@ wxString ChooseRecordFolder(const wxString& folder, wxString* why)
     if (stat(given.utf8_str(), &info) != 0 || IsPrivateFolder(given.utf8_string()))
         return given;
     // Said only for a folder that somebody chose (-T, TMP, TEMP).
-    const bool chosen = !IsDefaultTempFolder(given);
     auto instead = [&](const wxString& used, const char* how) {
         if (why != nullptr && chosen)
             *why = NotPrivateReason(given, info) + ": the record file goes into " + used + how;
@@ -175,9 +168,9 @@ wxString ChooseRecordFolder(const wxString& folder, wxString* why)
     return given;
 }
 
-wxString CreateRecordFile(const wxString& folder)
+wxString CreateRecordFile(const wxString& folder, bool chosen)
 {
-    const wxString where = ChooseRecordFolder(folder);
+    const wxString where = ChooseRecordFolder(folder, chosen);
     const wxString base = MakeRecordFileName();
     wxString path;
     for (int n = 0; path.empty() && n <= kMaxAlternativeNames; ++n)
@@ -234,10 +227,10 @@ int RemoveStaleRecordFilesIn(const std::string& where)
 
 } // namespace
 
-int RemoveStaleRecordFiles(const wxString& folder)
+int RemoveStaleRecordFiles(const wxString& folder, bool chosen)
 {
     const std::string where = NormalizePath(folder.empty() ? GetTempFolder() : folder).utf8_string();
-    const std::string records = ChooseRecordFolder(folder).utf8_string();
+    const std::string records = ChooseRecordFolder(folder, chosen).utf8_string();
     return RemoveStaleRecordFilesIn(where) + (records != where ? RemoveStaleRecordFilesIn(records) : 0);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,7 +119,7 @@ TEST_F(RecordFilesTest, StaleFileOfACrashedServerIsReplacedALiveOneIsNot)
     ASSERT_TRUE(live.Create(100));
     ASSERT_TRUE(live.Open());
     EXPECT_EQ(CreateTempFile(where, name), "");
-    const wxString other = CreateRecordFile(where);
+    const wxString other = CreateRecordFile(where, true);
     EXPECT_FALSE(other.empty());
     EXPECT_NE(other, path) << "a blocked name gives way to another";
     EXPECT_EQ(fs::file_size(folder / name), 2400u) << "the live record is untouched";
@@ -130,7 +131,7 @@ TEST_F(RecordFilesTest, ForeignFileUnderOurNameIsLeftAndAnotherNameUsed)
         GTEST_SKIP() << "needs root to act as another user";
     const std::string name = MakeRecordFileName().utf8_string();
     ASSERT_TRUE(MakeForeign(name));
-    const wxString path = CreateRecordFile(where);
+    const wxString path = CreateRecordFile(where, true);
     EXPECT_FALSE(path.empty());
     EXPECT_NE(path, wxString::FromUTF8((folder / name).string()));
     EXPECT_EQ(fs::file_size(folder / name), 4u);
@@ -152,7 +153,7 @@ TEST_F(RecordFilesTest, CleanUpRemovesOnlyOurOwnUnlockedRecordFiles)
         ASSERT_TRUE(MakeForeign("qvx-log-77.88"));
     }
 
-    EXPECT_EQ(RemoveStaleRecordFiles(where), 2);
+    EXPECT_EQ(RemoveStaleRecordFiles(where, true), 2);
     EXPECT_FALSE(fs::exists(folder / "qvx-log-11.22"));
     EXPECT_FALSE(fs::exists(folder / "qvx-log-11.22-3"));
     EXPECT_TRUE(fs::exists(folder / "not-a-record"));
@@ -170,8 +171,8 @@ TEST_F(RecordFilesTest, NamesCannotBeTakenBeforehand)
     MakeStale(base);
     for (int n = 1; n <= 99; ++n)
         MakeStale(base + "-" + std::to_string(n));
-    const wxString first = CreateRecordFile(where);
-    const wxString second = CreateRecordFile(where);
+    const wxString first = CreateRecordFile(where, true);
+    const wxString second = CreateRecordFile(where, true);
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second);
@@ -201,7 +202,8 @@ TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
     std::ofstream(blocked / own) << "not a folder";
     std::ofstream(folder / "not-a-folder") << "x";
     struct Case {
-        fs::path given; // empty: the temporary folder nobody chose (/tmp)
+        fs::path given; // empty: the temporary folder (/tmp, as TMP and TEMP are unset)
+        bool chosen; // -T, TMP or TEMP named it
         const char* cacheHome; // nullptr: unset
         const char* runtimeDir;
         fs::path expected;
@@ -211,20 +213,30 @@ TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
     const std::string runtimeText = runtime.string();
     const std::string fileText = (folder / "not-a-folder").string();
     const std::string open = "other users can write into the folder " + blocked.string() + " (mode 1777)";
+    struct stat tmpInfo {};
+    ASSERT_EQ(stat("/tmp", &tmpInfo), 0);
+    char tmpMode[16];
+    std::snprintf(tmpMode, sizeof tmpMode, "%04o", static_cast<unsigned>(tmpInfo.st_mode & 07777));
+    const fs::path tmpOwn = fs::path("/tmp") / own;
     const Case cases[] = {
-        {privateTmp, cacheText.c_str(), runtimeText.c_str(), privateTmp, ""},
-        {shared, cacheText.c_str(), runtimeText.c_str(), shared / own,
+        {privateTmp, true, cacheText.c_str(), runtimeText.c_str(), privateTmp, ""},
+        {shared, true, cacheText.c_str(), runtimeText.c_str(), shared / own,
          "other users can write into the folder " + shared.string() + " (mode 1777): the record file goes into " +
              (shared / own).string() + ", a private folder made inside it"},
-        {blocked, cacheText.c_str(), runtimeText.c_str(), cache / "qvx",
+        {blocked, true, cacheText.c_str(), runtimeText.c_str(), cache / "qvx",
          open + ": the record file goes into " + (cache / "qvx").string() + " instead"},
-        {blocked, fileText.c_str(), runtimeText.c_str(), runtime,
+        {blocked, true, fileText.c_str(), runtimeText.c_str(), runtime,
          open + ": the record file goes into " + runtime.string() + " instead"},
-        {blocked, fileText.c_str(), nullptr, blocked,
+        {blocked, true, fileText.c_str(), nullptr, blocked,
          open + ", and no private folder could be made: the record file goes into it"},
-        {blocked, fileText.c_str(), shared.c_str(), blocked,
+        {blocked, true, fileText.c_str(), shared.c_str(), blocked,
          open + ", and no private folder could be made: the record file goes into it"},
-        {{}, cacheText.c_str(), runtimeText.c_str(), cache / "qvx", ""},
+        {{}, false, cacheText.c_str(), runtimeText.c_str(), cache / "qvx", ""},
+        {"/tmp", false, cacheText.c_str(), runtimeText.c_str(), cache / "qvx", ""},
+        // "-T /tmp": chosen like any other shared folder, though it is the default.
+        {"/tmp", true, cacheText.c_str(), runtimeText.c_str(), tmpOwn,
+         std::string("other users can write into the folder /tmp (mode ") + tmpMode +
+             "): the record file goes into " + tmpOwn.string() + ", a private folder made inside it"},
     };
     for (const Case& c : cases) {
         qvx::testsupport::EnvironmentGuard env;
@@ -240,11 +252,17 @@ TEST_F(RecordFilesTest, RecordFilesGoIntoAFolderOnlyTheUserCanWrite)
         else
             env.Unset("XDG_RUNTIME_DIR");
         wxString why;
-        const wxString chosen = ChooseRecordFolder(wxString::FromUTF8(c.given.string()), &why);
-        EXPECT_EQ(chosen.utf8_string(), c.expected.string()) << c.given << " " << (c.cacheHome ? c.cacheHome : "-");
-        EXPECT_EQ(why.utf8_string(), c.why) << c.given;
-        const wxString path = CreateRecordFile(wxString::FromUTF8(c.given.string()));
-        EXPECT_EQ(fs::path(path.utf8_string()).parent_path(), c.expected);
+        const wxString given = wxString::FromUTF8(c.given.string());
+        const wxString used = ChooseRecordFolder(given, c.chosen, &why);
+        EXPECT_EQ(used.utf8_string(), c.expected.string())
+            << c.given << " " << c.chosen << " " << (c.cacheHome ? c.cacheHome : "-");
+        EXPECT_EQ(why.utf8_string(), c.why) << c.given << " " << c.chosen;
+        const wxString path = CreateRecordFile(given, c.chosen);
+        EXPECT_EQ(fs::path(path.utf8_string()).parent_path(), c.expected) << c.given << " " << c.chosen;
+        // Left by a crashed writer: the next start's clean-up finds it.
+        std::ofstream(path.utf8_string()) << "data";
+        RemoveStaleRecordFiles(given, c.chosen);
+        EXPECT_FALSE(fs::exists(path.utf8_string())) << c.given << " " << c.chosen;
         unlink(path.utf8_str());
     }
     for (const fs::path& made : {cache / "qvx", shared / own}) {

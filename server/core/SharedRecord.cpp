@@ -103,7 +103,8 @@ SharedRecord::SharedRecord(const SharedRecordSetup& setup)
     // Only the user may write where the record file goes: see ChooseRecordFolder.
     wxString instead;
     const std::string folder = Text(common::ChooseRecordFolder(
-        setup.tempFolder.empty() ? common::GetTempFolder() : wxString::FromUTF8(setup.tempFolder), &instead));
+        setup.tempFolder.empty() ? common::GetTempFolder() : wxString::FromUTF8(setup.tempFolder),
+        setup.tempFolderChosen, &instead));
     if (!instead.empty()) {
         // The user chose that folder (-T, TMP) for its disk: never a silent change.
         folderNote_ = Text(instead);
@@ -118,7 +119,7 @@ SharedRecord::SharedRecord(const SharedRecordSetup& setup)
               "event of 24 bytes)."),
             wxString::FromUTF8(folder))));
 
-    recordFile_ = Text(common::CreateRecordFile(wxString::FromUTF8(folder)));
+    recordFile_ = Text(common::CreateRecordFile(wxString::FromUTF8(folder), setup.tempFolderChosen));
     if (recordFile_.empty())
         throw StartupError(Text(wxString::Format("%s %s", "Cannot create memory mapped file", wxString::FromUTF8(folder))));
     file_.path = recordFile_;

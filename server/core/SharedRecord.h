@@ -35,6 +35,9 @@ struct SharedRecordSetup {
     std::string dataFolder;
     std::string serialNumber;
     std::string tempFolder;
+    // -T, TMP or TEMP named it: a shared one then gets a private folder inside
+    // it for the record file (see ChooseRecordFolder).
+    bool tempFolderChosen = false;
     std::int64_t maxUsedMemory = 0;
     // A recording starts at once (-a): the record file's first chunks are
     // made ready before the constructor returns.

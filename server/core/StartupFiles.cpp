@@ -4,6 +4,7 @@
 #include "libqvxcommon/files/RecordFiles.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -40,7 +41,7 @@ std::uint32_t RecordCapacity(std::uint64_t freeBytes, std::int64_t maxUsedMemory
     return static_cast<std::uint32_t>(bytes / kEventBytes);
 }
 
-int CleanTempFolder(const std::string& folder)
+int CleanTempFolder(const std::string& folder, bool chosen)
 {
     int removed = 0;
     if (DIR* dir = opendir(folder.c_str())) {
@@ -50,15 +51,19 @@ int CleanTempFolder(const std::string& folder)
         }
         closedir(dir);
     }
-    return removed + common::RemoveStaleRecordFiles(wxString::FromUTF8(folder));
+    return removed + common::RemoveStaleRecordFiles(wxString::FromUTF8(folder), chosen);
 }
 
-std::string ChooseTempFolder(const std::string& option)
+TempFolderChoice ChooseTempFolder(const std::string& option)
 {
     struct stat info {};
     if (!option.empty() && stat(option.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return option;
-    return common::GetTempFolder().utf8_string();
+        return {option, true};
+    auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && *value != '\0';
+    };
+    return {common::GetTempFolder().utf8_string(), named("TMP") || named("TEMP")};
 }
 
 } // namespace qvx::server

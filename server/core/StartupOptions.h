@@ -24,6 +24,7 @@ struct StartupOptions {
     std::int64_t maxUsedMemory = 0; // bytes; 0: no limit
     int socketPort = -1; // -1: none given
     std::string tempFolder;
+    bool tempFolderChosen = false; // -T, TMP or TEMP named it: see ChooseTempFolder
     std::string workFolder;
 };
 

@@ -115,8 +115,10 @@ bool MyApp::Start()
     options.debugLevel = debugLevel;
     options.debugMenu = debugLevel > 0;
     options.germanTexts = ChooseLanguage(options.language);
-    options.tempFolder = ChooseTempFolder(launch.tempFolderOption);
-    CleanTempFolder(options.tempFolder);
+    const TempFolderChoice temp = ChooseTempFolder(launch.tempFolderOption);
+    options.tempFolder = temp.folder;
+    options.tempFolderChosen = temp.chosen;
+    CleanTempFolder(options.tempFolder, options.tempFolderChosen);
     // What killed servers, viewers and recorders of ours left in shared memory.
     ipc::RemoveStaleSharedObjects();
 

@@ -82,6 +82,7 @@ bool MyFrame::Build(std::string& error)
     setup.dataFolder = UserDataFolder();
     setup.serialNumber = device_.serialNumber;
     setup.tempFolder = options_.tempFolder;
+    setup.tempFolderChosen = options_.tempFolderChosen;
     setup.maxUsedMemory = options_.maxUsedMemory;
     setup.recordAtOnce = options_.autostart;
     try {

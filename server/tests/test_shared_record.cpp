@@ -131,7 +131,7 @@ TEST(SharedRecord, ARecordThatCouldNotBeSavedIsKeptAsARecordFileNoCleanUpRemoves
         ASSERT_TRUE(fs::exists(kept)) << "a recording that could not be saved is kept";
         EXPECT_EQ(fs::file_size(kept), 1000 * sizeof(qvx::common::LogEvent)) << "just the events recorded";
         EXPECT_EQ(CheckRecordFile(kept, 2).verdict, RecordFileCheck::Verdict::Loadable);
-        qvx::common::RemoveStaleRecordFiles(wxString::FromUTF8(folder.Path()));
+        qvx::common::RemoveStaleRecordFiles(wxString::FromUTF8(folder.Path()), true);
         EXPECT_TRUE(fs::exists(kept)) << "the next start's clean-up leaves it";
         EXPECT_EQ(FilesIn(folder.Path()), 1);
     }

@@ -39,30 +39,54 @@ TEST(CleanTempFolder, RemovesLeftoversOfEarlierRunsOnly)
         folder.Write(name, "x");
     fs::create_directory(folder.File("qvx77"));
     // A record file of ours that no server holds, and one that a server holds.
-    const std::string stale = qvx::common::CreateRecordFile(wxString::FromUTF8(folder.Path())).utf8_string();
+    const std::string stale = qvx::common::CreateRecordFile(wxString::FromUTF8(folder.Path()), true).utf8_string();
     ASSERT_FALSE(stale.empty());
     fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::resize_file(stale, 24);
 
-    CleanTempFolder(folder.Path());
+    CleanTempFolder(folder.Path(), true);
     EXPECT_FALSE(fs::exists(folder.File("qvx1")));
     EXPECT_FALSE(fs::exists(folder.File("qvx123456")));
     EXPECT_FALSE(fs::exists(stale));
     for (const char* kept : {"qvx1234567", "qvx12.tmp", "xqvx12", "other", "qvx77"})
         EXPECT_TRUE(fs::exists(folder.File(kept))) << kept;
-    EXPECT_EQ(CleanTempFolder(folder.File("missing")), 0);
+    EXPECT_EQ(CleanTempFolder(folder.File("missing"), true), 0);
 }
 
 TEST(ChooseTempFolder, TheOptionWhenItExistsElseTmpThenTemp)
 {
     qvx::testsupport::TempFolder folder;
-    qvx::testsupport::EnvironmentGuard env;
-    env.Set("TMP", folder.File("tmp"));
-    env.Set("TEMP", "/from-temp");
-    EXPECT_EQ(ChooseTempFolder(folder.Path()), folder.Path());
-    EXPECT_EQ(ChooseTempFolder(folder.File("missing")), folder.File("tmp"));
-    env.Unset("TMP");
-    EXPECT_EQ(ChooseTempFolder(""), "/from-temp");
+    struct Case {
+        std::string option;
+        const char* tmp; // nullptr: unset
+        const char* temp;
+        std::string folder;
+        bool chosen;
+    };
+    const std::string tmp = folder.File("tmp");
+    const Case cases[] = {
+        {folder.Path(), tmp.c_str(), "/from-temp", folder.Path(), true},
+        {folder.File("missing"), tmp.c_str(), "/from-temp", tmp, true},
+        {"", nullptr, "/from-temp", "/from-temp", true},
+        {"", nullptr, nullptr, "/tmp", false},
+        {folder.File("missing"), nullptr, nullptr, "/tmp", false},
+        {"", "", "", "/tmp", false},
+        // -T /tmp is a choice, though it names the folder used anyway.
+        {"/tmp", nullptr, nullptr, "/tmp", true},
+        {"", "/tmp", nullptr, "/tmp", true},
+    };
+    for (const Case& c : cases) {
+        qvx::testsupport::EnvironmentGuard env;
+        for (const auto& [name, value] : {std::pair{"TMP", c.tmp}, std::pair{"TEMP", c.temp}}) {
+            if (value)
+                env.Set(name, value);
+            else
+                env.Unset(name);
+        }
+        const TempFolderChoice choice = ChooseTempFolder(c.option);
+        EXPECT_EQ(choice.folder, c.folder) << c.option;
+        EXPECT_EQ(choice.chosen, c.chosen) << c.option << " " << (c.tmp ? c.tmp : "-");
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -324,34 +325,55 @@ TEST(QvxServFiles, ARecordOfAnotherModelOpenedLaterRestartsTheServerForIt)
 
 TEST(QvxServFiles, ATemporaryFolderOthersCanWriteKeepsTheRecordOnItsDiskInAFolderOfItsOwn)
 {
-    // -T pointing at a big scratch disk of mode 1777, and TMP the same.
-    for (const bool option : {true, false}) {
+    // -T pointing at a big scratch disk of mode 1777, TMP the same, and -T
+    // naming /tmp itself: chosen as much as any other folder.
+    enum class Chosen { Option, Variable, OptionTmp };
+    for (const Chosen how : {Chosen::Option, Chosen::Variable, Chosen::OptionTmp}) {
         Server server(kPlusAnalyzer);
-        const std::string scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
-        fs::create_directories(scratch);
-        ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
-        if (!option) {
+        std::string scratch = "/tmp";
+        std::vector<std::string> arguments{"-T", scratch};
+        if (how == Chosen::OptionTmp) {
+            server.sandbox.UnsetEnv("TMP");
+            server.sandbox.UnsetEnv("TEMP");
+        } else {
+            scratch = fs::canonical(server.sandbox.TempDir()).string() + "/scratch";
+            fs::create_directories(scratch);
+            ASSERT_EQ(chmod(scratch.c_str(), 01777), 0);
+            arguments = {"-T", scratch};
+        }
+        if (how == Chosen::Variable) {
             server.sandbox.SetEnv("TMP", scratch);
             server.sandbox.SetEnv("QVX_DEBUG_LEVEL", "2"); // the trace says it too
+            arguments.clear();
         }
-        server.Start(option ? std::vector<std::string>{"-T", scratch} : std::vector<std::string>{});
+        struct stat shared {};
+        ASSERT_EQ(stat(scratch.c_str(), &shared), 0);
+        const std::string own = scratch + "/qvx-" + std::to_string(geteuid());
+        // What a crashed server left where the record goes: the start-up clears it.
+        fs::create_directories(own);
+        const std::string stale = own + "/qvx-log-" + std::to_string(getpid()) + ".1-00000000000000" +
+            (how == Chosen::Option ? "0a" : how == Chosen::Variable ? "0b" : "0c");
+        std::ofstream(stale) << std::string(240, 'x');
+        server.Start(arguments);
         ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
         Reader reader(server.process->Pid());
         ASSERT_TRUE(qvx::guitest::WaitUntil([&] { return reader.Open(); }, std::chrono::seconds(60)));
-        const std::string own = scratch + "/qvx-" + std::to_string(geteuid());
         EXPECT_EQ(fs::path(reader.info.Get()->GetArrayFileName().utf8_string()).parent_path().string(), own);
+        EXPECT_FALSE(fs::exists(stale)) << "the clean-up looks where the record goes";
         struct stat info {};
         ASSERT_EQ(stat(own.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
         reader.events.reset();
         server.process->Signal(SIGTERM);
         EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
-        EXPECT_NE(server.process->ErrorText().find("other users can write into the folder " + scratch +
-                                                   " (mode 1777): the record file goes into " + own +
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(shared.st_mode & 07777));
+        EXPECT_NE(server.process->ErrorText().find("other users can write into the folder " + scratch + " (mode " +
+                                                   mode + "): the record file goes into " + own +
                                                    ", a private folder made inside it"),
                   std::string::npos)
             << server.process->ErrorText();
-        if (!option) {
+        if (how == Chosen::Variable) {
             const auto traces = server.FilesEndingWith("bugtrace.txt");
             ASSERT_EQ(traces.size(), 1u);
             EXPECT_NE(qvx::testsupport::ReadFile(traces[0]).find("Temporary folder: other users can write into the "
