@@ -378,7 +378,7 @@ bool AppFrame::QuerySaveModified()
     for (std::size_t i = 0; i < PageCount(); ++i)
         if (PageAt(i)->IsModified())
             paths.push_back(PageAt(i)->GetPath());
-    ctEditVetoDialog dialog(this, wxID_ANY, wxEmptyString, paths);
+    ctEditVetoDialog dialog(this, wxID_ANY, _("QVX Editor"), paths);
     const int answer = dialog.ShowModal();
     if (answer == wxID_NO)
         return true;
@@ -637,7 +637,7 @@ void AppFrame::OnPageClose(wxAuiNotebookEvent& event)
     ctEditCtrl* page = index == wxNOT_FOUND ? nullptr : PageAt(static_cast<std::size_t>(index));
     if (page == nullptr || !page->IsModified())
         return;
-    ctEditVetoPageCloseDialog dialog(this, wxID_ANY, wxEmptyString, wxString::FromUTF8(FileNameOf(page->GetPath())));
+    ctEditVetoPageCloseDialog dialog(this, wxID_ANY, _("QVX Editor"), wxString::FromUTF8(FileNameOf(page->GetPath())));
     const int answer = dialog.ShowModal();
     if (answer == wxID_CANCEL || (answer == wxID_YES && !SavePageTo(page, page->GetPath())))
         event.Veto();

@@ -59,21 +59,21 @@ ctEditVetoDialog::ctEditVetoDialog(wxWindow* parent, wxWindowID id, const wxStri
     grid->AddGrowableRow(2);
     grid->Add(new wxStaticBitmap(this, kPictureId, qvx::common::WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
     auto* heading =
-        new wxStaticText(this, kTextId, "There are documents with unsaved changes!\nSave changes before closing?");
+        new wxStaticText(this, kTextId, _("There are documents with unsaved changes!\nSave changes before closing?"));
     heading->SetFont(HeadingFont());
     grid->Add(heading, 0, wxALIGN_CENTER | wxALL, 5);
     grid->Add(20, 20, 0, wxALL, 5);
-    grid->Add(new wxStaticText(this, kTextId, "Select the documents you want to save:"), 0,
+    grid->Add(new wxStaticText(this, kTextId, _("Select the documents you want to save:")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(20, 20, 0, wxALL, 5);
     list_ = new wxCheckListBox(this, kListId, wxDefaultPosition, wxSize(80, 100), 0, nullptr, 0, wxDefaultValidator,
                                "listBox");
     grid->Add(list_, 1, wxEXPAND | wxALL, 5);
     grid->Add(20, 20, 0, wxALL, 5);
-    grid->Add(new wxStaticText(this, kTextId, "If you don't save, all your changes will be permanently lost."), 0,
+    grid->Add(new wxStaticText(this, kTextId, _("If you don't save, all your changes will be permanently lost.")), 0,
               wxALIGN_CENTER | wxALL, 5);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
-    top->Add(ButtonRow(this, "Close without Saving"), 0, wxEXPAND | wxALL, 5);
+    top->Add(ButtonRow(this, _("Close without Saving")), 0, wxEXPAND | wxALL, 5);
     for (const std::string& path : paths_) {
         const int item = list_->Append(wxString::FromUTF8(FileNameOf(path)));
         list_->Check(static_cast<unsigned>(item), true);
@@ -100,14 +100,14 @@ ctEditVetoPageCloseDialog::ctEditVetoPageCloseDialog(wxWindow* parent, wxWindowI
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticBitmap(this, kPagePictureId, qvx::common::WarningPicture()), 0, wxALIGN_CENTER | wxALL, 5);
     auto* texts = new wxBoxSizer(wxVERTICAL);
-    auto* question = new wxStaticText(this, kQuestionId, "Save changes to document \"[DOC]\" before closing?");
+    auto* question = new wxStaticText(this, kQuestionId, _("Save changes to document \"[DOC]\" before closing?"));
     question->SetFont(HeadingFont());
     texts->Add(question, 0, wxALIGN_CENTER | wxALL, 5);
-    texts->Add(new wxStaticText(this, kTextId, "If you don't save, your changes will be permanently lost."), 0,
+    texts->Add(new wxStaticText(this, kTextId, _("If you don't save, your changes will be permanently lost.")), 0,
                wxEXPAND | wxALL, 5);
     grid->Add(texts, 1, wxEXPAND | wxALL, 5);
     top->Add(grid, 0, wxALIGN_CENTER | wxALL, 5);
-    top->Add(ButtonRow(this, "Close without saving"), 0, wxEXPAND | wxALL, 5);
+    top->Add(ButtonRow(this, _("Close without saving")), 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
 
     // One replacement pass: a name that holds the marker is not filled in again.

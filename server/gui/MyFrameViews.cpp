@@ -140,7 +140,10 @@ bool MyFrame::ViewLink::WaitForViews(Done done)
     auto until = std::chrono::steady_clock::now() + kViewWait;
     bool answered = true;
     while (!done()) {
-        if (questions_.Asking()) {
+        // A server told to stop waits no longer than for a view that does not
+        // answer: nobody may be at the screen (the record is saved already;
+        // the view keeps its question).
+        if (questions_.Asking() && !common::IsStopRequested()) {
             // The user answers a view's question: the windows are drawn
             // meanwhile, and no input reaches them.
             until = std::chrono::steady_clock::now() + kViewWait;

@@ -25,6 +25,7 @@
 #include <wx/button.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -880,6 +881,69 @@ TEST(EditorFrame, UnsavedChangesQuestionsListThePagesBesideTheWarningSign)
     Shot("unsaved-page");
     EXPECT_NE(one.Question().Find("a.qvxtml"), wxNOT_FOUND) << one.Question();
     one.Hide();
+}
+
+// Under German every text of the two questions about unsaved changes is
+// German, and they carry the editor's name as their title.
+TEST(EditorFrame, UnsavedChangesQuestionsInGerman)
+{
+    // A label wrapped to the window's width breaks its lines where it has spaces.
+    const auto OneLine = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    struct Case {
+        const char* shot;
+        std::vector<std::string> texts; // title, then the labels in the window's order
+    };
+    const Case cases[] = {
+        {"unsaved-page-german",
+         {"QVX Editor", "\xC3\x84nderungen am Dokument \"a.qvxtml\" vor dem Schlie\xC3\x9F" "en speichern?",
+          "Wenn Sie nicht speichern, gehen Ihre \xC3\x84nderungen endg\xC3\xBCltig verloren.",
+          "Schlie\xC3\x9F" "en ohne Speichern", "Abbrechen", "Speichern"}},
+        {"unsaved-pages-german",
+         {"QVX Editor",
+          "Es gibt Dokumente mit ungespeicherten \xC3\x84nderungen!\n\xC3\x84nderungen vor dem Schlie\xC3\x9F" "en speichern?",
+          "W\xC3\xA4hlen Sie die Dokumente, die Sie speichern m\xC3\xB6" "chten:",
+          "Wenn Sie nicht speichern, gehen alle Ihre \xC3\x84nderungen endg\xC3\xBCltig verloren.",
+          "Schlie\xC3\x9F" "en ohne Speichern", "Abbrechen", "Speichern"}},
+    };
+    ASSERT_TRUE(qvx::app::LoadViewTexts(true));
+    for (const Case& c : cases) {
+        TestServer server;
+        Script(server, "DataView/a.qvxtml", "a\n");
+        Editor editor(server, "DataView/a.qvxtml");
+        ASSERT_TRUE(server.WaitForMessage(qvx::testing::WithCode(qvx::app::kViewOpened)));
+        editor.Type("typed");
+        std::vector<std::string> shown;
+        ModalDialogAnswerer answers;
+        answers.Answer([&](wxDialog* dialog) {
+            dialog->Show();
+            SettleWindows();
+            Shot(c.shot);
+            shown.push_back(dialog->GetTitle().utf8_string());
+            for (wxWindow* child : dialog->GetChildren())
+                if (dynamic_cast<wxStaticText*>(child) != nullptr || dynamic_cast<wxButton*>(child) != nullptr)
+                    shown.push_back(OneLine(child->GetLabel().utf8_string()));
+            dialog->Hide();
+            return wxID_CANCEL;
+        });
+        if (c.shot == std::string("unsaved-page-german")) {
+            // The tab's close button.
+            wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, editor->Notebook()->GetId());
+            close.SetSelection(0);
+            close.SetEventObject(editor->Notebook());
+            editor->Notebook()->GetEventHandler()->ProcessEvent(close);
+        } else {
+            server.SendCommand(3); // the server closes its views
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !answers.Seen().empty(); }, std::chrono::seconds(20))) << c.shot;
+        std::vector<std::string> wanted;
+        for (const std::string& text : c.texts)
+            wanted.push_back(OneLine(text));
+        EXPECT_EQ(shown, wanted) << c.shot;
+    }
+    ASSERT_TRUE(qvx::app::LoadViewTexts(false));
 }
 
 // Real keys (XTest) in the text: the shortcuts reach their commands, and a key

@@ -65,6 +65,35 @@ void ScreenShot(const std::string& name)
     qvx::guitest::CaptureScreenTo(qvx::testsupport::TestOutputFolder() + "/qvx_serv", name);
 }
 
+// The server's editor with a script of the data folder open and a line typed
+// into it (not saved).
+struct EditedScript {
+    std::string path;
+    pid_t editor = -1;
+    std::string window;
+};
+
+EditedScript OpenAndTypeInto(Server& server, Reader& reader, const std::string& name)
+{
+    EditedScript edited;
+    const std::string templates = reader.info.Get()->GetDataFolder().utf8_string() + "/Templates";
+    fs::create_directories(templates + "/DataView");
+    edited.path = templates + "/DataView/" + name;
+    qvx::testsupport::WriteFile(edited.path, "-- converter\n");
+    const int client =
+        qvx::testsupport::ConnectToLoopback(reader.info.Get()->SocketPort(), reader.info.Get()->ControlToken());
+    if (client < 0 || !SendMessage(client, 40, "DataView/" + name))
+        return edited;
+    edited.editor = WaitForEditorOf(server.Pid());
+    ::close(client);
+    if (edited.editor > 0)
+        edited.window = WaitForWindowOf(edited.editor, "QVX Editor");
+    if (!edited.window.empty() &&
+        !(SendKeysTo(edited.window, "ctrl+End") && TypeTextTo(edited.window, "local typed = 1\n")))
+        edited.window.clear();
+    return edited;
+}
+
 } // namespace editor_close
 
 using namespace editor_close;
@@ -126,4 +155,34 @@ TEST(QvxServEditor, ClosingTheViewsWaitsForTheEditorsAnswerAndCancelKeepsIt)
     reader.events.reset();
     EXPECT_EQ(server.process->Wait(std::chrono::seconds(60)), 0) << server.process->ErrorText();
     EXPECT_EQ(qvx::testsupport::ReadFile(script), "-- converter\nlocal typed = 1\n");
+}
+
+TEST(QvxServEditor, AStopSignalEndsTheServerWhileTheEditorAsks)
+{
+    Server server(kPlusAnalyzer);
+    server.Start();
+    ASSERT_TRUE(server.WaitForWindow()) << server.process->ErrorText();
+    Reader reader(server.Pid());
+    ASSERT_TRUE(reader.Open());
+    const EditedScript edited = OpenAndTypeInto(server, reader, "stopped.qvxtml");
+    ASSERT_FALSE(edited.window.empty()) << server.process->ErrorText();
+
+    // The editor's question is open (nobody at the screen answers it) when
+    // the stop comes: the server waits for its views as long as for any
+    // view that does not answer, and ends.
+    ASSERT_TRUE(CloseAllViews(server.window));
+    const std::string question = WaitForWindowOfType(edited.editor, "DIALOG");
+    ASSERT_FALSE(question.empty()) << "the editor asks";
+    server.process->Signal(SIGTERM);
+    const int status = server.process->Wait(std::chrono::seconds(20));
+    ScreenShot("editor-question-after-server-stop");
+    EXPECT_NE(status, -1) << "the server ends while the editor asks";
+
+    // The editor keeps its text and its question.
+    EXPECT_TRUE(StillRuns(edited.editor)) << "the editor still runs";
+    const auto shown = qvx::testing::VisibleWindowsOf(edited.editor);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), question), shown.end()) << "the question stays";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), edited.window), shown.end()) << "the script's window stays";
+    EXPECT_EQ(qvx::testsupport::ReadFile(edited.path), "-- converter\n") << "nothing was answered";
+    ::kill(edited.editor, SIGKILL);
 }

@@ -73,8 +73,13 @@ ProtocolFrame::ProtocolFrame(qvx::app::ViewStartup* startup, const wxString& tit
     // at its start is lost.
     SetupLuaOutput();
     const wxString requested = Startup()->arguments.Get("-t");
-    if (requested.empty() || !LoadTemplate(requested))
+    if (requested.empty() || !LoadTemplate(requested)) {
+        // A template the view was started with and cannot read: the default
+        // takes its place, and the user is told why.
+        if (!requested.empty())
+            ReportUnreadTemplate(requested);
         LoadTemplate(kDefaultTemplate);
+    }
 
     OnInfoChanged();
     SetReady();

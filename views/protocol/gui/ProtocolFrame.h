@@ -66,6 +66,8 @@ public:
     // Templates (ProtocolFrameTemplates.cpp). A name is a file of the view's
     // template folder without extension, never a path.
     bool LoadTemplate(const wxString& name);
+    // Tells the user why the template LoadTemplate could not read is not shown.
+    void ReportUnreadTemplate(const wxString& name);
     bool LoadTemplateText(const std::string& text);
     bool ImportTemplate(const wxString& path);
     wxString GetSelectedTemplate() const;
@@ -159,6 +161,7 @@ private:
     qvx::app::AppLogWindow* luaLog_ = nullptr;
     std::string templateText_;
     wxString loadedTemplate_;
+    std::string templateReadError_; // why the last template file could not be read
     qvx::app::ScriptFileWatch templateWatch_;
     SplitWatch splitWatch_;
     bool loading_ = false;

@@ -22,6 +22,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qvx::protocol {
 
@@ -48,6 +49,7 @@ bool ProtocolFrame::LoadTemplate(const wxString& name)
         return false;
     const wxString path = BuildTemplatePath(name);
     const qvx::app::ScriptFile file = qvx::app::ReadScriptText(path.utf8_string());
+    templateReadError_ = file.error;
     if (!file.ok)
         return false;
     UpdateLuaSettingsPath();
@@ -187,9 +189,18 @@ void ProtocolFrame::OnTemplateChosen(wxCommandEvent&)
     if (chosen.empty() || chosen == loadedTemplate_)
         return;
     if (!LoadTemplate(chosen)) {
-        wxLogError(_("The template '%s' could not be read."), chosen);
+        ReportUnreadTemplate(chosen);
         selector_->SetStringSelection(loadedTemplate_);
     }
+}
+
+void ProtocolFrame::ReportUnreadTemplate(const wxString& name)
+{
+    const wxString why = templateReadError_.empty() ? _("not a template of the view's folder")
+                                                    : wxString::FromUTF8(templateReadError_);
+    const wxString text = wxString::Format(_("The template '%s' could not be read: %s"), name, why);
+    std::fprintf(stderr, "%s: %s\n", GetProgramName().utf8_string().c_str(), text.utf8_string().c_str());
+    wxLogError("%s", text);
 }
 
 void ProtocolFrame::OnDropCommand(wxCommandEvent& event)

@@ -2,6 +2,7 @@
 // FIFO (a project's OpenViews arguments can name any template) and a record
 // file cut short under the view.
 #include "ProtocolProcess.h"
+#include "libqvxcommon/testing/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -80,6 +81,15 @@ TEST(QvxProtocolFileFaults, ATemplateThatIsAFifoIsRefusedAndAStopSignalEndsTheVi
     EXPECT_TRUE(viewer.Start()) << "the view came up instead of waiting for a writer";
     if (!viewer.window.empty())
         WindowShot(viewer.window, "fifo-template-refused");
+    // The default template takes its place, and the user is told why.
+    EXPECT_TRUE(viewer.process->WaitForError("The template 'Blocked' could not be read: is a pipe, not a file"))
+        << viewer.process->ErrorText();
+    const std::string box = WaitForWindowOfType(viewer.Pid(), "DIALOG");
+    EXPECT_FALSE(box.empty()) << "the message box of the view's errors";
+    if (!box.empty()) {
+        WindowShot(box, "fifo-template-message");
+        qvx::guitest::CaptureScreenTo(ShotFolder(), "fifo-template-message-on-screen");
+    }
     viewer.process->Signal(SIGTERM);
     const int status = viewer.process->Wait(std::chrono::seconds(30));
     if (status == -1) {
