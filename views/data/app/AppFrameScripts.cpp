@@ -133,7 +133,7 @@ void AppFrame::RunScript()
         SetScriptStatus(runner_->GetErrorText());
         // The last good run's marks stay only where they were set.
         if (DropStaleMarks())
-            dump_->Redraw();
+            dump_->PaintNow();
         return;
     }
     SetScriptStatus("");
@@ -156,7 +156,9 @@ void AppFrame::ApplyScriptColours()
                             wxColour(static_cast<unsigned char>((mark.rgb >> 16) & 0xFF),
                                      static_cast<unsigned char>((mark.rgb >> 8) & 0xFF),
                                      static_cast<unsigned char>(mark.rgb & 0xFF)));
-    dump_->Redraw();
+    // Only the cells whose mark came or went are drawn again: a script runs at
+    // every publication of another view, several times a second while they follow.
+    dump_->PaintNow();
 }
 
 bool AppFrame::DropStaleMarks()

@@ -449,6 +449,37 @@ TEST(DataScripts, EveryPublicationOfAnotherViewRunsTheScriptInEveryMode)
     }
 }
 
+// Another view that follows the record publishes its place several times a
+// second, and each publication runs the script: a run draws the cells whose
+// marks changed, not the whole dump.
+TEST(DataScripts, ARunRedrawsTheCellsOfItsMarksOnly)
+{
+    TestServer server;
+    AppendMixedBytes(server, 600);
+    WriteScript(server, "marks",
+                "runs = 0\nfunction onchange(p) runs = runs + 1 data.cursorcolours({[0] = 0xFFE08A})"
+                " return {runs = runs} end");
+    DataFrame frame(server, {"-t", "marks", "-m", "0", "-s", "1"});
+    PressButton(frame.frame, qvx::app::dataview::kOpenLuaOutput);
+    const auto runs = [&] {
+        const auto rows = WatchRows(frame);
+        return rows.empty() ? 0L : std::stol(rows[0].second.utf8_string());
+    };
+    ASSERT_TRUE(WaitUntil([&] { return runs() > 0; }));
+    SettleWindows();
+    auto* dump = frame->Dump();
+    const unsigned whole = static_cast<unsigned>(dump->GetRows() * dump->GetColumns());
+    const unsigned drawn = dump->GetCellsDrawn();
+    const long before = runs();
+    for (int i = 0; i < 20; ++i) {
+        server.PublishSync(*server.Events().At(100 + i), qvx::app::EventNavigator::None());
+        ASSERT_TRUE(WaitUntil([&] { return runs() >= before + i + 1; })) << i;
+    }
+    EXPECT_LT(dump->GetCellsDrawn() - drawn, whole) << "20 runs drew less than one whole dump";
+    SettleWindows();
+    EXPECT_FALSE(CaptureScreen("script-marks-after-publications").empty());
+}
+
 // A goto, a found match and the page keys run no script: the marks of the last run
 // must not stay on the cells, which show other bytes then. A refill of the same bytes
 // keeps them.
