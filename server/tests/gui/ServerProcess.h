@@ -12,6 +12,7 @@
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,20 @@ inline pid_t WaitForProcess(const std::function<bool(pid_t, const std::vector<st
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < end);
     return -1;
+}
+
+// The script editor that serves this server (started with "-x<pid>").
+// One other than `other`, waited for up to the timeout; -1 when none came.
+inline pid_t WaitForEditorOf(pid_t server, pid_t other = -1,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    const std::string attach = "-x" + std::to_string(server);
+    return WaitForProcess(
+        [&](pid_t pid, const std::vector<std::string>& arguments) {
+            return pid != other && std::filesystem::path(arguments[0]).filename() == "qvx_editor" &&
+                std::find(arguments.begin(), arguments.end(), attach) != arguments.end();
+        },
+        timeout);
 }
 
 // Waits until the process has ended (or is a zombie nobody reaps).

@@ -33,17 +33,7 @@ using qvx::server::testing::Reader;
 using qvx::server::testing::ScreenshotPath;
 using qvx::server::testing::kPlusAnalyzer;
 using qvx::server::testing::SendMessage;
-
-pid_t WaitForEditorOf(pid_t server, pid_t other = -1, std::chrono::milliseconds timeout = std::chrono::seconds(30))
-{
-    const std::string attach = "-x" + std::to_string(server);
-    return qvx::server::testing::WaitForProcess(
-        [&](pid_t pid, const std::vector<std::string>& arguments) {
-            return pid != other && fs::path(arguments[0]).filename() == "qvx_editor" &&
-                std::find(arguments.begin(), arguments.end(), attach) != arguments.end();
-        },
-        timeout);
-}
+using qvx::server::testing::WaitForEditorOf;
 
 // View > "Close all views" with the keyboard: the item above the menu's last.
 bool CloseAllViews(const std::string& server)

@@ -42,6 +42,7 @@ using qvx::server::testing::Reader;
 using qvx::server::testing::ScreenshotPath;
 using qvx::server::testing::kPlusAnalyzer;
 using qvx::server::testing::SendMessage;
+using qvx::server::testing::WaitForEditorOf;
 using qvx::testsupport::ConnectToLoopback;
 
 // A record file of the model with n events and a named region in slot 2.
@@ -205,19 +206,6 @@ TEST(QvxServFiles, AnAutostartCloseSavesTheRecordUnderTheAutosaveName)
     const auto size = fs::file_size(saved[0]);
     EXPECT_GE(size, 3072u + 24u * count) << "every event the reader saw is saved";
     EXPECT_EQ((size - 3072u) % 24u, 0u) << "whole events";
-}
-
-// The script editor that serves this server (started with "-x<pid>").
-// One other than `other`, waited for up to the timeout; -1 when none came.
-pid_t WaitForEditorOf(pid_t server, pid_t other = -1, std::chrono::milliseconds timeout = std::chrono::seconds(30))
-{
-    const std::string attach = "-x" + std::to_string(server);
-    return qvx::server::testing::WaitForProcess(
-        [&](pid_t pid, const std::vector<std::string>& arguments) {
-            return pid != other && fs::path(arguments[0]).filename() == "qvx_editor" &&
-                std::find(arguments.begin(), arguments.end(), attach) != arguments.end();
-        },
-        timeout);
 }
 
 // A script that writes its mark when the editor runs it (F5).
