@@ -5,6 +5,7 @@
 #include "server/core/OpenViewList.h"
 #include "server/core/ViewMessages.h"
 #include "server/settings/SettingsDocument.h"
+#include "server/tests/SilentViewUi.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,11 @@ public:
     bool IsKnown(long pid) override { return known.count(pid) != 0; }
 };
 
-class SilentUi : public qvx::server::ViewMessageUi {
-public:
-    bool ConfirmViewDefaults() override { return true; }
-    void SendAnalyzerCommand(const std::string&) override {}
-    void ShowManual(const std::string&) override {}
-    void ShowRegions() override {}
-    void AddRegion(std::int64_t, std::int64_t) override {}
-    void OpenScriptEditor(const std::string&) override {}
-};
-
 struct Session {
     qvx::app::SettingsDocument project{nullptr};
     FakeProcesses processes;
     OpenViewList list{project, processes};
-    SilentUi ui;
+    qvx::server::test::SilentViewUi ui;
     ViewMessages messages{project, ui, list};
 
     void Send(int code, long pid, const std::string& program, const std::string& arguments = {})

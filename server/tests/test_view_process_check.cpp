@@ -7,6 +7,7 @@
 #include "server/core/ViewMessages.h"
 #include "server/core/ViewProcessCheck.h"
 #include "server/settings/SettingsDocument.h"
+#include "server/tests/SilentViewUi.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@ struct FakeView : qvx::testsupport::FakeProgram {
     {
     }
     pid_t pid;
-};
-
-class SilentViewUi : public ViewMessageUi {
-public:
-    bool ConfirmViewDefaults() override { return true; }
-    void SendAnalyzerCommand(const std::string&) override {}
-    void ShowManual(const std::string&) override {}
-    void ShowRegions() override {}
-    void AddRegion(std::int64_t, std::int64_t) override {}
-    void OpenScriptEditor(const std::string&) override {}
 };
 
 // A child that has exited and is not reaped yet: /proc shows its zombie.
@@ -97,7 +88,7 @@ TEST(ViewProcessCheck, AStateReportOfAProcessThatIsNoViewPlantsNothing)
     qvx::testsupport::TempFolder folder("views");
     FakeView view(folder, "qvx_dump", {"-x" + std::to_string(kServer)});
     qvx::app::SettingsDocument project(nullptr);
-    SilentViewUi ui;
+    test::SilentViewUi ui;
     ViewProcesses processes(kServer);
     OpenViewList openViews(project, processes);
     ViewMessages messages(project, ui, openViews);
@@ -158,7 +149,7 @@ TEST(ViewProcessCheck, AViewOfThisServerThatHasJustEndedStaysAViewAndNoOtherProc
 
     // Its last report is kept in the project.
     qvx::app::SettingsDocument project(nullptr);
-    SilentViewUi ui;
+    test::SilentViewUi ui;
     OpenViewList openViews(project, views);
     ViewMessages messages(project, ui, openViews);
     messages.SetViewCheck(
