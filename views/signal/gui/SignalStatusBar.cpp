@@ -9,6 +9,17 @@ SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, co
     // theme would be asked for them on every paint.
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        themeLook_.reset();
+        event.Skip();
+    });
+}
+
+wxVisualAttributes SignalStatusBar::GetDefaultAttributes() const
+{
+    if (!themeLook_)
+        themeLook_ = wxStatusBar::GetDefaultAttributes();
+    return *themeLook_;
 }
 
 void SignalStatusBar::DoUpdateStatusText(int number)

@@ -6,17 +6,28 @@
 
 #include <wx/statusbr.h>
 
+#include <optional>
+
 namespace qvx::app::signal {
 
 class SignalStatusBar : public wxStatusBar {
 public:
     SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name);
 
+    // The theme's look, asked once and again only when the theme changes: the
+    // toolkit asks for it on every paint, and GTK builds a style context for
+    // each answer. (Held as the bar's own colour it would be painted in
+    // another shade than the theme gives the bar.)
+    wxVisualAttributes GetDefaultAttributes() const override;
+
 protected:
     void DoUpdateStatusText(int number) override;
     // Only the fields in the part being painted: laying out the others' texts
     // costs as much as drawing them, and the paint shows none of it.
     void DrawField(wxDC& dc, int i, int textHeight) override;
+
+private:
+    mutable std::optional<wxVisualAttributes> themeLook_;
 };
 
 } // namespace qvx::app::signal

@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/SignalStatusBar.h"
+#include "views/signal/gui/TimeStrips.h"
 #include "views/signal/gui/wxSignals.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <wx/sizer.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace qvx::app::signal;
 using namespace qvx::guitest;
@@ -246,4 +248,81 @@ TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
     CaptureScreenTo(folder.string(), "status-bar");
+}
+
+namespace {
+
+// A window that counts how often it asks the theme for its default look
+// (GTK builds a style context for each question): a plain window through its
+// default attributes, a control through the style it takes them from.
+template <typename Window>
+class Asking : public Window {
+public:
+    using Window::Window;
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        ++asked;
+        return Window::GetDefaultAttributes();
+    }
+    mutable int asked = 0;
+};
+
+template <typename Control>
+class AskingControl : public Control {
+public:
+    using Control::Control;
+    bool UseGTKStyleBase() const override
+    {
+        ++asked;
+        return Control::UseGTKStyleBase();
+    }
+    mutable int asked = 0;
+};
+
+} // namespace
+
+// What the view's own windows paint with is theirs: a paint does not ask the
+// theme for fonts or colours.
+TEST(SignalStrips, APaintDoesNotAskTheThemeForTheLook)
+{
+    TestFrame top{"look", wxSize(600, 300)};
+    SignalLine rows[kRowCount];
+    SignalPicture picture;
+    FrameRulerSettings ruler;
+    auto* bar = new AskingControl<SignalStatusBar>(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    auto* strip = new Asking<wxRuler>(top.Get(), wxID_ANY);
+    auto* marker = new Asking<wxMarker>(top.Get(), wxID_ANY);
+    auto* canvas = new Asking<wxSignals>(top.Get(), wxID_ANY, &picture, rows, &ruler);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(marker, 0, wxEXPAND);
+    sizer->Add(strip, 0, wxEXPAND);
+    sizer->Add(canvas, 1, wxEXPAND);
+    top->SetSizer(sizer);
+    top.Layout();
+    const struct {
+        const char* what;
+        wxWindow* window;
+        const int* asked;
+        std::function<void()> change;
+    } cases[] = {
+        {"status bar", bar, &bar->asked, [&] { bar->SetStatusText("t0: 5ns", 0); }},
+        {"ruler", strip, &strip->asked, [&] { strip->SetRange(1000, 1500, 1); }},
+        {"marker bar", marker, &marker->asked, [&] { marker->SetCursorPosition(0, 40, false); }},
+        {"canvas", canvas, &canvas->asked, [&] { canvas->Invalidate(); canvas->Redraw(); }},
+    };
+    for (const auto& c : cases) {
+        int paints = 0;
+        c.window->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            ++paints;
+            e.Skip();
+        });
+        const int before = *c.asked;
+        c.change();
+        c.window->Refresh();
+        SettleWindows();
+        EXPECT_GE(paints, 1) << c.what;
+        EXPECT_EQ(*c.asked, before) << c.what << ": asked the theme";
+    }
 }
