@@ -9,6 +9,8 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -265,14 +267,22 @@ void wxRuler::Render()
     dc.SetFont(font_);
     dc.SetTextForeground(*wxBLACK);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cairo = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     for (const RulerTick& tick : marks.ticks) {
         // A label stays well within two labelled ticks.
         if (tick.x > part.GetRight() || tick.x + 2 * RulerScale::kMajorSpacing < part.x)
             continue;
         dc.DrawLine(tick.x, 1, tick.x, 8);
-        // Drawn by the graphics context as the DC would, without the DC's
+        // From the glyphs of its characters, as the toolkit would draw it;
+        // else by the graphics context as the DC would, without the DC's
         // measuring of each text for its bounding box.
-        const wxString label = wxString::FromUTF8(DurationText(tick.time));
+        const std::string text = DurationText(tick.time);
+        if (compose_ && cairo != nullptr) {
+            cairo_set_source_rgb(cairo, 0, 0, 0);
+            if (composer_.Draw(cairo, font_, text, tick.x + 2, 5))
+                continue;
+        }
+        const wxString label = wxString::FromUTF8(text);
         if (gc != nullptr)
             gc->DrawText(label, tick.x + 2, 5);
         else

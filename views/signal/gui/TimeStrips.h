@@ -5,6 +5,7 @@
 // buffer that paint events copy.
 
 #include "views/signal/core/RulerScale.h"
+#include "views/signal/gui/ComposedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
@@ -59,6 +60,12 @@ public:
     void SetRange(std::int64_t start, std::int64_t end, std::int64_t nsPerPixel);
     // The marks in the back buffer: what the next paint shows.
     const RulerMarks& Marks() const { return marks_; }
+    // What the last paint showed (the tests read its pixels).
+    const wxBitmap& BackBuffer() const { return buffer_; }
+    // Labels drawn from their glyphs so far; the tests also draw them the
+    // toolkit's way, to compare.
+    std::uint64_t LabelsComposed() const { return composer_.Composed(); }
+    void ComposeLabels(bool compose) { compose_ = compose; }
 
 private:
     void Invalidate(const wxRect& part);
@@ -75,6 +82,8 @@ private:
     RulerMarks marks_;
     wxRect stale_; // the part of the buffer the next paint draws again
     wxFont font_;
+    ComposedText composer_;
+    bool compose_ = true;
 };
 
 } // namespace qvx::app::signal

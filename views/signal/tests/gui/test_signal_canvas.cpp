@@ -326,3 +326,57 @@ TEST(SignalStrips, APaintDoesNotAskTheThemeForTheLook)
         EXPECT_EQ(*c.asked, before) << c.what << ": asked the theme";
     }
 }
+
+namespace {
+
+// The ruler's buffer once it painted the window from `start` drawn anew
+// (another window first).
+wxImage PaintedRuler(wxRuler* ruler, std::int64_t start, std::int64_t nsPerPixel)
+{
+    ruler->SetRange(start + 7 * nsPerPixel, start + 300 * nsPerPixel, nsPerPixel);
+    SettleWindows();
+    ruler->SetRange(start, start + 300 * nsPerPixel, nsPerPixel);
+    SettleWindows();
+    return ruler->BackBuffer().ConvertToImage();
+}
+
+} // namespace
+
+// The ruler draws its labels from their glyphs (laying out every new time
+// anew is most of what a moved window's ruler costs), with the pixels the
+// toolkit's own text drawing gives.
+TEST(SignalStrips, TheRulerComposesItsLabelsAsTheToolkitDrawsThem)
+{
+    TestFrame top{"ruler", wxSize(900, 100)};
+    auto* ruler = new wxRuler(top.Get(), wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ruler, 0, wxEXPAND);
+    top->SetSizer(sizer);
+    top.Layout();
+    const struct {
+        std::int64_t start, nsPerPixel;
+    } cases[] = {
+        {9'967'036'000, 1}, // following a live record at 1 ns a pixel: "9.9670361s"
+        {0, 1}, // "100ns"
+        {1'234'567'000, 1000}, // "1.2346s"
+        {3'000, 10}, // "4us"
+        {7'000'000'000'000, 100'000'000}, // "1h56m50s"
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.start) + " at " + std::to_string(c.nsPerPixel);
+        ruler->ComposeLabels(true);
+        const std::uint64_t before = ruler->LabelsComposed();
+        const wxImage composed = PaintedRuler(ruler, c.start, c.nsPerPixel);
+        const std::uint64_t labels = ruler->LabelsComposed() - before;
+        EXPECT_GE(labels, ruler->Marks().ticks.size()) << what << ": labels composed";
+        ruler->ComposeLabels(false);
+        const wxImage toolkit = PaintedRuler(ruler, c.start, c.nsPerPixel);
+        EXPECT_EQ(FirstDifference(composed, toolkit), "") << what;
+        ASSERT_FALSE(ruler->Marks().ticks.empty()) << what;
+    }
+    ruler->ComposeLabels(true);
+    PaintedRuler(ruler, 9'967'036'000, 1);
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    std::filesystem::create_directories(folder);
+    CaptureScreenTo(folder.string(), "ruler-labels");
+}
