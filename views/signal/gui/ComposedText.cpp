@@ -133,11 +133,20 @@ bool ComposedText::PairLaysOutAlone(unsigned char a, unsigned char b)
     return pair > 0;
 }
 
-bool ComposedText::Draw(cairo_t* cairo, const wxFont& font, const std::string& text, double x, double y)
+void ComposedText::Begin(cairo_t* cairo, const wxFont& font)
 {
-    if (cairo == nullptr || text.empty() || !font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
-        return false;
+    cairo_ = nullptr;
+    if (cairo == nullptr || !font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
+        return;
     Use(cairo, font);
+    cairo_ = cairo;
+}
+
+bool ComposedText::Draw(const std::string& text, double x, double y)
+{
+    if (cairo_ == nullptr || like_ == nullptr || text.empty())
+        return false;
+    cairo_t* cairo = cairo_;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c > 0x7E || GlyphOf(c).state != 1)

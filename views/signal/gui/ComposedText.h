@@ -5,8 +5,9 @@
 // out (itemizing, shaping) is most of what drawing a label costs.
 //
 //   ComposedText composer;
-//   if (!composer.Draw(cairo, font, "1.25ms", x, y))
-//       gc->DrawText(...);   // a text the font does not lay out glyph by glyph
+//   each render:  composer.Begin(cairo, font);
+//   each text:    if (!composer.Draw("1.25ms", x, y))
+//                     gc->DrawText(...);   // a text the font does not lay out glyph by glyph
 
 #include <wx/font.h>
 
@@ -27,13 +28,14 @@ public:
     ComposedText(const ComposedText&) = delete;
     ComposedText& operator=(const ComposedText&) = delete;
 
-    // Draws `text` in `font` with its top left corner at (x, y), in the
-    // cairo context's current source, as the toolkit's text drawing would;
-    // false (nothing drawn) unless the font lays the text out as its
-    // characters one after the other: plain ASCII, each character one glyph
-    // of one font, and no pair of them that the font moves closer or joins
-    // (kerning, ligatures).
-    bool Draw(cairo_t* cairo, const wxFont& font, const std::string& text, double x, double y);
+    // The texts until the next Begin go onto `cairo` (null: none) in `font`.
+    void Begin(cairo_t* cairo, const wxFont& font);
+    // Draws `text` with its top left corner at (x, y), in the cairo
+    // context's current source, as the toolkit's text drawing would; false
+    // (nothing drawn) unless the font lays the text out as its characters one
+    // after the other: plain ASCII, each character one glyph of one font, and
+    // no pair of them that the font moves closer or joins (kerning, ligatures).
+    bool Draw(const std::string& text, double x, double y);
     // Texts drawn from glyphs so far.
     std::uint64_t Composed() const { return composed_; }
 
@@ -50,6 +52,7 @@ private:
     const Glyph& GlyphOf(unsigned char c);
     bool PairLaysOutAlone(unsigned char a, unsigned char b);
 
+    cairo_t* cairo_ = nullptr;
     std::string madeFor_;
     PangoLayout* like_ = nullptr;
     Glyph glyphs_[128];

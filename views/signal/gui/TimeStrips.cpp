@@ -268,6 +268,7 @@ void wxRuler::Render()
     dc.SetTextForeground(*wxBLACK);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cairo = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    composer_.Begin(compose_ ? cairo : nullptr, font_);
     for (const RulerTick& tick : marks.ticks) {
         // A label stays well within two labelled ticks.
         if (tick.x > part.GetRight() || tick.x + 2 * RulerScale::kMajorSpacing < part.x)
@@ -279,7 +280,7 @@ void wxRuler::Render()
         const std::string text = DurationText(tick.time);
         if (compose_ && cairo != nullptr) {
             cairo_set_source_rgb(cairo, 0, 0, 0);
-            if (composer_.Draw(cairo, font_, text, tick.x + 2, 5))
+            if (composer_.Draw(text, tick.x + 2, 5))
                 continue;
         }
         const wxString label = wxString::FromUTF8(text);
@@ -288,6 +289,7 @@ void wxRuler::Render()
         else
             dc.DrawText(label, tick.x + 2, 5);
     }
+    composer_.Begin(nullptr, font_); // the context goes with the DC
     // The small ticks as one path: a stroke each costs far more than its pixels.
     std::vector<wxPoint2DDouble> from, to;
     for (int x = marks.firstSmallTick; x < size.x && x <= part.GetRight() + 1; x += RulerScale::kMinorSpacing) {
