@@ -2,7 +2,8 @@
 // The signal view's status bar. A changed text is painted with the window's
 // next paint, together with the canvas and the ruler that show the same
 // window (the toolkit's own bar paints the whole window at once on every
-// text), and a paint draws only the fields it shows.
+// text), and a paint draws only the fields it shows, measuring the font's
+// height once per font and leaving the size grip alone when it lies outside.
 
 #include <wx/statusbr.h>
 
@@ -19,6 +20,8 @@ public:
     // each answer. (Held as the bar's own colour it would be painted in
     // another shade than the theme gives the bar.)
     wxVisualAttributes GetDefaultAttributes() const override;
+    // Times the font's height was measured (the tests count them).
+    int FontMeasures() const { return fontMeasures_; }
 
 protected:
     void DoUpdateStatusText(int number) override;
@@ -27,7 +30,14 @@ protected:
     void DrawField(wxDC& dc, int i, int textHeight) override;
 
 private:
+    // A paint that does not reach the size grip is drawn here, as the
+    // toolkit's own paint would draw it; the others are the toolkit's.
+    void OnPaint(wxPaintEvent& event);
+
     mutable std::optional<wxVisualAttributes> themeLook_;
+    wxFont measuredFont_;
+    int textHeight_ = 0;
+    int fontMeasures_ = 0;
 };
 
 } // namespace qvx::app::signal

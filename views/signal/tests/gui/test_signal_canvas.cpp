@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 
 #include <filesystem>
@@ -248,6 +249,38 @@ TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
     CaptureScreenTo(folder.string(), "status-bar");
+}
+
+// A paint of a changed text draws what the toolkit's own paint of the whole
+// bar draws, measuring the font once, not on every paint.
+TEST(SignalStatusBar, APaintOfAChangedTextDrawsWhatAWholePaintDraws)
+{
+    TestFrame top{"status", wxSize(600, 200)};
+    auto* bar = new SignalStatusBar(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    top.Layout();
+    const std::filesystem::path folder =
+        std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    const auto barOnScreen = [&](const std::string& name) {
+        SettleWindows();
+        const std::string path = CaptureScreenTo(folder.string(), name);
+        const wxImage screen(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        return screen.IsOk() ? screen.GetSubImage(bar->GetScreenRect()) : wxImage();
+    };
+    for (const char* text : {"t0: 9.96703592s", "t0: 9.96703593s", "t0: 10.0001s"}) {
+        bar->SetStatusText(text, 0);
+        bar->SetStatusText("c2: 12us", 3);
+        SettleWindows();
+    }
+    EXPECT_EQ(bar->FontMeasures(), 1) << "the texts' paints measure the font once";
+    const wxImage changed = barOnScreen("status-bar-changed");
+    bar->Refresh();
+    const wxImage whole = barOnScreen("status-bar-whole");
+    ASSERT_TRUE(changed.IsOk() && whole.IsOk());
+    EXPECT_EQ(FirstDifference(changed, whole), "");
 }
 
 namespace {
