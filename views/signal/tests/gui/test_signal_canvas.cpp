@@ -376,9 +376,10 @@ wxImage PaintedRuler(wxRuler* ruler, std::int64_t start, std::int64_t nsPerPixel
 } // namespace
 
 // The ruler draws its labels from their glyphs (laying out every new time
-// anew is most of what a moved window's ruler costs), with the pixels the
-// toolkit's own text drawing gives.
-TEST(SignalStrips, TheRulerComposesItsLabelsAsTheToolkitDrawsThem)
+// anew is most of what a moved window's ruler costs) and its small ticks from
+// their mask (stroking them is most of the rest), with the pixels the
+// toolkit's own text and line drawing gives.
+TEST(SignalStrips, TheRulerTakesShortcutsToWhatTheToolkitDraws)
 {
     TestFrame top{"ruler", wxSize(900, 100)};
     auto* ruler = new wxRuler(top.Get(), wxID_ANY);
@@ -397,17 +398,19 @@ TEST(SignalStrips, TheRulerComposesItsLabelsAsTheToolkitDrawsThem)
     };
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.start) + " at " + std::to_string(c.nsPerPixel);
-        ruler->ComposeLabels(true);
+        ruler->UseShortcuts(true);
         const std::uint64_t before = ruler->LabelsComposed();
+        const std::uint64_t masked = ruler->TicksMasked();
         const wxImage composed = PaintedRuler(ruler, c.start, c.nsPerPixel);
         const std::uint64_t labels = ruler->LabelsComposed() - before;
         EXPECT_GE(labels, ruler->Marks().ticks.size()) << what << ": labels composed";
-        ruler->ComposeLabels(false);
+        EXPECT_GE(ruler->TicksMasked() - masked, 1u) << what << ": small ticks from their mask";
+        ruler->UseShortcuts(false);
         const wxImage toolkit = PaintedRuler(ruler, c.start, c.nsPerPixel);
         EXPECT_EQ(FirstDifference(composed, toolkit), "") << what;
         ASSERT_FALSE(ruler->Marks().ticks.empty()) << what;
     }
-    ruler->ComposeLabels(true);
+    ruler->UseShortcuts(true);
     PaintedRuler(ruler, 9'967'036'000, 1);
     std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
