@@ -441,8 +441,11 @@ void AppFrame::UpdateCycle()
     inCycle_ = true;
     QvxFrame::UpdateCycle();
     inCycle_ = false;
-    if (IsReady())
+    if (IsReady()) {
+        // A stopped record brings no new events that would follow it later.
+        FollowWhenLaidOut();
         ShowWhenDue();
+    }
 }
 
 void AppFrame::UpdateRegions()
@@ -543,10 +546,20 @@ void AppFrame::AfterWindowMoved()
 void AppFrame::FollowEnd()
 {
     TakeWidth();
+    followOwed_ = !viewport_.HasDrawingWidth();
     if (viewport_.FollowEnd(RecordEnd()))
         AfterWindowMoved();
     else
         UpdateView();
+}
+
+void AppFrame::FollowWhenLaidOut()
+{
+    if (!followOwed_ || canvas_->WaveWidth() <= 0)
+        return;
+    followOwed_ = false;
+    if (syncMode_ == 1)
+        FollowEnd();
 }
 
 void AppFrame::GoToEvent(const LogEvent& event)

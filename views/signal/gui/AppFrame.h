@@ -147,6 +147,9 @@ private:
     void SetSyncMode(int mode);
     void SetCursorLinked(bool linked);
     void FollowEnd();
+    // A follow that found no width to lay the window out on is made once the
+    // canvas has one.
+    void FollowWhenLaidOut();
     void GoToEvent(const qvx::common::LogEvent& event);
     void JumpToCursor(int n);
     void AfterWindowMoved();
@@ -190,6 +193,7 @@ private:
     std::int64_t longestCycleUs_ = 0;
     bool inCycle_ = false;
     bool newEventsPending_ = false; // found by a cycle, taken in when they can be drawn
+    bool followOwed_ = false; // the end was to be followed before the canvas had a width
     int scenesShown_ = 0;
 
     qvx::app::QvxToolbar* toolbar_ = nullptr;

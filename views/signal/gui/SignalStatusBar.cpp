@@ -1,5 +1,7 @@
 #include "views/signal/gui/SignalStatusBar.h"
 
+#include <wx/dcclient.h>
+
 namespace qvx::app::signal {
 
 SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
@@ -9,6 +11,38 @@ SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, co
     // theme would be asked for them on every paint.
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        themeLook_.reset();
+        event.Skip();
+    });
+    Bind(wxEVT_PAINT, &SignalStatusBar::OnPaint, this);
+}
+
+void SignalStatusBar::OnPaint(wxPaintEvent& event)
+{
+    if (ShowsSizeGrip() && GetUpdateRegion().Contains(GetSizeGripRect()) != wxOutRegion) {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(this);
+    const wxFont font = GetFont();
+    if (font.IsOk())
+        dc.SetFont(font);
+    if (fontMeasures_ == 0 || !(font == measuredFont_)) {
+        textHeight_ = dc.GetCharHeight();
+        measuredFont_ = font;
+        ++fontMeasures_;
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (int i = 0; i < GetFieldsCount(); ++i)
+        DrawField(dc, i, textHeight_);
+}
+
+wxVisualAttributes SignalStatusBar::GetDefaultAttributes() const
+{
+    if (!themeLook_)
+        themeLook_ = wxStatusBar::GetDefaultAttributes();
+    return *themeLook_;
 }
 
 void SignalStatusBar::DoUpdateStatusText(int number)

@@ -9,7 +9,10 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qvx::app::signal {
@@ -69,7 +72,70 @@ void DrawHandle(wxDC& dc, int x, int bars, const wxColour& outline, const wxColo
     }
 }
 
+void StrokeSmallTicks(wxDC& dc, wxGraphicsContext* gc, int first, int width, const wxRect& part)
+{
+    std::vector<wxPoint2DDouble> from, to;
+    for (int x = first; x < width && x <= part.GetRight() + 1; x += RulerScale::kMinorSpacing) {
+        if (x < part.x - 1)
+            continue;
+        from.emplace_back(x, 1);
+        to.emplace_back(x, 5);
+    }
+    if (gc != nullptr && !from.empty())
+        gc->StrokeLines(from.size(), from.data(), to.data());
+    else
+        for (std::size_t i = 0; i < from.size(); ++i)
+            dc.DrawLine(static_cast<int>(from[i].m_x), 1, static_cast<int>(from[i].m_x), 5);
+}
+
 } // namespace
+
+SmallTickMask::~SmallTickMask()
+{
+    if (mask_ != nullptr)
+        cairo_surface_destroy(mask_);
+}
+
+bool SmallTickMask::Paint(cairo_t* cairo, int first, int width)
+{
+    if (cairo == nullptr || width <= 0)
+        return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || matrix.x0 != std::floor(matrix.x0) ||
+        matrix.y0 != std::floor(matrix.y0))
+        return false;
+    first = std::max(first, 0);
+    if (mask_ == nullptr || width_ < width) {
+        if (mask_ != nullptr)
+            cairo_surface_destroy(mask_);
+        width_ = width + RulerScale::kMinorSpacing;
+        mask_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, 8);
+        // The strokes of the graphics context's pen: its half-pixel offset
+        // puts a 1-pixel line on the pixels' centres.
+        cairo_t* ticks = cairo_create(mask_);
+        cairo_set_source_rgb(ticks, 0, 0, 0);
+        cairo_set_line_width(ticks, 1);
+        cairo_set_line_cap(ticks, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(ticks, CAIRO_LINE_JOIN_ROUND);
+        cairo_translate(ticks, 0.5, 0.5);
+        for (int x = 0; x < width_; x += RulerScale::kMinorSpacing) {
+            cairo_move_to(ticks, x, 1);
+            cairo_line_to(ticks, x, 5);
+        }
+        cairo_stroke(ticks);
+        cairo_destroy(ticks);
+        cairo_surface_flush(mask_);
+    }
+    cairo_save(cairo);
+    // Only the ticks below the width.
+    cairo_rectangle(cairo, first, 0, std::max(width - first, 0), 8);
+    cairo_clip(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_mask_surface(cairo, mask_, first, 0);
+    cairo_restore(cairo);
+    return true;
+}
 
 wxMarker::wxMarker(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxSize(12, kHeight), wxFULL_REPAINT_ON_RESIZE, "panel")
@@ -265,32 +331,35 @@ void wxRuler::Render()
     dc.SetFont(font_);
     dc.SetTextForeground(*wxBLACK);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cairo = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    composer_.Begin(shortcuts_ ? cairo : nullptr, font_);
     for (const RulerTick& tick : marks.ticks) {
         // A label stays well within two labelled ticks.
         if (tick.x > part.GetRight() || tick.x + 2 * RulerScale::kMajorSpacing < part.x)
             continue;
         dc.DrawLine(tick.x, 1, tick.x, 8);
-        // Drawn by the graphics context as the DC would, without the DC's
+        // From the glyphs of its characters, as the toolkit would draw it;
+        // else by the graphics context as the DC would, without the DC's
         // measuring of each text for its bounding box.
-        const wxString label = wxString::FromUTF8(DurationText(tick.time));
+        const std::string text = DurationText(tick.time);
+        if (shortcuts_ && cairo != nullptr) {
+            cairo_set_source_rgb(cairo, 0, 0, 0);
+            if (composer_.Draw(text, tick.x + 2, 5))
+                continue;
+        }
+        const wxString label = wxString::FromUTF8(text);
         if (gc != nullptr)
             gc->DrawText(label, tick.x + 2, 5);
         else
             dc.DrawText(label, tick.x + 2, 5);
     }
-    // The small ticks as one path: a stroke each costs far more than its pixels.
-    std::vector<wxPoint2DDouble> from, to;
-    for (int x = marks.firstSmallTick; x < size.x && x <= part.GetRight() + 1; x += RulerScale::kMinorSpacing) {
-        if (x < part.x - 1)
-            continue;
-        from.emplace_back(x, 1);
-        to.emplace_back(x, 5);
-    }
-    if (gc != nullptr && !from.empty())
-        gc->StrokeLines(from.size(), from.data(), to.data());
+    composer_.Begin(nullptr, font_); // the context goes with the DC
+    // The small ticks from their mask, or as one path: a stroke each costs
+    // far more than its pixels.
+    if (shortcuts_ && tickMask_.Paint(cairo, marks.firstSmallTick, size.x))
+        ++ticksMasked_;
     else
-        for (std::size_t i = 0; i < from.size(); ++i)
-            dc.DrawLine(static_cast<int>(from[i].m_x), 1, static_cast<int>(from[i].m_x), 5);
+        StrokeSmallTicks(dc, gc, marks.firstSmallTick, size.x, part);
     dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
     for (int c : cursors_)
         dc.DrawLine(c + 1, 1, c + 1, size.y - 1);

@@ -63,6 +63,7 @@ wxSignals::wxSignals(wxWindow* parent, wxWindowID id, const SignalPicture* pictu
     // theme would be asked for them on every paint.
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
+    SetOwnBackgroundColour(GetBackgroundColour());
     const int base = BaseFontSize();
     labelFont_ = wxFont(wxFontInfo(base - 2).Family(wxFONTFAMILY_SWISS).Bold());
     smallFont_ = wxFont(wxFontInfo(base - 4).Family(wxFONTFAMILY_SWISS).Bold());

@@ -6,13 +6,16 @@
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/SignalStatusBar.h"
+#include "views/signal/gui/TimeStrips.h"
 #include "views/signal/gui/wxSignals.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace qvx::app::signal;
 using namespace qvx::guitest;
@@ -246,4 +249,170 @@ TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
     CaptureScreenTo(folder.string(), "status-bar");
+}
+
+// A paint of a changed text draws what the toolkit's own paint of the whole
+// bar draws, measuring the font once, not on every paint.
+TEST(SignalStatusBar, APaintOfAChangedTextDrawsWhatAWholePaintDraws)
+{
+    TestFrame top{"status", wxSize(600, 200)};
+    auto* bar = new SignalStatusBar(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    top.Layout();
+    const std::filesystem::path folder =
+        std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    const auto barOnScreen = [&](const std::string& name) {
+        SettleWindows();
+        const std::string path = CaptureScreenTo(folder.string(), name);
+        const wxImage screen(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        return screen.IsOk() ? screen.GetSubImage(bar->GetScreenRect()) : wxImage();
+    };
+    for (const char* text : {"t0: 9.96703592s", "t0: 9.96703593s", "t0: 10.0001s"}) {
+        bar->SetStatusText(text, 0);
+        bar->SetStatusText("c2: 12us", 3);
+        SettleWindows();
+    }
+    EXPECT_EQ(bar->FontMeasures(), 1) << "the texts' paints measure the font once";
+    const wxImage changed = barOnScreen("status-bar-changed");
+    bar->Refresh();
+    const wxImage whole = barOnScreen("status-bar-whole");
+    ASSERT_TRUE(changed.IsOk() && whole.IsOk());
+    EXPECT_EQ(FirstDifference(changed, whole), "");
+}
+
+namespace {
+
+// A window that counts how often it asks the theme for its default look
+// (GTK builds a style context for each question): a plain window through its
+// default attributes, a control through the style it takes them from.
+template <typename Window>
+class Asking : public Window {
+public:
+    using Window::Window;
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        ++asked;
+        return Window::GetDefaultAttributes();
+    }
+    mutable int asked = 0;
+};
+
+template <typename Control>
+class AskingControl : public Control {
+public:
+    using Control::Control;
+    bool UseGTKStyleBase() const override
+    {
+        ++asked;
+        return Control::UseGTKStyleBase();
+    }
+    mutable int asked = 0;
+};
+
+} // namespace
+
+// What the view's own windows paint with is theirs: a paint does not ask the
+// theme for fonts or colours.
+TEST(SignalStrips, APaintDoesNotAskTheThemeForTheLook)
+{
+    TestFrame top{"look", wxSize(600, 300)};
+    SignalLine rows[kRowCount];
+    SignalPicture picture;
+    FrameRulerSettings ruler;
+    auto* bar = new AskingControl<SignalStatusBar>(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    bar->SetFieldsCount(5);
+    top->SetStatusBar(bar);
+    auto* strip = new Asking<wxRuler>(top.Get(), wxID_ANY);
+    auto* marker = new Asking<wxMarker>(top.Get(), wxID_ANY);
+    auto* canvas = new Asking<wxSignals>(top.Get(), wxID_ANY, &picture, rows, &ruler);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(marker, 0, wxEXPAND);
+    sizer->Add(strip, 0, wxEXPAND);
+    sizer->Add(canvas, 1, wxEXPAND);
+    top->SetSizer(sizer);
+    top.Layout();
+    const struct {
+        const char* what;
+        wxWindow* window;
+        const int* asked;
+        std::function<void()> change;
+    } cases[] = {
+        {"status bar", bar, &bar->asked, [&] { bar->SetStatusText("t0: 5ns", 0); }},
+        {"ruler", strip, &strip->asked, [&] { strip->SetRange(1000, 1500, 1); }},
+        {"marker bar", marker, &marker->asked, [&] { marker->SetCursorPosition(0, 40, false); }},
+        {"canvas", canvas, &canvas->asked, [&] { canvas->Invalidate(); canvas->Redraw(); }},
+    };
+    for (const auto& c : cases) {
+        int paints = 0;
+        c.window->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            ++paints;
+            e.Skip();
+        });
+        const int before = *c.asked;
+        c.change();
+        c.window->Refresh();
+        SettleWindows();
+        EXPECT_GE(paints, 1) << c.what;
+        EXPECT_EQ(*c.asked, before) << c.what << ": asked the theme";
+    }
+}
+
+namespace {
+
+// The ruler's buffer once it painted the window from `start` drawn anew
+// (another window first).
+wxImage PaintedRuler(wxRuler* ruler, std::int64_t start, std::int64_t nsPerPixel)
+{
+    ruler->SetRange(start + 7 * nsPerPixel, start + 300 * nsPerPixel, nsPerPixel);
+    SettleWindows();
+    ruler->SetRange(start, start + 300 * nsPerPixel, nsPerPixel);
+    SettleWindows();
+    return ruler->BackBuffer().ConvertToImage();
+}
+
+} // namespace
+
+// The ruler draws its labels from their glyphs (laying out every new time
+// anew is most of what a moved window's ruler costs) and its small ticks from
+// their mask (stroking them is most of the rest), with the pixels the
+// toolkit's own text and line drawing gives.
+TEST(SignalStrips, TheRulerTakesShortcutsToWhatTheToolkitDraws)
+{
+    TestFrame top{"ruler", wxSize(900, 100)};
+    auto* ruler = new wxRuler(top.Get(), wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ruler, 0, wxEXPAND);
+    top->SetSizer(sizer);
+    top.Layout();
+    const struct {
+        std::int64_t start, nsPerPixel;
+    } cases[] = {
+        {9'967'036'000, 1}, // following a live record at 1 ns a pixel: "9.9670361s"
+        {0, 1}, // "100ns"
+        {1'234'567'000, 1000}, // "1.2346s"
+        {3'000, 10}, // "4us"
+        {7'000'000'000'000, 100'000'000}, // "1h56m50s"
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.start) + " at " + std::to_string(c.nsPerPixel);
+        ruler->UseShortcuts(true);
+        const std::uint64_t before = ruler->LabelsComposed();
+        const std::uint64_t masked = ruler->TicksMasked();
+        const wxImage composed = PaintedRuler(ruler, c.start, c.nsPerPixel);
+        const std::uint64_t labels = ruler->LabelsComposed() - before;
+        EXPECT_GE(labels, ruler->Marks().ticks.size()) << what << ": labels composed";
+        EXPECT_GE(ruler->TicksMasked() - masked, 1u) << what << ": small ticks from their mask";
+        ruler->UseShortcuts(false);
+        const wxImage toolkit = PaintedRuler(ruler, c.start, c.nsPerPixel);
+        EXPECT_EQ(FirstDifference(composed, toolkit), "") << what;
+        ASSERT_FALSE(ruler->Marks().ticks.empty()) << what;
+    }
+    ruler->UseShortcuts(true);
+    PaintedRuler(ruler, 9'967'036'000, 1);
+    std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
+    std::filesystem::create_directories(folder);
+    CaptureScreenTo(folder.string(), "ruler-labels");
 }

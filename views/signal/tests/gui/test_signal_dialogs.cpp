@@ -665,3 +665,45 @@ TEST(SignalViewDialogs, AFollowingViewShowsOneWindowInRulerTracesAndStatusBar)
                                     << " frames, first: " << (mismatches.empty() ? "" : mismatches[0]);
     Shot("signal-auto-follow-fine");
 }
+
+// A stopped record whose events the view found before its window had a size
+// (nothing to lay a window out on yet): once the window has its size, the
+// view in auto mode shows the record's end, as it would have followed it.
+TEST(SignalViewDialogs, InAutoModeAStoppedRecordFoundBeforeTheWindowHadASizeIsFollowed)
+{
+    qvx::testing::TestServer server;
+    std::uint8_t level = 1;
+    std::int64_t last = 0;
+    for (std::uint64_t t = 10'000; t < 2'000'000; t += 3'003, level ^= 1) {
+        server.AppendLineState(0xFF, level, t);
+        last = static_cast<std::int64_t>(t);
+    }
+    server.Info().SetLastEventTime(last);
+    qvx::app::ViewStartup startup;
+    startup.serverPid = static_cast<std::int32_t>(server.Pid());
+    startup.arguments = StartupArguments(server.Pid(), {"-s", "1", "-b", "1"});
+    startup.language = 2;
+    // Not shown yet, and too small for a wave area: as a window is before the
+    // window manager gave it its size.
+    auto* frame = new AppFrame(&startup, " QVX Duvaru Rudered", wxPoint(0, 0), wxSize(40, 40));
+    wxTheApp->SetTopWindow(frame);
+    ASSERT_TRUE(WaitUntil([&] { return frame->ScenesShown() > 0; })) << "the cycles find the record";
+    ASSERT_LE(frame->Canvas()->WaveWidth(), 0) << "the window has no size yet";
+    frame->SetSize(wxSize(900, 600));
+    frame->Show();
+    SettleWindows();
+    ASSERT_GT(frame->Canvas()->WaveWidth(), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const SignalViewport& viewport = frame->Viewport();
+            return viewport.Start() <= last && last < viewport.Start() + viewport.Span();
+        },
+        std::chrono::seconds(3)))
+        << "the window shows " << DurationText(frame->Viewport().Start()) << " on, the record ends at "
+        << DurationText(last);
+    SettleWindows();
+    Shot("signal-auto-stopped-late-size");
+    wxTheApp->SetTopWindow(nullptr);
+    frame->Destroy();
+    ProcessEvents();
+}
