@@ -1,6 +1,7 @@
 #include "views/data/dump/wxDump.h"
 
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
+#include "views/data/dump/SurfacePixels.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -343,7 +344,7 @@ void wxDump::DrawLabel(wxDC& dc, const DumpCell& cell)
     AppendNumber(key_, cell.width);
     AppendNumber(key_, cell.height);
     key_ += cell.text.utf8_string();
-    const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+    CellImages::Picture& picture = images_.Get(key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
         DumpCell atOrigin = cell;
         atOrigin.x = 0;
         atOrigin.y = 0;
@@ -353,7 +354,19 @@ void wxDump::DrawLabel(wxDC& dc, const DumpCell& cell)
         SetHeaderStyle(picture);
         DrawHeader(picture, atOrigin);
     });
-    gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
+    PlacePicture(*gc, picture, cell.x, cell.y);
+}
+
+void wxDump::PlacePicture(wxGraphicsContext& gc, CellImages::Picture& picture, int x, int y)
+{
+    if (page_ != nullptr && !picture.pixels.empty() && picture.format == page_->Format()) {
+        page_->Write(picture.pixels, picture.size, x, y);
+        ++copies_;
+        return;
+    }
+    if (picture.graphics.IsNull())
+        picture.graphics = gc.CreateBitmap(picture.bitmap);
+    gc.DrawBitmap(picture.graphics, x, y, picture.size.x, picture.size.y);
 }
 
 void wxDump::DrawHeader(wxDC& dc, const DumpCell& cell)
@@ -378,7 +391,7 @@ void wxDump::DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor)
         AppendColour(key_, cell.marker);
         key_ += static_cast<char>(cell.error & 3);
         key_ += cell.text.utf8_string();
-        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+        CellImages::Picture& picture = images_.Get(key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
             DumpCell atOrigin = cell;
             atOrigin.x = 0;
             atOrigin.y = 0;
@@ -391,7 +404,7 @@ void wxDump::DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor)
             picture.SetFont(cellFont_);
             DrawDataCellPixels(picture, atOrigin, fill);
         });
-        gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
+        PlacePicture(*gc, picture, cell.x, cell.y);
     } else {
         DrawDataCellPixels(dc, cell, fill);
     }
@@ -467,7 +480,7 @@ void wxDump::DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x,
         key_ += digit == '0' ? '\0' : '\1';
         key_ += wxString(character).utf8_string();
         const wxSize size(characterWidth, height - 2);
-        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, size, [&](wxDC& picture) {
+        CellImages::Picture& picture = images_.Get(key_, size, [&](wxDC& picture) {
             picture.SetFont(cellFont_);
             picture.SetPen(*wxTRANSPARENT_PEN);
             picture.SetBrush(cursor ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
@@ -475,7 +488,7 @@ void wxDump::DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x,
             picture.SetTextForeground(colour);
             picture.DrawText(wxString(character), 0, 2);
         });
-        gc->DrawBitmap(picture, x, y - 2, size.x, size.y);
+        PlacePicture(*gc, picture, x, y - 2);
         return;
     }
     if (cursor) {
@@ -496,6 +509,26 @@ void wxDump::DrawCell(wxDC& dc, int row, int column)
         DrawDataCell(dc, cell, row == cursorRow_ && column == cursorColumn_);
 }
 
+wxDump::PagePixelsScope::PagePixelsScope(wxDump& dump, wxDC& dc) : dump_(dump)
+{
+    if (dump_.pictures_ && dump_.directCopies_) {
+        pixels_ = std::make_unique<SurfacePixels>(dc);
+        if (pixels_->IsOk())
+            dump_.page_ = pixels_.get();
+    }
+}
+
+void wxDump::PagePixelsScope::End()
+{
+    dump_.page_ = nullptr;
+    pixels_.reset();
+}
+
+wxDump::PagePixelsScope::~PagePixelsScope()
+{
+    End();
+}
+
 void wxDump::Redraw()
 {
     const wxSize client = GetClientSize();
@@ -514,9 +547,12 @@ void wxDump::Redraw()
         dc.DrawText(_("Address"), corner_.x + 3, corner_.y + 3);
         for (const DumpCell& header : rowHeaders_)
             DrawHeader(dc, header);
-        for (int r = 0; r < rows_; ++r) {
-            for (int c = 0; c < columns_; ++c)
-                DrawCell(dc, r, c);
+        {
+            PagePixelsScope page(*this, dc);
+            for (int r = 0; r < rows_; ++r) {
+                for (int c = 0; c < columns_; ++c)
+                    DrawCell(dc, r, c);
+            }
         }
         dc.SelectObject(wxNullBitmap);
     }
@@ -553,6 +589,7 @@ void wxDump::PaintNow()
         wxVirtualMemoryDC dc(bitmap_);
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
+        PagePixelsScope page(*this, dc);
         bool styled = false;
         for (int r = 0; r < rows_; ++r) {
             if (!labelDirty_[static_cast<std::size_t>(r)])
@@ -575,6 +612,7 @@ void wxDump::PaintNow()
                 }
             }
         }
+        page.End();
         dc.SelectObject(wxNullBitmap);
     }
     if (!area.IsEmpty())
@@ -586,16 +624,15 @@ void wxDump::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (!bitmap_.IsOk())
         return;
-    // Only what is to be painted: a copy of the whole image costs a picture
-    // of the whole window per paint.
-    const wxRect inside(wxPoint(0, 0), bitmap_.GetSize());
-    for (wxRegionIterator part(GetUpdateRegion()); part; ++part) {
-        const wxRect rect = part.GetRect().Intersect(inside);
-        if (rect == inside)
-            dc.DrawBitmap(bitmap_, 0, 0);
-        else if (!rect.IsEmpty())
-            dc.DrawBitmap(bitmap_.GetSubBitmap(rect), rect.x, rect.y);
-    }
+    // Only what is to be painted, straight from the image: the context cuts
+    // the drawing to its clip (a part copied out first would cost a new
+    // picture of that part per paint).
+    const wxRect area = GetUpdateRegion().GetBox().Intersect(wxRect(wxPoint(0, 0), bitmap_.GetSize()));
+    if (area.IsEmpty())
+        return;
+    dc.SetClippingRegion(area);
+    dc.DrawBitmap(bitmap_, 0, 0);
+    paintedArea_ += static_cast<std::uint64_t>(area.width) * static_cast<std::uint64_t>(area.height);
 }
 
 void wxDump::SendToFrame(wxEvent* event)
