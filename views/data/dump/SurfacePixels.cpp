@@ -1,5 +1,7 @@
 #include "views/data/dump/SurfacePixels.h"
 
+#include <wx/bitmap.h>
+#include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/graphics.h>
 
@@ -14,7 +16,27 @@ namespace qvx::app::dataview {
 SurfacePixels::SurfacePixels(wxDC& dc)
 {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
-    auto* cairo = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    Take(gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr);
+}
+
+SurfacePixels::SurfacePixels(wxBitmap& bitmap, const wxPoint& origin)
+{
+    if (!bitmap.IsOk())
+        return;
+    cairo_t* cairo = bitmap.CairoCreate();
+    if (cairo == nullptr)
+        return;
+    ownCairo_ = true;
+    cairo_translate(cairo, -origin.x, -origin.y);
+    Take(cairo);
+    if (!IsOk()) {
+        cairo_destroy(cairo);
+        ownCairo_ = false;
+    }
+}
+
+void SurfacePixels::Take(cairo_t* cairo)
+{
     if (cairo == nullptr)
         return;
     cairo_surface_t* surface = cairo_get_target(cairo);
@@ -37,6 +59,7 @@ SurfacePixels::SurfacePixels(wxDC& dc)
     data_ = cairo_image_surface_get_data(surface);
     if (data_ == nullptr)
         return;
+    cairo_ = cairo;
     surface_ = surface;
     format_ = format;
     stride_ = cairo_image_surface_get_stride(surface);
@@ -50,6 +73,8 @@ SurfacePixels::~SurfacePixels()
 {
     if (written_)
         cairo_surface_mark_dirty(surface_);
+    if (ownCairo_)
+        cairo_destroy(cairo_);
 }
 
 bool SurfacePixels::Read(std::vector<std::uint32_t>& pixels) const
@@ -85,6 +110,42 @@ void SurfacePixels::Write(const std::vector<std::uint32_t>& pixels, const wxSize
                     count);
     }
     written_ = true;
+}
+
+} // namespace qvx::app::dataview
+
+namespace qvx::app::dataview {
+
+void SurfacePixels::Fill(const wxRect& rect, const wxColour& colour)
+{
+    if (!IsOk() || rect.width <= 0 || rect.height <= 0)
+        return;
+    const int x0 = std::max(0, rect.x + shiftX_);
+    const int x1 = std::min(width_, rect.x + shiftX_ + rect.width);
+    const int y0 = std::max(0, rect.y + shiftY_);
+    const int y1 = std::min(height_, rect.y + shiftY_ + rect.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const std::uint32_t pixel = 0xff000000u | static_cast<std::uint32_t>(colour.Red()) << 16 |
+        static_cast<std::uint32_t>(colour.Green()) << 8 | static_cast<std::uint32_t>(colour.Blue());
+    for (int row = y0; row < y1; ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(data_ + static_cast<std::ptrdiff_t>(row) * stride_);
+        std::fill(line + x0, line + x1, pixel);
+    }
+    written_ = true;
+}
+
+void SurfacePixels::Paint(const wxBitmap& picture, int x, int y)
+{
+    if (!IsOk() || !picture.IsOk())
+        return;
+    // What the toolkit's context does with a picture, on this image.
+    if (written_)
+        cairo_surface_mark_dirty(surface_);
+    cairo_save(cairo_);
+    picture.Draw(cairo_, x, y, false);
+    cairo_restore(cairo_);
+    cairo_surface_flush(surface_);
 }
 
 } // namespace qvx::app::dataview

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+class wxBitmap;
+class wxColour;
 class wxDC;
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace qvx::app::dataview {
@@ -20,6 +23,9 @@ class SurfacePixels {
 public:
     // The image behind `dc`, at the context's present shift.
     explicit SurfacePixels(wxDC& dc);
+    // The image of `bitmap` without a drawing context of the toolkit's, the
+    // point `origin` on its top left pixel.
+    SurfacePixels(wxBitmap& bitmap, const wxPoint& origin);
     // Tells the image's other users (a copy on the display's side) what changed.
     ~SurfacePixels();
     SurfacePixels(const SurfacePixels&) = delete;
@@ -35,8 +41,16 @@ public:
     // `pixels` (`size`, row by row) with their top left at the context's point
     // (x, y), cut to the image.
     void Write(const std::vector<std::uint32_t>& pixels, const wxSize& size, int x, int y);
+    // `rect` (the context's points) in an opaque colour, as a brush fills it.
+    void Fill(const wxRect& rect, const wxColour& colour);
+    // A picture whose pixels cannot be copied, drawn with its top left at (x, y).
+    void Paint(const wxBitmap& picture, int x, int y);
 
 private:
+    void Take(cairo_t* cairo);
+
+    cairo_t* cairo_ = nullptr;
+    bool ownCairo_ = false;
     cairo_surface_t* surface_ = nullptr;
     unsigned char* data_ = nullptr;
     int format_ = -1;

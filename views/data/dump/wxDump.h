@@ -161,19 +161,23 @@ private:
     };
 
     // A picture with its top left at the virtual point (x, y).
-    void PlacePicture(wxGraphicsContext& gc, CellImages::Picture& picture, int x, int y);
-    void DrawCell(wxDC& dc, int row, int column);
-    void DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor);
+    // Through `gc` unless the image's pixels are at hand.
+    void PlacePicture(wxGraphicsContext* gc, CellImages::Picture& picture, int x, int y);
+    // The dirty labels and cells, into `area` what they cover; `dc` may be
+    // null while the image's pixels are at hand (all is drawn from pictures).
+    void DrawDirty(wxDC* dc, wxRect& area);
+    void DrawCell(wxDC* dc, int row, int column);
+    void DrawDataCell(wxDC* dc, const DumpCell& cell, bool cursor);
     void DrawDataCellPixels(wxDC& dc, const DumpCell& cell, const wxColour& fill);
     void DrawCursorFrame(wxDC& dc, const DumpCell& cell);
-    void DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row);
-    void DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor);
+    void DrawAsciiCell(wxDC* dc, const DumpCell& cell, int row);
+    void DrawAsciiCharacter(wxDC* dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor);
     void DrawHeader(wxDC& dc, const DumpCell& cell);
     // A row's address label, from its picture.
-    void DrawLabel(wxDC& dc, const DumpCell& cell);
+    void DrawLabel(wxDC* dc, const DumpCell& cell);
     void SetHeaderStyle(wxDC& dc);
     // The width of "M" in the cell font, measured once per font.
-    int CharacterWidth(wxDC& dc);
+    int CharacterWidth();
     void RefreshCell(const DumpCell& cell, wxRect& area) const;
     bool HitTest(const wxPoint& point, int& row, int& column) const;
     DumpCell* Cell(int row, int column);
