@@ -46,14 +46,18 @@ void SurfacePixels::Take(cairo_t* cairo)
     if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
         return;
     // Only a shift by whole pixels maps a point to one pixel (no scale: a
-    // picture would be resampled; no device offset: the image is the target).
+    // picture would be resampled; no device offset or scale: the image's
+    // pixels are the target's).
     cairo_matrix_t matrix;
     cairo_get_matrix(cairo, &matrix);
     double offsetX = 0;
     double offsetY = 0;
     cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    double scaleX = 1;
+    double scaleY = 1;
+    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
     if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || offsetX != 0 || offsetY != 0 ||
-        matrix.x0 != std::floor(matrix.x0) || matrix.y0 != std::floor(matrix.y0))
+        scaleX != 1 || scaleY != 1 || matrix.x0 != std::floor(matrix.x0) || matrix.y0 != std::floor(matrix.y0))
         return;
     cairo_surface_flush(surface);
     data_ = cairo_image_surface_get_data(surface);
@@ -111,10 +115,6 @@ void SurfacePixels::Write(const std::vector<std::uint32_t>& pixels, const wxSize
     }
     written_ = true;
 }
-
-} // namespace qvx::app::dataview
-
-namespace qvx::app::dataview {
 
 void SurfacePixels::Fill(const wxRect& rect, const wxColour& colour)
 {

@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
+#include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/data/app/ColorsPage.h"
 #include "views/data/app/DataViewMenus.h"
 #include "views/data/app/DumpStatusBar.h"
@@ -14,6 +15,7 @@
 #include "views/data/app/SettingsDialog.h"
 #include "views/data/core/RefillPace.h"
 #include "views/data/core/ViewBytes.h"
+#include "views/data/dump/SurfacePixels.h"
 #include "views/data/dump/wxDump.h"
 #include "views/data/tests/gui/DataViewFixture.h"
 
@@ -22,8 +24,11 @@
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/radiobut.h>
 
+#include <cstring>
 #include <functional>
 
 #include <unistd.h>
@@ -724,6 +729,70 @@ TEST(DataFrame, CellPicturesCopiedAsPixelsLookAsDrawnThroughTheContext)
     dump->SetScrollOffset(0, 0);
     SettleWindows();
     Shot("dump-cells-copied");
+}
+
+// A picture copied or a rectangle filled as pixels, anywhere on or across
+// the image's edges and under a context's shift, sets the pixels the
+// context's own drawing sets.
+TEST(SurfacePixels, CopiesAndFillsCutToTheImageAsTheContextDraws)
+{
+    wxBitmap picture(7, 5);
+    {
+        wxMemoryDC dc(picture);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxRED_PEN);
+        dc.SetBrush(wxBrush(wxColour(0, 120, 240)));
+        dc.DrawRectangle(1, 1, 5, 3);
+        dc.SetPen(*wxBLACK_PEN);
+        dc.DrawLine(0, 4, 7, 0);
+    }
+    std::vector<std::uint32_t> pixels;
+    int format = -1;
+    {
+        wxMemoryDC dc(picture);
+        const qvx::app::dataview::SurfacePixels read(dc);
+        ASSERT_TRUE(read.IsOk());
+        ASSERT_TRUE(read.Read(pixels));
+        format = read.Format();
+    }
+    struct Place {
+        int x;
+        int y;
+        wxPoint origin;
+    };
+    const Place places[] = {{3, 2, {0, 0}},  {-3, -2, {0, 0}}, {26, 17, {0, 0}}, {28, 1, {0, 0}},
+                            {10, 4, {8, 3}}, {5, 5, {12, 0}},  {40, 40, {0, 0}}};
+    for (const Place& place : places) {
+        const auto draw = [&](bool asPixels) {
+            wxBitmap image(30, 20);
+            qvx::app::wxVirtualMemoryDC dc(image);
+            dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+            dc.Clear();
+            dc.SetOrigin(place.origin);
+            const wxRect fill(place.x + 2, place.y - 3, 9, 4);
+            if (asPixels) {
+                qvx::app::dataview::SurfacePixels page(dc);
+                EXPECT_TRUE(page.IsOk());
+                EXPECT_EQ(page.Format(), format);
+                page.Write(pixels, picture.GetSize(), place.x, place.y);
+                page.Fill(fill, wxColour(255, 251, 207));
+            } else {
+                wxGraphicsContext* gc = dc.GetGraphicsContext();
+                gc->DrawBitmap(gc->CreateBitmap(picture), place.x, place.y, 7, 5);
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(wxColour(255, 251, 207)));
+                dc.DrawRectangle(fill);
+            }
+            dc.SelectObject(wxNullBitmap);
+            return image.ConvertToImage();
+        };
+        const wxImage copied = draw(true);
+        const wxImage drawn = draw(false);
+        ASSERT_EQ(copied.GetSize(), drawn.GetSize());
+        EXPECT_EQ(std::memcmp(copied.GetData(), drawn.GetData(), 30 * 20 * 3), 0)
+            << "at " << place.x << "," << place.y << " shifted " << place.origin.x << "," << place.origin.y;
+    }
 }
 
 // The cells drawn from their pictures look as drawn by text, in a whole
