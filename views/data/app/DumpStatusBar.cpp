@@ -30,10 +30,10 @@ void DumpStatusBar::OnSystemColours(wxSysColourChangedEvent& event)
 void DumpStatusBar::DoUpdateStatusText(int number)
 {
     wxRect field;
-    if (GetFieldRect(number, field))
-        RefreshRect(field);
-    else
+    if (!GetFieldRect(number, field))
         Refresh();
+    else if (!field.IsEmpty()) // a field of no width (before the first layout) shows nothing
+        RefreshRect(field);
 }
 
 void DumpStatusBar::DrawField(wxDC& dc, int i, int textHeight)
