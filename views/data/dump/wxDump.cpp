@@ -557,6 +557,7 @@ void wxDump::Redraw()
         bitmap_ = wxBitmap(size);
     {
         wxVirtualMemoryDC dc(bitmap_);
+        ++contexts_;
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
@@ -616,6 +617,7 @@ void wxDump::PaintNow()
     }
     if (!drawn) {
         wxVirtualMemoryDC dc(bitmap_);
+        ++contexts_;
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
         SetHeaderStyle(dc);

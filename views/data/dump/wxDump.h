@@ -139,6 +139,9 @@ public:
     // Tests: false draws the pictures through the drawing context instead of
     // copying their pixels into the image (the pixels to compare with).
     void SetDirectCopies(bool on) { directCopies_ = on; }
+    // The drawing contexts made for the image so far (each costs more than a
+    // refill's copies of its cells).
+    unsigned GetContextsMade() const { return contexts_; }
     // The pixels the window's paints took from the image so far.
     std::uint64_t GetPaintedArea() const { return paintedArea_; }
     // The pictures copied into the image as pixels so far.
@@ -227,6 +230,7 @@ private:
     bool directCopies_ = true;
     SurfacePixels* page_ = nullptr; // while a redraw draws, when its pixels can be written
     unsigned copies_ = 0;
+    unsigned contexts_ = 0;
     std::uint64_t paintedArea_ = 0;
     std::string key_; // the look of the cell being drawn, reused
 };

@@ -585,11 +585,13 @@ TEST(DataFrame, NewEventsRepaintTheirCellsOnlyAndAtMostOncePerPeriod)
     SettleWindows();
     const unsigned drawn = dump->GetCellsDrawn();
     const unsigned repaints = dump->GetRepaints();
+    const unsigned contexts = dump->GetContextsMade();
     const std::uint64_t painted = dump->GetPaintedArea();
     AppendBytes(server, 3, 0, 100000);
     ASSERT_TRUE(WaitUntil([&] { return CellText(frame, 1, 6) != "XX"; }));
     EXPECT_EQ(dump->GetCellsDrawn() - drawn, 4u) << "three data cells and their row's ASCII cell";
     EXPECT_EQ(dump->GetRepaints() - repaints, 1u);
+    EXPECT_EQ(dump->GetContextsMade(), contexts) << "the cells are copied into the image without a context";
     SettleWindows();
     // The window takes from the image the row's band from the first new cell on.
     const DumpCell* first = dump->GetCell(1, 4);
