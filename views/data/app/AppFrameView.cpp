@@ -129,7 +129,7 @@ void AppFrame::UpdateStatus()
             return;
     }
     const LogEvent cursor = GetCursorEvent();
-    // A field is set only when its text changes: each setting paints the bar at once.
+    // A field is set only when its text changes: each setting paints the field again.
     const auto show = [this](const wxString& text, int field) {
         if (statusBar_->GetStatusText(field) != text)
             SetStatusText(text, field);

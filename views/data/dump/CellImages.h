@@ -1,10 +1,13 @@
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/graphics.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class wxDC;
 
@@ -19,17 +22,27 @@ class CellImages {
 public:
     static constexpr std::size_t kMaxImages = 4096;
 
+    struct Picture {
+        wxBitmap bitmap;
+        wxSize size;
+        // Its pixels row by row in cairo's format `format`, to be copied as
+        // they are; empty when they cannot be read or are not opaque.
+        std::vector<std::uint32_t> pixels;
+        int format = -1;
+        // The picture for drawing through a context, made on first use.
+        wxGraphicsBitmap graphics;
+    };
+
     // The picture of `key`, `size` pixels; missing, `draw` makes it into a
     // context whose (0, 0) is the picture's top left.
-    const wxGraphicsBitmap& Get(wxGraphicsContext& target, const std::string& key, const wxSize& size,
-                                const std::function<void(wxDC&)>& draw);
+    Picture& Get(const std::string& key, const wxSize& size, const std::function<void(wxDC&)>& draw);
     void Clear() { images_.clear(); }
     std::size_t Count() const { return images_.size(); }
     // The pictures made so far.
     std::size_t Made() const { return made_; }
 
 private:
-    std::unordered_map<std::string, wxGraphicsBitmap> images_;
+    std::unordered_map<std::string, Picture> images_;
     std::size_t made_ = 0;
 };
 

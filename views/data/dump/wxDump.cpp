@@ -1,6 +1,7 @@
 #include "views/data/dump/wxDump.h"
 
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
+#include "views/data/dump/SurfacePixels.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -332,18 +333,18 @@ void wxDump::SetScrollOffset(int x, int y)
     Redraw();
 }
 
-void wxDump::DrawLabel(wxDC& dc, const DumpCell& cell)
+void wxDump::DrawLabel(wxDC* dc, const DumpCell& cell)
 {
-    wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr;
-    if (gc == nullptr) {
-        DrawHeader(dc, cell);
+    wxGraphicsContext* gc = pictures_ && dc != nullptr ? dc->GetGraphicsContext() : nullptr;
+    if (page_ == nullptr && gc == nullptr) {
+        DrawHeader(*dc, cell);
         return;
     }
     key_.assign(1, 'H');
     AppendNumber(key_, cell.width);
     AppendNumber(key_, cell.height);
     key_ += cell.text.utf8_string();
-    const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+    CellImages::Picture& picture = images_.Get(key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
         DumpCell atOrigin = cell;
         atOrigin.x = 0;
         atOrigin.y = 0;
@@ -353,7 +354,22 @@ void wxDump::DrawLabel(wxDC& dc, const DumpCell& cell)
         SetHeaderStyle(picture);
         DrawHeader(picture, atOrigin);
     });
-    gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
+    PlacePicture(gc, picture, cell.x, cell.y);
+}
+
+void wxDump::PlacePicture(wxGraphicsContext* gc, CellImages::Picture& picture, int x, int y)
+{
+    if (page_ != nullptr) {
+        if (!picture.pixels.empty() && picture.format == page_->Format())
+            page_->Write(picture.pixels, picture.size, x, y);
+        else
+            page_->Paint(picture.bitmap, x, y);
+        ++copies_;
+        return;
+    }
+    if (picture.graphics.IsNull())
+        picture.graphics = gc->CreateBitmap(picture.bitmap);
+    gc->DrawBitmap(picture.graphics, x, y, picture.size.x, picture.size.y);
 }
 
 void wxDump::DrawHeader(wxDC& dc, const DumpCell& cell)
@@ -364,39 +380,46 @@ void wxDump::DrawHeader(wxDC& dc, const DumpCell& cell)
     dc.DestroyClippingRegion();
 }
 
-void wxDump::DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor)
+void wxDump::DrawDataCell(wxDC* dc, const DumpCell& cell, bool cursor)
 {
-    wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr;
+    wxGraphicsContext* gc = pictures_ && dc != nullptr ? dc->GetGraphicsContext() : nullptr;
     const wxColour fill = cell.highlight.IsOk() ? Mix(cell.highlight, cell.background) : cell.background;
-    if (gc != nullptr) {
-        key_.assign(1, 'D');
-        AppendNumber(key_, cell.width);
-        AppendNumber(key_, cell.height);
-        AppendNumber(key_, defaultWidth_);
-        AppendColour(key_, cell.textColour);
-        AppendColour(key_, fill);
-        AppendColour(key_, cell.marker);
-        key_ += static_cast<char>(cell.error & 3);
-        key_ += cell.text.utf8_string();
-        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
-            DumpCell atOrigin = cell;
-            atOrigin.x = 0;
-            atOrigin.y = 0;
-            atOrigin.highlight = wxColour();
-            atOrigin.background = fill;
-            // What a whole redraw draws the cell on: the edges' corners
-            // are only partly covered.
-            picture.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-            picture.Clear();
-            picture.SetFont(cellFont_);
-            DrawDataCellPixels(picture, atOrigin, fill);
-        });
-        gc->DrawBitmap(picture, cell.x, cell.y, cell.width, cell.height);
-    } else {
-        DrawDataCellPixels(dc, cell, fill);
+    if (page_ == nullptr && gc == nullptr) {
+        DrawDataCellPixels(*dc, cell, fill);
+        if (cursor)
+            DrawCursorFrame(*dc, cell);
+        return;
     }
-    if (cursor)
-        DrawCursorFrame(dc, cell);
+    // Copied into the image, the cursor's frame is in its cell's picture
+    // (it lies within the cell); through the context it is drawn over it.
+    const bool framed = cursor && page_ != nullptr;
+    key_.assign(1, framed ? 'C' : 'D');
+    AppendNumber(key_, cell.width);
+    AppendNumber(key_, cell.height);
+    AppendNumber(key_, defaultWidth_);
+    AppendColour(key_, cell.textColour);
+    AppendColour(key_, fill);
+    AppendColour(key_, cell.marker);
+    key_ += static_cast<char>(cell.error & 3);
+    key_ += cell.text.utf8_string();
+    CellImages::Picture& picture = images_.Get(key_, wxSize(cell.width, cell.height), [&](wxDC& picture) {
+        DumpCell atOrigin = cell;
+        atOrigin.x = 0;
+        atOrigin.y = 0;
+        atOrigin.highlight = wxColour();
+        atOrigin.background = fill;
+        // What a whole redraw draws the cell on: the edges' corners
+        // are only partly covered.
+        picture.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+        picture.Clear();
+        picture.SetFont(cellFont_);
+        DrawDataCellPixels(picture, atOrigin, fill);
+        if (framed)
+            DrawCursorFrame(picture, atOrigin);
+    });
+    PlacePicture(gc, picture, cell.x, cell.y);
+    if (cursor && !framed)
+        DrawCursorFrame(*dc, cell);
 }
 
 void wxDump::DrawDataCellPixels(wxDC& dc, const DumpCell& cell, const wxColour& fill)
@@ -429,45 +452,55 @@ void wxDump::DrawCursorFrame(wxDC& dc, const DumpCell& cell)
     dc.DrawRectangle(cell.x + 1, cell.y + 1, cell.width - 1, cell.height - 1);
 }
 
-int wxDump::CharacterWidth(wxDC& dc)
+int wxDump::CharacterWidth()
 {
     if (characterWidth_ == 0) {
+        // Measured as the image's own context measures.
+        wxBitmap one(1, 1);
+        wxMemoryDC dc(one);
         dc.SetFont(cellFont_);
         characterWidth_ = std::max(1, dc.GetTextExtent("M").x);
     }
     return characterWidth_;
 }
 
-void wxDump::DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row)
+void wxDump::DrawAsciiCell(wxDC* dc, const DumpCell& cell, int row)
 {
-    const int characterWidth = CharacterWidth(dc);
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2);
+    const int characterWidth = CharacterWidth();
+    const wxRect inside(cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2);
+    if (page_ != nullptr) {
+        page_->Fill(inside, *wxWHITE);
+    } else {
+        dc->SetBrush(*wxWHITE_BRUSH);
+        dc->SetPen(*wxTRANSPARENT_PEN);
+        dc->DrawRectangle(inside);
+    }
     const std::size_t pairs = cell.text.length() / 2;
     for (std::size_t k = 0; k < pairs; ++k) {
         const int x = cell.x + 2 + static_cast<int>(k) * characterWidth;
         DrawAsciiCharacter(dc, cell.text[2 * k], cell.text[2 * k + 1], x, cell.y + 3, cell.height,
                            row == cursorRow_ && static_cast<int>(k) == cursorColumn_);
     }
-    dc.SetPen(*wxLIGHT_GREY_PEN);
+    if (dc != nullptr)
+        dc->SetPen(*wxLIGHT_GREY_PEN);
 }
 
 // A character of the ASCII cell at (x, y), on the cursor's box when it is the
 // cursor's; its picture spans the box (the white of the cell elsewhere).
-void wxDump::DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor)
+void wxDump::DrawAsciiCharacter(wxDC* dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor)
 {
-    const int characterWidth = CharacterWidth(dc);
+    const int characterWidth = CharacterWidth();
     const wxColour& colour = digit == '0' ? kAsciiA : kAsciiB;
-    if (wxGraphicsContext* gc = pictures_ ? dc.GetGraphicsContext() : nullptr) {
+    wxGraphicsContext* gc = pictures_ && dc != nullptr ? dc->GetGraphicsContext() : nullptr;
+    if (page_ != nullptr || gc != nullptr) {
         key_.assign(1, 'A');
         AppendNumber(key_, characterWidth);
         AppendNumber(key_, height);
         key_ += cursor ? '\1' : '\0';
         key_ += digit == '0' ? '\0' : '\1';
-        key_ += wxString(character).utf8_string();
+        AppendNumber(key_, static_cast<int>(character));
         const wxSize size(characterWidth, height - 2);
-        const wxGraphicsBitmap& picture = images_.Get(*gc, key_, size, [&](wxDC& picture) {
+        CellImages::Picture& picture = images_.Get(key_, size, [&](wxDC& picture) {
             picture.SetFont(cellFont_);
             picture.SetPen(*wxTRANSPARENT_PEN);
             picture.SetBrush(cursor ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
@@ -475,18 +508,18 @@ void wxDump::DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x,
             picture.SetTextForeground(colour);
             picture.DrawText(wxString(character), 0, 2);
         });
-        gc->DrawBitmap(picture, x, y - 2, size.x, size.y);
+        PlacePicture(gc, picture, x, y - 2);
         return;
     }
     if (cursor) {
-        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
-        dc.DrawRectangle(x, y - 2, characterWidth, height - 2);
+        dc->SetBrush(*wxLIGHT_GREY_BRUSH);
+        dc->DrawRectangle(x, y - 2, characterWidth, height - 2);
     }
-    dc.SetTextForeground(colour);
-    dc.DrawText(wxString(character), x, y);
+    dc->SetTextForeground(colour);
+    dc->DrawText(wxString(character), x, y);
 }
 
-void wxDump::DrawCell(wxDC& dc, int row, int column)
+void wxDump::DrawCell(wxDC* dc, int row, int column)
 {
     ++cellsDrawn_;
     const DumpCell& cell = *Cell(row, column);
@@ -494,6 +527,26 @@ void wxDump::DrawCell(wxDC& dc, int row, int column)
         DrawAsciiCell(dc, cell, row);
     else
         DrawDataCell(dc, cell, row == cursorRow_ && column == cursorColumn_);
+}
+
+wxDump::PagePixelsScope::PagePixelsScope(wxDump& dump, wxDC& dc) : dump_(dump)
+{
+    if (dump_.pictures_ && dump_.directCopies_) {
+        pixels_ = std::make_unique<SurfacePixels>(dc);
+        if (pixels_->IsOk())
+            dump_.page_ = pixels_.get();
+    }
+}
+
+void wxDump::PagePixelsScope::End()
+{
+    dump_.page_ = nullptr;
+    pixels_.reset();
+}
+
+wxDump::PagePixelsScope::~PagePixelsScope()
+{
+    End();
 }
 
 void wxDump::Redraw()
@@ -504,6 +557,7 @@ void wxDump::Redraw()
         bitmap_ = wxBitmap(size);
     {
         wxVirtualMemoryDC dc(bitmap_);
+        ++contexts_;
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
@@ -514,9 +568,12 @@ void wxDump::Redraw()
         dc.DrawText(_("Address"), corner_.x + 3, corner_.y + 3);
         for (const DumpCell& header : rowHeaders_)
             DrawHeader(dc, header);
-        for (int r = 0; r < rows_; ++r) {
-            for (int c = 0; c < columns_; ++c)
-                DrawCell(dc, r, c);
+        {
+            PagePixelsScope page(*this, dc);
+            for (int r = 0; r < rows_; ++r) {
+                for (int c = 0; c < columns_; ++c)
+                    DrawCell(&dc, r, c);
+            }
         }
         dc.SelectObject(wxNullBitmap);
     }
@@ -546,34 +603,27 @@ void wxDump::PaintNow()
     anyDirty_ = false;
     ++repaints_;
     wxRect area; // what changed, in window coordinates
-    const auto index = [this](int r, int c) {
-        return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
-    };
-    {
+    bool drawn = false;
+    if (pictures_ && directCopies_) {
+        // Every dirty part is a picture: copied into the image's pixels
+        // without a drawing context, whose making costs more than the copies.
+        SurfacePixels pixels(bitmap_, scroll_);
+        if (pixels.IsOk()) {
+            page_ = &pixels;
+            DrawDirty(nullptr, area);
+            page_ = nullptr;
+            drawn = true;
+        }
+    }
+    if (!drawn) {
         wxVirtualMemoryDC dc(bitmap_);
+        ++contexts_;
         dc.SetOrigin(scroll_);
         dc.SetFont(cellFont_);
-        bool styled = false;
-        for (int r = 0; r < rows_; ++r) {
-            if (!labelDirty_[static_cast<std::size_t>(r)])
-                continue;
-            if (!styled)
-                SetHeaderStyle(dc);
-            styled = true;
-            const DumpCell& header = rowHeaders_[static_cast<std::size_t>(r)];
-            DrawLabel(dc, header);
-            RefreshCell(header, area);
-            labelDirty_[static_cast<std::size_t>(r)] = false;
-        }
-        for (int r = 0; r < rows_; ++r) {
-            for (int c = 0; c < columns_; ++c) {
-                const std::size_t i = index(r, c);
-                if (dirty_[i]) {
-                    DrawCell(dc, r, c);
-                    RefreshCell(cells_[i], area);
-                    dirty_[i] = false;
-                }
-            }
+        SetHeaderStyle(dc);
+        {
+            PagePixelsScope page(*this, dc);
+            DrawDirty(&dc, area);
         }
         dc.SelectObject(wxNullBitmap);
     }
@@ -581,21 +631,43 @@ void wxDump::PaintNow()
         RefreshRect(area, false);
 }
 
+void wxDump::DrawDirty(wxDC* dc, wxRect& area)
+{
+    for (int r = 0; r < rows_; ++r) {
+        if (!labelDirty_[static_cast<std::size_t>(r)])
+            continue;
+        const DumpCell& header = rowHeaders_[static_cast<std::size_t>(r)];
+        DrawLabel(dc, header);
+        RefreshCell(header, area);
+        labelDirty_[static_cast<std::size_t>(r)] = false;
+    }
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
+            const std::size_t i =
+                static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+            if (dirty_[i]) {
+                DrawCell(dc, r, c);
+                RefreshCell(cells_[i], area);
+                dirty_[i] = false;
+            }
+        }
+    }
+}
+
 void wxDump::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     if (!bitmap_.IsOk())
         return;
-    // Only what is to be painted: a copy of the whole image costs a picture
-    // of the whole window per paint.
-    const wxRect inside(wxPoint(0, 0), bitmap_.GetSize());
-    for (wxRegionIterator part(GetUpdateRegion()); part; ++part) {
-        const wxRect rect = part.GetRect().Intersect(inside);
-        if (rect == inside)
-            dc.DrawBitmap(bitmap_, 0, 0);
-        else if (!rect.IsEmpty())
-            dc.DrawBitmap(bitmap_.GetSubBitmap(rect), rect.x, rect.y);
-    }
+    // Only what is to be painted, straight from the image: the context cuts
+    // the drawing to its clip (a part copied out first would cost a new
+    // picture of that part per paint).
+    const wxRect area = GetUpdateRegion().GetBox().Intersect(wxRect(wxPoint(0, 0), bitmap_.GetSize()));
+    if (area.IsEmpty())
+        return;
+    dc.SetClippingRegion(area);
+    dc.DrawBitmap(bitmap_, 0, 0);
+    paintedArea_ += static_cast<std::uint64_t>(area.width) * static_cast<std::uint64_t>(area.height);
 }
 
 void wxDump::SendToFrame(wxEvent* event)

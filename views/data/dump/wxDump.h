@@ -8,10 +8,14 @@
 
 #include "views/data/dump/CellImages.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qvx::app::dataview {
+
+class SurfacePixels;
 
 // One cell of the dump: a data cell, an ASCII cell, a header or the corner.
 struct DumpCell {
@@ -132,20 +136,51 @@ public:
     // the pictures of the cells are made (the pixels to compare with).
     void SetCellPictures(bool on) { pictures_ = on; }
     const CellImages& GetCellPictures() const { return images_; }
+    // Tests: false draws the pictures through the drawing context instead of
+    // copying their pixels into the image (the pixels to compare with).
+    void SetDirectCopies(bool on) { directCopies_ = on; }
+    // The drawing contexts made for the image so far (each costs more than a
+    // refill's copies of its cells).
+    unsigned GetContextsMade() const { return contexts_; }
+    // The pixels the window's paints took from the image so far.
+    std::uint64_t GetPaintedArea() const { return paintedArea_; }
+    // The pictures copied into the image as pixels so far.
+    unsigned GetDirectCopies() const { return copies_; }
 
 private:
-    void DrawCell(wxDC& dc, int row, int column);
-    void DrawDataCell(wxDC& dc, const DumpCell& cell, bool cursor);
+    // While a redraw draws: the image's pixels, to copy pictures into.
+    class PagePixelsScope {
+    public:
+        PagePixelsScope(wxDump& dump, wxDC& dc);
+        ~PagePixelsScope();
+        PagePixelsScope(const PagePixelsScope&) = delete;
+        PagePixelsScope& operator=(const PagePixelsScope&) = delete;
+        // Before the image leaves the context: what was copied is marked changed.
+        void End();
+
+    private:
+        wxDump& dump_;
+        std::unique_ptr<SurfacePixels> pixels_;
+    };
+
+    // A picture with its top left at the virtual point (x, y).
+    // Through `gc` unless the image's pixels are at hand.
+    void PlacePicture(wxGraphicsContext* gc, CellImages::Picture& picture, int x, int y);
+    // The dirty labels and cells, into `area` what they cover; `dc` may be
+    // null while the image's pixels are at hand (all is drawn from pictures).
+    void DrawDirty(wxDC* dc, wxRect& area);
+    void DrawCell(wxDC* dc, int row, int column);
+    void DrawDataCell(wxDC* dc, const DumpCell& cell, bool cursor);
     void DrawDataCellPixels(wxDC& dc, const DumpCell& cell, const wxColour& fill);
     void DrawCursorFrame(wxDC& dc, const DumpCell& cell);
-    void DrawAsciiCell(wxDC& dc, const DumpCell& cell, int row);
-    void DrawAsciiCharacter(wxDC& dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor);
+    void DrawAsciiCell(wxDC* dc, const DumpCell& cell, int row);
+    void DrawAsciiCharacter(wxDC* dc, wxChar digit, wxChar character, int x, int y, int height, bool cursor);
     void DrawHeader(wxDC& dc, const DumpCell& cell);
     // A row's address label, from its picture.
-    void DrawLabel(wxDC& dc, const DumpCell& cell);
+    void DrawLabel(wxDC* dc, const DumpCell& cell);
     void SetHeaderStyle(wxDC& dc);
     // The width of "M" in the cell font, measured once per font.
-    int CharacterWidth(wxDC& dc);
+    int CharacterWidth();
     void RefreshCell(const DumpCell& cell, wxRect& area) const;
     bool HitTest(const wxPoint& point, int& row, int& column) const;
     DumpCell* Cell(int row, int column);
@@ -192,6 +227,11 @@ private:
     int characterWidth_ = 0; // 0: not measured in this font yet
     bool pictures_ = true;
     CellImages images_;
+    bool directCopies_ = true;
+    SurfacePixels* page_ = nullptr; // while a redraw draws, when its pixels can be written
+    unsigned copies_ = 0;
+    unsigned contexts_ = 0;
+    std::uint64_t paintedArea_ = 0;
     std::string key_; // the look of the cell being drawn, reused
 };
 

@@ -6,13 +6,16 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
+#include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/data/app/ColorsPage.h"
 #include "views/data/app/DataViewMenus.h"
+#include "views/data/app/DumpStatusBar.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/app/SettingsDialog.h"
 #include "views/data/core/RefillPace.h"
 #include "views/data/core/ViewBytes.h"
+#include "views/data/dump/SurfacePixels.h"
 #include "views/data/dump/wxDump.h"
 #include "views/data/tests/gui/DataViewFixture.h"
 
@@ -21,8 +24,11 @@
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/radiobut.h>
 
+#include <cstring>
 #include <functional>
 
 #include <unistd.h>
@@ -576,12 +582,25 @@ TEST(DataFrame, NewEventsRepaintTheirCellsOnlyAndAtMostOncePerPeriod)
     DataFrame frame(server, {"-s", "0", "-m", "0"});
     wxDump* dump = frame->Dump();
     ASSERT_GT(frame->Page().VisibleBytes(), 250u);
+    SettleWindows();
     const unsigned drawn = dump->GetCellsDrawn();
     const unsigned repaints = dump->GetRepaints();
+    const unsigned contexts = dump->GetContextsMade();
+    const std::uint64_t painted = dump->GetPaintedArea();
     AppendBytes(server, 3, 0, 100000);
     ASSERT_TRUE(WaitUntil([&] { return CellText(frame, 1, 6) != "XX"; }));
     EXPECT_EQ(dump->GetCellsDrawn() - drawn, 4u) << "three data cells and their row's ASCII cell";
     EXPECT_EQ(dump->GetRepaints() - repaints, 1u);
+    EXPECT_EQ(dump->GetContextsMade(), contexts) << "the cells are copied into the image without a context";
+    SettleWindows();
+    // The window takes from the image the row's band from the first new cell on.
+    const DumpCell* first = dump->GetCell(1, 4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(dump->GetPaintedArea(), painted);
+    EXPECT_LE(dump->GetPaintedArea() - painted,
+              static_cast<std::uint64_t>(dump->GetClientSize().x - first->x) *
+                  static_cast<std::uint64_t>(first->height))
+        << "painted pixels";
 
     frame->GetRefillPace().SetPeriod(std::chrono::hours(1));
     const unsigned before = dump->GetRepaints();
@@ -594,6 +613,188 @@ TEST(DataFrame, NewEventsRepaintTheirCellsOnlyAndAtMostOncePerPeriod)
     ASSERT_TRUE(WaitUntil([&] { return CellText(frame, 13, 14) != "XX"; })) << "byte 222 is shown";
     EXPECT_EQ(dump->GetRepaints(), before + 1) << "then once";
     Shot("dump-after-a-burst");
+}
+
+// A new status text is painted with the next paint, not at once (the
+// toolkit's bar paints itself on every text), and the bar's paints take its
+// look from the theme once, again after a change of the theme.
+TEST(DataFrame, TheStatusBarPaintsNewTextsWithTheNextPaintAndAsksTheThemeOnce)
+{
+    TestServer server;
+    AppendBytes(server, 20);
+    DataFrame frame(server, {"-s", "0", "-m", "0"});
+    auto* bar = dynamic_cast<qvx::app::dataview::DumpStatusBar*>(frame->GetStatusBar());
+    ASSERT_NE(bar, nullptr);
+    SettleWindows();
+    int paints = 0;
+    wxString painted;
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        painted = bar->GetStatusText(0);
+        e.Skip();
+    });
+    for (const char* text : {"Pos: 0000:0001", "Pos: 0000:0002", "Pos: 0000:0003"}) {
+        const int before = paints;
+        bar->SetStatusText(text, 0);
+        EXPECT_EQ(paints, before) << text << ": painted at once";
+    }
+    SettleWindows();
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(painted, "Pos: 0000:0003");
+
+    const unsigned asks = bar->GetThemeAsks();
+    for (int i = 0; i < 5; ++i) {
+        bar->Refresh();
+        bar->Update();
+    }
+    EXPECT_GE(paints, 6);
+    EXPECT_EQ(bar->GetThemeAsks(), asks) << "five paints";
+    wxSysColourChangedEvent changed;
+    bar->GetEventHandler()->ProcessEvent(changed);
+    bar->Update();
+    EXPECT_EQ(bar->GetThemeAsks(), asks + 1) << "a new theme is asked once";
+    Shot("status-bar-texts");
+}
+
+// The pictures of the cells are copied into the dump's image as pixels: the
+// same pixels as drawn through the drawing context, in a whole redraw, after
+// new bytes and cursor moves, with a highlight and scrolled sideways.
+TEST(DataFrame, CellPicturesCopiedAsPixelsLookAsDrawnThroughTheContext)
+{
+    TestServer server;
+    std::uint64_t t = 1000;
+    for (int value = 0; value < 300; ++value) {
+        LogEvent byte;
+        byte.SetType(static_cast<std::uint8_t>(value % 5 == 4 ? 1 : 0));
+        byte.SetData(static_cast<std::uint16_t>(value & 0xff));
+        byte.SetTimestamp(t += 1000);
+        if (value % 11 == 3)
+            byte.SetError(value % 3 + 1);
+        server.Append(byte);
+    }
+    AppendGap(server, 0, t += 1000);
+    DataFrame frame(server, {"-s", "1", "-m", "2", "--colour-rules=1,2,67,69,#00C000;0,0,0,0,#000000"});
+    wxDump* dump = frame->Dump();
+    const auto image = [&] { return dump->GetBitmap().ConvertToImage(); };
+    const auto pixelsDiffering = [](const wxImage& a, const wxImage& b) {
+        if (a.GetSize() != b.GetSize())
+            return -1;
+        int differ = 0;
+        const unsigned char* p = a.GetData();
+        const unsigned char* q = b.GetData();
+        for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i, p += 3, q += 3)
+            differ += p[0] != q[0] || p[1] != q[1] || p[2] != q[2] ? 1 : 0;
+        return differ;
+    };
+    // Each step, then the whole image drawn both ways.
+    struct Step {
+        const char* name;
+        std::function<void()> go;
+        bool draws = true;
+    };
+    const Step steps[] = {
+        {"the newest bytes", [] {}, false},
+        {"new bytes in auto mode",
+         [&] {
+             const std::uint32_t count = frame->GetViewCount();
+             server.AppendData(0, 0x41, t += 1000);
+             server.AppendData(1, 0x42, t += 1000);
+             ASSERT_TRUE(WaitUntil([&] { return frame->GetViewCount() == count + 2; }));
+             SettleWindows();
+         }},
+        {"a cursor move and a highlight",
+         [&] {
+             dump->SetCursorCell(3, 4);
+             dump->SetHighlight(7, wxColour(0, 200, 0));
+             dump->PaintNow();
+         }},
+        {"scrolled sideways", [&] { dump->SetScrollOffset(37, 0); }},
+    };
+    EXPECT_GT(dump->GetDirectCopies(), 0u) << "the frame's own drawing";
+    for (const Step& step : steps) {
+        const unsigned before = dump->GetDirectCopies();
+        step.go();
+        if (step.draws)
+            EXPECT_GT(dump->GetDirectCopies(), before) << step.name << ": drawn by copies";
+        const wxImage stepped = image();
+        dump->SetDirectCopies(false);
+        dump->Redraw();
+        const wxImage throughContext = image();
+        dump->SetDirectCopies(true);
+        const unsigned copies = dump->GetDirectCopies();
+        dump->Redraw();
+        EXPECT_GE(dump->GetDirectCopies() - copies, static_cast<unsigned>(dump->GetRows() * dump->GetColumns()))
+            << step.name << ": every cell copied";
+        EXPECT_EQ(pixelsDiffering(image(), throughContext), 0) << step.name << ": a whole redraw";
+        EXPECT_EQ(pixelsDiffering(stepped, throughContext), 0) << step.name << ": as the step drew it";
+    }
+    dump->SetScrollOffset(0, 0);
+    SettleWindows();
+    Shot("dump-cells-copied");
+}
+
+// A picture copied or a rectangle filled as pixels, anywhere on or across
+// the image's edges and under a context's shift, sets the pixels the
+// context's own drawing sets.
+TEST(SurfacePixels, CopiesAndFillsCutToTheImageAsTheContextDraws)
+{
+    wxBitmap picture(7, 5);
+    {
+        wxMemoryDC dc(picture);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxRED_PEN);
+        dc.SetBrush(wxBrush(wxColour(0, 120, 240)));
+        dc.DrawRectangle(1, 1, 5, 3);
+        dc.SetPen(*wxBLACK_PEN);
+        dc.DrawLine(0, 4, 7, 0);
+    }
+    std::vector<std::uint32_t> pixels;
+    int format = -1;
+    {
+        wxMemoryDC dc(picture);
+        const qvx::app::dataview::SurfacePixels read(dc);
+        ASSERT_TRUE(read.IsOk());
+        ASSERT_TRUE(read.Read(pixels));
+        format = read.Format();
+    }
+    struct Place {
+        int x;
+        int y;
+        wxPoint origin;
+    };
+    const Place places[] = {{3, 2, {0, 0}},  {-3, -2, {0, 0}}, {26, 17, {0, 0}}, {28, 1, {0, 0}},
+                            {10, 4, {8, 3}}, {5, 5, {12, 0}},  {40, 40, {0, 0}}};
+    for (const Place& place : places) {
+        const auto draw = [&](bool asPixels) {
+            wxBitmap image(30, 20);
+            qvx::app::wxVirtualMemoryDC dc(image);
+            dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+            dc.Clear();
+            dc.SetOrigin(place.origin);
+            const wxRect fill(place.x + 2, place.y - 3, 9, 4);
+            if (asPixels) {
+                qvx::app::dataview::SurfacePixels page(dc);
+                EXPECT_TRUE(page.IsOk());
+                EXPECT_EQ(page.Format(), format);
+                page.Write(pixels, picture.GetSize(), place.x, place.y);
+                page.Fill(fill, wxColour(255, 251, 207));
+            } else {
+                wxGraphicsContext* gc = dc.GetGraphicsContext();
+                gc->DrawBitmap(gc->CreateBitmap(picture), place.x, place.y, 7, 5);
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(wxColour(255, 251, 207)));
+                dc.DrawRectangle(fill);
+            }
+            dc.SelectObject(wxNullBitmap);
+            return image.ConvertToImage();
+        };
+        const wxImage copied = draw(true);
+        const wxImage drawn = draw(false);
+        ASSERT_EQ(copied.GetSize(), drawn.GetSize());
+        EXPECT_EQ(std::memcmp(copied.GetData(), drawn.GetData(), 30 * 20 * 3), 0)
+            << "at " << place.x << "," << place.y << " shifted " << place.origin.x << "," << place.origin.y;
+    }
 }
 
 // The cells drawn from their pictures look as drawn by text, in a whole
