@@ -21,6 +21,11 @@ const int kScrollBarId = wxNewId();
 QvxReportCtrl::QvxReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxControl(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, "control"), style_(style)
 {
+    // Its header, list and scroll bars cover it, and it has no colour of its
+    // own: there is no background to erase. Without this, every repaint of
+    // the list made a drawing context for it that asked the theme for its
+    // font and colours, and drew nothing.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     header_ = new QvxReportHeader(this, kHeaderId, &columns_);
     list_ = new QvxReportList(this, kListId, &columns_);
     list_->SetGridLines((style & kVerticalLines) != 0, (style & kHorizontalLines) != 0);
