@@ -256,10 +256,9 @@ void AppFrame::OnNewEvents()
 void AppFrame::ShowRecordGrowth()
 {
     const std::uint32_t count = Events()->Count();
-    report_->SetItemCount(static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max())));
     // Auto mode keeps the newest row at the bottom; every mode draws only
     // the rows that are new on the page.
-    report_->ShowNewRows();
+    report_->ShowNewRows(static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max())));
 }
 
 void AppFrame::OnNewRowsDue(wxTimerEvent& /*event*/)

@@ -13,6 +13,8 @@
 #include <wx/listbase.h>
 #include <wx/sizer.h>
 
+#include <gtk/gtk.h>
+
 using namespace qvx::guitest;
 using namespace qvx::app::eventview;
 using qvx::common::LogEvent;
@@ -137,6 +139,52 @@ TEST(ReportCtrl, TheScrollBarStandsAtTheTopRowAfterEveryMove)
     drag.SetEventObject(r.report->VerticalBar());
     r.report->GetEventHandler()->ProcessEvent(drag);
     EXPECT_EQ(r.report->GetTopRow(), 30);
+}
+
+// The toolkit reconfigures the bar and lays it out at every set: new rows set
+// it once, and only when what it shows changes; it still follows every move.
+TEST(ReportCtrl, NewRowsSetTheScrollBarOnceAndOnlyWhenItChanges)
+{
+    Report r;
+    ASSERT_GT(r.report->GetRowsPerPage(), 5);
+    const int page = r.report->GetRowsPerPage();
+    wxScrollBar* bar = r.report->VerticalBar();
+    r.report->SetFollowLastRow(true);
+    r.report->ShowLastRow();
+    std::uint64_t from = 900000000;
+    const auto grow = [&](int rows) {
+        for (int i = 0; i < rows; ++i)
+            r.server.AppendData(i & 1, 'n', from += 1000, 0x25, 0x21);
+        const std::uint64_t before = r.report->VerticalBarSets();
+        r.report->ShowNewRows(static_cast<int>(r.server.Events().Count()));
+        return r.report->VerticalBarSets() - before;
+    };
+    for (int burst = 0; burst < 20; ++burst) {
+        EXPECT_EQ(grow(3), 1u) << "burst " << burst;
+        EXPECT_EQ(r.report->GetTopRow(), r.report->GetItemCount() - page);
+        EXPECT_EQ(r.ThumbAt(), r.report->GetTopRow());
+        EXPECT_EQ(bar->GetRange(), r.report->GetItemCount());
+    }
+    EXPECT_EQ(grow(0), 0u) << "nothing new";
+
+    // The user drags the thumb (the toolkit moves it): the next rows put it
+    // back at the newest page.
+    gtk_range_set_value(GTK_RANGE(bar->GetHandle()), 30);
+    ProcessEvents();
+    ASSERT_EQ(r.report->GetTopRow(), 30);
+    EXPECT_EQ(grow(2), 1u);
+    EXPECT_EQ(r.report->GetTopRow(), r.report->GetItemCount() - page);
+    EXPECT_EQ(r.ThumbAt(), r.report->GetTopRow()) << "after a drag";
+
+    // Lock: the rows stay, the range grows.
+    r.report->SetFollowLastRow(false);
+    r.report->GoToRow(10);
+    const int top = r.report->GetTopRow();
+    EXPECT_EQ(grow(4), 1u);
+    EXPECT_EQ(r.report->GetTopRow(), top);
+    EXPECT_EQ(r.ThumbAt(), top);
+    EXPECT_EQ(bar->GetRange(), r.report->GetItemCount());
+    EXPECT_EQ(grow(0), 0u);
 }
 
 TEST(ReportCtrl, KeysAndClicksTellTheFrameTheCursorCtrlUpDownGoToTheMenu)
