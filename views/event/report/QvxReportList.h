@@ -61,6 +61,10 @@ public:
     // and benchmarks).
     std::uint64_t Renders() const { return renders_; }
     std::uint64_t RenderedRows() const { return renderedRows_; }
+    // The pixels the list filled as background (stripes and the white right
+    // of the columns), and the drawing contexts it opened on its buffer.
+    std::uint64_t FilledPixels() const { return filledPixels_; }
+    std::uint64_t BufferContexts() const { return bufferContexts_; }
     const wxBitmap& Buffer() const { return buffer_; }
     // The scroll notification: the parent is told the top row, now.
     void NotifyScroll();
@@ -88,10 +92,11 @@ private:
         bool operator==(const PictureKey&) const = default;
     };
     PictureKey CurrentKey() const;
-    // Draws page rows `firstRow` .. the foot (0: the whole page).
-    void RenderRows(int firstRow);
-    // Moves the buffer's rows up by `rows` rows.
-    void ShiftBuffer(int rows);
+    // Moves the rows in the buffer up by `shift` rows, then draws page rows
+    // `firstRow` .. the foot (0: the whole page).
+    void RenderRows(int firstRow, int shift);
+    // Moves the buffer's rows up by `rows` rows, drawing on `dc` (on the buffer).
+    void ShiftBuffer(wxDC& dc, int rows);
     void Apply(const ListReaction& reaction);
     void UpdateRowsPerPage();
     void QueueToFrame(wxEventType type, int value);
@@ -115,9 +120,10 @@ private:
     wxBitmap buffer_;
     wxPoint offset_{0, 0};
     wxColour highlightText_;
-    wxBitmap spare_; // the other buffer, for moving rows
     std::uint64_t renders_ = 0;
     std::uint64_t renderedRows_ = 0;
+    std::uint64_t filledPixels_ = 0;
+    std::uint64_t bufferContexts_ = 0;
     // The page in the buffer: its top row and item count, and what else it shows.
     bool drawn_ = false;
     int drawnTop_ = 0;
