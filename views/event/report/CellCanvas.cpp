@@ -214,12 +214,19 @@ CellCanvas::CellCanvas(wxDC& dc, TextLayouts* layouts) : dc_(dc)
     cairo_ = static_cast<cairo_t*>(context->GetNativeContext());
     if (cairo_ == nullptr)
         return;
+
     layout_ = pango_cairo_create_layout(cairo_);
     pango_layout_set_font_description(layout_, DrawnFont(font).GetNativeFontInfo()->description);
     if (layouts != nullptr) {
         layouts->Use(cairo_, layout_);
         layouts_ = layouts;
     }
+}
+
+CellCanvas::CellCanvas(wxDC& dc, LinesOnly) : dc_(dc)
+{
+    if (wxGraphicsContext* context = dc.GetGraphicsContext())
+        cairo_ = static_cast<cairo_t*>(context->GetNativeContext());
 }
 
 CellCanvas::~CellCanvas()
@@ -270,14 +277,22 @@ void CellCanvas::Text(const std::string& text, int x, int y, const wxColour& col
 
 void CellCanvas::Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width)
 {
-    if (cairo_ == nullptr || width <= 0 || width % 2 != 0) {
+    // An odd width is centred on the pixels, as the toolkit does by half a
+    // pixel, at the scale of one pixel a unit only.
+    double offset = 0;
+    if (cairo_ != nullptr && width > 0 && width % 2 != 0) {
+        double dx = 1, dy = 1;
+        cairo_user_to_device_distance(cairo_, &dx, &dy);
+        offset = dx == 1 && dy == 1 ? 0.5 : -1;
+    }
+    if (cairo_ == nullptr || width <= 0 || offset < 0) {
         dc_.SetPen(wxPen(colour, width, wxPENSTYLE_SOLID));
         dc_.DrawLine(x1, y1, x2, y2);
         return;
     }
     cairo_new_path(cairo_);
-    cairo_move_to(cairo_, x1, y1);
-    cairo_line_to(cairo_, x2, y2);
+    cairo_move_to(cairo_, x1 + offset, y1 + offset);
+    cairo_line_to(cairo_, x2 + offset, y2 + offset);
     SetSource(cairo_, colour);
     cairo_set_line_width(cairo_, width);
     cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);

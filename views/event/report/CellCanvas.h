@@ -84,6 +84,9 @@ class CellCanvas {
 public:
     // `layouts`, when given, keeps the texts drawn with `repeats` set.
     explicit CellCanvas(wxDC& dc, TextLayouts* layouts = nullptr);
+    // For clips and lines alone: its texts are drawn through the context.
+    struct LinesOnly {};
+    CellCanvas(wxDC& dc, LinesOnly);
     ~CellCanvas();
     CellCanvas(const CellCanvas&) = delete;
     CellCanvas& operator=(const CellCanvas&) = delete;
@@ -94,8 +97,8 @@ public:
     // UTF-8 text with its top left corner at (x, y), in the context's font.
     // `repeats`: a text that is likely to be drawn again (kept laid out).
     void Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats = false);
-    // A straight line with a solid, round-capped pen of `width` pixels (even:
-    // the toolkit puts such lines on the pixel grid as they are).
+    // A straight line with a solid, round-capped pen of `width` pixels, the
+    // toolkit's pixels (an odd width is centred on the pixels).
     void Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width);
     // A vertical line of an even `width` from y1 down to y2 that the clip cuts
     // at both ends (its caps are not seen): the same pixels as Line, filled

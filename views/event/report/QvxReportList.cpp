@@ -2,6 +2,7 @@
 
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/event/core/PageUpdate.h"
+#include "views/event/report/CellCanvas.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -229,16 +230,19 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         provider_->EndRender();
     }
 
-    dc.SetPen(*wxLIGHT_GREY_PEN);
+    // The toolkit's light grey pen, straight on the context.
+    CellCanvas lines(dc, CellCanvas::LinesOnly{});
+    const wxColour grey = wxLIGHT_GREY_PEN->GetColour();
+    const int width = wxLIGHT_GREY_PEN->GetWidth();
     if (verticalLines_) {
         for (int j = 0, x = 0; j < columns_->Count(); ++j) {
             x += columns_->Width(j);
-            dc.DrawLine(x, 0, x, client.y);
+            lines.Line(x, 0, x, client.y, grey, width);
         }
     }
     if (horizontalLines_)
         for (int y = rowHeight_; y < client.y; y += rowHeight_)
-            dc.DrawLine(0, y, total, y);
+            lines.Line(0, y, total, y, grey, width);
     if (firstRow > 0)
         dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);

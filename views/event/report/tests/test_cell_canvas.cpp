@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,29 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
     });
     ASSERT_GT(InkedPixels(toolkit), 50);
     EXPECT_EQ(DifferentPixels(toolkit, canvas), 0);
+
+    // The list's grid: one-pixel lines of the light grey pen, through the
+    // picture and past its edges, upright and across, from a canvas for
+    // lines alone and from one for texts too.
+    const int grid[][4] = {{60, 0, 60, 30}, {61, 3, 61, 12}, {0, 20, 420, 20}, {200, -1, 200, 31}, {5, 7, 90, 7}};
+    const wxImage pen = Picture([&](wxDC& dc) {
+        dc.SetPen(*wxLIGHT_GREY_PEN);
+        for (const auto& l : grid)
+            dc.DrawLine(l[0], l[1], l[2], l[3]);
+    });
+    ASSERT_GT(InkedPixels(pen), 500);
+    for (const bool linesOnly : {true, false}) {
+        const wxImage drawn = Picture([&](wxDC& dc) {
+            std::unique_ptr<CellCanvas> cells = linesOnly ? std::make_unique<CellCanvas>(dc, CellCanvas::LinesOnly{})
+                                                          : std::make_unique<CellCanvas>(dc);
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            for (const auto& l : grid)
+                cells->Line(l[0], l[1], l[2], l[3], wxLIGHT_GREY_PEN->GetColour(), wxLIGHT_GREY_PEN->GetWidth());
+            // Straight on cairo: no toolkit pen made and set for each line.
+            EXPECT_EQ(dc.GetPen(), *wxTRANSPARENT_PEN);
+        });
+        EXPECT_EQ(DifferentPixels(pen, drawn), 0) << "lines only " << linesOnly;
+    }
 
     // A line that keeps its level: a bar through the cell, on a stripe.
     const wxColour stripe(248, 248, 255);
