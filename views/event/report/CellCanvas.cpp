@@ -6,6 +6,8 @@
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+
 namespace qvx::app::eventview {
 
 namespace {
@@ -139,6 +141,12 @@ const TextLayouts::Glyph& TextLayouts::GlyphOf(unsigned char c)
             glyph.width = info.geometry.width;
             glyph.xOffset = info.geometry.x_offset;
             glyph.yOffset = info.geometry.y_offset;
+            PangoRectangle ink;
+            pango_font_get_glyph_extents(font, info.glyph, &ink, nullptr);
+            glyph.inkX = ink.x;
+            glyph.inkY = ink.y;
+            glyph.inkWidth = ink.width;
+            glyph.inkHeight = ink.height;
         }
     }
     g_object_unref(layout);
@@ -171,7 +179,7 @@ bool TextLayouts::PairLaysOutAlone(unsigned char a, unsigned char b)
     return pair > 0;
 }
 
-bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
+bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text, const wxRect* clip)
 {
     if (like_ == nullptr || text.empty())
         return false;
@@ -186,6 +194,8 @@ bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
         composed_glyphs_ = pango_glyph_string_new();
     const int n = static_cast<int>(text.size());
     pango_glyph_string_set_size(composed_glyphs_, n);
+    // The ink of all glyphs, from the start on the baseline (pango units).
+    int left = 0, right = 0, top = 0, bottom = 0, advance = 0;
     for (int i = 0; i < n; ++i) {
         const Glyph& glyph = glyphs_[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
         PangoGlyphInfo& info = composed_glyphs_->glyphs[i];
@@ -195,12 +205,36 @@ bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
         info.geometry.y_offset = glyph.yOffset;
         info.attr.is_cluster_start = 1;
         composed_glyphs_->log_clusters[i] = i;
+        const int x = advance + glyph.xOffset + glyph.inkX, y = glyph.yOffset + glyph.inkY;
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x + glyph.inkWidth : std::max(right, x + glyph.inkWidth);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y + glyph.inkHeight : std::max(bottom, y + glyph.inkHeight);
+        advance += glyph.width;
     }
     // Where the layout puts its line: the baseline below the top left corner.
     double x = 0, y = 0;
     cairo_get_current_point(cairo, &x, &y);
-    cairo_move_to(cairo, x, y + static_cast<double>(baseline_) / PANGO_SCALE);
+    const double baseline = y + static_cast<double>(baseline_) / PANGO_SCALE;
+    // Antialiasing and hinting may put ink a little past its outline: two
+    // pixels more on every side.
+    const double margin = 2;
+    const bool inside = clip == nullptr ||
+        (x + static_cast<double>(left) / PANGO_SCALE - margin >= clip->x &&
+         x + static_cast<double>(right) / PANGO_SCALE + margin <= clip->x + clip->width &&
+         baseline + static_cast<double>(top) / PANGO_SCALE - margin >= clip->y &&
+         baseline + static_cast<double>(bottom) / PANGO_SCALE + margin <= clip->y + clip->height);
+    if (!inside) {
+        cairo_save(cairo);
+        cairo_rectangle(cairo, clip->x, clip->y, clip->width, clip->height);
+        cairo_clip(cairo);
+    } else if (clip != nullptr) {
+        ++unclipped_;
+    }
+    cairo_move_to(cairo, x, baseline);
     pango_cairo_show_glyph_string(cairo, font_, composed_glyphs_);
+    if (!inside)
+        cairo_restore(cairo);
     ++composed_;
     return true;
 }
@@ -254,25 +288,36 @@ void CellCanvas::Unclip()
         cairo_restore(cairo_);
 }
 
-void CellCanvas::Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats)
+void CellCanvas::Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats,
+                      const wxRect* clip)
 {
     if (text.empty())
         return;
     if (layout_ == nullptr) {
+        if (clip != nullptr)
+            ClipTo(*clip);
         dc_.SetTextForeground(colour);
         dc_.DrawText(wxString::FromUTF8(text), x, y);
+        if (clip != nullptr)
+            Unclip();
         return;
     }
     SetSource(cairo_, colour);
     cairo_move_to(cairo_, x, y);
-    if (layouts_ != nullptr && layouts_->DrawComposed(cairo_, text))
+    if (layouts_ != nullptr && layouts_->DrawComposed(cairo_, text, clip))
         return;
+    if (clip != nullptr) {
+        ClipTo(*clip);
+        cairo_move_to(cairo_, x, y);
+    }
     PangoLayout* layout = layout_;
     if (repeats && layouts_ != nullptr)
         layout = layouts_->Get(text);
     else
         pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
     pango_cairo_show_layout(cairo_, layout);
+    if (clip != nullptr)
+        Unclip();
 }
 
 void CellCanvas::Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width)

@@ -131,9 +131,7 @@ bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour
             break;
         default: return true;
     }
-    canvas.ClipTo(cell);
-    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats);
-    canvas.Unclip();
+    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats, &cell);
     return true;
 }
 

@@ -65,9 +65,11 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
         "197 0xC5 '\xC3\x85' !Frame", "End of Fifo overrun after 200ms", "-DCD +RxD -TxD +DTR ", "AV Wa To"};
     const wxColour colours[] = {*wxBLACK, wxColour(255, 0, 0), wxColour(0, 0, 255)};
     TextLayouts layouts;
+    // A cell as wide as a column, and ones that cut the text at each side.
+    const wxRect clips[] = {{3, 2, 150, 20}, {3, 2, 24, 20}, {9, 2, 150, 20}, {3, 6, 150, 20}, {3, 2, 150, 12}};
     for (const std::string& text : texts) {
         for (const wxColour& colour : colours) {
-            const wxRect clip(3, 2, 150, 20);
+          for (const wxRect& clip : clips) {
             const wxImage toolkit = Picture([&](wxDC& dc) {
                 dc.SetClippingRegion(clip);
                 dc.SetTextForeground(colour);
@@ -86,8 +88,18 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
                     });
                     EXPECT_EQ(DifferentPixels(toolkit, canvas), 0)
                         << "\"" << text << "\" repeats " << repeats << " time " << time;
+                    // The cell handed in: clipped only where the ink reaches out.
+                    const wxImage inCell = Picture([&](wxDC& dc) {
+                        CellCanvas cells(dc, &layouts);
+                        cells.Text(text, 5, 4, colour, repeats, &clip);
+                    });
+                    EXPECT_EQ(DifferentPixels(toolkit, inCell), 0)
+                        << "\"" << text << "\" in " << clip.x << "," << clip.y << " " << clip.width << "x"
+                        << clip.height << " repeats " << repeats;
                 }
             }
+            if (clip.x != 3 || clip.width != 150 || clip.y != 2 || clip.height != 20)
+                continue;
             // Without kept layouts.
             const wxImage plain = Picture([&](wxDC& dc) {
                 CellCanvas cells(dc);
@@ -96,9 +108,11 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
                 cells.Unclip();
             });
             EXPECT_EQ(DifferentPixels(toolkit, plain), 0) << "\"" << text << "\" without kept layouts";
+          }
         }
     }
     EXPECT_GT(layouts.Composed(), 0u) << "numbers and times are put together from glyphs";
+    EXPECT_GT(layouts.Unclipped(), 0u) << "short texts inside their cell are drawn without a clip";
 
     // The level traces' lines, clipped to a cell as the rows draw them.
     const wxRect cell(10, 5, 40, 20);
