@@ -346,6 +346,22 @@ void CellCanvas::Line(int x1, int y1, int x2, int y2, const wxColour& colour, in
     cairo_stroke(cairo_);
 }
 
+void CellCanvas::Fill(const wxRect& rect, const wxColour& colour)
+{
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    if (cairo_ == nullptr) {
+        dc_.SetPen(*wxTRANSPARENT_PEN);
+        dc_.SetBrush(wxBrush(colour));
+        dc_.DrawRectangle(rect);
+        return;
+    }
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, rect.x, rect.y, rect.width, rect.height);
+    SetSource(cairo_, colour);
+    cairo_fill(cairo_);
+}
+
 void CellCanvas::ClippedVerticalLine(int x, int y1, int y2, const wxColour& colour, int width)
 {
     if (cairo_ == nullptr || width <= 0 || width % 2 != 0) {

@@ -109,6 +109,9 @@ public:
     // A straight line with a solid, round-capped pen of `width` pixels, the
     // toolkit's pixels (an odd width is centred on the pixels).
     void Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width);
+    // The rectangle filled with `colour`, as the toolkit fills it with a
+    // brush and no pen.
+    void Fill(const wxRect& rect, const wxColour& colour);
     // A vertical line of an even `width` from y1 down to y2 that the clip cuts
     // at both ends (its caps are not seen): the same pixels as Line, filled
     // as the rectangle they are.

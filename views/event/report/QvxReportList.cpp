@@ -183,13 +183,14 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         // Only the band: the rows above it stay as they are.
         dc.SetClippingRegion(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
     }
+    // Backgrounds and lines straight on the context.
+    CellCanvas plain(dc, CellCanvas::LinesOnly{});
     // White where no row goes, right of the columns: the rows' stripes cover
     // the rest of the band (down past its foot).
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (offset_.x + client.x > total) {
-        dc.SetBrush(*wxWHITE_BRUSH);
         const wxRect margin(total, offset_.y + bandTop, offset_.x + client.x - total, client.y - bandTop);
-        dc.DrawRectangle(margin);
+        plain.Fill(margin, *wxWHITE);
         filledPixels_ += static_cast<std::uint64_t>(margin.width) * static_cast<std::uint64_t>(margin.height);
     }
     dc.SetFont(GetFont());
@@ -203,8 +204,7 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         const int row = top + k;
         const wxColour stripe = StripeFor(row, model_.Selection().Contains(row));
         const wxRect rect(0, k * rowHeight_, total, rowHeight_);
-        dc.SetBrush(wxBrush(stripe));
-        dc.DrawRectangle(rect);
+        plain.Fill(rect, stripe);
         filledPixels_ += static_cast<std::uint64_t>(rect.width) * static_cast<std::uint64_t>(rect.height);
         if (provider_)
             provider_->DrawRowBackground(dc, rect, stripe, row);
@@ -230,8 +230,8 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         provider_->EndRender();
     }
 
-    // The toolkit's light grey pen, straight on the context.
-    CellCanvas lines(dc, CellCanvas::LinesOnly{});
+    // The toolkit's light grey pen.
+    CellCanvas& lines = plain;
     const wxColour grey = wxLIGHT_GREY_PEN->GetColour();
     const int width = wxLIGHT_GREY_PEN->GetWidth();
     if (verticalLines_) {

@@ -137,6 +137,31 @@ TEST(CellCanvas, DrawsTheToolkitsPixels)
     ASSERT_GT(InkedPixels(toolkit), 50);
     EXPECT_EQ(DifferentPixels(toolkit, canvas), 0);
 
+    // Backgrounds: a brush and no pen, also where the origin is moved.
+    for (const wxPoint origin : {wxPoint(0, 0), wxPoint(37, -5)}) {
+        const wxRect rects[] = {{0, 0, 420, 10}, {40, 8, 100, 13}, {300, 20, 200, 20}, {-10, -3, 30, 9}};
+        const wxColour fills[] = {wxColour(248, 248, 255), wxColour(204, 204, 204), *wxWHITE, wxColour(120, 30, 200)};
+        const wxImage brushed = Picture([&](wxDC& dc) {
+            dc.SetDeviceOrigin(origin.x, origin.y);
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            for (int i = 0; i < 4; ++i) {
+                dc.SetBrush(wxBrush(fills[i]));
+                dc.DrawRectangle(rects[i]);
+            }
+        });
+        const wxImage filled = Picture([&](wxDC& dc) {
+            dc.SetDeviceOrigin(origin.x, origin.y);
+            CellCanvas cells(dc, CellCanvas::LinesOnly{});
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            for (int i = 0; i < 4; ++i)
+                cells.Fill(rects[i], fills[i]);
+            // Straight on cairo: no toolkit brush made and set for each.
+            EXPECT_EQ(dc.GetBrush(), *wxTRANSPARENT_BRUSH);
+        });
+        ASSERT_GT(InkedPixels(brushed), 2000);
+        EXPECT_EQ(DifferentPixels(brushed, filled), 0) << "origin " << origin.x << "," << origin.y;
+    }
+
     // The list's grid: one-pixel lines of the light grey pen, through the
     // picture and past its edges, upright and across, from a canvas for
     // lines alone and from one for texts too.
