@@ -162,8 +162,10 @@ void QvxReportList::Render()
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return;
-    if (buffer_.GetSize() != client)
+    if (buffer_.GetSize() != client) {
+        bufferDc_.reset();
         buffer_ = wxBitmap(client);
+    }
     UpdateRowsPerPage();
     RenderRows(0, 0);
 }
@@ -172,8 +174,13 @@ void QvxReportList::RenderRows(int firstRow, int shift)
 {
     const wxSize client = GetClientSize();
     ++renders_;
-    ++bufferContexts_;
-    qvx::app::wxVirtualMemoryDC dc(buffer_);
+    // One context on the buffer for as long as it lives: making one costs
+    // more than a few rows.
+    if (!bufferDc_) {
+        ++bufferContexts_;
+        bufferDc_ = std::make_unique<qvx::app::wxVirtualMemoryDC>(buffer_);
+    }
+    qvx::app::wxVirtualMemoryDC& dc = *bufferDc_;
     if (shift > 0)
         ShiftBuffer(dc, shift);
     dc.SetOrigin(offset_);
@@ -245,7 +252,6 @@ void QvxReportList::RenderRows(int firstRow, int shift)
             lines.Line(0, y, total, y, grey, width);
     if (firstRow > 0)
         dc.DestroyClippingRegion();
-    dc.SelectObject(wxNullBitmap);
     drawn_ = true;
     drawnTop_ = top;
     drawnCount_ = model_.ItemCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/event/core/ReportColumns.h"
 #include "views/event/core/ReportListModel.h"
 #include "views/event/report/QvxReportItemProvider.h"
@@ -9,6 +10,7 @@
 #include <wx/event.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvx::app::eventview {
@@ -62,10 +64,16 @@ public:
     std::uint64_t Renders() const { return renders_; }
     std::uint64_t RenderedRows() const { return renderedRows_; }
     // The pixels the list filled as background (stripes and the white right
-    // of the columns), and the drawing contexts it opened on its buffer.
+    // of the columns), and the drawing contexts it opened on its buffers.
     std::uint64_t FilledPixels() const { return filledPixels_; }
     std::uint64_t BufferContexts() const { return bufferContexts_; }
-    const wxBitmap& Buffer() const { return buffer_; }
+    // The picture drawn. Reading it ends the context on it: the toolkit
+    // keeps a copy for reading that later drawing would not reach.
+    const wxBitmap& Buffer() const
+    {
+        bufferDc_.reset();
+        return buffer_;
+    }
     // The scroll notification: the parent is told the top row, now.
     void NotifyScroll();
     // The row under a point of the window.
@@ -118,6 +126,7 @@ private:
     bool horizontalLines_ = false;
     bool ctrlUpDownToMenu_ = false;
     wxBitmap buffer_;
+    mutable std::unique_ptr<qvx::app::wxVirtualMemoryDC> bufferDc_; // drawing on buffer_
     wxPoint offset_{0, 0};
     wxColour highlightText_;
     std::uint64_t renders_ = 0;

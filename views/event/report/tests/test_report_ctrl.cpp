@@ -269,12 +269,10 @@ TEST(ReportCtrl, APageBuiltFromNewRowsIsThePageDrawnWhole)
         list->Redraw();
         for (int rows : c.bursts) {
             const std::uint64_t renders = list->RenderedRows();
-            const std::uint64_t contexts = list->BufferContexts();
             const std::uint64_t filled = list->FilledPixels();
             grow(rows);
             const int drawn = static_cast<int>(list->RenderedRows() - renders);
             EXPECT_LE(drawn, std::min(rows, page + 1));
-            EXPECT_EQ(list->BufferContexts() - contexts, 1u) << "one context moves the rows and draws the new";
             // The background of the rows drawn (and of the foot's; in lock
             // mode of the empty rows below them too), once.
             const int band = c.follow ? drawn + 1 : page + 1;
@@ -283,6 +281,18 @@ TEST(ReportCtrl, APageBuiltFromNewRowsIsThePageDrawnWhole)
             EXPECT_TRUE(drawnWhole()) << "after " << rows << " new rows";
         }
     }
+    // The buffer keeps one drawing context: bursts open none of their own
+    // (reading the picture ends the context; the next burst opens it anew).
+    r.report->SetFollowLastRow(true);
+    r.report->ShowLastRow();
+    const std::uint64_t contexts = list->BufferContexts();
+    const std::uint64_t renders = list->Renders();
+    for (int burst = 0; burst < 5; ++burst)
+        grow(3);
+    EXPECT_EQ(list->Renders() - renders, 5u);
+    EXPECT_LE(list->BufferContexts() - contexts, 1u) << "contexts on the buffer over five bursts";
+    EXPECT_TRUE(drawnWhole());
+
     // A page drawn whole fills each of its pixels once.
     const std::uint64_t filled = list->FilledPixels();
     list->Redraw();
