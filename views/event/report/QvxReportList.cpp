@@ -186,12 +186,12 @@ void QvxReportList::RenderRows(int firstRow, int shift)
     dc.SetOrigin(offset_);
     const int bandTop = firstRow * rowHeight_;
     const int total = columns_->TotalWidth();
-    // Backgrounds, lines and the band's clip straight on the context.
-    CellCanvas plain(dc, CellCanvas::LinesOnly{});
     if (firstRow > 0) {
         // Only the band: the rows above it stay as they are.
-        plain.ClipTo(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
+        dc.SetClippingRegion(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
     }
+    // Backgrounds and lines straight on the context.
+    CellCanvas plain(dc, CellCanvas::LinesOnly{});
     // White where no row goes, right of the columns: the rows' stripes cover
     // the rest of the band (down past its foot).
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -200,11 +200,7 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         plain.Fill(margin, *wxWHITE);
         filledPixels_ += static_cast<std::uint64_t>(margin.width) * static_cast<std::uint64_t>(margin.height);
     }
-    // The context lives on: its font is set again only when it changed.
-    if (dc.GetFont() != GetFont()) {
-        ++bufferFonts_;
-        dc.SetFont(GetFont());
-    }
+    dc.SetFont(GetFont());
     if (provider_)
         provider_->BeginRender(dc);
 
@@ -255,7 +251,7 @@ void QvxReportList::RenderRows(int firstRow, int shift)
         for (int y = rowHeight_; y < client.y; y += rowHeight_)
             lines.Line(0, y, total, y, grey, width);
     if (firstRow > 0)
-        plain.Unclip();
+        dc.DestroyClippingRegion();
     drawn_ = true;
     drawnTop_ = top;
     drawnCount_ = model_.ItemCount();

@@ -67,8 +67,6 @@ public:
     // of the columns), and the drawing contexts it opened on its buffers.
     std::uint64_t FilledPixels() const { return filledPixels_; }
     std::uint64_t BufferContexts() const { return bufferContexts_; }
-    // How often the font was given to the context on the buffer.
-    std::uint64_t BufferFonts() const { return bufferFonts_; }
     // The picture drawn. Reading it ends the context on it: the toolkit
     // keeps a copy for reading that later drawing would not reach.
     const wxBitmap& Buffer() const
@@ -135,7 +133,6 @@ private:
     std::uint64_t renderedRows_ = 0;
     std::uint64_t filledPixels_ = 0;
     std::uint64_t bufferContexts_ = 0;
-    std::uint64_t bufferFonts_ = 0;
     // The page in the buffer: its top row and item count, and what else it shows.
     bool drawn_ = false;
     int drawnTop_ = 0;

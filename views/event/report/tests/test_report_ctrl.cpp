@@ -286,13 +286,11 @@ TEST(ReportCtrl, APageBuiltFromNewRowsIsThePageDrawnWhole)
     r.report->SetFollowLastRow(true);
     r.report->ShowLastRow();
     const std::uint64_t contexts = list->BufferContexts();
-    const std::uint64_t fonts = list->BufferFonts();
     const std::uint64_t renders = list->Renders();
     for (int burst = 0; burst < 5; ++burst)
         grow(3);
     EXPECT_EQ(list->Renders() - renders, 5u);
     EXPECT_LE(list->BufferContexts() - contexts, 1u) << "contexts on the buffer over five bursts";
-    EXPECT_LE(list->BufferFonts() - fonts, 1u) << "fonts given to it";
     EXPECT_TRUE(drawnWhole());
 
     // A page drawn whole fills each of its pixels once.
