@@ -115,6 +115,8 @@ AppFrame::AppFrame(qvx::app::ViewStartup* startup, const wxString& title, const 
     Bind(qvx::app::wxEVT_FINDER_FOUND, &AppFrame::OnFinderFound, this);
     Bind(qvx::app::wxEVT_FINDER_FINISHED, &AppFrame::OnFinderFinished, this);
     findDialog_ = new FindExDialog(this);
+    KeepThemeAttributes();
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &AppFrame::OnThemeChanged, this);
     SetReady();
     SetHelpTopic("\"Event View\"");
     report_->List()->SetFocus();
@@ -128,6 +130,27 @@ AppFrame::~AppFrame()
     // The list draws through the provider until it goes.
     if (report_)
         report_->SetItemProvider(nullptr);
+}
+
+void AppFrame::KeepThemeAttributes()
+{
+    // Each repaint of the list passes through the frame (it erases its
+    // background behind the list), and the drawing context of a window
+    // without a font and text colour of its own asks the theme for them,
+    // through a new style context, every time. The frame takes the theme's
+    // own as its own: what is drawn stays the same, the lookup goes. Only
+    // the window's record of them: the toolkit's widget shows them already,
+    // and a style of its own would restyle it and everything inside.
+    wxWindowBase::SetFont(wxNullFont);
+    wxWindowBase::SetForegroundColour(wxNullColour);
+    wxWindowBase::SetFont(GetFont());
+    wxWindowBase::SetForegroundColour(GetForegroundColour());
+}
+
+void AppFrame::OnThemeChanged(wxSysColourChangedEvent& event)
+{
+    KeepThemeAttributes();
+    event.Skip();
 }
 
 void AppFrame::BuildMenus()
@@ -233,10 +256,9 @@ void AppFrame::OnNewEvents()
 void AppFrame::ShowRecordGrowth()
 {
     const std::uint32_t count = Events()->Count();
-    report_->SetItemCount(static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max())));
     // Auto mode keeps the newest row at the bottom; every mode draws only
     // the rows that are new on the page.
-    report_->ShowNewRows();
+    report_->ShowNewRows(static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max())));
 }
 
 void AppFrame::OnNewRowsDue(wxTimerEvent& /*event*/)

@@ -119,6 +119,9 @@ public:
 
 private:
     void BuildMenus();
+    // The theme's font and text colour, kept as the frame's own.
+    void KeepThemeAttributes();
+    void OnThemeChanged(wxSysColourChangedEvent& event);
     // The list takes the record's count and shows its new rows.
     void ShowRecordGrowth();
     void OnNewRowsDue(wxTimerEvent& event);

@@ -145,8 +145,7 @@ int Run(int steps)
     Figures fast = Measure(
         steps, report, [&](int) { count += page + 1; },
         [&] {
-            report->SetItemCount(count);
-            report->ShowNewRows();
+            report->ShowNewRows(count);
         });
     Print("page of new rows (auto)", fast, report, page);
 
@@ -157,8 +156,7 @@ int Run(int steps)
     Figures slow = Measure(
         steps, report, [&](int) { server.Append(generator.Next()); },
         [&] {
-            report->SetItemCount(static_cast<int>(server.Events().Count()));
-            report->ShowNewRows();
+            report->ShowNewRows(static_cast<int>(server.Events().Count()));
         });
     Print("one new row (auto)", slow, report, page);
 
@@ -168,8 +166,7 @@ int Run(int steps)
     Figures lock = Measure(
         steps, report, [&](int) { server.Append(generator.Next()); },
         [&] {
-            report->SetItemCount(static_cast<int>(server.Events().Count()));
-            report->ShowNewRows();
+            report->ShowNewRows(static_cast<int>(server.Events().Count()));
         });
     Print("one new row below the page (lock)", lock, report, page);
 

@@ -6,6 +6,8 @@
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+
 namespace qvx::app::eventview {
 
 namespace {
@@ -139,6 +141,12 @@ const TextLayouts::Glyph& TextLayouts::GlyphOf(unsigned char c)
             glyph.width = info.geometry.width;
             glyph.xOffset = info.geometry.x_offset;
             glyph.yOffset = info.geometry.y_offset;
+            PangoRectangle ink;
+            pango_font_get_glyph_extents(font, info.glyph, &ink, nullptr);
+            glyph.inkX = ink.x;
+            glyph.inkY = ink.y;
+            glyph.inkWidth = ink.width;
+            glyph.inkHeight = ink.height;
         }
     }
     g_object_unref(layout);
@@ -171,7 +179,7 @@ bool TextLayouts::PairLaysOutAlone(unsigned char a, unsigned char b)
     return pair > 0;
 }
 
-bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
+bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text, const wxRect* clip)
 {
     if (like_ == nullptr || text.empty())
         return false;
@@ -186,6 +194,8 @@ bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
         composed_glyphs_ = pango_glyph_string_new();
     const int n = static_cast<int>(text.size());
     pango_glyph_string_set_size(composed_glyphs_, n);
+    // The ink of all glyphs, from the start on the baseline (pango units).
+    int left = 0, right = 0, top = 0, bottom = 0, advance = 0;
     for (int i = 0; i < n; ++i) {
         const Glyph& glyph = glyphs_[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
         PangoGlyphInfo& info = composed_glyphs_->glyphs[i];
@@ -195,12 +205,36 @@ bool TextLayouts::DrawComposed(cairo_t* cairo, const std::string& text)
         info.geometry.y_offset = glyph.yOffset;
         info.attr.is_cluster_start = 1;
         composed_glyphs_->log_clusters[i] = i;
+        const int x = advance + glyph.xOffset + glyph.inkX, y = glyph.yOffset + glyph.inkY;
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x + glyph.inkWidth : std::max(right, x + glyph.inkWidth);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y + glyph.inkHeight : std::max(bottom, y + glyph.inkHeight);
+        advance += glyph.width;
     }
     // Where the layout puts its line: the baseline below the top left corner.
     double x = 0, y = 0;
     cairo_get_current_point(cairo, &x, &y);
-    cairo_move_to(cairo, x, y + static_cast<double>(baseline_) / PANGO_SCALE);
+    const double baseline = y + static_cast<double>(baseline_) / PANGO_SCALE;
+    // Antialiasing and hinting may put ink a little past its outline: two
+    // pixels more on every side.
+    const double margin = 2;
+    const bool inside = clip == nullptr ||
+        (x + static_cast<double>(left) / PANGO_SCALE - margin >= clip->x &&
+         x + static_cast<double>(right) / PANGO_SCALE + margin <= clip->x + clip->width &&
+         baseline + static_cast<double>(top) / PANGO_SCALE - margin >= clip->y &&
+         baseline + static_cast<double>(bottom) / PANGO_SCALE + margin <= clip->y + clip->height);
+    if (!inside) {
+        cairo_save(cairo);
+        cairo_rectangle(cairo, clip->x, clip->y, clip->width, clip->height);
+        cairo_clip(cairo);
+    } else if (clip != nullptr) {
+        ++unclipped_;
+    }
+    cairo_move_to(cairo, x, baseline);
     pango_cairo_show_glyph_string(cairo, font_, composed_glyphs_);
+    if (!inside)
+        cairo_restore(cairo);
     ++composed_;
     return true;
 }
@@ -214,12 +248,19 @@ CellCanvas::CellCanvas(wxDC& dc, TextLayouts* layouts) : dc_(dc)
     cairo_ = static_cast<cairo_t*>(context->GetNativeContext());
     if (cairo_ == nullptr)
         return;
+
     layout_ = pango_cairo_create_layout(cairo_);
     pango_layout_set_font_description(layout_, DrawnFont(font).GetNativeFontInfo()->description);
     if (layouts != nullptr) {
         layouts->Use(cairo_, layout_);
         layouts_ = layouts;
     }
+}
+
+CellCanvas::CellCanvas(wxDC& dc, LinesOnly) : dc_(dc)
+{
+    if (wxGraphicsContext* context = dc.GetGraphicsContext())
+        cairo_ = static_cast<cairo_t*>(context->GetNativeContext());
 }
 
 CellCanvas::~CellCanvas()
@@ -247,43 +288,78 @@ void CellCanvas::Unclip()
         cairo_restore(cairo_);
 }
 
-void CellCanvas::Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats)
+void CellCanvas::Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats,
+                      const wxRect* clip)
 {
     if (text.empty())
         return;
     if (layout_ == nullptr) {
+        if (clip != nullptr)
+            ClipTo(*clip);
         dc_.SetTextForeground(colour);
         dc_.DrawText(wxString::FromUTF8(text), x, y);
+        if (clip != nullptr)
+            Unclip();
         return;
     }
     SetSource(cairo_, colour);
     cairo_move_to(cairo_, x, y);
-    if (layouts_ != nullptr && layouts_->DrawComposed(cairo_, text))
+    if (layouts_ != nullptr && layouts_->DrawComposed(cairo_, text, clip))
         return;
+    if (clip != nullptr) {
+        ClipTo(*clip);
+        cairo_move_to(cairo_, x, y);
+    }
     PangoLayout* layout = layout_;
     if (repeats && layouts_ != nullptr)
         layout = layouts_->Get(text);
     else
         pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
     pango_cairo_show_layout(cairo_, layout);
+    if (clip != nullptr)
+        Unclip();
 }
 
 void CellCanvas::Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width)
 {
-    if (cairo_ == nullptr || width <= 0 || width % 2 != 0) {
+    // An odd width is centred on the pixels, as the toolkit does by half a
+    // pixel, at the scale of one pixel a unit only.
+    double offset = 0;
+    if (cairo_ != nullptr && width > 0 && width % 2 != 0) {
+        double dx = 1, dy = 1;
+        cairo_user_to_device_distance(cairo_, &dx, &dy);
+        offset = dx == 1 && dy == 1 ? 0.5 : -1;
+    }
+    if (cairo_ == nullptr || width <= 0 || offset < 0) {
         dc_.SetPen(wxPen(colour, width, wxPENSTYLE_SOLID));
         dc_.DrawLine(x1, y1, x2, y2);
         return;
     }
     cairo_new_path(cairo_);
-    cairo_move_to(cairo_, x1, y1);
-    cairo_line_to(cairo_, x2, y2);
+    cairo_move_to(cairo_, x1 + offset, y1 + offset);
+    cairo_line_to(cairo_, x2 + offset, y2 + offset);
     SetSource(cairo_, colour);
     cairo_set_line_width(cairo_, width);
     cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_dash(cairo_, nullptr, 0, 0);
     cairo_stroke(cairo_);
+}
+
+void CellCanvas::Fill(const wxRect& rect, const wxColour& colour)
+{
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    if (cairo_ == nullptr) {
+        dc_.SetPen(*wxTRANSPARENT_PEN);
+        dc_.SetBrush(wxBrush(colour));
+        dc_.DrawRectangle(rect);
+        return;
+    }
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, rect.x, rect.y, rect.width, rect.height);
+    SetSource(cairo_, colour);
+    cairo_fill(cairo_);
 }
 
 void CellCanvas::ClippedVerticalLine(int x, int y1, int y2, const wxColour& colour, int width)

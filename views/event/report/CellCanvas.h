@@ -41,15 +41,21 @@ public:
     // pair of them that the font moves closer or joins (kerning, ligatures).
     // Numbers and times are such texts in the usual fonts; their layouts
     // would otherwise be made anew for every row.
-    bool DrawComposed(cairo_t* cairo, const std::string& text);
+    // With `clip`: drawn inside it, clipped to it only when the glyphs' ink
+    // might reach out of it (a clip costs more than the glyphs of a short text).
+    bool DrawComposed(cairo_t* cairo, const std::string& text, const wxRect* clip = nullptr);
     std::uint64_t Made() const { return made_; }
     std::uint64_t Composed() const { return composed_; }
+    // Composed texts drawn inside their clip without clipping.
+    std::uint64_t Unclipped() const { return unclipped_; }
 
 private:
     struct Glyph {
         int state = 0; // 0 not looked at, 1 usable, -1 not
         unsigned int glyph = 0;
         int width = 0, xOffset = 0, yOffset = 0;
+        // Its ink from its origin on the baseline (pango units).
+        int inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
     };
     void Forget();
     const Glyph& GlyphOf(unsigned char c);
@@ -60,6 +66,7 @@ private:
     std::unordered_map<std::string, PangoLayout*> recent_, older_;
     std::uint64_t made_ = 0;
     std::uint64_t composed_ = 0;
+    std::uint64_t unclipped_ = 0;
     // The glyphs of the ASCII characters, the one font they all come from and
     // the baseline of its lines; each pair of characters, 0 not looked at,
     // 1 laid out as the two alone, -1 not.
@@ -84,6 +91,9 @@ class CellCanvas {
 public:
     // `layouts`, when given, keeps the texts drawn with `repeats` set.
     explicit CellCanvas(wxDC& dc, TextLayouts* layouts = nullptr);
+    // For clips and lines alone: its texts are drawn through the context.
+    struct LinesOnly {};
+    CellCanvas(wxDC& dc, LinesOnly);
     ~CellCanvas();
     CellCanvas(const CellCanvas&) = delete;
     CellCanvas& operator=(const CellCanvas&) = delete;
@@ -93,10 +103,15 @@ public:
     void Unclip();
     // UTF-8 text with its top left corner at (x, y), in the context's font.
     // `repeats`: a text that is likely to be drawn again (kept laid out).
-    void Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats = false);
-    // A straight line with a solid, round-capped pen of `width` pixels (even:
-    // the toolkit puts such lines on the pixel grid as they are).
+    // `clip`: nothing drawn outside it (as within ClipTo and Unclip).
+    void Text(const std::string& text, int x, int y, const wxColour& colour, bool repeats = false,
+              const wxRect* clip = nullptr);
+    // A straight line with a solid, round-capped pen of `width` pixels, the
+    // toolkit's pixels (an odd width is centred on the pixels).
     void Line(int x1, int y1, int x2, int y2, const wxColour& colour, int width);
+    // The rectangle filled with `colour`, as the toolkit fills it with a
+    // brush and no pen.
+    void Fill(const wxRect& rect, const wxColour& colour);
     // A vertical line of an even `width` from y1 down to y2 that the clip cuts
     // at both ends (its caps are not seen): the same pixels as Line, filled
     // as the rectangle they are.

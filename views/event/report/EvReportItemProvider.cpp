@@ -56,9 +56,10 @@ bool EvReportItemProvider::DrawRowBackground(wxDC& dc, const wxRect& rowRect, co
     const wxColour colour = shader_.BlendForEvent(event, stripe);
     if (!colour.IsOk())
         return false;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(rowRect);
+    if (canvas_)
+        canvas_->Fill(rowRect, colour);
+    else
+        CellCanvas(dc, CellCanvas::LinesOnly{}).Fill(rowRect, colour);
     return true;
 }
 
@@ -131,9 +132,7 @@ bool EvReportItemProvider::DrawCell(wxDC& dc, const wxRect& cell, const wxColour
             break;
         default: return true;
     }
-    canvas.ClipTo(cell);
-    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats);
-    canvas.Unclip();
+    canvas.Text(text, cell.x + 2, cell.y + 2, colour, repeats, &cell);
     return true;
 }
 

@@ -21,6 +21,11 @@ const int kScrollBarId = wxNewId();
 QvxReportCtrl::QvxReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxControl(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, "control"), style_(style)
 {
+    // Its header, list and scroll bars cover it, and it has no colour of its
+    // own: there is no background to erase. Without this, every repaint of
+    // the list made a drawing context for it that asked the theme for its
+    // font and colours, and drew nothing.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     header_ = new QvxReportHeader(this, kHeaderId, &columns_);
     list_ = new QvxReportList(this, kListId, &columns_);
     list_->SetGridLines((style & kVerticalLines) != 0, (style & kHorizontalLines) != 0);
@@ -117,7 +122,14 @@ void QvxReportCtrl::SetVerticalBar()
 {
     const ReportListModel& m = list_->Model();
     const int page = std::max(m.RowsPerPage(), 1);
-    vertical_->SetScrollbar(m.TopRow(), page, m.ItemCount(), std::max(page - 1, 1));
+    const int step = std::max(page - 1, 1);
+    // The toolkit reconfigures the bar, and lays it out again, at every set:
+    // only a value that differs from what it shows is set.
+    if (vertical_->GetThumbPosition() == m.TopRow() && vertical_->GetThumbSize() == page &&
+        vertical_->GetRange() == m.ItemCount() && vertical_->GetPageSize() == step)
+        return;
+    ++verticalBarSets_;
+    vertical_->SetScrollbar(m.TopRow(), page, m.ItemCount(), step);
 }
 
 void QvxReportCtrl::SetHorizontalBar(int range)
@@ -162,10 +174,14 @@ void QvxReportCtrl::ShowLastRow()
     list_->Redraw();
 }
 
-void QvxReportCtrl::ShowNewRows()
+void QvxReportCtrl::ShowNewRows(int count)
 {
-    if (list_->Model().FollowsLastRow() && list_->Model().ShowLastRow())
-        list_->NotifyScroll();
+    // The count and the top row first, then the bar once for both.
+    ReportListModel& m = list_->Model();
+    m.SetItemCount(count);
+    if (m.FollowsLastRow())
+        m.ShowLastRow();
+    SetVerticalBar();
     list_->RepaintNewRows();
 }
 

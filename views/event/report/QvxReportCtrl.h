@@ -9,6 +9,8 @@
 #include <wx/listbase.h>
 #include <wx/scrolbar.h>
 
+#include <cstdint>
+
 #include <initializer_list>
 #include <string>
 
@@ -61,9 +63,9 @@ public:
     void ScrollToRow(int row);
     int GetTopRow() const { return list_->Model().TopRow(); }
     void ShowLastRow();
-    // After a new item count: the new rows on the screen (in auto mode the last
-    // row at the bottom of the page).
-    void ShowNewRows();
+    // The record grew to `count` rows: the new rows on the screen (in auto
+    // mode the last row at the bottom of the page), the scroll bar set once.
+    void ShowNewRows(int count);
     // Auto mode: every new page height shows the last row at the bottom.
     void SetFollowLastRow(bool follow) { list_->Model().SetFollowLastRow(follow); }
     // A new record: top row and cursor at 0, no selection.
@@ -77,6 +79,8 @@ public:
     QvxReportList* List() const { return list_; }
     wxScrollBar* HorizontalBar() const { return horizontal_; }
     wxScrollBar* VerticalBar() const { return vertical_; }
+    // How often the vertical scroll bar was given new values (for tests).
+    std::uint64_t VerticalBarSets() const { return verticalBarSets_; }
 
 private:
     void SetVerticalBar();
@@ -92,6 +96,7 @@ private:
     QvxReportList* list_;
     wxScrollBar* horizontal_;
     wxScrollBar* vertical_;
+    std::uint64_t verticalBarSets_ = 0;
 };
 
 } // namespace qvx::app::eventview

@@ -2,6 +2,7 @@
 
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/event/core/PageUpdate.h"
+#include "views/event/report/CellCanvas.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -161,44 +162,57 @@ void QvxReportList::Render()
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return;
-    if (buffer_.GetSize() != client)
+    if (buffer_.GetSize() != client) {
+        bufferDc_.reset();
         buffer_ = wxBitmap(client);
+    }
     UpdateRowsPerPage();
-    RenderRows(0);
+    RenderRows(0, 0);
 }
 
-void QvxReportList::RenderRows(int firstRow)
+void QvxReportList::RenderRows(int firstRow, int shift)
 {
     const wxSize client = GetClientSize();
     ++renders_;
-    qvx::app::wxVirtualMemoryDC dc(buffer_);
+    // One context on the buffer for as long as it lives: making one costs
+    // more than a few rows.
+    if (!bufferDc_) {
+        ++bufferContexts_;
+        bufferDc_ = std::make_unique<qvx::app::wxVirtualMemoryDC>(buffer_);
+    }
+    qvx::app::wxVirtualMemoryDC& dc = *bufferDc_;
+    if (shift > 0)
+        ShiftBuffer(dc, shift);
     dc.SetOrigin(offset_);
     const int bandTop = firstRow * rowHeight_;
-    if (firstRow == 0) {
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-    } else {
+    const int total = columns_->TotalWidth();
+    if (firstRow > 0) {
         // Only the band: the rows above it stay as they are.
         dc.SetClippingRegion(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(*wxWHITE_BRUSH);
-        dc.DrawRectangle(wxRect(offset_.x, offset_.y + bandTop, client.x, client.y - bandTop));
+    }
+    // Backgrounds and lines straight on the context.
+    CellCanvas plain(dc, CellCanvas::LinesOnly{});
+    // White where no row goes, right of the columns: the rows' stripes cover
+    // the rest of the band (down past its foot).
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (offset_.x + client.x > total) {
+        const wxRect margin(total, offset_.y + bandTop, offset_.x + client.x - total, client.y - bandTop);
+        plain.Fill(margin, *wxWHITE);
+        filledPixels_ += static_cast<std::uint64_t>(margin.width) * static_cast<std::uint64_t>(margin.height);
     }
     dc.SetFont(GetFont());
     if (provider_)
         provider_->BeginRender(dc);
 
-    const int total = columns_->TotalWidth();
     const int top = model_.TopRow();
     // The page, and the row cut off at its foot.
     const int rows = model_.RowsPerPage() + 1;
-    dc.SetPen(*wxTRANSPARENT_PEN);
     for (int k = firstRow; k < rows; ++k) {
         const int row = top + k;
         const wxColour stripe = StripeFor(row, model_.Selection().Contains(row));
         const wxRect rect(0, k * rowHeight_, total, rowHeight_);
-        dc.SetBrush(wxBrush(stripe));
-        dc.DrawRectangle(rect);
+        plain.Fill(rect, stripe);
+        filledPixels_ += static_cast<std::uint64_t>(rect.width) * static_cast<std::uint64_t>(rect.height);
         if (provider_)
             provider_->DrawRowBackground(dc, rect, stripe, row);
     }
@@ -223,51 +237,51 @@ void QvxReportList::RenderRows(int firstRow)
         provider_->EndRender();
     }
 
-    dc.SetPen(*wxLIGHT_GREY_PEN);
+    // The toolkit's light grey pen.
+    CellCanvas& lines = plain;
+    const wxColour grey = wxLIGHT_GREY_PEN->GetColour();
+    const int width = wxLIGHT_GREY_PEN->GetWidth();
     if (verticalLines_) {
         for (int j = 0, x = 0; j < columns_->Count(); ++j) {
             x += columns_->Width(j);
-            dc.DrawLine(x, 0, x, client.y);
+            lines.Line(x, 0, x, client.y, grey, width);
         }
     }
     if (horizontalLines_)
         for (int y = rowHeight_; y < client.y; y += rowHeight_)
-            dc.DrawLine(0, y, total, y);
+            lines.Line(0, y, total, y, grey, width);
     if (firstRow > 0)
         dc.DestroyClippingRegion();
-    dc.SelectObject(wxNullBitmap);
     drawn_ = true;
     drawnTop_ = top;
     drawnCount_ = model_.ItemCount();
     drawnKey_ = CurrentKey();
 }
 
-void QvxReportList::ShiftBuffer(int rows)
+void QvxReportList::ShiftBuffer(wxDC& dc, int rows)
 {
-    if (rows <= 0)
+    const int height = buffer_.GetHeight() - rows * rowHeight_;
+    if (height <= 0)
         return;
-    if (!spare_.IsOk() || spare_.GetSize() != buffer_.GetSize())
-        spare_ = wxBitmap(buffer_.GetSize());
-    {
-        wxMemoryDC from(buffer_);
-        wxMemoryDC to(spare_);
-        wxGraphicsContext* source = from.GetGraphicsContext();
-        wxGraphicsContext* target = to.GetGraphicsContext();
-        auto* sourceCairo = source != nullptr ? static_cast<cairo_t*>(source->GetNativeContext()) : nullptr;
-        auto* targetCairo = target != nullptr ? static_cast<cairo_t*>(target->GetNativeContext()) : nullptr;
-        if (sourceCairo != nullptr && targetCairo != nullptr) {
-            // A plain copy of the pixels, without the toolkit's bitmap objects.
-            cairo_save(targetCairo);
-            cairo_identity_matrix(targetCairo);
-            cairo_set_operator(targetCairo, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(targetCairo, cairo_get_target(sourceCairo), 0, -rows * rowHeight_);
-            cairo_paint(targetCairo);
-            cairo_restore(targetCairo);
-        } else {
-            to.Blit(0, 0, buffer_.GetWidth(), buffer_.GetHeight() - rows * rowHeight_, &from, 0, rows * rowHeight_);
-        }
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    auto* cairo = context != nullptr ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (cairo == nullptr) {
+        dc.Blit(0, 0, buffer_.GetWidth(), height, &dc, 0, rows * rowHeight_);
+        return;
     }
-    std::swap(buffer_, spare_);
+    // A plain copy of the pixels within the buffer, upwards, row after row
+    // (each read before it is written over); no second buffer and context.
+    cairo_surface_t* target = cairo_get_target(cairo);
+    cairo_surface_flush(target);
+    cairo_save(cairo);
+    cairo_identity_matrix(cairo);
+    cairo_reset_clip(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cairo, 0, 0, buffer_.GetWidth(), height);
+    cairo_clip(cairo);
+    cairo_set_source_surface(cairo, target, 0, -rows * rowHeight_);
+    cairo_paint(cairo);
+    cairo_restore(cairo);
 }
 
 void QvxReportList::RepaintNewRows()
@@ -288,8 +302,7 @@ void QvxReportList::RepaintNewRows()
         drawnCount_ = model_.ItemCount();
         return;
     }
-    ShiftBuffer(update.shift);
-    RenderRows(update.firstRow);
+    RenderRows(update.firstRow, update.shift);
     if (update.shift > 0)
         Refresh(false);
     else

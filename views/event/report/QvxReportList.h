@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/event/core/ReportColumns.h"
 #include "views/event/core/ReportListModel.h"
 #include "views/event/report/QvxReportItemProvider.h"
@@ -9,6 +10,7 @@
 #include <wx/event.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvx::app::eventview {
@@ -61,7 +63,17 @@ public:
     // and benchmarks).
     std::uint64_t Renders() const { return renders_; }
     std::uint64_t RenderedRows() const { return renderedRows_; }
-    const wxBitmap& Buffer() const { return buffer_; }
+    // The pixels the list filled as background (stripes and the white right
+    // of the columns), and the drawing contexts it opened on its buffers.
+    std::uint64_t FilledPixels() const { return filledPixels_; }
+    std::uint64_t BufferContexts() const { return bufferContexts_; }
+    // The picture drawn. Reading it ends the context on it: the toolkit
+    // keeps a copy for reading that later drawing would not reach.
+    const wxBitmap& Buffer() const
+    {
+        bufferDc_.reset();
+        return buffer_;
+    }
     // The scroll notification: the parent is told the top row, now.
     void NotifyScroll();
     // The row under a point of the window.
@@ -88,10 +100,11 @@ private:
         bool operator==(const PictureKey&) const = default;
     };
     PictureKey CurrentKey() const;
-    // Draws page rows `firstRow` .. the foot (0: the whole page).
-    void RenderRows(int firstRow);
-    // Moves the buffer's rows up by `rows` rows.
-    void ShiftBuffer(int rows);
+    // Moves the rows in the buffer up by `shift` rows, then draws page rows
+    // `firstRow` .. the foot (0: the whole page).
+    void RenderRows(int firstRow, int shift);
+    // Moves the buffer's rows up by `rows` rows, drawing on `dc` (on the buffer).
+    void ShiftBuffer(wxDC& dc, int rows);
     void Apply(const ListReaction& reaction);
     void UpdateRowsPerPage();
     void QueueToFrame(wxEventType type, int value);
@@ -113,11 +126,13 @@ private:
     bool horizontalLines_ = false;
     bool ctrlUpDownToMenu_ = false;
     wxBitmap buffer_;
+    mutable std::unique_ptr<qvx::app::wxVirtualMemoryDC> bufferDc_; // drawing on buffer_
     wxPoint offset_{0, 0};
     wxColour highlightText_;
-    wxBitmap spare_; // the other buffer, for moving rows
     std::uint64_t renders_ = 0;
     std::uint64_t renderedRows_ = 0;
+    std::uint64_t filledPixels_ = 0;
+    std::uint64_t bufferContexts_ = 0;
     // The page in the buffer: its top row and item count, and what else it shows.
     bool drawn_ = false;
     int drawnTop_ = 0;

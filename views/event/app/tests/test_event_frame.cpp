@@ -40,17 +40,30 @@ extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 namespace {
 
+// The frame as qvx_log builds it, counting how often it asks the theme for
+// its look (its drawing contexts do, for a font or colour it lacks).
+class LookupCountingFrame : public AppFrame {
+public:
+    using AppFrame::AppFrame;
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        ++lookups;
+        return AppFrame::GetDefaultAttributes();
+    }
+    mutable int lookups = 0;
+};
+
 // A frame as qvx_log's start-up builds it, destroyed at the end.
 struct Frame {
     qvx::app::ViewStartup startup;
-    AppFrame* frame;
+    LookupCountingFrame* frame;
 
     Frame(TestServer& server, std::initializer_list<std::pair<const char*, const char*>> arguments = {{"-s", "0"}})
     {
         startup.serverPid = static_cast<std::int32_t>(server.Pid());
         for (const auto& [key, value] : arguments)
             startup.arguments.Set(key, value);
-        frame = new AppFrame(&startup, " QVX Logmonitor", wxPoint(20, 20), wxSize(900, 500));
+        frame = new LookupCountingFrame(&startup, " QVX Logmonitor", wxPoint(20, 20), wxSize(900, 500));
         frame->Show();
         // Mapped and laid out as the user first sees it: a window manager may
         // size the window well after the show, and until then the page has no
@@ -636,4 +649,51 @@ TEST(EventFrame, NewEventsRepaintOnceAPeriodAndOnlyTheirRows)
     EXPECT_EQ(list->RenderedRows(), rows);
     EXPECT_EQ(frame->Report()->GetTopRow(), 100 - frame->Report()->GetRowsPerPage() / 2);
     EXPECT_FALSE(CaptureScreen("event-view-after-bursts").empty());
+}
+
+// Each repaint of the list passes through the windows behind it. They draw
+// nothing there that changes, and ask the theme for nothing: the frame keeps
+// the theme's font and text colour as its own, and the report control, which
+// its parts cover whole, erases no background.
+TEST(EventFrame, RepaintsOfTheListAskTheThemeForNothing)
+{
+    TestServer server;
+    AppendCharacters(server, 300);
+    Frame frame(server, {{"-s", "1"}});
+    ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == 300; }));
+    SettleWindows();
+    const wxFont font = frame->GetFont();
+    const wxColour text = frame->GetForegroundColour();
+    int erased = 0;
+    frame->Report()->Bind(wxEVT_ERASE_BACKGROUND, [&erased](wxEraseEvent& event) {
+        ++erased;
+        event.Skip();
+    });
+    int paints = 0;
+    frame->Report()->List()->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+
+    frame.frame->lookups = 0;
+    std::uint64_t from = 1000000;
+    for (int burst = 0; burst < 10; ++burst) {
+        AppendCharacters(server, 5, from);
+        from += 5000;
+        const int count = 300 + 5 * (burst + 1);
+        ASSERT_TRUE(WaitUntil([&] { return frame->Report()->GetItemCount() == count; }));
+        SettleWindows();
+    }
+    EXPECT_GE(paints, 5) << "the list was shown anew";
+    EXPECT_EQ(frame.frame->lookups, 0) << "theme lookups in " << paints << " paints of the list";
+    EXPECT_EQ(erased, 0) << "erases of the report control";
+    EXPECT_EQ(frame->GetFont(), font);
+    EXPECT_EQ(frame->GetForegroundColour(), text);
+
+    // A new theme: the frame takes its font and colour again.
+    wxSysColourChangedEvent changed;
+    frame->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(frame->GetFont(), font);
+    EXPECT_EQ(frame->GetForegroundColour(), text);
+    EXPECT_FALSE(CaptureScreen("event-view-theme-kept").empty());
 }

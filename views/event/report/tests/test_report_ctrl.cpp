@@ -13,6 +13,11 @@
 #include <wx/listbase.h>
 #include <wx/sizer.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <vector>
+
 using namespace qvx::guitest;
 using namespace qvx::app::eventview;
 using qvx::common::LogEvent;
@@ -137,6 +142,161 @@ TEST(ReportCtrl, TheScrollBarStandsAtTheTopRowAfterEveryMove)
     drag.SetEventObject(r.report->VerticalBar());
     r.report->GetEventHandler()->ProcessEvent(drag);
     EXPECT_EQ(r.report->GetTopRow(), 30);
+}
+
+// The toolkit reconfigures the bar and lays it out at every set: new rows set
+// it once, and only when what it shows changes; it still follows every move.
+TEST(ReportCtrl, NewRowsSetTheScrollBarOnceAndOnlyWhenItChanges)
+{
+    Report r;
+    ASSERT_GT(r.report->GetRowsPerPage(), 5);
+    const int page = r.report->GetRowsPerPage();
+    wxScrollBar* bar = r.report->VerticalBar();
+    r.report->SetFollowLastRow(true);
+    r.report->ShowLastRow();
+    std::uint64_t from = 900000000;
+    const auto grow = [&](int rows) {
+        for (int i = 0; i < rows; ++i)
+            r.server.AppendData(i & 1, 'n', from += 1000, 0x25, 0x21);
+        const std::uint64_t before = r.report->VerticalBarSets();
+        r.report->ShowNewRows(static_cast<int>(r.server.Events().Count()));
+        return r.report->VerticalBarSets() - before;
+    };
+    for (int burst = 0; burst < 20; ++burst) {
+        EXPECT_EQ(grow(3), 1u) << "burst " << burst;
+        EXPECT_EQ(r.report->GetTopRow(), r.report->GetItemCount() - page);
+        EXPECT_EQ(r.ThumbAt(), r.report->GetTopRow());
+        EXPECT_EQ(bar->GetRange(), r.report->GetItemCount());
+    }
+    EXPECT_EQ(grow(0), 0u) << "nothing new";
+
+    // The user drags the thumb (the toolkit moves it): the next rows put it
+    // back at the newest page.
+    gtk_range_set_value(GTK_RANGE(bar->GetHandle()), 30);
+    ProcessEvents();
+    ASSERT_EQ(r.report->GetTopRow(), 30);
+    EXPECT_EQ(grow(2), 1u);
+    EXPECT_EQ(r.report->GetTopRow(), r.report->GetItemCount() - page);
+    EXPECT_EQ(r.ThumbAt(), r.report->GetTopRow()) << "after a drag";
+
+    // Lock: the rows stay, the range grows.
+    r.report->SetFollowLastRow(false);
+    r.report->GoToRow(10);
+    const int top = r.report->GetTopRow();
+    EXPECT_EQ(grow(4), 1u);
+    EXPECT_EQ(r.report->GetTopRow(), top);
+    EXPECT_EQ(r.ThumbAt(), top);
+    EXPECT_EQ(bar->GetRange(), r.report->GetItemCount());
+    EXPECT_EQ(grow(0), 0u);
+}
+
+// New rows move the rows drawn before and draw only what is new; the page
+// then looks exactly as one drawn whole, in every mode and column scroll.
+TEST(ReportCtrl, APageBuiltFromNewRowsIsThePageDrawnWhole)
+{
+    Report r(10);
+    ASSERT_GT(r.report->GetRowsPerPage(), 5);
+    const int page = r.report->GetRowsPerPage();
+    QvxReportList* list = r.report->List();
+    const int rowHeight = list->RowHeight();
+    // The width the background of a row takes: the columns, or the window
+    // when it is wider.
+    const auto pageWidth = [&] {
+        int total = 0;
+        for (int j = 0; j < r.report->GetColumnCount(); ++j)
+            total += r.report->GetColumnWidth(j);
+        return static_cast<std::uint64_t>(std::max(total, list->GetOffset().x + list->GetClientSize().x));
+    };
+    std::uint64_t from = 900000000;
+    const auto grow = [&](int rows) {
+        for (int i = 0; i < rows; ++i) {
+            if (i % 7 == 3)
+                r.server.AppendLineState(static_cast<std::uint8_t>(0x25 ^ (i & 4)), 0x21, from += 1000);
+            else
+                r.server.AppendData(i & 1, static_cast<std::uint16_t>('a' + i % 26), from += 1000, 0x25, 0x21);
+        }
+        r.report->ShowNewRows(static_cast<int>(r.server.Events().Count()));
+    };
+    // Pixel for pixel, but for the top pixel of each column line: a page drawn
+    // whole ends its lines there in their round cap, while moved rows bring the
+    // line's middle up (as the view has always shown them).
+    const auto drawnWhole = [&] {
+        const wxImage built = list->Buffer().ConvertToImage();
+        list->Redraw();
+        const wxImage whole = list->Buffer().ConvertToImage();
+        if (built.GetSize() != whole.GetSize())
+            return false;
+        std::vector<bool> lineAt(static_cast<std::size_t>(built.GetWidth()), false);
+        for (int j = 0, x = -list->GetOffset().x; j < r.report->GetColumnCount(); ++j) {
+            x += r.report->GetColumnWidth(j);
+            if (x >= 0 && x < built.GetWidth())
+                lineAt[static_cast<std::size_t>(x)] = true;
+        }
+        for (int y = 0; y < built.GetHeight(); ++y)
+            for (int x = 0; x < built.GetWidth(); ++x) {
+                if (y == 0 && lineAt[static_cast<std::size_t>(x)])
+                    continue;
+                if (built.GetRed(x, y) != whole.GetRed(x, y) || built.GetGreen(x, y) != whole.GetGreen(x, y) ||
+                    built.GetBlue(x, y) != whole.GetBlue(x, y)) {
+                    ADD_FAILURE() << "first difference at " << x << "," << y;
+                    return false;
+                }
+            }
+        return true;
+    };
+    struct Case {
+        const char* name;
+        bool follow;
+        int scrollX;
+        std::vector<int> bursts;
+    };
+    const std::vector<Case> cases{
+        {"auto, rows one by one", true, 0, {1, 1, 1, 1}},
+        {"auto, a few rows", true, 0, {3, 2, 5}},
+        {"auto, a page and more", true, 0, {page - 1, page, page + 4}},
+        {"auto, columns scrolled", true, 120, {2, 3}},
+        {"lock, the page filling up", false, 0, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.report->SetFollowLastRow(c.follow);
+        r.report->HorizontalBar()->SetThumbPosition(c.scrollX);
+        r.report->List()->SetOffset(c.scrollX, 0);
+        if (c.follow)
+            r.report->ShowLastRow();
+        else
+            r.report->GoToRow(r.report->GetItemCount() - 2);
+        list->Redraw();
+        for (int rows : c.bursts) {
+            const std::uint64_t renders = list->RenderedRows();
+            const std::uint64_t filled = list->FilledPixels();
+            grow(rows);
+            const int drawn = static_cast<int>(list->RenderedRows() - renders);
+            EXPECT_LE(drawn, std::min(rows, page + 1));
+            // The background of the rows drawn (and of the foot's; in lock
+            // mode of the empty rows below them too), once.
+            const int band = c.follow ? drawn + 1 : page + 1;
+            EXPECT_LE(list->FilledPixels() - filled, pageWidth() * static_cast<std::uint64_t>(band * rowHeight))
+                << "after " << rows << " new rows";
+            EXPECT_TRUE(drawnWhole()) << "after " << rows << " new rows";
+        }
+    }
+    // The buffer keeps one drawing context: bursts open none of their own
+    // (reading the picture ends the context; the next burst opens it anew).
+    r.report->SetFollowLastRow(true);
+    r.report->ShowLastRow();
+    const std::uint64_t contexts = list->BufferContexts();
+    const std::uint64_t renders = list->Renders();
+    for (int burst = 0; burst < 5; ++burst)
+        grow(3);
+    EXPECT_EQ(list->Renders() - renders, 5u);
+    EXPECT_LE(list->BufferContexts() - contexts, 1u) << "contexts on the buffer over five bursts";
+    EXPECT_TRUE(drawnWhole());
+
+    // A page drawn whole fills each of its pixels once.
+    const std::uint64_t filled = list->FilledPixels();
+    list->Redraw();
+    EXPECT_LE(list->FilledPixels() - filled, pageWidth() * static_cast<std::uint64_t>((page + 1) * rowHeight));
 }
 
 TEST(ReportCtrl, KeysAndClicksTellTheFrameTheCursorCtrlUpDownGoToTheMenu)
