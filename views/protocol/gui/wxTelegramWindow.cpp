@@ -55,7 +55,7 @@ wxString PrefixLabel(int bit)
 wxTelegramWindow::wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
                                    qvx::ipc::SharedType<qvx::common::LogInfo>* info, const SequenceList& list,
                                    TemplateRenderer& renderer)
-    : wxControl(parent, id, wxDefaultPosition, wxDefaultSize,
+    : KeptLook(parent, id, wxDefaultPosition, wxDefaultSize,
                 wxSUNKEN_BORDER | wxVSCROLL | wxHSCROLL | wxALWAYS_SHOW_SB | wxWANTS_CHARS, wxDefaultValidator,
                 "control"),
       buffer_(10, 10), events_(events), info_(info), list_(list), renderer_(renderer)

@@ -4,6 +4,7 @@
 #include "libqvxcommon/core/Region.h"
 #include "libqvxcommon/ipc/SharedType.h"
 #include "views/protocol/core/TemplateBox.h"
+#include "views/protocol/gui/KeptLook.h"
 #include "views/protocol/view/RowCells.h"
 #include "views/protocol/view/ScreenRows.h"
 
@@ -39,8 +40,9 @@ wxDECLARE_EVENT(wxEVT_TELEGRAM_TO_REGION, wxCommandEvent);
 // visible row moved, a row whose telegram changed is rendered again, a row whose
 // highlight changed is drawn again from the boxes rendered for it before, and only
 // the rows drawn reach the screen. Anything else that changes the picture (size,
-// font, settings, regions, template, the box settings) draws every row again.
-class wxTelegramWindow : public wxControl {
+// font, settings, regions, template, the box settings) draws every row again. Its
+// text colour is the theme's, kept once it is on the screen (KeptLook).
+class wxTelegramWindow : public KeptLook<wxControl> {
 public:
     wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
                      qvx::ipc::SharedType<qvx::common::LogInfo>* info, const SequenceList& list,
