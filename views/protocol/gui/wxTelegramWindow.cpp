@@ -9,6 +9,7 @@
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/core/TemplateRenderer.h"
+#include "views/protocol/gui/TopLeftText.h"
 #include "views/protocol/view/RowCells.h"
 
 #include <wx/dcclient.h>
@@ -405,22 +406,6 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
         }
     }
 }
-
-namespace {
-
-// DrawLabel at the rectangle's top left; a single line without a mnemonic mark is
-// the same as one DrawText, without measuring the text first.
-void DrawTopLeft(wxDC& dc, const wxString& text, int x, int y, int width, int height)
-{
-    if (text.empty())
-        return;
-    if (text.find_first_of("\n&") == wxString::npos)
-        dc.DrawText(text, x, y);
-    else
-        dc.DrawLabel(text, wxRect(x, y, width, height), wxALIGN_LEFT | wxALIGN_TOP);
-}
-
-} // namespace
 
 wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
                                         int knownWidth)

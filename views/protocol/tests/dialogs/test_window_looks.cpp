@@ -1,4 +1,5 @@
-// The protocol view's windows keep the theme's look of themselves once they are on the
+// A box's text is drawn as DrawLabel draws it at the top left, without a second
+// layout of the text for the context's bounding box. The protocol view's windows keep the theme's look of themselves once they are on the
 // screen, so a paint does not ask the theme again, and its status bar paints a new
 // text with the next paint: what they show is the same as the toolkit's own windows.
 #include "DialogTestSupport.h"
@@ -7,18 +8,23 @@
 #include "views/protocol/core/SequenceList.h"
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/protocol/gui/ProtocolStatusBar.h"
+#include "views/protocol/gui/TopLeftText.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace qvx::protocol;
 using namespace qvx::protocol::testing;
@@ -124,4 +130,63 @@ TEST(ProtocolStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     EXPECT_GE(paints, 1);
     EXPECT_EQ(painted, "Telegram: 3");
     Shot("status-bar");
+}
+
+// Texts in the fonts and colours of boxes, at virtual places behind an origin and
+// inside a clipping rectangle: the same pixels as DrawLabel at the top left.
+TEST(TopLeftText, DrawsTheTextsOfDrawLabel)
+{
+    const wxFont normal(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const wxFont bold = normal.Bold();
+    const wxFont fixed(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const wxString texts[] = {"Dir", "A", "01 03 00 00 00 0a c5 cd", wxString::FromUTF8("\xc3\x84rger \xc2\xb5s"),
+                              "Tom & Jerry", "two\nlines", "", "  spaced  "};
+    const wxFont* fonts[] = {&normal, &bold, &fixed};
+    const auto draw = [&](bool own, wxBitmap& picture) {
+        qvx::app::wxVirtualMemoryDC dc(picture);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetOrigin(wxPoint(37, 5));
+        int y = 8;
+        int k = 0;
+        for (const wxFont* font : fonts) {
+            for (const wxString& text : texts) {
+                dc.SetFont(*font);
+                dc.SetTextForeground(k % 2 == 0 ? wxColour(0, 0, 204) : wxColour(30, 120, 30));
+                dc.SetTextBackground(wxColour(0xC0, 0xFF, 0xC0));
+                const wxRect box(40 + (k % 3) * 7, y, 120, 30);
+                dc.SetClippingRegion(box);
+                if (own)
+                    DrawTopLeft(dc, text, box.x, box.y, box.width, box.height);
+                else
+                    dc.DrawLabel(text, box, wxALIGN_LEFT | wxALIGN_TOP);
+                dc.DestroyClippingRegion();
+                y += 34;
+                ++k;
+            }
+        }
+    };
+    wxBitmap own(220, 840);
+    wxBitmap label(220, 840);
+    draw(true, own);
+    draw(false, label);
+    const wxImage a = own.ConvertToImage();
+    const wxImage b = label.ConvertToImage();
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_TRUE(std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData()));
+    const std::filesystem::path folder =
+        std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxprotocol_dialogs";
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(a.SaveFile((folder / "top-left-texts.png").string(), wxBITMAP_TYPE_PNG));
+
+    // A single line is not measured for the bounding box, which DrawText grows by it.
+    wxBitmap scratch(100, 40);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(normal);
+    dc.ResetBoundingBox();
+    DrawTopLeft(dc, "Data", 2, 3, 90, 30);
+    EXPECT_EQ(dc.MaxX(), 0);
+    dc.DrawText("Data", 2, 3);
+    EXPECT_GT(dc.MaxX(), 2);
 }
