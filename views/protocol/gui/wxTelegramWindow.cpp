@@ -147,6 +147,7 @@ int wxTelegramWindow::MeasureRowHeight()
     dc.SetFont(GetFont());
     lineHeight_ = dc.GetTextExtent("|").y;
     blockWidths_.clear();
+    boxPictures_.clear();
     captionFont_ = GetFont();
     captionFont_.SetWeight(static_cast<wxFontWeight>(captionWeight_));
     const int lines = ProcessBoxSettings().lineCount;
@@ -380,12 +381,17 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
                                  cell.minimumDigits, measured ? content.widths[k] : -1)
                       .x);
     }
+    // The row's colour beneath its boxes, where it is a plain one.
+    const wxColour plain = look.selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+        : content.shaded                 ? content.shade
+                                         : GetBackgroundColour();
+    const wxColour* under = look.current || !keepBoxPictures_ ? nullptr : &plain;
     const BoxSettings& settings = ProcessBoxSettings();
     for (const TemplateBox& box : content.boxes) {
         const BoxColours colours = ResolveBoxColours(box, settings);
         x += next(DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.text, lines)),
                           qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.caption, 2)), colours.fg, colours.bg,
-                          box.width, measured ? content.widths[k] : -1)
+                          box.width, measured ? content.widths[k] : -1, under)
                       .x);
     }
     content.width = x;
@@ -427,8 +433,18 @@ wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const
     return {width, height};
 }
 
+std::size_t wxTelegramWindow::BoxPictureHash::operator()(const BoxPictureKey& k) const
+{
+    std::size_t h = std::hash<wxString>()(k.text);
+    for (const std::size_t v : {std::hash<wxString>()(k.caption), static_cast<std::size_t>(k.fg),
+                                static_cast<std::size_t>(k.bg), static_cast<std::size_t>(k.size.x),
+                                static_cast<std::size_t>(k.size.y), static_cast<std::size_t>(k.under)})
+        h = h * 1099511628211ull ^ v;
+    return h;
+}
+
 wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                                 std::int32_t bg, int widthSpec, int knownWidth)
+                                 std::int32_t bg, int widthSpec, int knownWidth, const wxColour* under)
 {
     const int lineHeight = lineHeight_;
     const int height = lineHeight * measuredLineCount_;
@@ -455,9 +471,38 @@ wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, c
             }
         }
     }
+    if (under != nullptr && fg != -1 && width > 0 && height > 0) {
+        BoxPictureKey key{text, caption, fg, bg, wxSize(width, height), under->GetRGB()};
+        auto kept = boxPictures_.find(key);
+        if (kept == boxPictures_.end()) {
+            wxBitmap picture(width, height);
+            {
+                wxMemoryDC pictureDc(picture);
+                pictureDc.SetBackground(wxBrush(*under));
+                pictureDc.Clear();
+                DrawBoxAt(pictureDc, wxRect(0, 0, width, height), text, caption, fg, bg);
+            }
+            if (boxPictures_.size() >= kMaxBoxPictures)
+                boxPictures_.clear();
+            kept = boxPictures_.emplace(std::move(key), picture).first;
+        }
+        dc.DrawBitmap(kept->second, x, y);
+        return {width, height};
+    }
+    DrawBoxAt(dc, wxRect(x, y, width, height), text, caption, fg, bg);
+    return {width, height};
+}
+
+void wxTelegramWindow::DrawBoxAt(wxDC& dc, const wxRect& rect, const wxString& text, const wxString& caption,
+                                 std::int32_t fg, std::int32_t bg)
+{
+    const int x = rect.x;
+    const int y = rect.y;
+    const int width = rect.width;
+    const int height = rect.height;
+    const int lineHeight = lineHeight_;
     dc.SetPen(fg == -1 ? *wxTRANSPARENT_PEN : wxPen(RgbColour(fg), 1));
     dc.SetBrush(bg == -1 ? *wxTRANSPARENT_BRUSH : wxBrush(RgbColour(bg)));
-    const wxRect rect(x, y, width, height);
     dc.SetClippingRegion(rect);
     dc.DrawRectangle(rect);
     if (fg != -1) {
@@ -469,7 +514,6 @@ wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, c
         DrawTopLeft(dc, text, x + 3, y + lineHeight, width, height);
     }
     dc.DestroyClippingRegion();
-    return {width, height};
 }
 
 bool wxTelegramWindow::RegionColourForRow(const Telegram& t, wxColour& colour) const

@@ -86,6 +86,14 @@ public:
     void UpdateRegions();
 
     const wxBitmap& Buffer() const { return buffer_; }
+    std::size_t KeptBoxPictures() const { return boxPictures_.size(); }
+    // Boxes drawn from kept pictures (on by default); off, each box is drawn anew.
+    void KeepBoxPictures(bool on)
+    {
+        keepBoxPictures_ = on;
+        boxPictures_.clear();
+        screen_.Forget();
+    }
 
 private:
     // What a row drew besides its highlight, kept while the row is on the screen.
@@ -125,8 +133,12 @@ private:
     // knownWidth: the width measured when the cell was drawn first; -1 measures it.
     wxSize DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
                           int knownWidth = -1);
+    // under: the plain colour the row has beneath the box, if it has one (not the
+    // current row, which the theme draws): then the box comes from a kept picture.
     wxSize DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                   std::int32_t bg, int widthSpec, int knownWidth = -1);
+                   std::int32_t bg, int widthSpec, int knownWidth = -1, const wxColour* under = nullptr);
+    void DrawBoxAt(wxDC& dc, const wxRect& rect, const wxString& text, const wxString& caption, std::int32_t fg,
+                   std::int32_t bg);
     bool RegionColourForRow(const Telegram& t, wxColour& colour) const;
     void UpdateScrollbars();
     int Count() const;
@@ -171,6 +183,23 @@ private:
     // Widths of box texts measured in these fonts (fitted boxes), a bounded number.
     std::unordered_map<wxString, int> blockWidths_;
     static constexpr std::size_t kMaxBlockWidths = 1024;
+    // Pictures of boxes as drawn on a plain colour: a row's boxes repeat the texts of
+    // rows before it, and laying out and drawing a text costs far more than a copy.
+    struct BoxPictureKey {
+        wxString text;
+        wxString caption;
+        std::int32_t fg = 0;
+        std::int32_t bg = 0;
+        wxSize size;
+        std::uint32_t under = 0;
+        friend bool operator==(const BoxPictureKey&, const BoxPictureKey&) = default;
+    };
+    struct BoxPictureHash {
+        std::size_t operator()(const BoxPictureKey& k) const;
+    };
+    std::unordered_map<BoxPictureKey, wxBitmap, BoxPictureHash> boxPictures_;
+    static constexpr std::size_t kMaxBoxPictures = 256;
+    bool keepBoxPictures_ = true;
     qvx::common::Region regions_[qvx::common::LogInfo::RegionCount];
     ScreenRows screen_;
     std::vector<RowContent> content_; // per slot of the picture

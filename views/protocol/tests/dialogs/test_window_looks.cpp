@@ -6,6 +6,7 @@
 #include "libqvxcommon/testing/GuiTest.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/SequenceList.h"
+#include "libqvxcommon/files/ReadWholeFile.h"
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/gui/KeptLook.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
@@ -189,4 +190,77 @@ TEST(TopLeftText, DrawsTheTextsOfDrawLabel)
     EXPECT_EQ(dc.MaxX(), 0);
     dc.DrawText("Data", 2, 3);
     EXPECT_GT(dc.MaxX(), 2);
+}
+
+// Rows whose boxes come from kept pictures look as rows whose boxes are drawn anew:
+// plain, selected and current rows, the boxes of a template with colours of its own,
+// a window scrolled sideways.
+TEST(TelegramWindow, KeptBoxPicturesDrawTheSamePixels)
+{
+    std::vector<qvx::common::LogEvent> list;
+    SequenceList telegrams;
+    const char* const texts[] = {"01 03 00 00 00 0a c5 cd", "01 06 00 01 00 03 98 0b", "00", "02 04 00 10 00 02 70 3d"};
+    std::uint32_t n = 0;
+    for (int k = 0; k < 24; ++k) {
+        const std::string bytes = texts[k % 4];
+        const auto first = static_cast<std::int32_t>(n);
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            qvx::common::LogEvent e;
+            e.SetNumber(n++);
+            e.SetType(k % 3 == 2 ? qvx::common::EventDataB : qvx::common::EventDataA);
+            e.SetData(static_cast<std::uint16_t>(std::stoi(bytes.substr(i, 2), nullptr, 16)));
+            e.SetTimestamp(1000000ULL * n);
+            list.push_back(e);
+        }
+        telegrams.entries.push_back(Sequence{first, static_cast<std::int32_t>(n - 1)});
+    }
+    VectorEventSource events(std::move(list));
+    TemplateRenderer renderer;
+    const std::string text =
+        qvx::common::ReadWholeFile(
+            qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml", 1 << 20)
+            .bytes;
+    ASSERT_EQ(renderer.Load(text), TemplateRenderer::kLoaded) << renderer.GetError();
+
+    TestFrame top{"telegrams", wxSize(420, 330)};
+    auto* window = new wxTelegramWindow(top.Get(), wxID_ANY, events, nullptr, telegrams, renderer);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(window, 1, wxEXPAND);
+    top->SetSizer(sizer);
+    top.Layout();
+    const auto picture = [&](bool kept) {
+        window->KeepBoxPictures(kept);
+        window->Update();
+        return window->Buffer().ConvertToImage();
+    };
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+            std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    window->GoToRow(3);
+    window->SetTitleWeight(wxFONTWEIGHT_BOLD); // as the view shows its captions
+    const wxImage keptPlain = picture(true);
+    // Two pictures per text and input, less the current row's, drawn anew.
+    EXPECT_GT(window->KeptBoxPictures(), 4u);
+    EXPECT_LE(window->KeptBoxPictures(), 16u);
+    const wxImage drawnPlain = picture(false);
+    EXPECT_EQ(window->KeptBoxPictures(), 0u);
+    EXPECT_TRUE(same(keptPlain, drawnPlain)) << "plain rows and the current one";
+    Shot("telegram-window-kept-boxes-plain");
+    // Every row selected, the current one among them.
+    window->SelectAll();
+    const wxImage keptSelected = picture(true);
+    const wxImage drawnSelected = picture(false);
+    EXPECT_TRUE(same(keptSelected, drawnSelected)) << "selected rows";
+    EXPECT_FALSE(same(keptPlain, keptSelected));
+    // Drawn again from the pictures kept by the draw before.
+    window->KeepBoxPictures(true);
+    window->Update();
+    window->Unselect();
+    window->Update();
+    window->SelectAll();
+    window->Update();
+    EXPECT_TRUE(same(window->Buffer().ConvertToImage(), drawnSelected)) << "from pictures kept before";
+    SettleWindows();
+    Shot("telegram-window-kept-boxes-selected");
 }
