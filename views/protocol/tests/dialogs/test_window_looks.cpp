@@ -193,8 +193,8 @@ TEST(TopLeftText, DrawsTheTextsOfDrawLabel)
 }
 
 // Rows whose boxes come from kept pictures look as rows whose boxes are drawn anew:
-// plain, selected and current rows, the boxes of a template with colours of its own,
-// a window scrolled sideways.
+// plain, selected and current rows of the default template (boxes with colours of
+// their own and without), its captions in bold as the view shows them.
 TEST(TelegramWindow, KeptBoxPicturesDrawTheSamePixels)
 {
     std::vector<qvx::common::LogEvent> list;
