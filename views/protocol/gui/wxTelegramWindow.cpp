@@ -385,7 +385,9 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
     const wxColour plain = look.selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
         : content.shaded                 ? content.shade
                                          : GetBackgroundColour();
-    const wxColour* under = look.current || !keepBoxPictures_ ? nullptr : &plain;
+    const std::optional<wxColour> current =
+        look.current && keepBoxPictures_ ? CurrentRowColour(plain) : std::nullopt;
+    const wxColour* under = !keepBoxPictures_ ? nullptr : look.current ? (current ? &*current : nullptr) : &plain;
     const BoxSettings& settings = ProcessBoxSettings();
     for (const TemplateBox& box : content.boxes) {
         const BoxColours colours = ResolveBoxColours(box, settings);
@@ -431,6 +433,34 @@ wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const
     DrawTopLeft(dc, text, x + 3, y, width, height);
     dc.DestroyClippingRegion();
     return {width, height};
+}
+
+std::optional<wxColour> wxTelegramWindow::CurrentRowColour(const wxColour& beneath)
+{
+    if (currentLookHeight_ == rowHeight_ && currentLookBeneath_ == beneath.GetRGB())
+        return currentLook_;
+    currentLookHeight_ = rowHeight_;
+    currentLookBeneath_ = beneath.GetRGB();
+    currentLook_.reset();
+    // The theme's current row drawn on a strip of the row's height, edges included:
+    // one colour all over, or the row is drawn as it always was.
+    const int width = 64;
+    wxBitmap strip(width, rowHeight_);
+    {
+        wxMemoryDC dc(strip);
+        dc.SetBackground(wxBrush(beneath));
+        dc.Clear();
+        wxRendererNative::Get().DrawItemSelectionRect(this, dc, wxRect(0, 0, width, rowHeight_),
+                                                      wxCONTROL_CURRENT | wxCONTROL_SELECTED);
+    }
+    const wxImage image = strip.ConvertToImage();
+    const unsigned char* data = image.GetData();
+    const std::size_t bytes = 3 * static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+    for (std::size_t i = 3; i < bytes; ++i)
+        if (data[i] != data[i % 3])
+            return currentLook_;
+    currentLook_ = wxColour(data[0], data[1], data[2]);
+    return currentLook_;
 }
 
 std::size_t wxTelegramWindow::BoxPictureHash::operator()(const BoxPictureKey& k) const

@@ -11,6 +11,7 @@
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -200,6 +201,13 @@ private:
     std::unordered_map<BoxPictureKey, wxBitmap, BoxPictureHash> boxPictures_;
     static constexpr std::size_t kMaxBoxPictures = 256;
     bool keepBoxPictures_ = true;
+    // The colour the theme draws the current row in over the row's own colour
+    // (beneath), when it draws a plain one (no frame, no shading) at the row height
+    // measured: then its boxes come from pictures too.
+    std::optional<wxColour> CurrentRowColour(const wxColour& beneath);
+    int currentLookHeight_ = 0;
+    std::uint32_t currentLookBeneath_ = 0;
+    std::optional<wxColour> currentLook_;
     qvx::common::Region regions_[qvx::common::LogInfo::RegionCount];
     ScreenRows screen_;
     std::vector<RowContent> content_; // per slot of the picture

@@ -240,7 +240,8 @@ TEST(TelegramWindow, KeptBoxPicturesDrawTheSamePixels)
     window->GoToRow(3);
     window->SetTitleWeight(wxFONTWEIGHT_BOLD); // as the view shows its captions
     const wxImage keptPlain = picture(true);
-    // Two pictures per text and input, less the current row's, drawn anew.
+    // A picture per box seen on a plain row (the current row's among them where the
+    // theme draws it in one colour), not one per row.
     EXPECT_GT(window->KeptBoxPictures(), 4u);
     EXPECT_LE(window->KeptBoxPictures(), 16u);
     const wxImage drawnPlain = picture(false);
