@@ -136,6 +136,25 @@ void LuaItemCalls::Next(const qvx::common::LogEvent& event) const noexcept
     record_->currentEventShown = true;
 }
 
+void LuaItemCalls::NextUnhooked(const qvx::common::LogEvent& event) const noexcept
+{
+    if (record_ == nullptr)
+        return;
+    record_->remaining = LuaMaxOps();
+    record_->spent = false;
+    record_->limitReached = false;
+    if (lua_gethook(record_->mainThread) != nullptr)
+        lua_sethook(record_->mainThread, nullptr, 0, 0);
+    record_->currentEvent = event;
+    record_->currentEventShown = true;
+}
+
+void LuaItemCalls::Rehook() const noexcept
+{
+    if (record_ != nullptr && lua_gethook(record_->mainThread) == nullptr)
+        Renew(*record_);
+}
+
 bool LuaChargeBudget(lua_State* L, long long count)
 {
     LuaStateRecord* record = LuaRecordOf(L);

@@ -56,6 +56,12 @@ public:
     explicit LuaItemCalls(lua_State* L);
     bool IsValid() const { return record_ != nullptr; }
     void Next(const qvx::common::LogEvent& event) const noexcept;
+    // Next for a call the host knows to end within the budget whatever it meets
+    // (straight code that calls nothing): it runs without the count hook, which costs
+    // Lua a C call at every instruction. Next, Rehook and every host call set it again.
+    void NextUnhooked(const qvx::common::LogEvent& event) const noexcept;
+    // The count hook again after NextUnhooked, with a fresh budget.
+    void Rehook() const noexcept;
 
 private:
     LuaStateRecord* record_;

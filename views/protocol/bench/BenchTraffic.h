@@ -57,6 +57,19 @@ inline qvx::common::LogEvent Traffic(std::uint32_t n)
     return e;
 }
 
+// The stress line's traffic: both inputs flooded at 20 Mbit/s 8N1, one byte on A and one
+// on B every 500 ns, each input a counter of its own; every byte changes the direction.
+inline qvx::common::LogEvent Flood(std::uint32_t n)
+{
+    qvx::common::LogEvent e;
+    e.SetNumber(n);
+    e.SetType(n % 2 == 0 ? qvx::common::EventDataA : qvx::common::EventDataB);
+    const std::uint32_t k = n / 2;
+    e.SetData(n % 2 == 0 ? (k & 0xFF) : ((k * 7 + 0x55) & 0xFF));
+    e.SetTimestamp(k * 500ULL);
+    return e;
+}
+
 // The machine's load (the three averages of /proc/loadavg): figures mean little without it.
 inline std::string LoadAverage()
 {

@@ -1,5 +1,6 @@
 // The feed loop splitting mixed A/B traffic (Modbus rounds: a request of 8 bytes, then
-// the answer of 12 on the other input): events per second with every shipped template
+// the answer of 12 on the other input; then the stress line's flood, A and B byte for
+// byte, with the default template and input A shown as the view starts): events per second with every shipped template
 // (the new template's skeleton among them) and each of its filters over events in
 // memory, then with the default template over a filled shared record of any size, with
 // the peak resident memory (which grows with the telegram list only, 8 bytes a telegram).
@@ -31,6 +32,7 @@
 
 using qvx::common::LogEvent;
 using namespace qvx::protocol;
+using qvx::protocol::bench::Flood;
 using qvx::protocol::bench::LoadAverage;
 using qvx::protocol::bench::PeakKilobytes;
 using qvx::protocol::bench::Traffic;
@@ -49,7 +51,7 @@ std::string ReadTemplate(const std::string& path)
     return qvx::common::ReadWholeFile(path, 1 << 20).bytes;
 }
 
-Figures Split(EventSource& events, const std::string& text, const std::string& filter = std::string())
+Figures Split(EventSource& events, const std::string& text, const std::string& filter = std::string(), int mask = 2)
 {
     TelegramSplitter splitter(events);
     if (!splitter.Load(text)) {
@@ -57,7 +59,7 @@ Figures Split(EventSource& events, const std::string& text, const std::string& f
         std::exit(1);
     }
     splitter.SetFilter(filter);
-    splitter.SetViewMask(2);
+    splitter.SetViewMask(mask);
     splitter.ResetSplitting();
     const auto start = std::chrono::steady_clock::now();
     const double processorStart = qvx::bench::ThreadProcessorMs();
@@ -145,6 +147,15 @@ int main(int argc, char** argv)
     }
     const std::string text =
         ReadTemplate(qvx::testsupport::SourceDataFolder() + "/Templates/ProtocolView/ChangeDirWithSimpleHex.qvxtml");
+    {
+        std::vector<LogEvent> list;
+        list.reserve(inMemory);
+        for (std::uint32_t n = 0; n < inMemory; ++n)
+            list.push_back(Flood(n));
+        VectorEventSource events(std::move(list));
+        // As the view starts: input A shown, B passed over.
+        Report("flood, default template, A", Split(events, text, std::string(), 0));
+    }
     const char* folder = std::getenv("QVX_BENCH_FOLDER");
     const wxString where = folder != nullptr ? wxString::FromUTF8(folder) : qvx::common::GetTempFolder();
     const wxString path = wxString::Format("%s/qvx-bench-protocol-%d", where, static_cast<int>(getpid()));

@@ -116,7 +116,108 @@ bool CodeOf(const std::string& dump, std::uint32_t& count, const char*& code)
     return true;
 }
 
+// Whether instruction i is one a straight function may hold: each runs once, calls
+// nothing and raises at worst an error on values without metamethods.
+bool RunsStraight(std::uint32_t i)
+{
+    switch (i & 0x3F) {
+        case Move:
+        case LoadK:
+        case LoadKx:
+        case ExtraArg:
+        case LoadBool:
+        case LoadNil:
+        case GetUpval:
+        case SetUpval:
+        case Add:
+        case Sub:
+        case Mul:
+        case Mod:
+        case Pow:
+        case Div:
+        case IDiv:
+        case BAnd:
+        case BOr:
+        case BXor:
+        case Shl:
+        case Shr:
+        case Unm:
+        case BNot:
+        case Not:
+        case Eq:
+        case Lt:
+        case Le:
+        case Test:
+        case TestSet:
+        case Return: return true;
+        // Forward only: sBx is Bx less its bias.
+        case Jmp: return (i >> 14) >= 0x1FFFFu;
+        default: return false;
+    }
+}
+
+// Whether the constants that follow the code at `at` are all numbers, booleans and nils
+// (Lua 5.3's dump: their count, then a type byte and the value of each).
+bool ConstantsHoldNoString(const std::string& dump, std::size_t at)
+{
+    std::uint32_t count = 0;
+    if (at + 4 > dump.size())
+        return false;
+    std::memcpy(&count, dump.data() + at, 4);
+    at += 4;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (at >= dump.size())
+            return false;
+        const auto type = static_cast<unsigned char>(dump[at++]);
+        std::size_t size = 0;
+        switch (type) {
+            case LUA_TNIL: break;
+            case LUA_TBOOLEAN: size = 1; break;
+            case LUA_TNUMBER: size = sizeof(lua_Number); break; // a float
+            case LUA_TNUMBER | (1 << 4): size = sizeof(lua_Integer); break; // an integer
+            default: return false; // a string, or what this reader does not know
+        }
+        if (size > dump.size() - at)
+            return false;
+        at += size;
+    }
+    return true;
+}
+
 } // namespace
+
+bool FunctionRunsStraight(lua_State* L, int firstUnread, int& instructions)
+{
+    instructions = 0;
+    if (firstUnread < 0 || lua_type(L, -1) != LUA_TFUNCTION || lua_iscfunction(L, -1))
+        return false;
+    lua_Debug info;
+    lua_pushvalue(L, -1);
+    if (lua_getinfo(L, ">u", &info) == 0 || info.isvararg)
+        return false;
+    std::string dump;
+    std::uint32_t count = 0;
+    const char* code = nullptr;
+    try {
+        if (lua_dump(L, Collect, &dump, 1) != 0 || !CodeOf(dump, count, code))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t i = 0;
+        std::memcpy(&i, code + 4 * k, 4);
+        if (!RunsStraight(i))
+            return false;
+        for (int parameter = firstUnread; parameter < info.nparams; ++parameter)
+            if (Reads(i, static_cast<unsigned>(parameter)))
+                return false;
+    }
+    if (!ConstantsHoldNoString(dump, static_cast<std::size_t>(code + 4 * count - dump.data())))
+        return false;
+    instructions = static_cast<int>(count);
+    return true;
+}
 
 bool FunctionMayReadParameter(lua_State* L, int parameter)
 {

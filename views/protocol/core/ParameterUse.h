@@ -14,4 +14,14 @@ namespace qvx::protocol {
 // this reader knows.
 bool FunctionMayReadParameter(lua_State* L, int parameter);
 
+// For the Lua function on top of the stack (left there): true only when it runs each
+// of its instructions at most once and nothing else can run inside it, so that it ends
+// within its own length (in instructions) whatever it meets: no loop or backward jump,
+// no call, no table, closure, vararg, length or concatenation, no string constant,
+// and none of its parameters from `firstUnread` on is read. What it works with is
+// then its numbers, booleans and nils and those of its upvalues, which have no
+// metamethods a script could set; the caller checks its upvalues' types before it
+// relies on that.
+bool FunctionRunsStraight(lua_State* L, int firstUnread, int& instructions);
+
 } // namespace qvx::protocol

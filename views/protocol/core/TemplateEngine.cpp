@@ -47,6 +47,9 @@ int SplitArguments(lua_State* L, TemplateEngine& engine, bool& readsBytes)
         engine.splitFunction_ = function;
         engine.splitArguments_ = arguments;
         engine.splitReadsBytes_ = arguments >= 4 && FunctionMayReadParameter(L, 3);
+        int length = 0;
+        engine.splitStraightLength_ = FunctionRunsStraight(L, 3, length) ? length : 0;
+        engine.straightSplit_ = nullptr;
     }
     readsBytes = engine.splitReadsBytes_;
     return engine.splitArguments_;
@@ -165,6 +168,8 @@ void TemplateEngine::ClearShared()
 bool TemplateEngine::Load(const std::string& text)
 {
     loaded_ = false;
+    straightSplit_ = nullptr;
+    straightCalls_ = 0;
     hasSplitComplete_ = false;
     splitCompleteName_ = LUA_NOREF;
     filterReference_ = LUA_NOREF;
@@ -311,6 +316,40 @@ struct SplitRunState {
         return SplitArguments(L, *engine, readsBytes);
     }
 
+    // Whether the split on top of the stack (its arguments known) runs straight now:
+    // within the budget whatever it does, as long as no other Lua code runs before it.
+    bool RunsStraight(lua_State* L) const
+    {
+        // Also within the least limit a script can set while it runs (from another
+        // thread's state: the limit is the process's).
+        const int length = engine->splitStraightLength_;
+        if (length == 0 || length > std::min(qvx::app::LuaMaxOps(), qvx::app::MinSetMaxOps))
+            return false;
+        const void* function = lua_topointer(L, -1);
+        if (function == engine->straightSplit_)
+            return true;
+        lua_Debug info;
+        lua_pushvalue(L, -1);
+        if (lua_getinfo(L, ">u", &info) == 0)
+            return false;
+        for (int n = 1; n <= info.nups; ++n) {
+            if (lua_getupvalue(L, -1, n) == nullptr)
+                return false;
+            const int type = lua_type(L, -1);
+            lua_pop(L, 1);
+            if (type != LUA_TNIL && type != LUA_TBOOLEAN && type != LUA_TNUMBER)
+                return false;
+        }
+        engine->straightSplit_ = function;
+        return true;
+    }
+
+    // No other Lua code ran since RunsStraight said yes.
+    bool StraightStill() const { return engine->straightSplit_ != nullptr; }
+    void CountStraight() const { ++engine->straightCalls_; }
+    // A split that does not run straight may change the upvalues of any.
+    void ForgetStraight() const { engine->straightSplit_ = nullptr; }
+
     // The filter as a Lua string, kept in the registry for the runs after this one.
     void PushFilter(lua_State* L) const
     {
@@ -380,22 +419,47 @@ int SplitRunBody(lua_State* L)
     // takes it.
     lua_pushnil(L);
     bool filterPushed = false;
+    // A straight split, once found, at 4: nothing but itself runs until the feed calls
+    // split_complete, so neither _G nor its upvalues can change in between.
+    lua_pushnil(L);
+    bool straight = false;
     const int base = lua_gettop(L);
     while (run->feed->Next(run->item)) {
         const LogEvent& e = *run->item.e;
         const LogEvent& s = *run->item.s;
         const LogEvent& p = *run->item.p;
-        calls.Next(e);
-        // A split that _G holds itself needs no metamethod: the same value as
-        // lua_gettable, without its detour.
-        lua_pushvalue(L, 1);
-        if (lua_rawget(L, 2) == LUA_TNIL) {
-            lua_pop(L, 1);
+        bool readsBytes = false;
+        int arguments = 3;
+        if (straight && run->StraightStill()) {
+            lua_pushvalue(L, 4);
+        } else {
+            // A split that _G holds itself needs no metamethod: the same value as
+            // lua_gettable, without its detour.
             lua_pushvalue(L, 1);
-            lua_gettable(L, 2);
+            const bool raw = lua_rawget(L, 2) != LUA_TNIL;
+            if (!raw) {
+                lua_pop(L, 1);
+                lua_pushvalue(L, 1);
+                lua_gettable(L, 2);
+            }
+            arguments = run->Arguments(L, readsBytes);
+            // One found by a metamethod is looked up again for every call, as before.
+            straight = raw && run->RunsStraight(L);
+            if (straight) {
+                lua_pushvalue(L, -1);
+                lua_replace(L, 4);
+                // Its bytes and filter are never read: nil for them, as Lua gives.
+                arguments = 3;
+            } else {
+                run->ForgetStraight();
+            }
         }
-        bool readsBytes = true;
-        const int arguments = run->Arguments(L, readsBytes);
+        if (straight) {
+            calls.NextUnhooked(e);
+            run->CountStraight();
+        } else {
+            calls.Next(e);
+        }
         lua_pushinteger(L, e.Data());
         lua_pushnumber(L,
                        (static_cast<double>(e.Timestamp()) - static_cast<double>(s.IsValid() ? s.Timestamp() : 0)) / 1e9);
@@ -423,6 +487,7 @@ int SplitRunBody(lua_State* L)
         if (!run->Finish(r))
             break;
     }
+    calls.Rehook();
     return 0;
 }
 
@@ -471,6 +536,7 @@ int TemplateEngine::CallSplit(const LogEvent& e, const LogEvent& s, const LogEve
     call.bytes = &bytes;
     call.filter = &filter_;
     qvx::app::LuaSetCurrentEvent(state_, &e);
+    straightSplit_ = nullptr;
     lua_settop(state_, 0);
     lua_pushcfunction(state_, SplitBody);
     lua_pushlightuserdata(state_, &call);
@@ -494,6 +560,7 @@ bool TemplateEngine::CallSplitComplete(std::int64_t n, const SequenceList& list,
         return false;
     }
     qvx::app::LuaSetCurrentEvent(state_, nullptr);
+    straightSplit_ = nullptr;
     if (sequenceList_ != &list || sequenceEvents_ != &events) {
         const bool set = SetSequenceSource(state_, &list, &events);
         sequenceList_ = set ? &list : nullptr;

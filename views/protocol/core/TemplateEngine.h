@@ -92,6 +92,8 @@ public:
     std::int32_t Last() const { return last_; }
     const std::string& Bytes() const { return bytes_; }
     bool IsLoaded() const { return loaded_; }
+    // The split calls made without the count hook since the load (a straight split).
+    std::uint64_t StraightCalls() const { return straightCalls_; }
 
     // Empties the process-wide store behind the table shared.
     static void ClearShared();
@@ -119,6 +121,14 @@ private:
     int splitArguments_ = 5;
     // A split that never reads its bytes gets nil there: the string is not made.
     bool splitReadsBytes_ = true;
+    // The split runs straight (FunctionRunsStraight, its bytes and filter unread): its
+    // length in instructions, else 0. While its upvalues hold only numbers, booleans
+    // and nils it cannot outrun the budget, and runs without the count hook.
+    int splitStraightLength_ = 0;
+    // The split last found straight with such upvalues; null once other Lua code has
+    // run in the state (anything but a straight split may have changed them).
+    const void* straightSplit_ = nullptr;
+    std::uint64_t straightCalls_ = 0;
     // The list and events that the state's sequences table reads, as last set: set again
     // only when they change (a split_complete per telegram).
     const SequenceList* sequenceList_ = nullptr;

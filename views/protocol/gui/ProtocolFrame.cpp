@@ -23,6 +23,7 @@
 #include "views/protocol/core/WidgetStore.h"
 #include "views/protocol/gui/ProtocolDialogs.h"
 #include "views/protocol/gui/ProtocolMenus.h"
+#include "views/protocol/gui/ProtocolStatusBar.h"
 #include "views/protocol/gui/wxProtocolSelector.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 
@@ -43,7 +44,7 @@ const char* const ProtocolFrame::kDefaultTemplate = "ChangeDirWithSimpleHex";
 
 ProtocolFrame::ProtocolFrame(qvx::app::ViewStartup* startup, const wxString& title, const wxPoint& pos,
                              const wxSize& size, long style)
-    : QvxFrame(nullptr, wxID_ANY, startup, title, pos, size, style)
+    : KeptLook(nullptr, wxID_ANY, startup, title, pos, size, style)
 {
     if (!IsAttached())
         return;
@@ -98,8 +99,7 @@ ProtocolFrame::~ProtocolFrame()
 void ProtocolFrame::BuildWindow()
 {
     SetMenuBar(CreateProtocolViewMenuBar());
-    statusBar_ =
-        new qvx::app::wxProgressStatusBar(this, kAbortExport, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
+    statusBar_ = new ProtocolStatusBar(this, kAbortExport, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
     const int widths[] = {-1, -2};
     statusBar_->SetFieldsCount(2, widths);
     statusBar_->ShowProgress(false);

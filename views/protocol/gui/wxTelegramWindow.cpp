@@ -9,6 +9,7 @@
 #include "views/protocol/core/Telegram.h"
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/core/TemplateRenderer.h"
+#include "views/protocol/gui/TopLeftText.h"
 #include "views/protocol/view/RowCells.h"
 
 #include <wx/dcclient.h>
@@ -55,7 +56,7 @@ wxString PrefixLabel(int bit)
 wxTelegramWindow::wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
                                    qvx::ipc::SharedType<qvx::common::LogInfo>* info, const SequenceList& list,
                                    TemplateRenderer& renderer)
-    : wxControl(parent, id, wxDefaultPosition, wxDefaultSize,
+    : KeptLook(parent, id, wxDefaultPosition, wxDefaultSize,
                 wxSUNKEN_BORDER | wxVSCROLL | wxHSCROLL | wxALWAYS_SHOW_SB | wxWANTS_CHARS, wxDefaultValidator,
                 "control"),
       buffer_(10, 10), events_(events), info_(info), list_(list), renderer_(renderer)
@@ -146,6 +147,7 @@ int wxTelegramWindow::MeasureRowHeight()
     dc.SetFont(GetFont());
     lineHeight_ = dc.GetTextExtent("|").y;
     blockWidths_.clear();
+    boxPictures_.clear();
     captionFont_ = GetFont();
     captionFont_.SetWeight(static_cast<wxFontWeight>(captionWeight_));
     const int lines = ProcessBoxSettings().lineCount;
@@ -379,12 +381,19 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
                                  cell.minimumDigits, measured ? content.widths[k] : -1)
                       .x);
     }
+    // The row's colour beneath its boxes, where it is a plain one.
+    const wxColour plain = look.selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+        : content.shaded                 ? content.shade
+                                         : GetBackgroundColour();
+    const std::optional<wxColour> current =
+        look.current && keepBoxPictures_ ? CurrentRowColour(plain) : std::nullopt;
+    const wxColour* under = !keepBoxPictures_ ? nullptr : look.current ? (current ? &*current : nullptr) : &plain;
     const BoxSettings& settings = ProcessBoxSettings();
     for (const TemplateBox& box : content.boxes) {
         const BoxColours colours = ResolveBoxColours(box, settings);
         x += next(DrawBox(dc, x, y + margin, qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.text, lines)),
                           qvx::common::Utf8OrLatin1ToWx(ShownBoxText(box.caption, 2)), colours.fg, colours.bg,
-                          box.width, measured ? content.widths[k] : -1)
+                          box.width, measured ? content.widths[k] : -1, under)
                       .x);
     }
     content.width = x;
@@ -406,22 +415,6 @@ void wxTelegramWindow::DrawRow(wxDC& dc, int y, const RowLook& look, RowContent&
     }
 }
 
-namespace {
-
-// DrawLabel at the rectangle's top left; a single line without a mnemonic mark is
-// the same as one DrawText, without measuring the text first.
-void DrawTopLeft(wxDC& dc, const wxString& text, int x, int y, int width, int height)
-{
-    if (text.empty())
-        return;
-    if (text.find_first_of("\n&") == wxString::npos)
-        dc.DrawText(text, x, y);
-    else
-        dc.DrawLabel(text, wxRect(x, y, width, height), wxALIGN_LEFT | wxALIGN_TOP);
-}
-
-} // namespace
-
 wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
                                         int knownWidth)
 {
@@ -442,8 +435,46 @@ wxSize wxTelegramWindow::DrawPrefixCell(wxDC& dc, int x, int y, int input, const
     return {width, height};
 }
 
+std::optional<wxColour> wxTelegramWindow::CurrentRowColour(const wxColour& beneath)
+{
+    if (currentLookHeight_ == rowHeight_ && currentLookBeneath_ == beneath.GetRGB())
+        return currentLook_;
+    currentLookHeight_ = rowHeight_;
+    currentLookBeneath_ = beneath.GetRGB();
+    currentLook_.reset();
+    // The theme's current row drawn on a strip of the row's height, edges included:
+    // one colour all over, or the row is drawn as it always was.
+    const int width = 64;
+    wxBitmap strip(width, rowHeight_);
+    {
+        wxMemoryDC dc(strip);
+        dc.SetBackground(wxBrush(beneath));
+        dc.Clear();
+        wxRendererNative::Get().DrawItemSelectionRect(this, dc, wxRect(0, 0, width, rowHeight_),
+                                                      wxCONTROL_CURRENT | wxCONTROL_SELECTED);
+    }
+    const wxImage image = strip.ConvertToImage();
+    const unsigned char* data = image.GetData();
+    const std::size_t bytes = 3 * static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+    for (std::size_t i = 3; i < bytes; ++i)
+        if (data[i] != data[i % 3])
+            return currentLook_;
+    currentLook_ = wxColour(data[0], data[1], data[2]);
+    return currentLook_;
+}
+
+std::size_t wxTelegramWindow::BoxPictureHash::operator()(const BoxPictureKey& k) const
+{
+    std::size_t h = std::hash<wxString>()(k.text);
+    for (const std::size_t v : {std::hash<wxString>()(k.caption), static_cast<std::size_t>(k.fg),
+                                static_cast<std::size_t>(k.bg), static_cast<std::size_t>(k.size.x),
+                                static_cast<std::size_t>(k.size.y), static_cast<std::size_t>(k.under)})
+        h = h * 1099511628211ull ^ v;
+    return h;
+}
+
 wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                                 std::int32_t bg, int widthSpec, int knownWidth)
+                                 std::int32_t bg, int widthSpec, int knownWidth, const wxColour* under)
 {
     const int lineHeight = lineHeight_;
     const int height = lineHeight * measuredLineCount_;
@@ -470,9 +501,38 @@ wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, c
             }
         }
     }
+    if (under != nullptr && fg != -1 && width > 0 && height > 0) {
+        BoxPictureKey key{text, caption, fg, bg, wxSize(width, height), under->GetRGB()};
+        auto kept = boxPictures_.find(key);
+        if (kept == boxPictures_.end()) {
+            wxBitmap picture(width, height);
+            {
+                wxMemoryDC pictureDc(picture);
+                pictureDc.SetBackground(wxBrush(*under));
+                pictureDc.Clear();
+                DrawBoxAt(pictureDc, wxRect(0, 0, width, height), text, caption, fg, bg);
+            }
+            if (boxPictures_.size() >= kMaxBoxPictures)
+                boxPictures_.clear();
+            kept = boxPictures_.emplace(std::move(key), picture).first;
+        }
+        dc.DrawBitmap(kept->second, x, y);
+        return {width, height};
+    }
+    DrawBoxAt(dc, wxRect(x, y, width, height), text, caption, fg, bg);
+    return {width, height};
+}
+
+void wxTelegramWindow::DrawBoxAt(wxDC& dc, const wxRect& rect, const wxString& text, const wxString& caption,
+                                 std::int32_t fg, std::int32_t bg)
+{
+    const int x = rect.x;
+    const int y = rect.y;
+    const int width = rect.width;
+    const int height = rect.height;
+    const int lineHeight = lineHeight_;
     dc.SetPen(fg == -1 ? *wxTRANSPARENT_PEN : wxPen(RgbColour(fg), 1));
     dc.SetBrush(bg == -1 ? *wxTRANSPARENT_BRUSH : wxBrush(RgbColour(bg)));
-    const wxRect rect(x, y, width, height);
     dc.SetClippingRegion(rect);
     dc.DrawRectangle(rect);
     if (fg != -1) {
@@ -484,7 +544,6 @@ wxSize wxTelegramWindow::DrawBox(wxDC& dc, int x, int y, const wxString& text, c
         DrawTopLeft(dc, text, x + 3, y + lineHeight, width, height);
     }
     dc.DestroyClippingRegion();
-    return {width, height};
 }
 
 bool wxTelegramWindow::RegionColourForRow(const Telegram& t, wxColour& colour) const

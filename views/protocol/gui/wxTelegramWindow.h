@@ -4,12 +4,14 @@
 #include "libqvxcommon/core/Region.h"
 #include "libqvxcommon/ipc/SharedType.h"
 #include "views/protocol/core/TemplateBox.h"
+#include "views/protocol/gui/KeptLook.h"
 #include "views/protocol/view/RowCells.h"
 #include "views/protocol/view/ScreenRows.h"
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,8 +41,9 @@ wxDECLARE_EVENT(wxEVT_TELEGRAM_TO_REGION, wxCommandEvent);
 // visible row moved, a row whose telegram changed is rendered again, a row whose
 // highlight changed is drawn again from the boxes rendered for it before, and only
 // the rows drawn reach the screen. Anything else that changes the picture (size,
-// font, settings, regions, template, the box settings) draws every row again.
-class wxTelegramWindow : public wxControl {
+// font, settings, regions, template, the box settings) draws every row again. Its
+// text colour is the theme's, kept once it is on the screen (KeptLook).
+class wxTelegramWindow : public KeptLook<wxControl> {
 public:
     wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
                      qvx::ipc::SharedType<qvx::common::LogInfo>* info, const SequenceList& list,
@@ -84,6 +87,14 @@ public:
     void UpdateRegions();
 
     const wxBitmap& Buffer() const { return buffer_; }
+    std::size_t KeptBoxPictures() const { return boxPictures_.size(); }
+    // Boxes drawn from kept pictures (on by default); off, each box is drawn anew.
+    void KeepBoxPictures(bool on)
+    {
+        keepBoxPictures_ = on;
+        boxPictures_.clear();
+        screen_.Forget();
+    }
 
 private:
     // What a row drew besides its highlight, kept while the row is on the screen.
@@ -123,8 +134,12 @@ private:
     // knownWidth: the width measured when the cell was drawn first; -1 measures it.
     wxSize DrawPrefixCell(wxDC& dc, int x, int y, int input, const wxString& text, int minimumDigits,
                           int knownWidth = -1);
+    // under: the plain colour the row has beneath the box, if it has one (not the
+    // current row, which the theme draws): then the box comes from a kept picture.
     wxSize DrawBox(wxDC& dc, int x, int y, const wxString& text, const wxString& caption, std::int32_t fg,
-                   std::int32_t bg, int widthSpec, int knownWidth = -1);
+                   std::int32_t bg, int widthSpec, int knownWidth = -1, const wxColour* under = nullptr);
+    void DrawBoxAt(wxDC& dc, const wxRect& rect, const wxString& text, const wxString& caption, std::int32_t fg,
+                   std::int32_t bg);
     bool RegionColourForRow(const Telegram& t, wxColour& colour) const;
     void UpdateScrollbars();
     int Count() const;
@@ -169,6 +184,30 @@ private:
     // Widths of box texts measured in these fonts (fitted boxes), a bounded number.
     std::unordered_map<wxString, int> blockWidths_;
     static constexpr std::size_t kMaxBlockWidths = 1024;
+    // Pictures of boxes as drawn on a plain colour: a row's boxes repeat the texts of
+    // rows before it, and laying out and drawing a text costs far more than a copy.
+    struct BoxPictureKey {
+        wxString text;
+        wxString caption;
+        std::int32_t fg = 0;
+        std::int32_t bg = 0;
+        wxSize size;
+        std::uint32_t under = 0;
+        friend bool operator==(const BoxPictureKey&, const BoxPictureKey&) = default;
+    };
+    struct BoxPictureHash {
+        std::size_t operator()(const BoxPictureKey& k) const;
+    };
+    std::unordered_map<BoxPictureKey, wxBitmap, BoxPictureHash> boxPictures_;
+    static constexpr std::size_t kMaxBoxPictures = 256;
+    bool keepBoxPictures_ = true;
+    // The colour the theme draws the current row in over the row's own colour
+    // (beneath), when it draws a plain one (no frame, no shading) at the row height
+    // measured: then its boxes come from pictures too.
+    std::optional<wxColour> CurrentRowColour(const wxColour& beneath);
+    int currentLookHeight_ = 0;
+    std::uint32_t currentLookBeneath_ = 0;
+    std::optional<wxColour> currentLook_;
     qvx::common::Region regions_[qvx::common::LogInfo::RegionCount];
     ScreenRows screen_;
     std::vector<RowContent> content_; // per slot of the picture
