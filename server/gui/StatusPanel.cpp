@@ -22,7 +22,7 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxSize& size)
     : wxWindow(parent, id, pos, size, 0, "panel"), model_(serialText.utf8_string()), bitmap_(10, 10),
       font_(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Nimbus Sans L"),
-      leftCap_(PanelCap(true)), rightCap_(PanelCap(false)), still_(StillSpinner()), timer_(this)
+      leftCap_(PanelCap(true)), rightCap_(PanelCap(false)), still_(StillSpinner())
 {
     for (int i = 0; i < 8; ++i)
         spinner_[static_cast<std::size_t>(i)] = SpinnerFrame(i);
@@ -37,7 +37,6 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_PAINT, &wxControlPanel::OnPaint, this);
     Bind(wxEVT_RIGHT_DOWN, &wxControlPanel::OnRightDown, this);
     Bind(wxEVT_SIZE, &wxControlPanel::OnSize, this);
-    Bind(wxEVT_TIMER, &wxControlPanel::OnTimer, this, timer_.GetId());
 }
 
 int wxControlPanel::Seconds() const
@@ -131,14 +130,23 @@ void wxControlPanel::DrawItems(wxDC& dc)
         // or its room changed since the last render.
         Measured& measured = measured_[i];
         if (text != measured.text || room != measured.room || item.pointSize != measured.pointSize) {
+            // The fitting's last measure is the extent at the size it chose,
+            // unless it stopped at the smallest size without measuring it.
+            int measuredAt = 0;
             measured.size = FittingPointSize(item.pointSize, room, [&](int points) {
                 font_.SetPointSize(points);
                 dc.SetFont(font_);
-                return dc.GetTextExtent(text).x;
+                measured.extent = dc.GetTextExtent(text);
+                measuredAt = points;
+                ++measures_;
+                return measured.extent.x;
             });
-            font_.SetPointSize(measured.size);
-            dc.SetFont(font_);
-            measured.extent = dc.GetTextExtent(text);
+            if (measuredAt != measured.size) {
+                font_.SetPointSize(measured.size);
+                dc.SetFont(font_);
+                measured.extent = dc.GetTextExtent(text);
+                ++measures_;
+            }
             measured.text = text;
             measured.room = room;
             measured.pointSize = item.pointSize;
@@ -200,11 +208,6 @@ void wxControlPanel::OnSize(wxSizeEvent& event)
     PlaceItems(event.GetSize());
     Render();
     event.Skip();
-}
-
-void wxControlPanel::OnTimer(wxTimerEvent&)
-{
-    ShowChanges();
 }
 
 void wxControlPanel::ShowChanges()

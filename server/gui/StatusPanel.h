@@ -1,10 +1,10 @@
 #pragma once
 
 #include "server/core/PanelModel.h"
+#include "server/gui/PumpTicker.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
-#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <array>
@@ -90,6 +90,8 @@ public:
     static constexpr int kRecordingRefreshMs = 250;
     // Renders so far (each asks for one repaint).
     int RenderCount() const { return renders_; }
+    // Texts measured so far (a layout of the toolkit each).
+    int MeasureCount() const { return measures_; }
 
     const PanelModel& Model() const { return model_; }
     // Renders now and asks for a repaint.
@@ -123,7 +125,6 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnTimer(wxTimerEvent& event);
 
     PanelModel model_;
     wxBitmap bitmap_;
@@ -144,8 +145,9 @@ private:
     std::array<Item, PanelModel::kItemCount> items_;
     std::array<Measured, PanelModel::kItemCount> measured_;
     int renders_ = 0;
+    int measures_ = 0;
     std::array<PanelRect, PanelModel::kItemCount> drawn_{};
-    wxTimer timer_;
+    PumpTicker timer_{[this] { ShowChanges(); }};
 };
 
 } // namespace qvx::server
