@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -260,4 +261,55 @@ TEST(MainWindowRecording, WhatATickClosesIsDeletedAfterIt)
     end.Start(500);
     loop.Run();
     EXPECT_TRUE(deleted);
+}
+
+// A render draws again only the places whose picture changed (a new figure,
+// the fill marker, the spinner), and the picture is the one a whole render
+// draws, pixel for pixel.
+TEST(MainWindowRecording, APanelRenderOfWhatChangedGivesTheWholePicture)
+{
+    ServerWindow window(kLine9600);
+    SettleWindows();
+    wxControlPanel* panel = window->Panel();
+    const auto pixels = [&] {
+        const wxImage image = panel->Picture().ConvertToImage();
+        return std::string(reinterpret_cast<const char*>(image.GetData()),
+                           static_cast<std::size_t>(image.GetWidth() * image.GetHeight() * 3));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"counts", [&] { panel->SetCounts(7, 8, 9); }},
+        {"a longer figure", [&] { panel->SetCounts(12345678, 8, 9); }},
+        {"a shorter one", [&] { panel->SetCounts(3, 8, 9); }},
+        {"both inputs", [&] { panel->SetCounts(40, 41, 9); }},
+        {"the record's length", [&] { panel->ShowOpenedRecord(3725); }},
+        {"the fill marker", [&] { panel->SetFillLevel(0.37); }},
+        {"the marker back", [&] { panel->SetFillLevel(0.05); }},
+        {"gaps", [&] { panel->SetGapsFifo(12, 0); }},
+        {"the meter", [&] { panel->SetMeasuredBitRate(19200); }},
+        {"the next page", [&] { panel->SetItemText(1, "Asynchron: 19200 8E1"); }},
+        {"a paused record", [&] { panel->SetRecordState(2); }},
+        {"counts while paused", [&] { panel->SetCounts(50, 51, 52); }},
+    };
+    panel->SetCounts(8, 9, 10);
+    const int texts = panel->TextsDrawn();
+    panel->SetCounts(18, 9, 10);
+    EXPECT_LE(panel->TextsDrawn() - texts, 2) << "a new figure draws its text (and a neighbour's), not all six";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int renders = panel->RenderCount();
+        step.change();
+        if (panel->RenderCount() == renders)
+            panel->Redraw();
+        const std::string part = pixels();
+        panel->RenderWholeNext();
+        panel->Redraw();
+        EXPECT_TRUE(part == pixels()) << "the picture differs from a whole render";
+    }
+    panel->SetRecordState(1);
+    SettleWindows();
+    CaptureScreen("main-window-panel-partial-render");
 }
