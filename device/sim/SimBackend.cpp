@@ -75,13 +75,10 @@ double CpuSecondsOf(clockid_t clock)
 
 double SimulatedBus::PacerCpuSeconds() const
 {
-    if (!pacerEnded_.load(std::memory_order_acquire) && pacer_.joinable()) {
-        clockid_t clock{};
-        if (pthread_getcpuclockid(const_cast<std::thread&>(pacer_).native_handle(), &clock) == 0) {
-            const double seconds = CpuSecondsOf(clock);
-            if (seconds >= 0)
-                return seconds;
-        }
+    if (pacerClockKnown_.load(std::memory_order_acquire) && !pacerEnded_.load(std::memory_order_acquire)) {
+        const double seconds = CpuSecondsOf(pacerClock_.load(std::memory_order_acquire));
+        if (seconds >= 0)
+            return seconds;
     }
     return pacerCpu_.load(std::memory_order_acquire);
 }
@@ -89,6 +86,11 @@ double SimulatedBus::PacerCpuSeconds() const
 void SimulatedBus::PaceLoop()
 {
     pthread_setname_np(pthread_self(), "qvx-sim-pacer");
+    clockid_t clock{};
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+        pacerClock_.store(clock, std::memory_order_relaxed);
+        pacerClockKnown_.store(true, std::memory_order_release);
+    }
     while (!stop_.load(std::memory_order_relaxed)) {
         // Counted before the devices are asked: a command that comes while
         // they are asked is not missed, it ends the wait below at once.

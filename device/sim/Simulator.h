@@ -58,6 +58,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<double> pacerCpu_{0}; // once the pacing thread has ended
     std::atomic<bool> pacerEnded_{false};
+    std::atomic<clockid_t> pacerClock_{0}; // the pacing thread's CPU clock (pacerClockKnown_)
+    std::atomic<bool> pacerClockKnown_{false};
     std::atomic<bool> pacerWaiting_{false};
     std::atomic<std::uint64_t> rounds_{0};
     std::mutex wakeMutex_;

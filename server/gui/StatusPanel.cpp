@@ -144,6 +144,18 @@ void wxControlPanel::ChangedAreas(const Marks& marks, std::vector<wxRect>& areas
     }
     if (marks.spinnerFrame != drawnMarks_.spinnerFrame)
         areas.push_back(SpinnerRect());
+    // Places that touch are drawn as one: what reaches into both (the two
+    // counters, the time and the spinner) is drawn once.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if (areas[i].Intersects(areas[j])) {
+                    areas[i].Union(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
 }
 
 wxRect wxControlPanel::SpinnerRect() const
