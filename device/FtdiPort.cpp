@@ -3,7 +3,9 @@
 #include "device/ftdi/FtdiApi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace qvx::device {
 
@@ -101,6 +103,19 @@ int FtdiPort::Read(void* buffer, int n)
     if (FT_Read(holder_->handle, buffer, want, &got) != FT_OK)
         return -1;
     return static_cast<int>(got);
+}
+
+int FtdiPort::WaitForData(int timeoutMs)
+{
+    const int timeout = std::max(timeoutMs, 0);
+    if (!holder_->handle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+        return 0;
+    }
+    uint32_t received = 0;
+    if (FT_WaitQueueStatus(holder_->handle, static_cast<uint32_t>(timeout), &received) != FT_OK)
+        return -1;
+    return static_cast<int>(std::min<uint32_t>(received, INT32_MAX));
 }
 
 int FtdiPort::Write(const void* buffer, int n)

@@ -31,6 +31,10 @@ public:
     // Bytes waiting, up to n; 0 when nothing waits or the port is not open; -1 on an
     // error of an open port (also a failing queue status: an unplugged analyzer).
     int Read(void* buffer, int n);
+    // The bytes waiting once some wait, at the latest after `timeoutMs` (0
+    // then); -1 on an error of an open port. A port that is not open waits the
+    // whole time and returns 0.
+    int WaitForData(int timeoutMs);
     // Bytes written; 0 on failure or when the port is not open.
     int Write(const void* buffer, int n);
 

@@ -13,6 +13,11 @@ ItemStream::ItemStream(zrb::Fifo& fifo, RawEventDecoder& decoder, std::size_t bl
 {
 }
 
+bool ItemStream::FifoEmpty() const
+{
+    return fifo_.ReadAvailable() == 0;
+}
+
 std::size_t ItemStream::Take()
 {
     if (pos_ > 0) {

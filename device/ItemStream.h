@@ -71,6 +71,8 @@ public:
     // Bytes skipped to realign so far.
     std::uint64_t SkippedBytes() const { return skipped_; }
     // Bytes buffered and not decoded yet.
+    // True when the fifo holds nothing to take (a look at its two indices).
+    bool FifoEmpty() const;
     std::size_t Buffered() const { return len_ - pos_; }
     // Nothing buffered here and nothing in the fifo.
     bool IsEmpty() const;

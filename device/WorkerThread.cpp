@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <pthread.h>
+#include <thread>
 
 namespace qvx::device {
 
@@ -93,7 +94,7 @@ int WorkerConnected::Entry()
         if (n >= 0)
             readPause_.store(pace.AfterRead(n, size), std::memory_order_relaxed);
         if (n == 0) {
-            zrb::SleepMs(pace.Pause());
+            AwaitData();
             continue;
         }
         if (n < 0) {
@@ -120,7 +121,7 @@ int WorkerConnected::Entry()
         }
         // A read that took all there was: what comes next is a pause away.
         if (pace.Pause() > 0)
-            zrb::SleepMs(pace.Pause());
+            AwaitData();
     }
     // Leave the port clean for its next user, within a bounded number of reads.
     if (port_) {
@@ -129,6 +130,23 @@ int WorkerConnected::Entry()
                 break;
     }
     return 0;
+}
+
+void WorkerConnected::AwaitData()
+{
+    if (!port_) {
+        zrb::SleepMs(ReadPace::kIdleMs);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int waiting = port_->WaitForData(ReadPace::kIdleMs);
+    if (waiting >= ReadSize())
+        return;
+    // Bytes that came sooner than the quick pace wait for it (a failing
+    // port as well, so that it is not asked in a busy loop).
+    const auto soonest = start + std::chrono::milliseconds(kQuickReadMs);
+    if (waiting != 0 && std::chrono::steady_clock::now() < soonest)
+        std::this_thread::sleep_until(soonest);
 }
 
 WorkerDisconnected::~WorkerDisconnected()

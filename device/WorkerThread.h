@@ -58,10 +58,15 @@ private:
     std::thread thread_;
 };
 
+// Reads the port as the bridge delivers: a read that took all there was (or
+// found nothing) is followed by a wait for the port's next bytes, at most the
+// idle pace, so a slow line is read once for each packet the bridge sends and
+// a quiet port once an idle pace. Bytes that come sooner than the quick pace
+// after the wait began wait for it: a fast line is read in blocks.
 class WorkerConnected : public WorkerThread {
 public:
-    // The pause after a read that took all there was: the shortest latency
-    // timer of the USB bridge, which on a slow line sends no sooner.
+    // The shortest pause after a read that took all there was: the shortest
+    // latency timer of the USB bridge, which on a slow line sends no sooner.
     static constexpr int kQuickReadMs = 2;
 
     WorkerConnected(FtdiPort* port, zrb::Fifo* fifo);
@@ -69,7 +74,8 @@ public:
     void ResetCounter() override { fifoCounter_.store(0, std::memory_order_relaxed); }
     // Failed reads since the start (traced once, then counted).
     uint32_t ReadFailures() const { return readFailures_.load(std::memory_order_relaxed); }
-    // The milliseconds the reader waits after its last read (ReadPace).
+    // How quiet the port has been (ReadPace): the quick pace while bytes
+    // come, growing to the idle pace on a quiet port.
     int ReadPause() const { return readPause_.load(std::memory_order_relaxed); }
     // Reads of the port since the start.
     uint64_t Reads() const { return reads_.load(std::memory_order_relaxed); }
@@ -78,6 +84,8 @@ protected:
     int Entry() override;
 
 private:
+    void AwaitData();
+
     std::vector<char> buffer_;
     std::atomic<uint64_t> reads_{0};
     std::atomic<uint32_t> readFailures_{0};

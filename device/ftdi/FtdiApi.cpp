@@ -166,6 +166,14 @@ FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* received)
     QVX_FT_CALL(handle, QueueStatus(*received));
 }
 
+FT_STATUS FT_WaitQueueStatus(FT_HANDLE handle, uint32_t timeoutMs, uint32_t* received)
+{
+    if (!received)
+        return FT_INVALID_PARAMETER;
+    *received = 0;
+    QVX_FT_CALL(handle, WaitQueueStatus(timeoutMs, *received));
+}
+
 FT_STATUS FT_Purge(FT_HANDLE handle, uint32_t mask)
 {
     QVX_FT_CALL(handle, Purge(mask));

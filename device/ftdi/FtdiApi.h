@@ -56,3 +56,6 @@ FT_STATUS FT_CyclePort(FT_HANDLE handle);
 
 // Not a D2XX call: whether the handle belongs to the simulated analyzer.
 bool FT_IsSimulated(FT_HANDLE handle);
+// Not a D2XX call: FT_GetQueueStatus once bytes wait, or after `timeoutMs`
+// without any (D2XX waits for an event set by FT_SetEventNotification).
+FT_STATUS FT_WaitQueueStatus(FT_HANDLE handle, uint32_t timeoutMs, uint32_t* received);

@@ -21,6 +21,10 @@ class Channel {
 public:
     virtual ~Channel() = default;
     virtual FT_STATUS QueueStatus(uint32_t& received) = 0;
+    // QueueStatus as soon as bytes wait, at the latest after `timeoutMs`
+    // (with none waiting then): a reader sleeps until the device has sent
+    // something instead of asking again and again.
+    virtual FT_STATUS WaitQueueStatus(uint32_t timeoutMs, uint32_t& received) = 0;
     virtual FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got) = 0;
     virtual FT_STATUS Write(const void* buffer, uint32_t n, uint32_t& written) = 0;
     virtual FT_STATUS Purge(uint32_t mask) = 0;

@@ -130,7 +130,8 @@ private:
 
 // One open device. The bulk-in endpoint streams into the ring from the moment
 // the device opens, and a thread of the channel handles the USB events of the
-// device's libusb context. Reads take from the ring and never wait; writes and
+// device's libusb context. Reads take from the ring and never wait (a reader
+// may wait for the ring's next bytes, WaitQueueStatus); writes and
 // the settings share one lock of their own, so a write never waits behind the
 // reader.
 class LibFtdiChannel : public Channel {
@@ -165,6 +166,10 @@ public:
     bool Start() { return ring_.Start(); }
 
     FT_STATUS QueueStatus(uint32_t& received) override { return ring_.QueueStatus(received); }
+    FT_STATUS WaitQueueStatus(uint32_t timeoutMs, uint32_t& received) override
+    {
+        return ring_.WaitQueueStatus(std::chrono::milliseconds(timeoutMs), received);
+    }
     FT_STATUS Read(void* out, uint32_t n, uint32_t& got) override { return ring_.Read(out, n, got); }
     FT_STATUS Write(const void* data, uint32_t n, uint32_t& written) override
     {

@@ -73,6 +73,7 @@ void TransferRing::OnComplete(size_t slot, TransferStatus status, uint8_t* data,
 {
     const size_t payload = data ? RemoveModemStatus(data, length, packetSize_, data) : 0;
     std::vector<Submission> ready;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (slot >= slots_.size() || slots_[slot] != Slot::InFlight)
@@ -83,16 +84,27 @@ void TransferRing::OnComplete(size_t slot, TransferStatus status, uint8_t* data,
         Append(data, payload);
         if (IsFailure(status))
             failed_ = true;
+        wake = payload > 0 || failed_;
         slots_[slot] = stopping_ || failed_ ? Slot::Idle : Slot::Waiting;
         TakeSubmittable(ready);
     }
     settled_.notify_all();
+    if (wake)
+        arrived_.notify_all();
     SubmitAll(ready);
 }
 
 FT_STATUS TransferRing::QueueStatus(uint32_t& received)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    received = static_cast<uint32_t>(std::min<size_t>(size_, UINT32_MAX));
+    return size_ == 0 && failed_ ? FT_IO_ERROR : FT_OK;
+}
+
+FT_STATUS TransferRing::WaitQueueStatus(std::chrono::milliseconds timeout, uint32_t& received)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait_for(lock, timeout, [this] { return size_ > 0 || failed_; });
     received = static_cast<uint32_t>(std::min<size_t>(size_, UINT32_MAX));
     return size_ == 0 && failed_ ? FT_IO_ERROR : FT_OK;
 }
@@ -189,6 +201,7 @@ void TransferRing::SubmitAll(const std::vector<Submission>& submissions)
             failed_ = true;
         }
         settled_.notify_all();
+        arrived_.notify_all();
     }
 }
 

@@ -63,6 +63,10 @@ public:
     void OnComplete(size_t slot, TransferStatus status, uint8_t* data, size_t length);
 
     FT_STATUS QueueStatus(uint32_t& received);
+    // QueueStatus as soon as payload waits (or the ring failed), at
+    // the latest after `timeout`. A completion that brings only modem status
+    // (the chip's latency timer on a quiet line) does not end the wait.
+    FT_STATUS WaitQueueStatus(std::chrono::milliseconds timeout, uint32_t& received);
     FT_STATUS Read(void* out, uint32_t n, uint32_t& got);
     // Empties the buffer (bytes still in flight arrive later).
     void Purge();
@@ -92,6 +96,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable settled_;
+    std::condition_variable arrived_; // payload came, or the ring failed
     std::vector<Slot> slots_;
     std::vector<size_t> submitted_; // payload room set aside for each slot in flight
     size_t transferBytes_;

@@ -61,9 +61,36 @@ void SimulatedBus::OnCommand()
     wake_.notify_all();
 }
 
+namespace {
+
+double CpuSecondsOf(clockid_t clock)
+{
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0)
+        return -1;
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+} // namespace
+
+double SimulatedBus::PacerCpuSeconds() const
+{
+    if (pacerClockKnown_.load(std::memory_order_acquire) && !pacerEnded_.load(std::memory_order_acquire)) {
+        const double seconds = CpuSecondsOf(pacerClock_.load(std::memory_order_acquire));
+        if (seconds >= 0)
+            return seconds;
+    }
+    return pacerCpu_.load(std::memory_order_acquire);
+}
+
 void SimulatedBus::PaceLoop()
 {
     pthread_setname_np(pthread_self(), "qvx-sim-pacer");
+    clockid_t clock{};
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+        pacerClock_.store(clock, std::memory_order_relaxed);
+        pacerClockKnown_.store(true, std::memory_order_release);
+    }
     while (!stop_.load(std::memory_order_relaxed)) {
         // Counted before the devices are asked: a command that comes while
         // they are asked is not missed, it ends the wait below at once.
@@ -73,14 +100,17 @@ void SimulatedBus::PaceLoop()
             seen = commands_;
         }
         bool producing = false;
-        for (auto& d : devices_)
-            producing = d->Pace() || producing;
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        pacerCpu_.store(static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9, std::memory_order_release);
+        int pauseMs = 0;
+        for (auto& d : devices_) {
+            if (!d->Pace())
+                continue;
+            // The soonest a producing device sends again.
+            pauseMs = producing ? std::min(pauseMs, d->PauseMs()) : d->PauseMs();
+            producing = true;
+        }
         rounds_.fetch_add(1, std::memory_order_relaxed);
         if (producing) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(SimulatedBus::kPacePauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max(pauseMs, kPacePauseMs)));
             continue;
         }
         std::unique_lock<std::mutex> lock(wakeMutex_);
@@ -88,6 +118,8 @@ void SimulatedBus::PaceLoop()
         wake_.wait(lock, [&] { return stop_.load(std::memory_order_relaxed) || commands_ != seen; });
         pacerWaiting_.store(false, std::memory_order_release);
     }
+    pacerCpu_.store(CpuSecondsOf(CLOCK_THREAD_CPUTIME_ID), std::memory_order_release);
+    pacerEnded_.store(true, std::memory_order_release);
 }
 
 namespace {
@@ -187,6 +219,10 @@ public:
     SimChannel(std::shared_ptr<SimulatedBus> bus, SimulatedAnalyzer* device) : bus_(std::move(bus)), device_(device) {}
     ~SimChannel() override { device_->Close(); }
     FT_STATUS QueueStatus(uint32_t& received) override { return device_->QueueStatus(received); }
+    FT_STATUS WaitQueueStatus(uint32_t timeoutMs, uint32_t& received) override
+    {
+        return device_->WaitQueueStatus(timeoutMs, received);
+    }
     FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got) override { return device_->Read(buffer, n, got); }
     FT_STATUS Write(const void* buffer, uint32_t n, uint32_t& written) override
     {
@@ -194,7 +230,7 @@ public:
     }
     FT_STATUS Purge(uint32_t mask) override { return device_->Purge(mask); }
     FT_STATUS SetUsbParameters(uint32_t in, uint32_t out) override { return device_->SetUsbParameters(in, out); }
-    FT_STATUS SetLatencyTimer(uint8_t ms) override { return ms >= 2 ? FT_OK : FT_INVALID_PARAMETER; }
+    FT_STATUS SetLatencyTimer(uint8_t ms) override { return device_->SetLatencyTimer(ms); }
     FT_STATUS SetFlowControl(uint16_t, uint8_t, uint8_t) override { return FT_OK; }
     FT_STATUS SetBitMode(uint8_t mask, uint8_t mode) override { return device_->SetBitMode(mask, mode); }
     FT_STATUS SetTimeouts(uint32_t, uint32_t) override { return FT_OK; }
@@ -321,6 +357,17 @@ public:
     {
         transfers_.Fill();
         return ring_.QueueStatus(received);
+    }
+    FT_STATUS WaitQueueStatus(uint32_t timeoutMs, uint32_t& received) override
+    {
+        // What the ring holds is read at once; else the transfers complete
+        // when the device has sent something.
+        const FT_STATUS status = QueueStatus(received);
+        if (status != FT_OK || received > 0)
+            return status;
+        uint32_t sent = 0;
+        device_->WaitQueueStatus(timeoutMs, sent); // an unplugged device fails the transfers below
+        return QueueStatus(received);
     }
     FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got) override { return ring_.Read(buffer, n, got); }
     FT_STATUS Purge(uint32_t mask) override

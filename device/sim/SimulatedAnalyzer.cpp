@@ -88,7 +88,8 @@ std::string Printable(const std::string& text)
 SimulatedAnalyzer::SimulatedAnalyzer(const DeviceSpec& spec, bool realTime, size_t bufferBytes, std::FILE* commandLog)
     : spec_(spec), realTime_(realTime), capacity_(std::max<size_t>(bufferBytes, 64)), commandLog_(commandLog),
       model_(FindAnalyzerModel(spec.description)), analyzer_(model_ != nullptr), plusModel_(model_ && model_->plus),
-      firmwareLoaded_(spec.firmwareLoaded), link_(spec.link)
+      latencyMs_(kShortestLatencyMs), pauseMs_(kShortestLatencyMs), firmwareLoaded_(spec.firmwareLoaded),
+      link_(spec.link)
 {
     rx_.bitRate = 115200;
 }
@@ -144,6 +145,22 @@ FT_STATUS SimulatedAnalyzer::QueueStatus(uint32_t& received)
     return FT_OK;
 }
 
+FT_STATUS SimulatedAnalyzer::WaitQueueStatus(uint32_t timeoutMs, uint32_t& received)
+{
+    HostLock lock(*this);
+    dataArrived_.wait_for(lock.Lock(), std::chrono::milliseconds(timeoutMs), [this] {
+        if (!realTime_)
+            Generate();
+        return unplugged_ || readError_ || Buffered() > 0;
+    });
+    if (unplugged_)
+        return FT_IO_ERROR;
+    received = static_cast<uint32_t>(std::min<size_t>(Buffered(), UINT32_MAX));
+    if (readError_ && received == 0)
+        received = 1; // the read that follows fails
+    return FT_OK;
+}
+
 FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got)
 {
     HostLock lock(*this);
@@ -169,6 +186,8 @@ FT_STATUS SimulatedAnalyzer::Read(void* buffer, uint32_t n, uint32_t& got)
 FT_STATUS SimulatedAnalyzer::Write(const void* buffer, uint32_t n, uint32_t& written)
 {
     const FT_STATUS status = TakeCommands(buffer, n, written);
+    // A command's answer (or a fault it brings) wakes a host that waits.
+    dataArrived_.notify_all();
     if (status == FT_OK && commandHook_)
         commandHook_();
     return status;
@@ -227,6 +246,22 @@ FT_STATUS SimulatedAnalyzer::SetBitMode(uint8_t, uint8_t mode)
     return FT_OK;
 }
 
+FT_STATUS SimulatedAnalyzer::SetLatencyTimer(uint8_t ms)
+{
+    if (ms < kShortestLatencyMs)
+        return FT_INVALID_PARAMETER;
+    latencyMs_.store(ms, std::memory_order_relaxed);
+    return FT_OK;
+}
+
+int SimulatedAnalyzer::PacePauseMs(uint64_t bytes, uint64_t spanNs, int latencyMs, int quickMs)
+{
+    const int latency = std::max(latencyMs, quickMs);
+    // Whole packets within a latency timer: the bridge sends each as it fills.
+    const bool fills = bytes > 0 && bytes * static_cast<uint64_t>(latency) * 1000000u >= kPacketPayload * spanNs;
+    return fills ? quickMs : latency;
+}
+
 bool SimulatedAnalyzer::Pace()
 {
     if (!realTime_) {
@@ -237,18 +272,34 @@ bool SimulatedAnalyzer::Pace()
     // What is due now, taken once: a pacer that falls behind the clock still
     // returns, and comes back after its pause.
     uint64_t target = 0;
+    uint64_t fromNs = 0;
+    uint64_t bytesBefore = 0;
+    uint64_t bytes = 0;
+    uint64_t spanNs = 0;
+    bool producing = false;
     for (bool first = true;; first = false) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (first)
+            if (first) {
                 target = NowNs();
-            if (!GenerateSlice(target))
-                return Producing();
+                fromNs = generatedNs_;
+                bytesBefore = bytesPut_;
+            }
+            if (!GenerateSlice(target)) {
+                producing = Producing();
+                bytes = bytesPut_ - bytesBefore;
+                spanNs = generatedNs_ > fromNs ? generatedNs_ - fromNs : 0;
+                break;
+            }
         }
         if (sliceHook_)
             sliceHook_();
         LetWaitingHostIn();
     }
+    pauseMs_.store(PacePauseMs(bytes, spanNs, LatencyTimer(), kShortestLatencyMs), std::memory_order_relaxed);
+    if (bytes > 0)
+        dataArrived_.notify_all();
+    return producing;
 }
 
 bool SimulatedAnalyzer::Producing() const
@@ -1145,6 +1196,7 @@ void SimulatedAnalyzer::PutItem(uint8_t code, uint8_t data, uint64_t timeNs)
 void SimulatedAnalyzer::PutRaw(const uint8_t* bytes, size_t n)
 {
     out_.insert(out_.end(), bytes, bytes + n);
+    bytesPut_ += n;
     ++itemsSent_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -37,11 +38,31 @@ public:
     bool IsOpen() const;
 
     FT_STATUS QueueStatus(uint32_t& received);
+    // QueueStatus once bytes wait, or after `timeoutMs` without any.
+    FT_STATUS WaitQueueStatus(uint32_t timeoutMs, uint32_t& received);
     FT_STATUS Read(void* buffer, uint32_t n, uint32_t& got);
     FT_STATUS Write(const void* buffer, uint32_t n, uint32_t& written);
     FT_STATUS Purge(uint32_t mask);
     FT_STATUS SetUsbParameters(uint32_t inSize, uint32_t outSize);
     FT_STATUS SetBitMode(uint8_t mask, uint8_t mode);
+    // The bridge's latency timer: on a slow line it sends what it holds
+    // once this many milliseconds (the pacer's pause then, see PacePauseMs).
+    FT_STATUS SetLatencyTimer(uint8_t ms);
+    int LatencyTimer() const { return latencyMs_.load(std::memory_order_relaxed); }
+
+    // The payload of one USB packet of the bridge (512 bytes, two of them
+    // modem status).
+    static constexpr uint64_t kPacketPayload = 510;
+    // The pacer's pause after a round that put `bytes` on the way for
+    // `spanNs` of the line's time: a line that fills a packet within the
+    // latency timer goes out at the quick pace `quickMs`, a slower one once a
+    // latency timer, as the bridge sends it.
+    static int PacePauseMs(uint64_t bytes, uint64_t spanNs, int latencyMs, int quickMs);
+    // The pause the last Pace asks for (PacePauseMs of its round).
+    int PauseMs() const { return pauseMs_.load(std::memory_order_relaxed); }
+
+    // The bridge's shortest latency timer: the latency until the host sets one.
+    static constexpr int kShortestLatencyMs = 2;
 
     // Real-time pacing produces at most this much of the line's time under
     // the device's lock at once (a slice).
@@ -133,6 +154,7 @@ private:
     class HostLock {
     public:
         explicit HostLock(SimulatedAnalyzer& device);
+        std::unique_lock<std::mutex>& Lock() { return lock_; }
 
     private:
         std::unique_lock<std::mutex> lock_;
@@ -178,7 +200,11 @@ private:
     bool plusModel_;
 
     mutable std::mutex mutex_;
+    std::condition_variable dataArrived_; // a host waiting for bytes (WaitQueueStatus)
     std::atomic<int> hostsWaiting_{0};
+    std::atomic<int> latencyMs_;
+    std::atomic<int> pauseMs_;
+    uint64_t bytesPut_ = 0; // every byte ever put towards the host
     bool open_ = false;
     uint8_t bitMode_ = 0;
 

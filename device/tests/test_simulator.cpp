@@ -691,3 +691,75 @@ TEST(SimulatedAnalyzer, ThePacerOfARecordingWakesOnceAPacePauseAndKeepsTheLinesP
     EXPECT_LE(characters, sent + 30);
     s.analyzer->SendStop();
 }
+
+TEST(SimulatedAnalyzer, ThePacersPauseFollowsTheBridgesLatencyTimerOnASlowLine)
+{
+    using A = sim::SimulatedAnalyzer;
+    constexpr int quick = A::kShortestLatencyMs;
+    struct Case {
+        const char* what;
+        uint64_t bytes;
+        uint64_t spanMs;
+        int latencyMs;
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"19200 Bd: a short packet once a latency timer", 56, 4, 4, 4},
+        {"nothing sent", 0, 4, 4, 4},
+        {"a packet within the latency timer goes at once", A::kPacketPayload, 4, 4, quick},
+        {"a byte short of a packet waits for the timer", A::kPacketPayload - 1, 4, 4, 4},
+        {"a fast line over a quick round", 32000, 2, 4, quick},
+        {"half a packet in half the timer fills one in time", 300, 2, 4, quick},
+        {"a long timer on a medium line", 1000, 16, 16, quick},
+        {"a long timer on a slow line", 400, 16, 16, 16},
+        {"a timer below the shortest", 10, 4, 1, quick},
+        {"an answer with no line time", 8, 0, 16, quick},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(A::PacePauseMs(c.bytes, c.spanMs * 1000000, c.latencyMs, quick), c.pauseMs) << c.what;
+}
+
+TEST(SimulatedAnalyzer, ASlowLineIsPacedOnceALatencyTimerAndKeepsItsPace)
+{
+    // A character every millisecond, far less than a USB packet a latency timer.
+    test::ScopedScenario scenario("clock realtime\ndevice \"QVX-RS232\" PACE0004 loaded\nline A 115200 8N1\n"
+                                  "repeat forever\n  send A 41\n  wait 1ms\nend\n");
+    sim::SimulatedBus& bus = scenario.Bus();
+    Session s("PACE0004");
+    ASSERT_TRUE(s.port.SetLatencyTimer(16));
+    EXPECT_EQ(scenario.Device().LatencyTimer(), 16);
+    s.Start(115200, 8, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !bus.PacerWaiting() && scenario.Device().PauseMs() == 16; }))
+        << "a slow line waits for the latency timer, not " << scenario.Device().PauseMs() << " ms";
+    s.Drain();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t roundsBefore = bus.PaceRounds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t rounds = bus.PaceRounds() - roundsBefore;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // An upper bound only: a busy machine wakes it later, never more often.
+    EXPECT_LE(rounds, static_cast<std::uint64_t>(ms.count() / 16 + 3)) << "rounds in " << ms.count() << " ms";
+    // What the line sent meanwhile came all the same (with the last latency timer's packet).
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const auto events = s.Drain();
+    const auto characters = std::count_if(events.begin(), events.end(), [](const test::Decoded& d) {
+        return d.result == RawEventDecoder::kEvent && d.event.Type() == 0;
+    });
+    const auto sent = ms.count() * 1000 / 1087;
+    EXPECT_GE(characters, sent - 10);
+    s.analyzer->SendStop();
+}
+
+TEST(SimulatedAnalyzer, AFastLineKeepsTheQuickPaceWhateverTheLatencyTimer)
+{
+    test::ScopedScenario scenario("clock realtime\ndevice \"QVX-RS232\" PACE0005 loaded\nline A 2000000 8N1\n"
+                                  "flood A forever\n");
+    Session s("PACE0005");
+    ASSERT_TRUE(s.port.SetLatencyTimer(16));
+    s.Start(2000000, 8, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        s.Drain();
+        return scenario.Device().PauseMs() == sim::SimulatedBus::kPacePauseMs;
+    })) << "a line that fills packets goes out at the quick pace, not " << scenario.Device().PauseMs() << " ms";
+    s.analyzer->SendStop();
+}

@@ -363,3 +363,44 @@ TEST(TransferRing, StopCancelsEveryTransferAndWaitsForItsCompletion)
 }
 
 } // namespace
+
+TEST(TransferRing, AWaitingReaderWakesForPayloadAndFailuresNotForStatusOnly)
+{
+    RingFixture f;
+    ASSERT_TRUE(f.ring.Start());
+    uint32_t waiting = 0;
+    // Nothing comes: the wait ends at its timeout with nothing.
+    EXPECT_EQ(f.ring.WaitQueueStatus(std::chrono::milliseconds(1), waiting), FT_OK);
+    EXPECT_EQ(waiting, 0u);
+
+    std::atomic<bool> woke{false};
+    std::atomic<uint32_t> seen{0};
+    std::thread reader([&] {
+        uint32_t n = 0;
+        // Far longer than the test: only what arrives ends it.
+        EXPECT_EQ(f.ring.WaitQueueStatus(std::chrono::minutes(10), n), FT_OK);
+        seen = n;
+        woke = true;
+    });
+    // The chip's latency timer on a quiet line: status bytes, no payload.
+    f.source.Complete(0, TransferStatus::Completed, MakeWire({2}).bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(woke) << "a packet of status only wakes no reader";
+    const Wire w = MakeWire({512, 30});
+    f.source.Complete(1, TransferStatus::Completed, w.bytes);
+    reader.join();
+    EXPECT_EQ(seen, w.payload.size());
+    // What waits is told at once.
+    EXPECT_EQ(f.ring.WaitQueueStatus(std::chrono::minutes(10), waiting), FT_OK);
+    EXPECT_EQ(waiting, w.payload.size());
+    EXPECT_EQ(f.ReadAll(), w.payload);
+
+    // A failed transfer ends the wait with the error.
+    std::thread failing([&] {
+        uint32_t n = 0;
+        EXPECT_EQ(f.ring.WaitQueueStatus(std::chrono::minutes(10), n), FT_IO_ERROR);
+    });
+    f.source.Complete(2, TransferStatus::NoDevice, {});
+    failing.join();
+    EXPECT_TRUE(f.ring.Stop(std::chrono::seconds(10)));
+}

@@ -218,3 +218,39 @@ TEST(WorkerThread, OfflineReadersRunOverPortsThatAreNotOpen)
 }
 
 } // namespace
+
+TEST(WorkerThread, ASlowLineIsReadOnceForEachPacketTheBridgeSends)
+{
+    // A character every millisecond: the bridge sends a short packet once a latency timer.
+    test::ScopedScenario scenario(R"(
+clock realtime
+device "QVX-RS232" SLOW0002 loaded
+line A 115200 8N1
+repeat 400
+  send A 55
+  wait 1ms
+end
+)");
+    FtdiPort port;
+    ASSERT_TRUE(port.Open("SLOW0002"));
+    ASSERT_TRUE(port.SetLatencyTimer(8)); // shorter than the reader's longest wait
+    zrb::Fifo fifo(1 << 16);
+    QvxRS232 analyzer(&port, port.Descriptor());
+    WorkerConnected reader(&port, &fifo);
+    ASSERT_TRUE(reader.Run());
+    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
+    analyzer.SendTransmission(qvx::common::UartParameters{115200, 8, 0, false, false});
+    analyzer.SendModeWord(false, false, false, true, false);
+    analyzer.SendStart();
+    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t readsBefore = reader.Reads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t reads = reader.Reads() - readsBefore;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // An upper bound only: the reader waits for each packet instead of
+    // looking once a quick pause (a busy machine reads less often, never more).
+    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / 8 + 5)) << "reads in " << ms.count() << " ms";
+    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 400u * 4; })) << "every character came";
+    analyzer.SendStop();
+}

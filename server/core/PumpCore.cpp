@@ -80,10 +80,12 @@ PumpRun PumpCore::Run(int periods)
     run.ran = true;
     traceOn_ = Trace().Enabled(); // asked once a run, not for every event
 
-    const bool nineBit =
-        settings_.Transmission() == app::AnalyzerSettings::TransmissionUart && settings_.GetUart().dataBits == 9;
-    bool full = false;
-    {
+    // Most ticks of a slow line find the fifo empty: they take, hold and
+    // publish nothing, and only count towards the next status refresh.
+    if (!items_.FifoEmpty()) {
+        const bool nineBit =
+            settings_.Transmission() == app::AnalyzerSettings::TransmissionUart && settings_.GetUart().dataBits == 9;
+        bool full = false;
         // The counts of the events stored go out once a receive buffer: a
         // run that the machine holds up halfway has shown what it did so far.
         HeldCounts held(store_);

@@ -66,10 +66,7 @@ int& MyApp::ExitStatus()
     return status;
 }
 
-MyApp::MyApp() : stopCheck_(this)
-{
-    Bind(wxEVT_TIMER, &MyApp::OnStopCheck, this);
-}
+MyApp::MyApp() = default;
 
 MyApp::~MyApp() = default;
 
@@ -204,7 +201,7 @@ bool MyApp::OnExceptionInMainLoop()
     return true;
 }
 
-void MyApp::OnStopCheck(wxTimerEvent&)
+void MyApp::OnStopCheck()
 {
     if (!common::IsStopRequested())
         return;

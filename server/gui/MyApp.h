@@ -1,7 +1,8 @@
 #pragma once
 
+#include "server/gui/PumpTicker.h"
+
 #include <wx/app.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -42,11 +43,11 @@ private:
     bool Start();
     // Loads the texts of the language the option and the system choose; true for German.
     bool ChooseLanguage(int language);
-    void OnStopCheck(wxTimerEvent& event);
+    void OnStopCheck();
 
     std::unique_ptr<device::FtdiPort> port_;
     wxDialog* boot_ = nullptr; // while the boot dialog asks
-    wxTimer stopCheck_;
+    PumpTicker stopCheck_{[this] { OnStopCheck(); }};
 };
 
 // Writes the detection log "AnalyzerScan.txt" into the desktop folder.

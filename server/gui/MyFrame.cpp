@@ -182,6 +182,10 @@ void MyFrame::CreateWindow()
     regions_ = new BookmarksDialog(this, wxID_ANY, _("Your regions"));
     // A record or project dropped anywhere on the window opens.
     SetDropTarget(new ServerDropTarget(this));
+    // Nothing of ours erases the frame: the theme's background is drawn
+    // without an erase event, whose device context asked the theme for the
+    // frame's font and colours at every repaint under the status panel.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     // GTK menus take no accelerator without a modifier: R, P and S for the
     // record items come through the frame.
     wxAcceleratorEntry keys[] = {

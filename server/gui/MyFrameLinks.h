@@ -16,6 +16,7 @@
 #include "server/core/ViewProcessCheck.h"
 #include "server/dialogs/FileDialog.h"
 #include "server/gui/MyFrame.h"
+#include "server/gui/PumpTicker.h"
 #include "server/settings/SettingsDocument.h"
 
 #include <wx/timer.h>
@@ -176,15 +177,6 @@ public:
     void QueueView(const app::LaunchRequest& request) override;
 
 private:
-    class PollTimer : public wxTimer {
-    public:
-        explicit PollTimer(ViewLink& link) : link_(link) {}
-        void Notify() override { link_.OnTick(); }
-
-    private:
-        ViewLink& link_;
-    };
-
     void OnTick();
     // The number of things the poll found (ControlServer::Poll).
     int Poll();
@@ -208,7 +200,7 @@ private:
     // often, down to every 160 ms, so a server with no view busy costs
     // next to nothing.
     device::ReadPace pace_{kQuickPollMs, kIdlePollMs, kQuickQuietPolls};
-    PollTimer timer_;
+    PumpTicker timer_{[this] { OnTick(); }};
     std::chrono::steady_clock::time_point lastLaunch_{};
     bool inTick_ = false;
 };

@@ -54,7 +54,7 @@ const char* ViewProgramOf(int command)
 
 } // namespace
 
-MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), processes_(getpid()), timer_(*this)
+MyFrame::ViewLink::ViewLink(MyFrame& frame) : frame_(frame), processes_(getpid())
 {
     timer_.Start(kQuickPollMs);
 }

@@ -22,7 +22,7 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxSize& size)
     : wxWindow(parent, id, pos, size, 0, "panel"), model_(serialText.utf8_string()), bitmap_(10, 10),
       font_(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Nimbus Sans L"),
-      leftCap_(PanelCap(true)), rightCap_(PanelCap(false)), still_(StillSpinner()), timer_(this)
+      leftCap_(PanelCap(true)), rightCap_(PanelCap(false)), still_(StillSpinner())
 {
     for (int i = 0; i < 8; ++i)
         spinner_[static_cast<std::size_t>(i)] = SpinnerFrame(i);
@@ -37,7 +37,6 @@ wxControlPanel::wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_PAINT, &wxControlPanel::OnPaint, this);
     Bind(wxEVT_RIGHT_DOWN, &wxControlPanel::OnRightDown, this);
     Bind(wxEVT_SIZE, &wxControlPanel::OnSize, this);
-    Bind(wxEVT_TIMER, &wxControlPanel::OnTimer, this, timer_.GetId());
 }
 
 int wxControlPanel::Seconds() const
@@ -75,9 +74,44 @@ void wxControlPanel::Render()
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
-    if (bitmap_.GetWidth() != size.x || bitmap_.GetHeight() != size.y)
+    bool whole = wholeNext_;
+    if (bitmap_.GetWidth() != size.x || bitmap_.GetHeight() != size.y) {
         bitmap_.Create(size);
+        whole = true;
+    }
     wxMemoryDC dc(bitmap_);
+    // The texts for now; what is drawn is what the panel shows from here on.
+    model_.TakeShownChange(Seconds(), FillMarkerX(items_.back().rect, model_.FillLevel()));
+    MeasureTexts(dc);
+    const Marks marks{model_.RecordState(), model_.LinkState(), model_.MeterIsGrey(),
+                      FillMarkerX(items_.back().rect, model_.FillLevel()), spinnerFrame_ & 7};
+    // A change of the record or link state draws everything; else only the
+    // places whose picture changed (a new figure, the marker, the spinner)
+    // are drawn again, each with everything that reaches into it.
+    std::vector<wxRect> areas;
+    if (!whole && marks.recordState == drawnMarks_.recordState && marks.link == drawnMarks_.link && marks.link == 0)
+        ChangedAreas(marks, areas);
+    else
+        areas.push_back(wxRect(size));
+    for (const wxRect& area : areas) {
+        wxDCClipper clip(dc, area);
+        only_ = &area;
+        DrawBackground(dc);
+        DrawFrame(dc);
+        DrawItems(dc);
+        only_ = nullptr;
+    }
+    if (marks.recordState == 3)
+        ++spinnerFrame_;
+    drawnMarks_ = marks;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        drawnText_[i] = measured_[i].text;
+    wholeNext_ = false;
+    dc.SelectObject(wxNullBitmap);
+}
+
+void wxControlPanel::DrawBackground(wxDC& dc)
+{
     // The tool bar's gradient behind the transparent corners of the caps.
     if (auto* bar = dynamic_cast<kvwToolbar*>(GetParent())) {
         const wxBitmap under = bar->GetBackgroundUnder(GetId());
@@ -89,11 +123,51 @@ void wxControlPanel::Render()
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
         dc.Clear();
     }
-    DrawFrame(dc);
-    // The texts for now; what is drawn is what the panel shows from here on.
-    model_.TakeShownChange(Seconds(), FillMarkerX(items_.back().rect, model_.FillLevel()));
-    DrawItems(dc);
-    dc.SelectObject(wxNullBitmap);
+}
+
+void wxControlPanel::ChangedAreas(const Marks& marks, std::vector<wxRect>& areas) const
+{
+    // Two pixels round a text's box hold whatever its glyphs reach beyond it.
+    const auto around = [](const PanelRect& r, int by) {
+        return wxRect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
+    };
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const bool grey = i == 2 && marks.meterGrey != drawnMarks_.meterGrey;
+        if (!grey && measured_[i].text == drawnText_[i] && next_[i] == drawn_[i])
+            continue;
+        areas.push_back(around(drawn_[i], 2).Union(around(next_[i], 2)));
+    }
+    if (marks.markerX != drawnMarks_.markerX) {
+        const int y = items_.back().rect.y;
+        areas.push_back(wxRect(drawnMarks_.markerX - 3, y - 3, 7, 7));
+        areas.push_back(wxRect(marks.markerX - 3, y - 3, 7, 7));
+    }
+    if (marks.spinnerFrame != drawnMarks_.spinnerFrame)
+        areas.push_back(SpinnerRect());
+    // Places that touch are drawn as one: what reaches into both (the two
+    // counters, the time and the spinner) is drawn once.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if (areas[i].Intersects(areas[j])) {
+                    areas[i].Union(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
+}
+
+wxRect wxControlPanel::SpinnerRect() const
+{
+    const PanelRect& time = items_[0].rect;
+    return wxRect(time.x - 20, time.y + 2, std::max(spinner_[0].GetWidth(), still_.GetWidth()),
+                  std::max(spinner_[0].GetHeight(), still_.GetHeight()));
+}
+
+bool wxControlPanel::Reaches(const wxRect& r) const
+{
+    return only_ == nullptr || only_->Intersects(r);
 }
 
 void wxControlPanel::DrawFrame(wxDC& dc)
@@ -110,6 +184,45 @@ void wxControlPanel::DrawFrame(wxDC& dc)
     dc.DrawRectangle(8, 1, w - 16, 46);
 }
 
+void wxControlPanel::MeasureTexts(wxDC& dc)
+{
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        const PanelRect& r = item.rect;
+        const wxString text = wxString::FromUTF8(model_.ItemText(static_cast<int>(i)));
+        const int room = item.centred ? r.width : PanelFieldRoom(Rects(), static_cast<int>(i), GetClientSize().x);
+        // A text is measured (a layout of the toolkit each time) only when it
+        // or its room changed since the last render.
+        Measured& measured = measured_[i];
+        if (text != measured.text || room != measured.room || item.pointSize != measured.pointSize) {
+            // The fitting's last measure is the extent at the size it chose,
+            // unless it stopped at the smallest size without measuring it.
+            int measuredAt = 0;
+            measured.size = FittingPointSize(item.pointSize, room, [&](int points) {
+                font_.SetPointSize(points);
+                dc.SetFont(font_);
+                measured.extent = dc.GetTextExtent(text);
+                measuredAt = points;
+                ++measures_;
+                return measured.extent.x;
+            });
+            if (measuredAt != measured.size) {
+                font_.SetPointSize(measured.size);
+                dc.SetFont(font_);
+                measured.extent = dc.GetTextExtent(text);
+                ++measures_;
+            }
+            measured.text = text;
+            measured.room = room;
+            measured.pointSize = item.pointSize;
+        }
+        int offset = 0;
+        if (item.centred)
+            offset = std::max(0, (r.width - measured.extent.x) >> 1);
+        next_[i] = {r.x + offset, r.y + 1, measured.extent.x, measured.extent.y};
+    }
+}
+
 void wxControlPanel::DrawItems(wxDC& dc)
 {
     static constexpr int kMarker[13][2] = {{0, -2}, {-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {-1, 0}, {0, 0},
@@ -119,50 +232,31 @@ void wxControlPanel::DrawItems(wxDC& dc)
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
         const PanelRect& r = item.rect;
-        if (item.bar) {
+        if (item.bar && Reaches(wxRect(r.x - 3, r.y - 3, r.width + 7, 7))) {
             dc.DrawLine(r.x, r.y, r.x + r.width, r.y);
             const int marker = FillMarkerX(r, model_.FillLevel());
             for (const auto& p : kMarker)
                 dc.DrawPoint(marker + p[0], r.y + p[1]);
         }
-        const wxString text = wxString::FromUTF8(model_.ItemText(static_cast<int>(i)));
-        const int room = item.centred ? r.width : PanelFieldRoom(Rects(), static_cast<int>(i), GetClientSize().x);
-        // A text is measured (a layout of the toolkit each time) only when it
-        // or its room changed since the last render.
-        Measured& measured = measured_[i];
-        if (text != measured.text || room != measured.room || item.pointSize != measured.pointSize) {
-            measured.size = FittingPointSize(item.pointSize, room, [&](int points) {
-                font_.SetPointSize(points);
-                dc.SetFont(font_);
-                return dc.GetTextExtent(text).x;
-            });
-            font_.SetPointSize(measured.size);
-            dc.SetFont(font_);
-            measured.extent = dc.GetTextExtent(text);
-            measured.text = text;
-            measured.room = room;
-            measured.pointSize = item.pointSize;
-        }
-        const int size = measured.size;
-        font_.SetPointSize(size);
+        const PanelRect& box = next_[i];
+        drawn_[i] = box;
+        if (!Reaches(wxRect(box.x - 2, box.y - 2, box.width + 4, box.height + 4)))
+            continue;
+        const Measured& measured = measured_[i];
+        font_.SetPointSize(measured.size);
         dc.SetFont(font_);
-        const wxSize extent = measured.extent;
-        int offset = 0;
-        if (item.centred)
-            offset = std::max(0, (r.width - extent.x) >> 1);
         dc.SetTextForeground(i == 2 && model_.MeterIsGrey() ? kGrey : *wxBLACK);
         // Even at the smallest size a text never runs into its neighbour.
-        wxDCClipper clip(dc, wxRect(r.x, 0, room, GetClientSize().y));
-        dc.DrawText(text, r.x + offset, r.y + 1);
-        drawn_[i] = {r.x + offset, r.y + 1, extent.x, extent.y};
+        wxDCClipper clip(dc, wxRect(r.x, 0, measured.room, GetClientSize().y));
+        dc.DrawText(measured.text, box.x, box.y);
+        ++textsDrawn_;
     }
     const PanelRect& time = items_[0].rect;
-    if (model_.RecordState() == 1) {
-        dc.DrawBitmap(still_, time.x - 20, time.y + 2, true);
-    } else {
-        dc.DrawBitmap(spinner_[static_cast<std::size_t>(spinnerFrame_ & 7)], time.x - 20, time.y + 2, true);
-        if (model_.RecordState() == 3)
-            ++spinnerFrame_;
+    if (Reaches(SpinnerRect())) {
+        if (model_.RecordState() == 1)
+            dc.DrawBitmap(still_, time.x - 20, time.y + 2, true);
+        else
+            dc.DrawBitmap(spinner_[static_cast<std::size_t>(spinnerFrame_ & 7)], time.x - 20, time.y + 2, true);
     }
     font_.SetPointSize(8);
     dc.SetFont(font_);
@@ -198,13 +292,9 @@ void wxControlPanel::OnRightDown(wxMouseEvent&)
 void wxControlPanel::OnSize(wxSizeEvent& event)
 {
     PlaceItems(event.GetSize());
+    wholeNext_ = true;
     Render();
     event.Skip();
-}
-
-void wxControlPanel::OnTimer(wxTimerEvent&)
-{
-    ShowChanges();
 }
 
 void wxControlPanel::ShowChanges()

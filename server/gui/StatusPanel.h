@@ -1,10 +1,10 @@
 #pragma once
 
 #include "server/core/PanelModel.h"
+#include "server/gui/PumpTicker.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
-#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <array>
@@ -20,7 +20,9 @@ namespace qvx::server {
 // pages. The main window pushes values in; the panel renders them into its
 // bitmap only when what it shows changed (while a recording runs it looks at
 // most four times a second, the running time and the counters change by
-// themselves), and asks for a repaint; painting only copies the bitmap.
+// themselves), and then draws again only the places whose picture changed (a
+// figure, the fill marker, the spinner); a new record or link state, or a new
+// size, draws it whole. It asks for a repaint; painting only copies the bitmap.
 class wxControlPanel : public wxWindow {
 public:
     wxControlPanel(wxWindow* parent, wxWindowID id, const wxString& serialText, const wxPoint& pos = wxDefaultPosition,
@@ -90,10 +92,18 @@ public:
     static constexpr int kRecordingRefreshMs = 250;
     // Renders so far (each asks for one repaint).
     int RenderCount() const { return renders_; }
+    // Texts measured so far (a layout of the toolkit each).
+    int MeasureCount() const { return measures_; }
+    // Field texts drawn so far.
+    int TextsDrawn() const { return textsDrawn_; }
 
     const PanelModel& Model() const { return model_; }
     // Renders now and asks for a repaint.
     void Redraw();
+    // The next render draws the whole picture, not only what changed (tests
+    // compare the two).
+    void RenderWholeNext() { wholeNext_ = true; }
+    const wxBitmap& Picture() const { return bitmap_; }
     // Where the last render put each field's whole text.
     const std::array<PanelRect, PanelModel::kItemCount>& DrawnTexts() const { return drawn_; }
 
@@ -109,7 +119,24 @@ private:
         bool bar = false;
     };
 
+    // What is drawn besides the texts, as the last render drew it.
+    struct Marks {
+        int recordState = 0;
+        int link = 0;
+        bool meterGrey = false;
+        int markerX = 0;
+        int spinnerFrame = 0;
+    };
+
     void Render();
+    void DrawBackground(wxDC& dc);
+    // Measures the texts that changed and places every text (next_).
+    void MeasureTexts(wxDC& dc);
+    // The places whose picture changed since the last render.
+    void ChangedAreas(const Marks& marks, std::vector<wxRect>& areas) const;
+    wxRect SpinnerRect() const;
+    // Whether a part of the picture in `r` is drawn in this pass.
+    bool Reaches(const wxRect& r) const;
     // Draws what changed; nothing when the panel shows the same as before.
     void ShowChanges();
     void Changed()
@@ -123,7 +150,6 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnTimer(wxTimerEvent& event);
 
     PanelModel model_;
     wxBitmap bitmap_;
@@ -144,8 +170,15 @@ private:
     std::array<Item, PanelModel::kItemCount> items_;
     std::array<Measured, PanelModel::kItemCount> measured_;
     int renders_ = 0;
+    int measures_ = 0;
+    int textsDrawn_ = 0;
     std::array<PanelRect, PanelModel::kItemCount> drawn_{};
-    wxTimer timer_;
+    std::array<PanelRect, PanelModel::kItemCount> next_{};
+    std::array<wxString, PanelModel::kItemCount> drawnText_;
+    Marks drawnMarks_;
+    bool wholeNext_ = true;
+    const wxRect* only_ = nullptr; // the area a partial render draws, null: all
+    PumpTicker timer_{[this] { ShowChanges(); }};
 };
 
 } // namespace qvx::server

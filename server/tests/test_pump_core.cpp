@@ -21,6 +21,18 @@ namespace dev = qvx::device;
 
 namespace {
 
+// A fifo that counts the pump's reads.
+class CountingFifo : public zrb::Fifo {
+public:
+    using Fifo::Fifo;
+    int Read(char* buffer, int n) override
+    {
+        ++reads;
+        return Fifo::Read(buffer, n);
+    }
+    int reads = 0;
+};
+
 // The pump of a main window over a simulated analyzer and a small record.
 struct Pump {
     explicit Pump(std::uint32_t capacity = 1000) : record(capacity)
@@ -44,7 +56,7 @@ struct Pump {
     test::Record record;
     qvx::app::AnalyzerSettings settings;
     test::FakeWindow window;
-    zrb::Fifo fifo{1 << 22};
+    CountingFifo fifo{1 << 22};
     dev::RawEventDecoder decoder;
     std::unique_ptr<RecordControl> control;
     std::unique_ptr<PumpCore> pump;
@@ -389,6 +401,32 @@ TEST(PumpCore, TheStatusIsRefreshedEveryRefreshPeriodAlsoWithoutData)
     EXPECT_EQ(p.window.refreshes[0].dataA, 2);
     EXPECT_EQ(p.window.refreshes[0].dataB, 1);
     EXPECT_DOUBLE_EQ(p.window.refreshes[0].fillLevel, 3.0 / 1000);
+}
+
+TEST(PumpCore, ATickThatFindsTheFifoEmptyTakesNothingAndCountsTowardsTheRefresh)
+{
+    Pump p;
+    p.settings.SetGuiIdleTime(10);
+    p.settings.SetGuiDisplayRefreshTime(40); // every fourth run
+    p.Feed(Recording());
+    p.Feed(Characters(3));
+    ASSERT_EQ(p.Run().stored, 3u);
+    const int reads = p.fifo.reads;
+    EXPECT_GE(reads, 1);
+    for (int i = 0; i < 7; ++i) {
+        const PumpRun run = p.Run();
+        EXPECT_TRUE(run.ran);
+        EXPECT_EQ(run.taken, 0u);
+    }
+    EXPECT_EQ(p.fifo.reads, reads) << "an empty fifo is looked at, not read";
+    EXPECT_EQ(p.window.refreshes.size(), 2u) << "the refresh keeps its cadence";
+    EXPECT_EQ(p.record.store->Info().GetTypeCounter(LogInfo::KindDataA), 2);
+    // What comes next is taken at the next tick.
+    p.Feed(Characters(2, 10));
+    EXPECT_EQ(p.Run().stored, 2u);
+    EXPECT_EQ(p.record.store->Info().GetTypeCounter(LogInfo::KindDataA) +
+                  p.record.store->Info().GetTypeCounter(LogInfo::KindDataB),
+              5);
 }
 
 TEST(PumpCore, ARunNeverStartsInsideAnother)
