@@ -3,6 +3,7 @@
 #include "libqvxcommon/files/ProgramStart.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
 #include "libqvxcommon/gui/WindowPlace.h"
+#include "libqvxcommon/gui/kvwToolbar.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/core/WindowPlacement.h"
@@ -16,6 +17,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,11 +68,16 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     cycle_->SetTickerPaced(true);
     serverWatch_ = std::make_unique<ServerWatch>(static_cast<pid_t>(startup_->serverPid));
     attached_ = true;
+    // The toolkit would send an update-UI event to every window on every idle
+    // pass, and each climbs to the frame: the tool bars get theirs once a
+    // ticker period (UpdateToolStates), the menus theirs when they open.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
     ticker_ = std::make_unique<QvxTicker>([this] {
         if (cycle_)
             cycle_->TickerFired();
+        toolStatesDue_ = true;
     });
     ticker_->Start(kTickerInterval, wxTIMER_CONTINUOUS);
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpCommand);
@@ -272,8 +279,19 @@ void QvxFrame::UpdateCycle()
     }
     cycle_->Run(*this, Events()->Count());
     KeepShrinkLine();
+    if (!nested && toolStatesDue_) {
+        toolStatesDue_ = false;
+        UpdateToolStates();
+    }
     if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
+}
+
+void QvxFrame::UpdateToolStates()
+{
+    for (wxWindow* child : GetChildren())
+        if (dynamic_cast<kvwToolbar*>(child) != nullptr || dynamic_cast<wxToolBarBase*>(child) != nullptr)
+            child->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void QvxFrame::ReportRecordShrank()

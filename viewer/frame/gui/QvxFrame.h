@@ -134,6 +134,10 @@ public:
 
     // The update cycle (run on idle events once the frame is ready).
     virtual void UpdateCycle();
+    // The update-UI events of the frame's tool bars and their tools, which the
+    // first cycle of each ticker period sends (no other window gets any from
+    // idle passes; a menu gets its own when it opens).
+    void UpdateToolStates();
     virtual void TickerControl(bool run);
     virtual void RequestRefresh();
     // With notifySelf false the frame never receives this publication.
@@ -210,6 +214,7 @@ private:
     wxString shrinkLine_; // shown until the record-reset counter moves on from shrinkResets_
     std::uint32_t shrinkResets_ = 0;
     bool serverEnded_ = false;
+    bool toolStatesDue_ = true;
     wxRect normalPlace_; // the last normal window's place; empty until known
 };
 

@@ -1,6 +1,7 @@
 // QvxFrame in this process over the test server: attach, the update cycle
 // with real event loops (modal dialogs included), the control link and the
 // server's commands.
+#include "libqvxcommon/gui/kvwButton.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewMessages.h"
@@ -13,10 +14,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -446,4 +449,74 @@ TEST(QvxFrame, ASendFromAHookRunsNoEventLoop)
     EXPECT_TRUE(sent);
     EXPECT_FALSE(handledDuringSend) << "the send dispatched queued events, so cycles could run inside it";
     EXPECT_TRUE(WaitUntil([&] { return queued; }));
+}
+
+// The toolkit sends an update-UI event to every window on every idle pass. A
+// view's idle passes come from its ticker, its repaints and its timers; only
+// the tool bars need the events, and once a ticker period is soon enough for
+// them. A menu gets its own when it opens.
+TEST(QvxFrame, UpdateUiGoesToTheToolBarOnceATickerPeriodAndToAMenuWhenItOpens)
+{
+    constexpr int kMenuItem = 7001;
+    constexpr int kTool = QvxFrame::kCloseCommand;
+    TestServer server;
+    View view(server);
+    ASSERT_TRUE(view->IsAttached());
+    auto* menu = new wxMenu;
+    menu->Append(kMenuItem, "Probe item");
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, "Probe");
+    view->SetMenuBar(bar);
+    SettleWindows();
+    ASSERT_TRUE(WaitUntil([&] { return view->ticks > 0; }));
+
+    bool toolAllowed = true;
+    bool itemAllowed = true;
+    int toToolBar = 0;
+    int toOthers = 0;
+    view->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); // a menu is no window
+        bool inToolBar = false;
+        for (wxWindow* w = window; w != nullptr && !inToolBar; w = w->GetParent())
+            inToolBar = w == view->toolbar;
+        if (window == view->toolbar)
+            ++toToolBar;
+        else if (!inToolBar && window != nullptr)
+            ++toOthers;
+        if (event.GetId() == kTool)
+            event.Enable(toolAllowed);
+        if (event.GetId() == kMenuItem)
+            event.Enable(itemAllowed);
+    });
+
+    // Passes without the event loop, so without a ticker period between them.
+    toToolBar = 0;
+    for (int pass = 0; pass < 100; ++pass)
+        wxTheApp->ProcessIdle();
+    EXPECT_EQ(toOthers, 0) << "no other window of the frame gets one from an idle pass";
+    EXPECT_LE(toToolBar, 1) << "at most once for the period";
+
+    auto* tool = dynamic_cast<kvwButton*>(view->toolbar->FindWindow(kTool));
+    ASSERT_NE(tool, nullptr);
+    toolAllowed = false;
+    EXPECT_TRUE(WaitUntil([&] { return !tool->IsActive(); })) << "the tool follows within a period";
+    toolAllowed = true;
+    EXPECT_TRUE(WaitUntil([&] { return tool->IsActive(); }));
+    EXPECT_EQ(toOthers, 0);
+
+    itemAllowed = false;
+    ProcessEvents();
+    EXPECT_TRUE(bar->IsEnabled(kMenuItem)) << "no idle pass updates the menu";
+    const wxRect title = bar->GetScreenRect();
+    ASSERT_FALSE(title.IsEmpty());
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(title.GetPosition() + wxSize(20, title.height / 2));
+    ProcessEvents();
+    mouse.MouseClick();
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsEnabled(kMenuItem); }, std::chrono::seconds(30)))
+        << "the menu's items follow when it opens";
+    SettleWindows();
+    CaptureScreen("qvx-frame-menu-open");
+    mouse.Char(WXK_ESCAPE);
+    ProcessEvents();
 }
