@@ -1,5 +1,6 @@
 #include "viewer/frame/gui/QvxFrame.h"
 
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/ProgramStart.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
 #include "libqvxcommon/gui/WindowPlace.h"
@@ -78,6 +79,10 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
         if (cycle_)
             cycle_->TickerFired();
         toolStatesDue_ = true;
+        // The application's own check of stop signals ends once the frame is
+        // shown: one timer that wakes the idle processing is enough.
+        if (qvx::common::IsStopRequested() && !IsClosing())
+            RequestClose();
     });
     ticker_->Start(kTickerInterval, wxTIMER_CONTINUOUS);
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpCommand);
