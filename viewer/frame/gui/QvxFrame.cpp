@@ -73,8 +73,13 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     // pass, and each climbs to the frame: the tool bars get theirs once a
     // ticker period (UpdateToolStates), the menus theirs when they open.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    // Idle events, too, go only to the windows that ask for them (the frame,
+    // whose cycle runs on them). The toolkit's own idle work of a window (a
+    // list's deferred layout) is no event and still runs in every window.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     ticker_ = std::make_unique<QvxTicker>([this] {
         if (cycle_)
             cycle_->TickerFired();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -519,4 +520,38 @@ TEST(QvxFrame, UpdateUiGoesToTheToolBarOnceATickerPeriodAndToAMenuWhenItOpens)
     CaptureScreen("qvx-frame-menu-open");
     mouse.Char(WXK_ESCAPE);
     ProcessEvents();
+}
+
+// Idle events go to the frame alone, whose cycle runs on them; the toolkit's
+// own idle work in the other windows (a list's deferred layout) still runs.
+TEST(QvxFrame, IdleEventsReachTheFrameAloneAndTheToolkitsIdleWorkGoesOn)
+{
+    TestServer server;
+    View view(server, true, "360x320+30+30");
+    ASSERT_TRUE(view->IsAttached());
+    auto* list = new wxListCtrl(view.frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list->AppendColumn("Event", wxLIST_FORMAT_LEFT, 200);
+    view->GetSizer()->Add(list, 1, wxEXPAND);
+    view->Layout();
+    SettleWindows();
+    int toList = 0;
+    list->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        ++toList;
+        event.Skip();
+    });
+
+    for (int row = 0; row < 40; ++row)
+        list->InsertItem(row, wxString::Format("row %d", row));
+    const int ticks = view->ticks;
+    ASSERT_TRUE(WaitUntil([&] { return view->ticks >= ticks + 3; })) << "the cycle runs on idle events";
+    SettleWindows();
+    EXPECT_EQ(toList, 0) << "no other window of the frame gets idle events";
+    wxRect first;
+    wxRect last;
+    ASSERT_TRUE(list->GetItemRect(0, first));
+    ASSERT_TRUE(list->GetItemRect(39, last));
+    EXPECT_GT(first.height, 0);
+    EXPECT_EQ(last.y - first.y, 39 * first.height) << "the rows laid out";
+    EXPECT_GT(list->GetCountPerPage(), 3);
+    CaptureScreen("qvx-frame-list-after-idle");
 }
