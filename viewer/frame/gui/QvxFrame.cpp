@@ -80,6 +80,10 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    // The frame's area is drawn with every repaint of a window in it; its
+    // background is the theme's, which the toolkit draws without first
+    // making a device context for an erase event that nothing handles.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     ticker_ = std::make_unique<QvxTicker>([this] {
         if (cycle_)
             cycle_->TickerFired();

@@ -13,6 +13,9 @@
 #include "viewer/frame/testing/ViewerWindows.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -23,6 +26,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -554,4 +558,65 @@ TEST(QvxFrame, IdleEventsReachTheFrameAloneAndTheToolkitsIdleWorkGoesOn)
     EXPECT_EQ(last.y - first.y, 39 * first.height) << "the rows laid out";
     EXPECT_GT(list->GetCountPerPage(), 3);
     CaptureScreen("qvx-frame-list-after-idle");
+}
+
+namespace {
+
+wxImage FrameOnScreen(wxWindow* frame)
+{
+    const wxRect place(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    wxBitmap shot(place.GetSize());
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, place.width, place.height, &screen, place.x, place.y);
+    memory.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+}
+
+} // namespace
+
+// A window in the frame repaints many times a second; the frame's own area
+// is drawn with it. Its background is the theme's, drawn without an erase
+// event (and the device context one needs), and looks as it did with one.
+TEST(QvxFrame, ARepaintInTheFrameSendsTheFrameNoEraseEventAndLooksTheSame)
+{
+    TestServer server;
+    View view(server);
+    ASSERT_TRUE(view->IsAttached());
+    auto* canvas = new wxWindow(view.frame, wxID_ANY, wxDefaultPosition, wxSize(120, 40));
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    int paints = 0;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(canvas);
+        dc.SetBrush(*wxBLUE_BRUSH);
+        dc.DrawRectangle(wxRect(canvas->GetClientSize()));
+        ++paints;
+    });
+    view->GetSizer()->Add(canvas, 0, wxALL, 4);
+    view->Layout();
+    SettleWindows();
+    int erased = 0;
+    view->Bind(wxEVT_ERASE_BACKGROUND, [&](wxEraseEvent& event) {
+        ++erased;
+        event.Skip();
+    });
+    const auto repaint = [&] {
+        const int before = paints;
+        view->Refresh();
+        canvas->Refresh();
+        EXPECT_TRUE(WaitUntil([&] { return paints > before; }));
+        SettleWindows();
+    };
+
+    repaint();
+    EXPECT_EQ(erased, 0) << "the frame's background needs no erase event";
+    const wxImage now = FrameOnScreen(view.frame);
+    view->SetBackgroundStyle(wxBG_STYLE_ERASE);
+    repaint();
+    EXPECT_GT(erased, 0) << "the toolkit's default sends one";
+    const wxImage before = FrameOnScreen(view.frame);
+    ASSERT_EQ(now.GetSize(), before.GetSize());
+    EXPECT_EQ(0, memcmp(now.GetData(), before.GetData(), static_cast<std::size_t>(now.GetWidth()) * now.GetHeight() * 3))
+        << "the same pixels";
+    CaptureScreen("qvx-frame-background");
 }
