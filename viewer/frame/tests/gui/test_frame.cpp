@@ -9,6 +9,7 @@
 #include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/ViewScripts.h"
+#include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
@@ -562,9 +563,12 @@ TEST(QvxFrame, IdleEventsReachTheFrameAloneAndTheToolkitsIdleWorkGoesOn)
 
 namespace {
 
-wxImage FrameOnScreen(wxWindow* frame)
+// The client area and the status bar below it, as the screen shows them.
+wxImage FrameOnScreen(wxFrame* frame)
 {
-    const wxRect place(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    const wxStatusBar* bar = frame->GetStatusBar();
+    const wxRect place(frame->ClientToScreen(wxPoint(0, 0)),
+                       frame->GetClientSize() + wxSize(0, bar != nullptr ? bar->GetSize().y : 0));
     wxBitmap shot(place.GetSize());
     wxMemoryDC memory(shot);
     wxScreenDC screen;
@@ -576,8 +580,9 @@ wxImage FrameOnScreen(wxWindow* frame)
 } // namespace
 
 // A window in the frame repaints many times a second; the frame's own area
-// is drawn with it. Its background is the theme's, drawn without an erase
-// event (and the device context one needs), and looks as it did with one.
+// is drawn with it, and the status bar with each new text. Their backgrounds
+// are the theme's, drawn without an erase event (and the device context one
+// needs), and look as they did with one.
 TEST(QvxFrame, ARepaintInTheFrameSendsTheFrameNoEraseEventAndLooksTheSame)
 {
     TestServer server;
@@ -593,27 +598,35 @@ TEST(QvxFrame, ARepaintInTheFrameSendsTheFrameNoEraseEventAndLooksTheSame)
         ++paints;
     });
     view->GetSizer()->Add(canvas, 0, wxALL, 4);
+    auto* bar = new wxProgressStatusBar(view.frame, wxID_ANY, wxSTB_SIZEGRIP, 100);
+    view->SetStatusBar(bar);
+    bar->SetFieldsCount(2);
+    bar->SetStatusText("12,345 events", 0);
+    bar->SetStatusText("following", 1);
     view->Layout();
     SettleWindows();
     int erased = 0;
-    view->Bind(wxEVT_ERASE_BACKGROUND, [&](wxEraseEvent& event) {
-        ++erased;
-        event.Skip();
-    });
+    for (wxWindow* window : {static_cast<wxWindow*>(view.frame), static_cast<wxWindow*>(bar)})
+        window->Bind(wxEVT_ERASE_BACKGROUND, [&](wxEraseEvent& event) {
+            ++erased;
+            event.Skip();
+        });
     const auto repaint = [&] {
         const int before = paints;
         view->Refresh();
         canvas->Refresh();
+        bar->Refresh();
         EXPECT_TRUE(WaitUntil([&] { return paints > before; }));
         SettleWindows();
     };
 
     repaint();
-    EXPECT_EQ(erased, 0) << "the frame's background needs no erase event";
+    EXPECT_EQ(erased, 0) << "the backgrounds need no erase event";
     const wxImage now = FrameOnScreen(view.frame);
     view->SetBackgroundStyle(wxBG_STYLE_ERASE);
+    bar->SetBackgroundStyle(wxBG_STYLE_ERASE);
     repaint();
-    EXPECT_GT(erased, 0) << "the toolkit's default sends one";
+    EXPECT_GT(erased, 1) << "the toolkit's default sends them";
     const wxImage before = FrameOnScreen(view.frame);
     ASSERT_EQ(now.GetSize(), before.GetSize());
     EXPECT_EQ(0, memcmp(now.GetData(), before.GetData(), static_cast<std::size_t>(now.GetWidth()) * now.GetHeight() * 3))
