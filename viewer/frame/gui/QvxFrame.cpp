@@ -70,8 +70,9 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     serverWatch_ = std::make_unique<ServerWatch>(static_cast<pid_t>(startup_->serverPid));
     attached_ = true;
     // The toolkit would send an update-UI event to every window on every idle
-    // pass, and each climbs to the frame: the tool bars get theirs once a
-    // ticker period (UpdateToolStates), the menus theirs when they open.
+    // pass, and each climbs to the frame: the tool bars get theirs after a
+    // command or a few times a second (UpdateToolStates), the menus theirs
+    // when they open.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // Idle events, too, go only to the windows that ask for them (the frame,
     // whose cycle runs on them). The toolkit's own idle work of a window (a
@@ -87,7 +88,13 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     ticker_ = std::make_unique<QvxTicker>([this] {
         if (cycle_)
             cycle_->TickerFired();
-        toolStatesDue_ = true;
+        // The tool states follow a command in the next period, anything
+        // else (a hook's work) within kToolStatePeriods.
+        if (commandSeen_ || ++quietPeriods_ >= kToolStatePeriods) {
+            toolStatesDue_ = true;
+            commandSeen_ = false;
+            quietPeriods_ = 0;
+        }
         // The application's own check of stop signals ends once the frame is
         // shown: one timer that wakes the idle processing is enough.
         if (qvx::common::IsStopRequested() && !IsClosing())
@@ -424,6 +431,8 @@ bool QvxFrame::IsOwnKey(const wxKeyEvent& key) const
 
 bool QvxFrame::TryBefore(wxEvent& event)
 {
+    if (event.IsCommandEvent() && event.GetEventType() != wxEVT_UPDATE_UI)
+        commandSeen_ = true;
     if (event.GetEventType() == wxEVT_CHAR_HOOK) {
         auto& key = static_cast<wxKeyEvent&>(event);
         if (!IsOwnKey(key)) {

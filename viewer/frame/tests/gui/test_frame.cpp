@@ -459,9 +459,9 @@ TEST(QvxFrame, ASendFromAHookRunsNoEventLoop)
 
 // The toolkit sends an update-UI event to every window on every idle pass. A
 // view's idle passes come from its ticker, its repaints and its timers; only
-// the tool bars need the events, and once a ticker period is soon enough for
-// them. A menu gets its own when it opens.
-TEST(QvxFrame, UpdateUiGoesToTheToolBarOnceATickerPeriodAndToAMenuWhenItOpens)
+// the tool bars need the events: in the period after a command, else a few
+// times a second. A menu gets its own when it opens.
+TEST(QvxFrame, UpdateUiGoesToTheToolBarAfterACommandOrAFewTimesASecondAndToAMenuWhenItOpens)
 {
     constexpr int kMenuItem = 7001;
     constexpr int kTool = QvxFrame::kCloseCommand;
@@ -501,6 +501,25 @@ TEST(QvxFrame, UpdateUiGoesToTheToolBarOnceATickerPeriodAndToAMenuWhenItOpens)
         wxTheApp->ProcessIdle();
     EXPECT_EQ(toOthers, 0) << "no other window of the frame gets one from an idle pass";
     EXPECT_LE(toToolBar, 1) << "at most once for the period";
+
+    // New events each ticker period: the view's deliveries count the periods.
+    // The tool bar gets its events a few times a second, and in the period
+    // after each command that came through the frame.
+    const auto periods = [&](int count, bool withCommands) {
+        toToolBar = 0;
+        for (int period = 0; period < count; ++period) {
+            const int delivered = view->newEvents;
+            server.AppendData(0, 'a', 1000u * static_cast<std::uint64_t>(period + 1));
+            if (withCommands)
+                SendCommand(view.frame, wxEVT_MENU, kMenuItem + 1);
+            EXPECT_TRUE(WaitUntil([&] { return view->newEvents > delivered; }));
+        }
+        return toToolBar;
+    };
+    const int quiet = periods(24, false);
+    EXPECT_GE(quiet, 2);
+    EXPECT_LE(quiet, 12) << "a few times a second without a command";
+    EXPECT_GE(periods(24, true), 12) << "after each command";
 
     auto* tool = dynamic_cast<kvwButton*>(view->toolbar->FindWindow(kTool));
     ASSERT_NE(tool, nullptr);
