@@ -151,9 +151,9 @@ public:
     // need more.
     void OnServerCommand(ServerCommand command) override;
     // The close the server's command and a stop signal (SIGTERM, SIGHUP,
-    // SIGINT; the ticker looks for one) ask for: open dialogs end first, then the frame closes as the
-    // system closes it, reporting its state (message 1), so that the server
-    // starts it again with its last settings.
+    // SIGINT; the ticker looks for one) ask for: open dialogs end first, then
+    // the frame closes as the system closes it, reporting its state (message
+    // 1), so that the server starts it again with its last settings.
     void RequestClose();
     // The server's close command (and only it). By default RequestClose; a
     // view that asks its user first (the script editor with unsaved text)
