@@ -29,6 +29,9 @@ wxColour Colour(unsigned rgb)
 ctEditCtrl::ctEditCtrl(wxWindow* parent, wxWindowID id, const EditorSettings& settings)
     : wxStyledTextCtrl(parent, id, wxDefaultPosition, wxDefaultSize, 0, "stcwindow")
 {
+    // The control wraps and styles in idle time; the view framework sends idle
+    // events only to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetCodePage(wxSTC_CP_UTF8);
     SetMarginType(0, wxSTC_MARGIN_NUMBER);
     SetMarginType(kFoldMargin, wxSTC_MARGIN_SYMBOL);

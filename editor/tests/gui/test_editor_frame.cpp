@@ -1273,3 +1273,25 @@ TEST(EditorFrame, TheServersCloseAfterAStopSignalAsksNothing)
     EXPECT_TRUE(server.Messages(qvx::testing::WithCode(qvx::app::kCloseQuestion)).empty());
     EXPECT_EQ(qvx::editor::FindRecoveryCopies(Templates(server)).copies.size(), 1u);
 }
+
+// The view framework sends idle events only to the windows that ask for them;
+// the text asks, for the work it does in idle time: wrapping the lines beyond
+// the window.
+TEST(EditorFrame, TheTextWrapsItsLinesBeyondTheWindowInIdleTime)
+{
+    TestServer server;
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += "local a" + std::to_string(line) + " = " + std::string(300, 'x') + "\n";
+    Script(server, "DataView/long.qvxtml", text);
+    Editor editor(server, "DataView/long.qvxtml");
+    ctEditCtrl* page = editor->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    page->SetWrapMode(wxSTC_WRAP_CHAR);
+    const int last = page->GetLineCount() - 2;
+    ASSERT_GT(last, 300);
+    // Each line takes three or more rows once wrapped.
+    EXPECT_TRUE(WaitUntil([&] { return page->VisibleFromDocLine(last) > 2 * last; }, std::chrono::seconds(30)))
+        << "the lines far below the window are wrapped: " << page->VisibleFromDocLine(last);
+    Shot("wrapped-long-lines");
+}

@@ -93,6 +93,8 @@ bool App::OnInit()
         return false;
     }
     qvx::common::ShowAtPosition(frame, position);
+    // From here on the frame's ticker looks for stop signals.
+    stopCheck_.Stop();
     return true;
 }
 

@@ -60,7 +60,8 @@ protected:
 private:
     // A stop signal (SIGTERM, SIGHUP, SIGINT) ends the open modal dialogs and
     // closes the view as the server's close command does, from the event loop
-    // (the handler only notes it).
+    // (the handler only notes it). Once the frame is shown its ticker looks
+    // instead, and this timer stops.
     void OnStopCheck(wxTimerEvent& event);
 
     wxTimer stopCheck_;

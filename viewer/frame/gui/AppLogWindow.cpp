@@ -3,6 +3,10 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace qvx::app {
 
 // The toolkit's GUI log target, taking the errors and warnings handed to it.
@@ -57,6 +61,15 @@ void AppLogWindow::Release()
 AppLogWindow::AppLogWindow(wxWindow* parent, const wxString& title, bool show, bool passToOld)
     : wxLogWindow(parent, title, show, passToOld), errorBoxes_(std::make_unique<ErrorBoxes>())
 {
+#ifdef __WXGTK__
+    // The toolkit holds back the first show of a frame it has not made yet until
+    // the window manager has told the size of its frame; while it waits, the
+    // frame's menu bar makes it take the 2 x 1 of the window made to ask, and the
+    // first frame of a process ends at its smallest size, a text 1 pixel high.
+    // Made now, while hidden, the frame is shown at once at its own size.
+    if (!show)
+        gtk_widget_realize(GetFrame()->GetHandle());
+#endif
 }
 
 AppLogWindow::~AppLogWindow() = default;

@@ -1,8 +1,10 @@
 #include "viewer/frame/gui/QvxFrame.h"
 
+#include "libqvxcommon/core/StopSignals.h"
 #include "libqvxcommon/files/ProgramStart.h"
 #include "libqvxcommon/gui/ModalDialogs.h"
 #include "libqvxcommon/gui/WindowPlace.h"
+#include "libqvxcommon/gui/kvwToolbar.h"
 #include "viewer/frame/core/ScriptFolder.h"
 #include "viewer/frame/core/ViewMessages.h"
 #include "viewer/frame/core/WindowPlacement.h"
@@ -16,6 +18,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,11 +69,36 @@ QvxFrame::QvxFrame(wxWindow* parent, wxWindowID id, ViewStartup* startup, const 
     cycle_->SetTickerPaced(true);
     serverWatch_ = std::make_unique<ServerWatch>(static_cast<pid_t>(startup_->serverPid));
     attached_ = true;
+    // The toolkit would send an update-UI event to every window on every idle
+    // pass, and each climbs to the frame: the tool bars get theirs after a
+    // command or a few times a second (UpdateToolStates), the menus theirs
+    // when they open.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    // Idle events, too, go only to the windows that ask for them (the frame,
+    // whose cycle runs on them). The toolkit's own idle work of a window (a
+    // list's deferred layout) is no event and still runs in every window.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    // The frame's area is drawn with every repaint of a window in it; its
+    // background is the theme's, which the toolkit draws without first
+    // making a device context for an erase event that nothing handles.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     ticker_ = std::make_unique<QvxTicker>([this] {
         if (cycle_)
             cycle_->TickerFired();
+        // The tool states follow a command in the next period, anything
+        // else (a hook's work) within kToolStatePeriods.
+        if (commandSeen_ || ++quietPeriods_ >= kToolStatePeriods) {
+            toolStatesDue_ = true;
+            commandSeen_ = false;
+            quietPeriods_ = 0;
+        }
+        // The application's own check of stop signals ends once the frame is
+        // shown: one timer that wakes the idle processing is enough.
+        if (qvx::common::IsStopRequested() && !IsClosing())
+            RequestClose();
     });
     ticker_->Start(kTickerInterval, wxTIMER_CONTINUOUS);
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, kHelpCommand);
@@ -272,8 +300,19 @@ void QvxFrame::UpdateCycle()
     }
     cycle_->Run(*this, Events()->Count());
     KeepShrinkLine();
+    if (!nested && toolStatesDue_) {
+        toolStatesDue_ = false;
+        UpdateToolStates();
+    }
     if (!nested && ticker_ && !ticker_->IsRunning())
         ticker_->Start(-1, wxTIMER_CONTINUOUS);
+}
+
+void QvxFrame::UpdateToolStates()
+{
+    for (wxWindow* child : GetChildren())
+        if (dynamic_cast<kvwToolbar*>(child) != nullptr || dynamic_cast<wxToolBarBase*>(child) != nullptr)
+            child->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void QvxFrame::ReportRecordShrank()
@@ -392,6 +431,8 @@ bool QvxFrame::IsOwnKey(const wxKeyEvent& key) const
 
 bool QvxFrame::TryBefore(wxEvent& event)
 {
+    if (event.IsCommandEvent() && event.GetEventType() != wxEVT_UPDATE_UI)
+        commandSeen_ = true;
     if (event.GetEventType() == wxEVT_CHAR_HOOK) {
         auto& key = static_cast<wxKeyEvent&>(event);
         if (!IsOwnKey(key)) {

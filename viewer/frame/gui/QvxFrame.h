@@ -77,6 +77,9 @@ wxDECLARE_EVENT(wxEVT_QVX_EVENT, wxQvxEvent);
 class QvxFrame : public wxFrame, public CycleHooks {
 public:
     static constexpr int kTickerInterval = 50;
+    // The tool bars' update-UI events go out in the period after a command
+    // came through the frame, else once in this many periods (200 ms).
+    static constexpr int kToolStatePeriods = 4;
     static constexpr int kHelpCommand = 5015;
     static constexpr int kCloseCommand = 5006;
     static constexpr int kStoreDefaultsCommand = 5105;
@@ -134,6 +137,11 @@ public:
 
     // The update cycle (run on idle events once the frame is ready).
     virtual void UpdateCycle();
+    // The update-UI events of the frame's tool bars and their tools, which the
+    // first cycle of a ticker period sends: the period after a command came
+    // through the frame, else every kToolStatePeriods periods (no other
+    // window gets any from idle passes; a menu gets its own when it opens).
+    void UpdateToolStates();
     virtual void TickerControl(bool run);
     virtual void RequestRefresh();
     // With notifySelf false the frame never receives this publication.
@@ -143,9 +151,9 @@ public:
     // need more.
     void OnServerCommand(ServerCommand command) override;
     // The close the server's command and a stop signal (SIGTERM, SIGHUP,
-    // SIGINT) ask for: open dialogs end first, then the frame closes as the
-    // system closes it, reporting its state (message 1), so that the server
-    // starts it again with its last settings.
+    // SIGINT; the ticker looks for one) ask for: open dialogs end first, then
+    // the frame closes as the system closes it, reporting its state (message
+    // 1), so that the server starts it again with its last settings.
     void RequestClose();
     // The server's close command (and only it). By default RequestClose; a
     // view that asks its user first (the script editor with unsaved text)
@@ -210,6 +218,9 @@ private:
     wxString shrinkLine_; // shown until the record-reset counter moves on from shrinkResets_
     std::uint32_t shrinkResets_ = 0;
     bool serverEnded_ = false;
+    bool toolStatesDue_ = true;
+    bool commandSeen_ = false; // a command event came through the frame
+    int quietPeriods_ = 0; // ticker periods without a command since the last tool states
     wxRect normalPlace_; // the last normal window's place; empty until known
 };
 

@@ -32,6 +32,9 @@ wxBitmap AbortPicture(const wxColour& fill)
 wxProgressStatusBar::wxProgressStatusBar(wxWindow* parent, wxWindowID id, long style, int gaugeWidth)
     : wxStatusBar(parent, id, style, "statusBar"), gaugeWidth_(gaugeWidth)
 {
+    // Repainted with each new text: its background is the theme's, drawn
+    // without a device context for an erase event that nothing handles.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     gauge_ = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL, wxDefaultValidator,
                          "gauge");
     gauge_->SetValue(0);

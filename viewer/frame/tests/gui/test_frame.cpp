@@ -1,6 +1,7 @@
 // QvxFrame in this process over the test server: attach, the update cycle
 // with real event loops (modal dialogs included), the control link and the
 // server's commands.
+#include "libqvxcommon/gui/kvwButton.h"
 #include "libqvxcommon/testing/GuiTest.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "viewer/frame/core/ViewMessages.h"
@@ -8,17 +9,25 @@
 #include "viewer/frame/gui/QvxFrame.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/ViewScripts.h"
+#include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/testing/TestServer.h"
 #include "viewer/frame/testing/ViewerWindows.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -446,4 +455,200 @@ TEST(QvxFrame, ASendFromAHookRunsNoEventLoop)
     EXPECT_TRUE(sent);
     EXPECT_FALSE(handledDuringSend) << "the send dispatched queued events, so cycles could run inside it";
     EXPECT_TRUE(WaitUntil([&] { return queued; }));
+}
+
+// The toolkit sends an update-UI event to every window on every idle pass. A
+// view's idle passes come from its ticker, its repaints and its timers; only
+// the tool bars need the events: in the period after a command, else a few
+// times a second. A menu gets its own when it opens.
+TEST(QvxFrame, UpdateUiGoesToTheToolBarAfterACommandOrAFewTimesASecondAndToAMenuWhenItOpens)
+{
+    constexpr int kMenuItem = 7001;
+    constexpr int kTool = QvxFrame::kCloseCommand;
+    TestServer server;
+    View view(server);
+    ASSERT_TRUE(view->IsAttached());
+    auto* menu = new wxMenu;
+    menu->Append(kMenuItem, "Probe item");
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, "Probe");
+    view->SetMenuBar(bar);
+    SettleWindows();
+    ASSERT_TRUE(WaitUntil([&] { return view->ticks > 0; }));
+
+    bool toolAllowed = true;
+    bool itemAllowed = true;
+    int toToolBar = 0;
+    int toOthers = 0;
+    view->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()); // a menu is no window
+        bool inToolBar = false;
+        for (wxWindow* w = window; w != nullptr && !inToolBar; w = w->GetParent())
+            inToolBar = w == view->toolbar;
+        if (window == view->toolbar)
+            ++toToolBar;
+        else if (!inToolBar && window != nullptr)
+            ++toOthers;
+        if (event.GetId() == kTool)
+            event.Enable(toolAllowed);
+        if (event.GetId() == kMenuItem)
+            event.Enable(itemAllowed);
+    });
+
+    // Passes without the event loop, so without a ticker period between them.
+    toToolBar = 0;
+    for (int pass = 0; pass < 100; ++pass)
+        wxTheApp->ProcessIdle();
+    EXPECT_EQ(toOthers, 0) << "no other window of the frame gets one from an idle pass";
+    EXPECT_LE(toToolBar, 1) << "at most once for the period";
+
+    // New events each ticker period: the view's deliveries count the periods.
+    // The tool bar gets its events a few times a second, and in the period
+    // after each command that came through the frame.
+    const auto periods = [&](int count, bool withCommands) {
+        toToolBar = 0;
+        for (int period = 0; period < count; ++period) {
+            const int delivered = view->newEvents;
+            server.AppendData(0, 'a', 1000u * static_cast<std::uint64_t>(period + 1));
+            if (withCommands)
+                SendCommand(view.frame, wxEVT_MENU, kMenuItem + 1);
+            EXPECT_TRUE(WaitUntil([&] { return view->newEvents > delivered; }));
+        }
+        return toToolBar;
+    };
+    const int quiet = periods(24, false);
+    EXPECT_GE(quiet, 2);
+    EXPECT_LE(quiet, 12) << "a few times a second without a command";
+    EXPECT_GE(periods(24, true), 12) << "after each command";
+
+    auto* tool = dynamic_cast<kvwButton*>(view->toolbar->FindWindow(kTool));
+    ASSERT_NE(tool, nullptr);
+    toolAllowed = false;
+    EXPECT_TRUE(WaitUntil([&] { return !tool->IsActive(); })) << "the tool follows within a period";
+    toolAllowed = true;
+    EXPECT_TRUE(WaitUntil([&] { return tool->IsActive(); }));
+    EXPECT_EQ(toOthers, 0);
+
+    itemAllowed = false;
+    ProcessEvents();
+    EXPECT_TRUE(bar->IsEnabled(kMenuItem)) << "no idle pass updates the menu";
+    const wxRect title = bar->GetScreenRect();
+    ASSERT_FALSE(title.IsEmpty());
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(title.GetPosition() + wxSize(20, title.height / 2));
+    ProcessEvents();
+    mouse.MouseClick();
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsEnabled(kMenuItem); }, std::chrono::seconds(30)))
+        << "the menu's items follow when it opens";
+    SettleWindows();
+    CaptureScreen("qvx-frame-menu-open");
+    mouse.Char(WXK_ESCAPE);
+    ProcessEvents();
+}
+
+// Idle events go to the frame alone, whose cycle runs on them; the toolkit's
+// own idle work in the other windows (a list's deferred layout) still runs.
+TEST(QvxFrame, IdleEventsReachTheFrameAloneAndTheToolkitsIdleWorkGoesOn)
+{
+    TestServer server;
+    View view(server, true, "360x320+30+30");
+    ASSERT_TRUE(view->IsAttached());
+    auto* list = new wxListCtrl(view.frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list->AppendColumn("Event", wxLIST_FORMAT_LEFT, 200);
+    view->GetSizer()->Add(list, 1, wxEXPAND);
+    view->Layout();
+    SettleWindows();
+    int toList = 0;
+    list->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
+        ++toList;
+        event.Skip();
+    });
+
+    for (int row = 0; row < 40; ++row)
+        list->InsertItem(row, wxString::Format("row %d", row));
+    const int ticks = view->ticks;
+    ASSERT_TRUE(WaitUntil([&] { return view->ticks >= ticks + 3; })) << "the cycle runs on idle events";
+    SettleWindows();
+    EXPECT_EQ(toList, 0) << "no other window of the frame gets idle events";
+    wxRect first;
+    wxRect last;
+    ASSERT_TRUE(list->GetItemRect(0, first));
+    ASSERT_TRUE(list->GetItemRect(39, last));
+    EXPECT_GT(first.height, 0);
+    EXPECT_EQ(last.y - first.y, 39 * first.height) << "the rows laid out";
+    EXPECT_GT(list->GetCountPerPage(), 3);
+    CaptureScreen("qvx-frame-list-after-idle");
+}
+
+namespace {
+
+// The client area and the status bar below it, as the screen shows them.
+wxImage FrameOnScreen(wxFrame* frame)
+{
+    const wxStatusBar* bar = frame->GetStatusBar();
+    const wxRect place(frame->ClientToScreen(wxPoint(0, 0)),
+                       frame->GetClientSize() + wxSize(0, bar != nullptr ? bar->GetSize().y : 0));
+    wxBitmap shot(place.GetSize());
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, place.width, place.height, &screen, place.x, place.y);
+    memory.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+}
+
+} // namespace
+
+// A window in the frame repaints many times a second; the frame's own area
+// is drawn with it, and the status bar with each new text. Their backgrounds
+// are the theme's, drawn without an erase event (and the device context one
+// needs), and look as they did with one.
+TEST(QvxFrame, ARepaintInTheFrameSendsTheFrameNoEraseEventAndLooksTheSame)
+{
+    TestServer server;
+    View view(server);
+    ASSERT_TRUE(view->IsAttached());
+    auto* canvas = new wxWindow(view.frame, wxID_ANY, wxDefaultPosition, wxSize(120, 40));
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    int paints = 0;
+    canvas->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(canvas);
+        dc.SetBrush(*wxBLUE_BRUSH);
+        dc.DrawRectangle(wxRect(canvas->GetClientSize()));
+        ++paints;
+    });
+    view->GetSizer()->Add(canvas, 0, wxALL, 4);
+    auto* bar = new wxProgressStatusBar(view.frame, wxID_ANY, wxSTB_SIZEGRIP, 100);
+    view->SetStatusBar(bar);
+    bar->SetFieldsCount(2);
+    bar->SetStatusText("12,345 events", 0);
+    bar->SetStatusText("following", 1);
+    view->Layout();
+    SettleWindows();
+    int erased = 0;
+    for (wxWindow* window : {static_cast<wxWindow*>(view.frame), static_cast<wxWindow*>(bar)})
+        window->Bind(wxEVT_ERASE_BACKGROUND, [&](wxEraseEvent& event) {
+            ++erased;
+            event.Skip();
+        });
+    const auto repaint = [&] {
+        const int before = paints;
+        view->Refresh();
+        canvas->Refresh();
+        bar->Refresh();
+        EXPECT_TRUE(WaitUntil([&] { return paints > before; }));
+        SettleWindows();
+    };
+
+    repaint();
+    EXPECT_EQ(erased, 0) << "the backgrounds need no erase event";
+    const wxImage now = FrameOnScreen(view.frame);
+    view->SetBackgroundStyle(wxBG_STYLE_ERASE);
+    bar->SetBackgroundStyle(wxBG_STYLE_ERASE);
+    repaint();
+    EXPECT_GT(erased, 1) << "the toolkit's default sends them";
+    const wxImage before = FrameOnScreen(view.frame);
+    ASSERT_EQ(now.GetSize(), before.GetSize());
+    EXPECT_EQ(0, memcmp(now.GetData(), before.GetData(), static_cast<std::size_t>(now.GetWidth()) * now.GetHeight() * 3))
+        << "the same pixels";
+    CaptureScreen("qvx-frame-background");
 }

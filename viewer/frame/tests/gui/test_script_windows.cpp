@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/regex.h>
+#include <wx/textctrl.h>
 
 using namespace qvx::app;
 using namespace qvx::guitest;
@@ -40,6 +41,14 @@ struct LogWindowScope {
     }
 };
 
+wxTextCtrl* LogFrameText(wxFrame* frame)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            return text;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(AppLogWindow, ShowsTheScriptsLinesAndClearsOnTheMark)
@@ -68,8 +77,15 @@ TEST(AppLogWindow, ShowsTheScriptsLinesAndClearsOnTheMark)
     EXPECT_LT(log.window->GetText().length(), LuaLogSink::kMaxLineBytes + 8);
 
     RunScript("debug.clear() debug.print('For the screenshot:', 42, true) debug.print('byte \\xFF as Latin-1')");
+    // The first frame this process shows, as the window may be in a view: it
+    // keeps its size and its text fills it.
     log.window->Show();
     SettleWindows();
+    wxFrame* frame = log.window->GetFrame();
+    const wxTextCtrl* lines = LogFrameText(frame);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetSize(), frame->GetClientSize());
+    EXPECT_GT(lines->GetSize().y, 100);
     CaptureScreen("lua-debug-output");
 }
 
