@@ -10,7 +10,6 @@
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
 #include "views/data/app/DataViewMenus.h"
-#include "views/data/app/DumpStatusBar.h"
 #include "views/data/app/FindExDialog.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
@@ -70,7 +69,7 @@ AppFrame::~AppFrame()
 void AppFrame::BuildWindow()
 {
     SetMenuBar(CreateDataViewMenuBar());
-    statusBar_ = new DumpStatusBar(this, kStatusBar, wxSTB_SIZEGRIP | wxProgressStatusBar::kAbortButton, 100);
+    statusBar_ = new wxProgressStatusBar(this, kStatusBar, wxSTB_SIZEGRIP | wxProgressStatusBar::kAbortButton, 100);
     statusBar_->SetFieldsCount(2);
     statusBar_->ShowProgress(false);
     SetStatusBar(statusBar_);

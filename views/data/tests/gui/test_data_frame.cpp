@@ -9,7 +9,6 @@
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/data/app/ColorsPage.h"
 #include "views/data/app/DataViewMenus.h"
-#include "views/data/app/DumpStatusBar.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/app/SettingsDialog.h"
@@ -623,7 +622,7 @@ TEST(DataFrame, TheStatusBarPaintsNewTextsWithTheNextPaintAndAsksTheThemeOnce)
     TestServer server;
     AppendBytes(server, 20);
     DataFrame frame(server, {"-s", "0", "-m", "0"});
-    auto* bar = dynamic_cast<qvx::app::dataview::DumpStatusBar*>(frame->GetStatusBar());
+    auto* bar = dynamic_cast<qvx::app::wxProgressStatusBar*>(frame->GetStatusBar());
     ASSERT_NE(bar, nullptr);
     SettleWindows();
     int paints = 0;

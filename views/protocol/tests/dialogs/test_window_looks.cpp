@@ -9,8 +9,8 @@
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "views/protocol/core/TemplateRenderer.h"
 #include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
-#include "views/protocol/gui/ProtocolStatusBar.h"
 #include "views/protocol/gui/TopLeftText.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 
@@ -109,7 +109,7 @@ TEST(KeptLook, TheTelegramWindowKeepsTheThemesTextColour)
 TEST(ProtocolStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
 {
     TestFrame top{"status", wxSize(600, 200)};
-    auto* bar = new ProtocolStatusBar(top.Get(), wxID_ANY, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
+    auto* bar = new qvx::app::wxProgressStatusBar(top.Get(), wxID_ANY, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
     const int widths[] = {-1, -2};
     bar->SetFieldsCount(2, widths);
     bar->ShowProgress(false);
