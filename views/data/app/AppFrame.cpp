@@ -41,7 +41,7 @@ int StoredMode(const ArgumentMap& map, const char* key, int fallback)
 } // namespace
 
 AppFrame::AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
-    : QvxFrame(nullptr, wxID_ANY, startup, title, pos, size, style)
+    : KeptLook(nullptr, wxID_ANY, startup, title, pos, size, style)
 {
     if (!IsAttached())
         return;
@@ -145,15 +145,8 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
 
-wxVisualAttributes AppFrame::GetDefaultAttributes() const
-{
-    return attributes_ ? *attributes_ : QvxFrame::GetDefaultAttributes();
-}
-
 void AppFrame::OnTick(bool)
 {
-    if (!attributes_ && IsShownOnScreen())
-        attributes_ = QvxFrame::GetDefaultAttributes();
     if (redrawRequested_) {
         redrawRequested_ = false;
         RefreshDump();

@@ -8,7 +8,7 @@
 #include "views/protocol/core/SequenceList.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "views/protocol/core/TemplateRenderer.h"
-#include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/KeptLook.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/protocol/gui/TopLeftText.h"
@@ -57,7 +57,7 @@ bool ImagesEqual(wxWindow* a, wxWindow* b)
 // wxObject::IsSameAs: the same data, not a new colour made from the theme.
 TEST(KeptLook, AFrameOnTheScreenReadsTheThemeOnce)
 {
-    auto* kept = new KeptLook<wxFrame>(nullptr, wxID_ANY, "kept", wxPoint(20, 20), wxSize(300, 120));
+    auto* kept = new qvx::app::KeptLook<wxFrame>(nullptr, wxID_ANY, "kept", wxPoint(20, 20), wxSize(300, 120));
     auto* plain = new wxFrame(nullptr, wxID_ANY, "plain", wxPoint(340, 20), wxSize(300, 120));
     new wxStaticText(kept, wxID_ANY, "Telegram: 12");
     new wxStaticText(plain, wxID_ANY, "Telegram: 12");
