@@ -4,6 +4,7 @@
 // text with the next paint: what they show is the same as the toolkit's own windows.
 #include "DialogTestSupport.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LookWatch.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/SequenceList.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
@@ -115,21 +116,7 @@ TEST(ProtocolStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     bar->ShowProgress(false);
     top->SetStatusBar(bar);
     top.Layout();
-    int paints = 0;
-    wxString painted;
-    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
-        painted = bar->GetStatusText(0);
-        e.Skip();
-    });
-    for (const char* text : {"Telegram: 1", "Telegram: 2", "Telegram: 3"}) {
-        const int before = paints;
-        bar->SetStatusText(text, 0);
-        EXPECT_EQ(paints, before) << text << ": painted at once";
-    }
-    SettleWindows();
-    EXPECT_GE(paints, 1);
-    EXPECT_EQ(painted, "Telegram: 3");
+    StatusBarPaints(bar).ExpectEachPaintedWithTheNextPaint({"Telegram: 1", "Telegram: 2", "Telegram: 3"});
     Shot("status-bar");
 }
 
