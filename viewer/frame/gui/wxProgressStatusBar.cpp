@@ -30,7 +30,7 @@ wxBitmap AbortPicture(const wxColour& fill)
 } // namespace
 
 wxProgressStatusBar::wxProgressStatusBar(wxWindow* parent, wxWindowID id, long style, int gaugeWidth)
-    : wxStatusBar(parent, id, style, "statusBar"), gaugeWidth_(gaugeWidth)
+    : DeferredStatusBar(parent, id, style, "statusBar"), gaugeWidth_(gaugeWidth)
 {
     // Repainted with each new text: its background is the theme's, drawn
     // without a device context for an erase event that nothing handles.

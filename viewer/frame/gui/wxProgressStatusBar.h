@@ -1,8 +1,9 @@
 #pragma once
 
+#include "viewer/frame/gui/DeferredStatusBar.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/gauge.h>
-#include <wx/statusbr.h>
 
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace qvx::app {
 // The status bar of views that run long jobs: the view's own text fields, then
 // an abort button and a progress gauge, both hidden while no job runs.
 // Pressing the button sets an abort flag that the job polls (TakeAborted) and
-// posts a menu command with the bar's id to the frame.
-class wxProgressStatusBar : public wxStatusBar {
+// posts a menu command with the bar's id to the frame. A new text is painted
+// with the window's next paint (DeferredStatusBar).
+class wxProgressStatusBar : public DeferredStatusBar {
 public:
     // Style bit: the abort button is shown with the gauge.
     static constexpr long kAbortButton = 0x0004;

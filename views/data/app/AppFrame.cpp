@@ -10,7 +10,6 @@
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxScriptSelector.h"
 #include "views/data/app/DataViewMenus.h"
-#include "views/data/app/DumpStatusBar.h"
 #include "views/data/app/FindExDialog.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
@@ -42,7 +41,7 @@ int StoredMode(const ArgumentMap& map, const char* key, int fallback)
 } // namespace
 
 AppFrame::AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
-    : QvxFrame(nullptr, wxID_ANY, startup, title, pos, size, style)
+    : KeptLook(nullptr, wxID_ANY, startup, title, pos, size, style)
 {
     if (!IsAttached())
         return;
@@ -70,7 +69,7 @@ AppFrame::~AppFrame()
 void AppFrame::BuildWindow()
 {
     SetMenuBar(CreateDataViewMenuBar());
-    statusBar_ = new DumpStatusBar(this, kStatusBar, wxSTB_SIZEGRIP | wxProgressStatusBar::kAbortButton, 100);
+    statusBar_ = new wxProgressStatusBar(this, kStatusBar, wxSTB_SIZEGRIP | wxProgressStatusBar::kAbortButton, 100);
     statusBar_->SetFieldsCount(2);
     statusBar_->ShowProgress(false);
     SetStatusBar(statusBar_);
@@ -146,15 +145,8 @@ void AppFrame::BuildWindow()
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseWindow, this);
 }
 
-wxVisualAttributes AppFrame::GetDefaultAttributes() const
-{
-    return attributes_ ? *attributes_ : QvxFrame::GetDefaultAttributes();
-}
-
 void AppFrame::OnTick(bool)
 {
-    if (!attributes_ && IsShownOnScreen())
-        attributes_ = QvxFrame::GetDefaultAttributes();
     if (redrawRequested_) {
         redrawRequested_ = false;
         RefreshDump();

@@ -2,6 +2,7 @@
 
 #include "libqvxcommon/gui/EventColourTable.h"
 #include "viewer/frame/core/ScriptFiles.h"
+#include "viewer/frame/gui/KeptLook.h"
 #include "viewer/frame/gui/QvxFrame.h"
 #include "views/data/app/DumpSettings.h"
 #include "views/data/core/CsvRowFormat.h"
@@ -55,7 +56,9 @@ class wxGotoEvent;
 // Auto mode keeps the newest byte on the bottom row; any move away from the
 // end (a goto, Ctrl+Home, Page Up, a line up, the scroll bar) switches to
 // lock mode, a move towards it stays in auto mode.
-class AppFrame : public QvxFrame {
+// The frame keeps the toolkit's look of itself once it is on the screen
+// (KeptLook): every paint asks for the frame's font and colours.
+class AppFrame : public KeptLook<QvxFrame> {
 public:
     static constexpr std::uint32_t kToolbarFlags = 49943;
     static constexpr int kSyncLock = 0;
@@ -65,11 +68,6 @@ public:
     AppFrame(ViewStartup* startup, const wxString& title, const wxPoint& pos, const wxSize& size,
              long style = wxDEFAULT_FRAME_STYLE);
     ~AppFrame() override;
-
-    // The toolkit's look of the frame: every paint asks for the frame's font
-    // and colours, and each ask goes through the toolkit's style machinery.
-    // Kept from the first tick on, when the frame stands on the screen.
-    wxVisualAttributes GetDefaultAttributes() const override;
 
     // The framework's hooks.
     void OnTick(bool) override;
@@ -282,7 +280,6 @@ private:
     bool following_ = false; // a refill for new events runs
     // The scroll bars' last settings and the thumb they left.
     std::array<int, 7> shownBars_{};
-    std::optional<wxVisualAttributes> attributes_;
     bool redrawRequested_ = false;
     bool firstInfoChange_ = true;
     bool copying_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libqvxcommon/gui/ComposedText.h"
+
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -11,8 +13,6 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFont PangoFont;
-typedef struct _PangoGlyphString PangoGlyphString;
 
 namespace qvx::app::eventview {
 
@@ -45,36 +45,18 @@ public:
     // might reach out of it (a clip costs more than the glyphs of a short text).
     bool DrawComposed(cairo_t* cairo, const std::string& text, const wxRect* clip = nullptr);
     std::uint64_t Made() const { return made_; }
-    std::uint64_t Composed() const { return composed_; }
+    std::uint64_t Composed() const { return composer_.Composed(); }
     // Composed texts drawn inside their clip without clipping.
-    std::uint64_t Unclipped() const { return unclipped_; }
+    std::uint64_t Unclipped() const { return composer_.Unclipped(); }
 
 private:
-    struct Glyph {
-        int state = 0; // 0 not looked at, 1 usable, -1 not
-        unsigned int glyph = 0;
-        int width = 0, xOffset = 0, yOffset = 0;
-        // Its ink from its origin on the baseline (pango units).
-        int inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
-    };
     void Forget();
-    const Glyph& GlyphOf(unsigned char c);
-    bool PairLaysOutAlone(unsigned char a, unsigned char b);
 
-    std::string made_for_;
-    PangoLayout* like_ = nullptr;
+    // The texts drawn from their glyphs (qvx::common::ComposedText); its
+    // layout is the one the kept layouts are copied from.
+    qvx::common::ComposedText composer_;
     std::unordered_map<std::string, PangoLayout*> recent_, older_;
     std::uint64_t made_ = 0;
-    std::uint64_t composed_ = 0;
-    std::uint64_t unclipped_ = 0;
-    // The glyphs of the ASCII characters, the one font they all come from and
-    // the baseline of its lines; each pair of characters, 0 not looked at,
-    // 1 laid out as the two alone, -1 not.
-    Glyph glyphs_[128];
-    PangoFont* font_ = nullptr;
-    int baseline_ = 0;
-    signed char pairs_[128][128] = {};
-    PangoGlyphString* composed_glyphs_ = nullptr;
 };
 
 // Draws the texts, clips and lines of the event rows straight on the cairo

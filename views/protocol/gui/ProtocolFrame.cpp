@@ -23,7 +23,6 @@
 #include "views/protocol/core/WidgetStore.h"
 #include "views/protocol/gui/ProtocolDialogs.h"
 #include "views/protocol/gui/ProtocolMenus.h"
-#include "views/protocol/gui/ProtocolStatusBar.h"
 #include "views/protocol/gui/wxProtocolSelector.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 
@@ -99,7 +98,7 @@ ProtocolFrame::~ProtocolFrame()
 void ProtocolFrame::BuildWindow()
 {
     SetMenuBar(CreateProtocolViewMenuBar());
-    statusBar_ = new ProtocolStatusBar(this, kAbortExport, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
+    statusBar_ = new qvx::app::wxProgressStatusBar(this, kAbortExport, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
     const int widths[] = {-1, -2};
     statusBar_->SetFieldsCount(2, widths);
     statusBar_->ShowProgress(false);

@@ -5,7 +5,7 @@
 #include "views/protocol/core/SplitSource.h"
 #include "views/protocol/core/TelegramExport.h"
 #include "views/protocol/core/TemplateRenderer.h"
-#include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/KeptLook.h"
 #include "views/protocol/gui/ProtocolViewSettings.h"
 #include "views/protocol/view/FeedBudget.h"
 #include "views/protocol/view/RepaintPacer.h"
@@ -44,7 +44,7 @@ class wxTelegramWindow;
 // the lookups of goto and sync, reloads the template when its file changes (a
 // changed split function splits the record again, any other change redraws),
 // and answers the framework's hooks.
-class ProtocolFrame : public KeptLook<qvx::app::QvxFrame> {
+class ProtocolFrame : public qvx::app::KeptLook<qvx::app::QvxFrame> {
 public:
     static constexpr std::uint32_t kToolbarFlags = 0x8217;
     static const char* const kDefaultTemplate;

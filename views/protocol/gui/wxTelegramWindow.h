@@ -4,7 +4,7 @@
 #include "libqvxcommon/core/Region.h"
 #include "libqvxcommon/ipc/SharedType.h"
 #include "views/protocol/core/TemplateBox.h"
-#include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/KeptLook.h"
 #include "views/protocol/view/RowCells.h"
 #include "views/protocol/view/ScreenRows.h"
 
@@ -43,7 +43,7 @@ wxDECLARE_EVENT(wxEVT_TELEGRAM_TO_REGION, wxCommandEvent);
 // the rows drawn reach the screen. Anything else that changes the picture (size,
 // font, settings, regions, template, the box settings) draws every row again. Its
 // text colour is the theme's, kept once it is on the screen (KeptLook).
-class wxTelegramWindow : public KeptLook<wxControl> {
+class wxTelegramWindow : public qvx::app::KeptLook<wxControl> {
 public:
     wxTelegramWindow(wxWindow* parent, wxWindowID id, EventSource& events,
                      qvx::ipc::SharedType<qvx::common::LogInfo>* info, const SequenceList& list,

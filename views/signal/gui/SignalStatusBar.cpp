@@ -5,16 +5,12 @@
 namespace qvx::app::signal {
 
 SignalStatusBar::SignalStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
-    : wxStatusBar(parent, id, style, name)
+    : DeferredStatusBar(parent, id, style, name)
 {
     // Held as the bar's own: a paint's drawing context takes them, and the
     // theme would be asked for them on every paint.
     SetOwnFont(GetFont());
     SetOwnForegroundColour(GetForegroundColour());
-    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
-        themeLook_.reset();
-        event.Skip();
-    });
     Bind(wxEVT_PAINT, &SignalStatusBar::OnPaint, this);
 }
 
@@ -36,31 +32,6 @@ void SignalStatusBar::OnPaint(wxPaintEvent& event)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (int i = 0; i < GetFieldsCount(); ++i)
         DrawField(dc, i, textHeight_);
-}
-
-wxVisualAttributes SignalStatusBar::GetDefaultAttributes() const
-{
-    if (!themeLook_)
-        themeLook_ = wxStatusBar::GetDefaultAttributes();
-    return *themeLook_;
-}
-
-void SignalStatusBar::DoUpdateStatusText(int number)
-{
-    wxRect field;
-    if (GetFieldRect(number, field))
-        RefreshRect(field);
-    else
-        Refresh();
-}
-
-void SignalStatusBar::DrawField(wxDC& dc, int i, int textHeight)
-{
-    wxRect field;
-    // The field's frame lies a little outside its rectangle.
-    if (GetFieldRect(i, field) && GetUpdateRegion().Contains(field.Inflate(4)) == wxOutRegion)
-        return;
-    wxStatusBar::DrawField(dc, i, textHeight);
 }
 
 } // namespace qvx::app::signal

@@ -5,7 +5,7 @@
 // buffer that paint events copy.
 
 #include "views/signal/core/RulerScale.h"
-#include "views/signal/gui/ComposedText.h"
+#include "libqvxcommon/gui/ComposedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
@@ -107,7 +107,7 @@ private:
     RulerMarks marks_;
     wxRect stale_; // the part of the buffer the next paint draws again
     wxFont font_;
-    ComposedText composer_;
+    qvx::common::ComposedText composer_;
     SmallTickMask tickMask_;
     bool shortcuts_ = true;
     std::uint64_t ticksMasked_ = 0;

@@ -4,12 +4,12 @@
 // commands and the dialogs' own controls.
 #include "libqvxcommon/gui/kvwButton.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LookWatch.h"
 #include "viewer/frame/gui/QvxToolbar.h"
 #include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
 #include "views/data/app/ColorsPage.h"
 #include "views/data/app/DataViewMenus.h"
-#include "views/data/app/DumpStatusBar.h"
 #include "views/data/app/GotoDialog.h"
 #include "views/data/app/InspectDialog.h"
 #include "views/data/app/SettingsDialog.h"
@@ -623,31 +623,18 @@ TEST(DataFrame, TheStatusBarPaintsNewTextsWithTheNextPaintAndAsksTheThemeOnce)
     TestServer server;
     AppendBytes(server, 20);
     DataFrame frame(server, {"-s", "0", "-m", "0"});
-    auto* bar = dynamic_cast<qvx::app::dataview::DumpStatusBar*>(frame->GetStatusBar());
+    auto* bar = dynamic_cast<qvx::app::wxProgressStatusBar*>(frame->GetStatusBar());
     ASSERT_NE(bar, nullptr);
     SettleWindows();
-    int paints = 0;
-    wxString painted;
-    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
-        painted = bar->GetStatusText(0);
-        e.Skip();
-    });
-    for (const char* text : {"Pos: 0000:0001", "Pos: 0000:0002", "Pos: 0000:0003"}) {
-        const int before = paints;
-        bar->SetStatusText(text, 0);
-        EXPECT_EQ(paints, before) << text << ": painted at once";
-    }
-    SettleWindows();
-    EXPECT_GE(paints, 1);
-    EXPECT_EQ(painted, "Pos: 0000:0003");
+    qvx::guitest::StatusBarPaints paints(bar);
+    paints.ExpectEachPaintedWithTheNextPaint({"Pos: 0000:0001", "Pos: 0000:0002", "Pos: 0000:0003"});
 
     const unsigned asks = bar->GetThemeAsks();
     for (int i = 0; i < 5; ++i) {
         bar->Refresh();
         bar->Update();
     }
-    EXPECT_GE(paints, 6);
+    EXPECT_GE(paints.Count(), 6);
     EXPECT_EQ(bar->GetThemeAsks(), asks) << "five paints";
     wxSysColourChangedEvent changed;
     bar->GetEventHandler()->ProcessEvent(changed);

@@ -5,6 +5,7 @@
 #include "libqvxcommon/gui/kvwTextEntry.h"
 #include "libqvxcommon/testing/EventMaker.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LookWatch.h"
 #include "libqvxcommon/testing/TempFolder.h"
 #include "viewer/frame/core/EventNavigator.h"
 #include "viewer/frame/gui/QvxToolbar.h"
@@ -42,16 +43,7 @@ namespace {
 
 // The frame as qvx_log builds it, counting how often it asks the theme for
 // its look (its drawing contexts do, for a font or colour it lacks).
-class LookupCountingFrame : public AppFrame {
-public:
-    using AppFrame::AppFrame;
-    wxVisualAttributes GetDefaultAttributes() const override
-    {
-        ++lookups;
-        return AppFrame::GetDefaultAttributes();
-    }
-    mutable int lookups = 0;
-};
+using LookupCountingFrame = qvx::guitest::AskingTheme<AppFrame>;
 
 // A frame as qvx_log's start-up builds it, destroyed at the end.
 struct Frame {
@@ -675,7 +667,7 @@ TEST(EventFrame, RepaintsOfTheListAskTheThemeForNothing)
         event.Skip();
     });
 
-    frame.frame->lookups = 0;
+    frame.frame->asked = 0;
     std::uint64_t from = 1000000;
     for (int burst = 0; burst < 10; ++burst) {
         AppendCharacters(server, 5, from);
@@ -685,7 +677,7 @@ TEST(EventFrame, RepaintsOfTheListAskTheThemeForNothing)
         SettleWindows();
     }
     EXPECT_GE(paints, 5) << "the list was shown anew";
-    EXPECT_EQ(frame.frame->lookups, 0) << "theme lookups in " << paints << " paints of the list";
+    EXPECT_EQ(frame.frame->asked, 0) << "theme lookups in " << paints << " paints of the list";
     EXPECT_EQ(erased, 0) << "erases of the report control";
     EXPECT_EQ(frame->GetFont(), font);
     EXPECT_EQ(frame->GetForegroundColour(), text);

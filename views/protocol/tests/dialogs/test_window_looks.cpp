@@ -4,13 +4,14 @@
 // text with the next paint: what they show is the same as the toolkit's own windows.
 #include "DialogTestSupport.h"
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LookWatch.h"
 #include "views/protocol/core/EventSource.h"
 #include "views/protocol/core/SequenceList.h"
 #include "libqvxcommon/files/ReadWholeFile.h"
 #include "views/protocol/core/TemplateRenderer.h"
-#include "views/protocol/gui/KeptLook.h"
+#include "viewer/frame/gui/KeptLook.h"
+#include "viewer/frame/gui/wxProgressStatusBar.h"
 #include "viewer/frame/gui/wxVirtualMemoryDC.h"
-#include "views/protocol/gui/ProtocolStatusBar.h"
 #include "views/protocol/gui/TopLeftText.h"
 #include "views/protocol/gui/wxTelegramWindow.h"
 
@@ -57,7 +58,7 @@ bool ImagesEqual(wxWindow* a, wxWindow* b)
 // wxObject::IsSameAs: the same data, not a new colour made from the theme.
 TEST(KeptLook, AFrameOnTheScreenReadsTheThemeOnce)
 {
-    auto* kept = new KeptLook<wxFrame>(nullptr, wxID_ANY, "kept", wxPoint(20, 20), wxSize(300, 120));
+    auto* kept = new qvx::app::KeptLook<wxFrame>(nullptr, wxID_ANY, "kept", wxPoint(20, 20), wxSize(300, 120));
     auto* plain = new wxFrame(nullptr, wxID_ANY, "plain", wxPoint(340, 20), wxSize(300, 120));
     new wxStaticText(kept, wxID_ANY, "Telegram: 12");
     new wxStaticText(plain, wxID_ANY, "Telegram: 12");
@@ -109,27 +110,13 @@ TEST(KeptLook, TheTelegramWindowKeepsTheThemesTextColour)
 TEST(ProtocolStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
 {
     TestFrame top{"status", wxSize(600, 200)};
-    auto* bar = new ProtocolStatusBar(top.Get(), wxID_ANY, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
+    auto* bar = new qvx::app::wxProgressStatusBar(top.Get(), wxID_ANY, 20 | qvx::app::wxProgressStatusBar::kAbortButton, 200);
     const int widths[] = {-1, -2};
     bar->SetFieldsCount(2, widths);
     bar->ShowProgress(false);
     top->SetStatusBar(bar);
     top.Layout();
-    int paints = 0;
-    wxString painted;
-    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
-        painted = bar->GetStatusText(0);
-        e.Skip();
-    });
-    for (const char* text : {"Telegram: 1", "Telegram: 2", "Telegram: 3"}) {
-        const int before = paints;
-        bar->SetStatusText(text, 0);
-        EXPECT_EQ(paints, before) << text << ": painted at once";
-    }
-    SettleWindows();
-    EXPECT_GE(paints, 1);
-    EXPECT_EQ(painted, "Telegram: 3");
+    StatusBarPaints(bar).ExpectEachPaintedWithTheNextPaint({"Telegram: 1", "Telegram: 2", "Telegram: 3"});
     Shot("status-bar");
 }
 

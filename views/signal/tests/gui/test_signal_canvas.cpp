@@ -3,6 +3,7 @@
 // the rows (a region) lies over the inverted columns; a render draws only what
 // changed. The view's status bar paints a new text with the window's next paint.
 #include "libqvxcommon/testing/GuiTest.h"
+#include "libqvxcommon/testing/LookWatch.h"
 #include "libqvxcommon/testing/TreeFolders.h"
 #include "views/signal/core/SignalRows.h"
 #include "views/signal/gui/SignalStatusBar.h"
@@ -231,21 +232,7 @@ TEST(SignalStatusBar, ANewTextIsPaintedWithTheNextPaintNotAtOnce)
     bar->SetFieldsCount(5);
     top->SetStatusBar(bar);
     top.Layout();
-    int paints = 0;
-    wxString painted;
-    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
-        painted = bar->GetStatusText(0);
-        e.Skip();
-    });
-    for (const char* text : {"t0: 1ns", "t0: 2ns", "t0: 3ns"}) {
-        const int before = paints;
-        bar->SetStatusText(text, 0);
-        EXPECT_EQ(paints, before) << text << ": painted at once";
-    }
-    SettleWindows();
-    EXPECT_GE(paints, 1);
-    EXPECT_EQ(painted, "t0: 3ns");
+    qvx::guitest::StatusBarPaints(bar).ExpectEachPaintedWithTheNextPaint({"t0: 1ns", "t0: 2ns", "t0: 3ns"});
     std::filesystem::path folder = std::filesystem::path(qvx::testsupport::TestOutputFolder()) / "qvxsignal_canvas";
     std::filesystem::create_directories(folder);
     CaptureScreenTo(folder.string(), "status-bar");
@@ -283,37 +270,6 @@ TEST(SignalStatusBar, APaintOfAChangedTextDrawsWhatAWholePaintDraws)
     EXPECT_EQ(FirstDifference(changed, whole), "");
 }
 
-namespace {
-
-// A window that counts how often it asks the theme for its default look
-// (GTK builds a style context for each question): a plain window through its
-// default attributes, a control through the style it takes them from.
-template <typename Window>
-class Asking : public Window {
-public:
-    using Window::Window;
-    wxVisualAttributes GetDefaultAttributes() const override
-    {
-        ++asked;
-        return Window::GetDefaultAttributes();
-    }
-    mutable int asked = 0;
-};
-
-template <typename Control>
-class AskingControl : public Control {
-public:
-    using Control::Control;
-    bool UseGTKStyleBase() const override
-    {
-        ++asked;
-        return Control::UseGTKStyleBase();
-    }
-    mutable int asked = 0;
-};
-
-} // namespace
-
 // What the view's own windows paint with is theirs: a paint does not ask the
 // theme for fonts or colours.
 TEST(SignalStrips, APaintDoesNotAskTheThemeForTheLook)
@@ -322,12 +278,12 @@ TEST(SignalStrips, APaintDoesNotAskTheThemeForTheLook)
     SignalLine rows[kRowCount];
     SignalPicture picture;
     FrameRulerSettings ruler;
-    auto* bar = new AskingControl<SignalStatusBar>(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
+    auto* bar = new qvx::guitest::AskingThemeStyle<SignalStatusBar>(top.Get(), wxID_ANY, wxSTB_SIZEGRIP, "status_line");
     bar->SetFieldsCount(5);
     top->SetStatusBar(bar);
-    auto* strip = new Asking<wxRuler>(top.Get(), wxID_ANY);
-    auto* marker = new Asking<wxMarker>(top.Get(), wxID_ANY);
-    auto* canvas = new Asking<wxSignals>(top.Get(), wxID_ANY, &picture, rows, &ruler);
+    auto* strip = new qvx::guitest::AskingTheme<wxRuler>(top.Get(), wxID_ANY);
+    auto* marker = new qvx::guitest::AskingTheme<wxMarker>(top.Get(), wxID_ANY);
+    auto* canvas = new qvx::guitest::AskingTheme<wxSignals>(top.Get(), wxID_ANY, &picture, rows, &ruler);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(marker, 0, wxEXPAND);
     sizer->Add(strip, 0, wxEXPAND);
