@@ -7,6 +7,8 @@
 #include "libqvxcommon/core/ProtocolParameters.h"
 
 #include <chrono>
+#include <memory>
+#include <utility>
 #include <thread>
 
 using namespace qvx::device;
@@ -34,6 +36,42 @@ struct TraceCapture {
         BugTrace::Global().SetLevel(0);
         std::filesystem::remove(BugTrace::Global().FileName());
         BugTrace::Global().SetFileName("");
+    }
+};
+
+// A reader on a simulated analyzer that sends input A of its scenario: how often
+// it reads while the line trickles in.
+struct SlowLine {
+    FtdiPort port;
+    zrb::Fifo fifo{1 << 16};
+    std::unique_ptr<QvxRS232> analyzer;
+    std::unique_ptr<WorkerConnected> reader;
+
+    // Opens the serial number's port (with a latency timer when one is given) and
+    // starts recording; false when it fails (the test's asserts say where).
+    bool Start(const char* serial, int latencyTimer = 0)
+    {
+        if (!port.Open(serial) || (latencyTimer > 0 && !port.SetLatencyTimer(latencyTimer)))
+            return false;
+        analyzer = std::make_unique<QvxRS232>(&port, port.Descriptor());
+        reader = std::make_unique<WorkerConnected>(&port, &fifo);
+        if (!reader->Run() || !WaitUntil([&] { return reader->IsReading(); }))
+            return false;
+        analyzer->SendTransmission(qvx::common::UartParameters{115200, 8, 0, false, false});
+        analyzer->SendModeWord(false, false, false, true, false);
+        analyzer->SendStart();
+        return WaitUntil([&] { return fifo.ReadAvailable() > 0; });
+    }
+
+    // The reads over about this long, and how long it really was.
+    std::pair<std::uint64_t, long> ReadsOver(std::chrono::milliseconds span)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t before = reader->Reads();
+        std::this_thread::sleep_for(span);
+        const std::uint64_t reads = reader->Reads() - before;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return {reads, static_cast<long>(ms.count())};
     }
 };
 
@@ -107,28 +145,14 @@ repeat 150
   wait 2ms
 end
 )");
-    FtdiPort port;
-    ASSERT_TRUE(port.Open("SLOW0001"));
-    zrb::Fifo fifo(1 << 16);
-    QvxRS232 analyzer(&port, port.Descriptor());
-    WorkerConnected reader(&port, &fifo);
-    ASSERT_TRUE(reader.Run());
-    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
-    analyzer.SendTransmission(qvx::common::UartParameters{115200, 8, 0, false, false});
-    analyzer.SendModeWord(false, false, false, true, false);
-    analyzer.SendStart();
-    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() > 0; }));
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t readsBefore = reader.Reads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::uint64_t reads = reader.Reads() - readsBefore;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    SlowLine line;
+    ASSERT_TRUE(line.Start("SLOW0001"));
+    const auto [reads, ms] = line.ReadsOver(std::chrono::milliseconds(200));
     // An upper bound only: every read is followed by at least the quick pause
     // (a busy machine reads less often, never more).
-    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / WorkerConnected::kQuickReadMs + 5)) << "reads in " << ms.count()
-                                                                                       << " ms";
-    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 150u * 4; })) << "every character came";
-    analyzer.SendStop();
+    EXPECT_LE(reads, static_cast<std::uint64_t>(ms / WorkerConnected::kQuickReadMs + 5)) << "reads in " << ms << " ms";
+    ASSERT_TRUE(WaitUntil([&] { return line.fifo.ReadAvailable() >= 150u * 4; })) << "every character came";
+    line.analyzer->SendStop();
 }
 
 TEST(WorkerThread, AStopEmptiesWhatThePortStillHolds)
@@ -231,26 +255,12 @@ repeat 400
   wait 1ms
 end
 )");
-    FtdiPort port;
-    ASSERT_TRUE(port.Open("SLOW0002"));
-    ASSERT_TRUE(port.SetLatencyTimer(8)); // shorter than the reader's longest wait
-    zrb::Fifo fifo(1 << 16);
-    QvxRS232 analyzer(&port, port.Descriptor());
-    WorkerConnected reader(&port, &fifo);
-    ASSERT_TRUE(reader.Run());
-    ASSERT_TRUE(WaitUntil([&] { return reader.IsReading(); }));
-    analyzer.SendTransmission(qvx::common::UartParameters{115200, 8, 0, false, false});
-    analyzer.SendModeWord(false, false, false, true, false);
-    analyzer.SendStart();
-    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() > 0; }));
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t readsBefore = reader.Reads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::uint64_t reads = reader.Reads() - readsBefore;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    SlowLine line;
+    ASSERT_TRUE(line.Start("SLOW0002", 8)); // a latency timer shorter than the reader's longest wait
+    const auto [reads, ms] = line.ReadsOver(std::chrono::milliseconds(300));
     // An upper bound only: the reader waits for each packet instead of
     // looking once a quick pause (a busy machine reads less often, never more).
-    EXPECT_LE(reads, static_cast<std::uint64_t>(ms.count() / 8 + 5)) << "reads in " << ms.count() << " ms";
-    ASSERT_TRUE(WaitUntil([&] { return fifo.ReadAvailable() >= 400u * 4; })) << "every character came";
-    analyzer.SendStop();
+    EXPECT_LE(reads, static_cast<std::uint64_t>(ms / 8 + 5)) << "reads in " << ms << " ms";
+    ASSERT_TRUE(WaitUntil([&] { return line.fifo.ReadAvailable() >= 400u * 4; })) << "every character came";
+    line.analyzer->SendStop();
 }

@@ -116,6 +116,26 @@ bool CodeOf(const std::string& dump, std::uint32_t& count, const char*& code)
     return true;
 }
 
+// The Lua function on top of the stack: its dump and where its code lies in it.
+struct LuaCode {
+    std::string dump;
+    std::uint32_t count = 0;
+    const char* code = nullptr;
+};
+
+// False for a vararg function or one whose dump this reader does not know.
+bool ReadLuaCode(lua_State* L, lua_Debug& info, LuaCode& lua)
+{
+    lua_pushvalue(L, -1);
+    if (lua_getinfo(L, ">u", &info) == 0 || info.isvararg)
+        return false;
+    try {
+        return lua_dump(L, Collect, &lua.dump, 1) == 0 && CodeOf(lua.dump, lua.count, lua.code);
+    } catch (...) {
+        return false;
+    }
+}
+
 // Whether instruction i is one a straight function may hold: each runs once, calls
 // nothing and raises at worst an error on values without metamethods.
 bool RunsStraight(std::uint32_t i)
@@ -192,18 +212,12 @@ bool FunctionRunsStraight(lua_State* L, int firstUnread, int& instructions)
     if (firstUnread < 0 || lua_type(L, -1) != LUA_TFUNCTION || lua_iscfunction(L, -1))
         return false;
     lua_Debug info;
-    lua_pushvalue(L, -1);
-    if (lua_getinfo(L, ">u", &info) == 0 || info.isvararg)
+    LuaCode lua;
+    if (!ReadLuaCode(L, info, lua))
         return false;
-    std::string dump;
-    std::uint32_t count = 0;
-    const char* code = nullptr;
-    try {
-        if (lua_dump(L, Collect, &dump, 1) != 0 || !CodeOf(dump, count, code))
-            return false;
-    } catch (...) {
-        return false;
-    }
+    const std::uint32_t count = lua.count;
+    const char* code = lua.code;
+    const std::string& dump = lua.dump;
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint32_t i = 0;
         std::memcpy(&i, code + 4 * k, 4);
@@ -224,21 +238,12 @@ bool FunctionMayReadParameter(lua_State* L, int parameter)
     if (parameter < 0 || parameter > 0xFF || lua_type(L, -1) != LUA_TFUNCTION || lua_iscfunction(L, -1))
         return true;
     lua_Debug info;
-    lua_pushvalue(L, -1);
-    if (lua_getinfo(L, ">u", &info) == 0 || info.isvararg || info.nparams <= parameter)
+    LuaCode lua;
+    if (!ReadLuaCode(L, info, lua) || info.nparams <= parameter)
         return true;
-    std::string dump;
-    std::uint32_t count = 0;
-    const char* code = nullptr;
-    try {
-        if (lua_dump(L, Collect, &dump, 1) != 0 || !CodeOf(dump, count, code))
-            return true;
-    } catch (...) {
-        return true;
-    }
-    for (std::uint32_t k = 0; k < count; ++k) {
+    for (std::uint32_t k = 0; k < lua.count; ++k) {
         std::uint32_t i = 0;
-        std::memcpy(&i, code + 4 * k, 4);
+        std::memcpy(&i, lua.code + 4 * k, 4);
         if ((i & 0x3F) >= OpCount || Reads(i, static_cast<unsigned>(parameter)))
             return true;
     }
