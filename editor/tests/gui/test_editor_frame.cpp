@@ -131,6 +131,17 @@ std::string Shot(const std::string& name)
     return CaptureScreenTo(qvx::testsupport::TestOutputFolder() + "/qvx_editor", name);
 }
 
+// The editor's settings dialog among the top-level windows (the last one made), or
+// nullptr; with `shown`, only one that is on the screen.
+qvx::editor::SettingsDialog* FindSettingsDialog(bool shown = false)
+{
+    qvx::editor::SettingsDialog* dialog = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && (!shown || found->IsShown()))
+            dialog = found;
+    return dialog;
+}
+
 } // namespace
 
 TEST(EditorFrame, TheFileChannelOpensEachNameOnceAndNothingOutsideTheTemplates)
@@ -516,12 +527,6 @@ TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
     const int before = qvx::editor::SettingsDialog::RememberedPage();
     wxColour duringDialog;
     int marginDuringDialog = -1;
-    auto findDialog = [] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<qvx::editor::SettingsDialog*>(window))
-                return dialog;
-        return static_cast<qvx::editor::SettingsDialog*>(nullptr);
-    };
     auto change = [&](qvx::editor::SettingsDialog* dialog) {
         dialog->Book()->SetSelection(2);
         auto* theme =
@@ -546,7 +551,7 @@ TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
         dialog->Book()->SetSelection(2);
     };
     wxTheApp->CallAfter([&] {
-        auto* dialog = findDialog();
+        auto* dialog = FindSettingsDialog();
         ASSERT_NE(dialog, nullptr);
         change(dialog);
         dialog->Close(); // the close box
@@ -563,7 +568,7 @@ TEST(EditorFrame, SettingsApplyLiveAndTheCloseBoxKeepsItsMeaning)
     Shot("dark");
 
     wxTheApp->CallAfter([&] {
-        auto* dialog = findDialog();
+        auto* dialog = FindSettingsDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->Book()->GetSelection(), before);
         dialog->Book()->SetSelection(2);
@@ -587,12 +592,7 @@ TEST(EditorFrame, EscapeEndsTheSettingsDialogAsTheCloseBoxDoes)
     bool ended = false;
     wxTheApp->CallAfter([&] {
         qvx::editor::SettingsDialog* dialog = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && found->IsShown())
-                    dialog = found;
-            return dialog != nullptr;
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = FindSettingsDialog(true)) != nullptr; }));
         SettleWindows();
         dialog->Book()->SetSelection(before == 2 ? 1 : 2);
         dialog->Raise();
@@ -842,10 +842,7 @@ TEST(EditorFrame, GermanTextsInTheMenusToolsAndDialogs)
 
         // The settings dialog and its pages.
         wxTheApp->CallAfter([&] {
-            qvx::editor::SettingsDialog* dialog = nullptr;
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* d = dynamic_cast<qvx::editor::SettingsDialog*>(window))
-                    dialog = d;
+            qvx::editor::SettingsDialog* dialog = FindSettingsDialog();
             ASSERT_NE(dialog, nullptr);
             SettleWindows();
             Shot("german-settings");
@@ -1083,12 +1080,7 @@ TEST(EditorFrame, TheFramesShortcutsStayOutOfAModalDialog)
     bool shown = false;
     wxTheApp->CallAfter([&] {
         qvx::editor::SettingsDialog* dialog = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* found = dynamic_cast<qvx::editor::SettingsDialog*>(window); found && found->IsShown())
-                    dialog = found;
-            return dialog != nullptr;
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = FindSettingsDialog(true)) != nullptr; }));
         SettleWindows();
         dialog->Book()->SetSelection(1); // Font
         dialog->Raise();
